@@ -1,0 +1,19 @@
+# Entry points for people and CI; CMake does the real work.
+JOBS ?= $(shell nproc)
+
+.PHONY: deps configure build test fuzz clean
+
+deps:
+	tools/setup-deps
+
+configure: deps
+	cmake --preset default
+
+build: configure
+	cmake --build --preset default -j $(JOBS)
+
+test: build
+	ctest --preset default -j $(JOBS)
+
+clean:
+	rm -rf build

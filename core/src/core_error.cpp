@@ -1,0 +1,66 @@
+#include "core_error.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sqlite3.h>
+
+#include "localization.h"
+
+namespace quenbar {
+namespace {
+
+constexpr const char* full_disk_text =
+    "There isn't enough free space on this disk. Free up some space, then try again.";
+
+CoreError disk_full() {
+    return {CoreError::Kind::DiskFull, localization::translate(full_disk_text)};
+}
+
+CoreError storage_failure(const std::string& description) {
+    return CoreError::storage("The library couldn't be read or saved (" + description + ").");
+}
+
+}  // namespace
+
+CoreError CoreError::from_sqlite(int result_code, const std::string& description) {
+    if ((result_code & 0xff) == SQLITE_FULL) return disk_full();
+    return storage_failure(description.empty() ? sqlite3_errstr(result_code) : description);
+}
+
+CoreError CoreError::from_sqlite(sqlite3* db, int result_code) {
+    const char* message = db ? sqlite3_errmsg(db) : nullptr;
+    return from_sqlite(result_code, message ? message : "");
+}
+
+CoreError CoreError::from_database_value(const std::string& description) {
+    return storage_failure(description);
+}
+
+CoreError CoreError::from_io(const std::error_code& error) {
+    if (error.category() == std::system_category() || error.category() == std::generic_category()) {
+        const int number = error.value();
+        if (number == ENOSPC || number == EDQUOT) return disk_full();
+        return io("The file couldn't be read or written (" + std::string(std::strerror(number)) +
+                  " (os error " + std::to_string(number) + ")).");
+    }
+    return io("The file couldn't be read or written (" + error.message() + ").");
+}
+
+CoreError CoreError::from_io(const std::string& own_description) {
+    return io("The file couldn't be read or written (" + own_description + ").");
+}
+
+const char* core_error_kind_name(CoreError::Kind kind) {
+    switch (kind) {
+        case CoreError::Kind::NotFound: return "NotFound";
+        case CoreError::Kind::DiskFull: return "DiskFull";
+        case CoreError::Kind::Storage: return "Storage";
+        case CoreError::Kind::Import: return "Import";
+        case CoreError::Kind::Io: return "Io";
+        case CoreError::Kind::SyncedFolder: return "SyncedFolder";
+        case CoreError::Kind::Refused: return "Refused";
+    }
+    return "Unknown";
+}
+
+}  // namespace quenbar
