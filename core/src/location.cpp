@@ -1,0 +1,252 @@
+#include "location.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <unicode/unistr.h>
+
+#include "core_error.h"
+#include "store/connection.h"
+#include "text.h"
+
+namespace quenbar::location {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_blank(const std::string& text) { return text.find_first_not_of(" \t\n\r\f\v") == std::string::npos; }
+
+std::optional<std::string> environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || is_blank(value)) return std::nullopt;
+    return text::repair_utf8(value);
+}
+
+bool is_drive_path(const std::string& path) {
+    return path.size() >= 2 && ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z')) &&
+           path[1] == ':';
+}
+
+bool contains(const std::string& folder, const std::string& normalized_path, bool drive_path) {
+    const std::string f = normalize_for_compare(folder, drive_path);
+    if (f.empty() || normalized_path.compare(0, f.size(), f) != 0) return false;
+    return normalized_path.size() == f.size() || normalized_path[f.size()] == '/';
+}
+
+void collect_paths(const nlohmann::json& value, std::vector<std::string>& out) {
+    if (value.is_array()) {
+        for (const auto& element : value) collect_paths(element, out);
+    } else if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+            if (key == "path" && member.is_string())
+                out.push_back(member.get<std::string>());
+            else
+                collect_paths(member, out);
+        }
+    }
+}
+
+void read_dropbox_info(const std::string& file, std::vector<std::string>& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string content = buffer.str();
+    if (!text::is_valid_utf8(content)) return;
+    while (content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
+    auto json = nlohmann::json::parse(content, nullptr, false);
+    if (json.is_discarded()) return;
+    collect_paths(json, out);
+}
+
+std::optional<std::string> home_folder() {
+    if (auto home = environment("HOME")) return home;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && !is_blank(entry->pw_dir))
+        return text::repair_utf8(entry->pw_dir);
+    return std::nullopt;
+}
+
+void fsync_path(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) throw CoreError::from_io(std::error_code(errno, std::system_category()));
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    const int saved = errno;
+    ::close(fd);
+    if (rc != 0) throw CoreError::from_io(std::error_code(saved, std::system_category()));
+}
+
+// Deletes the partial copy on every path out of the copy but success.
+class PartialFile {
+public:
+    explicit PartialFile(std::string path) : path_(std::move(path)) {}
+    ~PartialFile() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    void release() { path_.clear(); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+std::string with_suffix(const std::string& path, const std::string& suffix) { return path + suffix; }
+
+std::string partial_path(const std::string& path) { return with_suffix(path, ".partial"); }
+
+SyncedFolderCandidates candidate_folders() {
+    SyncedFolderCandidates candidates;
+    for (const char* name : {"OneDrive", "OneDriveConsumer", "OneDriveCommercial"})
+        if (auto value = environment(name)) candidates.onedrive_folders.push_back(*value);
+    candidates.home_folder = home_folder();
+
+    std::vector<std::string> info_files;
+    for (const char* name : {"APPDATA", "LOCALAPPDATA"})
+        if (auto folder = environment(name)) info_files.push_back((fs::path(*folder) / "Dropbox" / "info.json").string());
+    if (candidates.home_folder)
+        info_files.push_back((fs::path(*candidates.home_folder) / ".dropbox" / "info.json").string());
+    for (const auto& file : info_files) read_dropbox_info(file, candidates.dropbox_folders);
+    return candidates;
+}
+
+std::string absolute_path(const std::string& path) {
+    if (is_drive_path(path) || (!path.empty() && (path[0] == '/' || path[0] == '\\'))) return text::repair_utf8(path);
+    std::error_code error;
+    const auto current = path.empty() ? fs::path() : fs::current_path(error);
+    if (path.empty() || error) return text::repair_utf8(path);
+    return text::repair_utf8((current / path).string());
+}
+
+std::string normalize_for_compare(const std::string& path, bool drive_path) {
+    std::string result = path;
+    for (char& c : result)
+        if (c == '\\') c = '/';
+    while (!result.empty() && result.back() == '/') result.pop_back();
+    if (drive_path) result = text::to_lower(result);
+    return result;
+}
+
+std::optional<std::string> synced_folder_kind(const std::string& path, const SyncedFolderCandidates& candidates) {
+    const std::string absolute = absolute_path(path);
+    const bool drive = is_drive_path(absolute);
+    const std::string p = normalize_for_compare(absolute, drive);
+
+    for (const auto& folder : candidates.onedrive_folders)
+        if (contains(folder, p, drive)) return "OneDrive";
+    for (const auto& folder : candidates.dropbox_folders)
+        if (contains(folder, p, drive)) return "Dropbox";
+
+    if (candidates.home_folder) {
+        const std::string home = normalize_for_compare(*candidates.home_folder, drive);
+        if (contains(home + "/Library/Mobile Documents", p, drive)) return "iCloud Drive";
+        const std::string cloud = home + "/Library/CloudStorage/";
+        if (!home.empty() && p.compare(0, cloud.size(), cloud) == 0) {
+            const std::string rest = p.substr(cloud.size());
+            const std::string name = rest.substr(0, rest.find('/'));
+            if (name.size() >= 3) {
+                static const std::pair<const char*, const char*> providers[] = {
+                    {"OneDrive", "OneDrive"}, {"Dropbox", "Dropbox"}, {"GoogleDrive", "Google Drive"}, {"Box", "Box"}};
+                for (const auto& [prefix, service] : providers)
+                    if (name.rfind(prefix, 0) == 0) return service;
+            }
+        }
+    }
+
+    if (drive && p.size() >= 3 && p[2] == '/') {
+        const auto start = p.find_first_not_of('/', 2);
+        if (start != std::string::npos) {
+            const std::string first = p.substr(start, p.find('/', start) - start);
+            if (first == "my drive" || first == "shared drives") return "Google Drive";
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> library_location(const std::string& library_path) {
+    return synced_folder_kind(library_path, candidate_folders());
+}
+
+std::string synced_folder_message(const std::string& service) {
+    return service +
+           " keeps this folder in sync, and syncing can damage a library while it's open. Keep the library in a "
+           "folder that isn't synced; you can still back up to " +
+           service + ".";
+}
+
+void sync_parent_folder(const std::string& path) {
+    std::string folder = fs::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    fsync_path(folder, O_RDONLY | O_DIRECTORY);
+}
+
+bool write_verified_copy(store::Connection& connection, const std::string& destination) {
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(destination, error))) return false;
+    if (error && error != std::errc::no_such_file_or_directory) throw CoreError::from_io(error);
+    if (connection.in_transaction())
+        throw CoreError::storage("Finish the current library transaction before backing up.");
+
+    const std::string partial = partial_path(destination);
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) return false;
+        throw CoreError::from_io(std::error_code(errno, std::system_category()));
+    }
+    PartialFile guard(absolute_path(partial));
+    ::close(fd);
+
+    {
+        store::Connection copy(partial, SQLITE_OPEN_READWRITE);
+        sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", connection.handle(), "main");
+        if (!backup) throw copy.error(sqlite3_errcode(copy.handle()));
+        int rc;
+        for (;;) {
+            rc = sqlite3_backup_step(backup, 512);
+            if (rc == SQLITE_OK) {
+                std::this_thread::yield();
+            } else if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } else {
+                break;
+            }
+        }
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE) throw CoreError::from_sqlite(rc, sqlite3_errstr(rc));
+
+        auto first_text = [](const store::Row& row) { return row.text(0); };
+        const auto journal = store::read_one(copy, "PRAGMA journal_mode=DELETE", {}, first_text);
+        const auto check = store::read_one(copy, "PRAGMA quick_check", {}, first_text);
+        if (journal != "delete" || check != "ok") throw CoreError::storage("The backup integrity check failed.");
+    }
+    fsync_path(partial, O_RDWR);
+
+    if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) return false;
+        if (errno != EINVAL && errno != ENOSYS)
+            throw CoreError::from_io(std::error_code(errno, std::system_category()));
+        // No exclusive rename on this file system: a hard link never replaces either.
+        if (::link(partial.c_str(), destination.c_str()) != 0) {
+            if (errno == EEXIST) return false;
+            throw CoreError::from_io(std::error_code(errno, std::system_category()));
+        }
+    }
+    guard.release();
+    ::unlink(partial.c_str());
+    sync_parent_folder(destination);
+    return true;
+}
+
+}  // namespace quenbar::location

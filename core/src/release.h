@@ -1,0 +1,27 @@
+#pragma once
+// The instance lock: one running copy of the app per library file.
+
+#include <memory>
+#include <string>
+
+namespace quenbar::release {
+
+// Holds an exclusive advisory lock on "<library path>.lock" until destroyed.
+class InstanceLock {
+public:
+    explicit InstanceLock(int fd) : fd_(fd) {}
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+private:
+    int fd_;
+};
+
+// The lock file's path: the library's resolved path followed by ".lock".
+std::string lock_file_path(const std::string& library_path);
+
+// Tries every 100 ms until the lock is taken or `wait_seconds` have passed.
+std::shared_ptr<InstanceLock> acquire_instance_lock(const std::string& library_path, int wait_seconds);
+
+}  // namespace quenbar::release
