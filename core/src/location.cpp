@@ -42,7 +42,7 @@ bool contains(const std::string& folder, const std::string& normalized_path, boo
     return normalized_path.size() == f.size() || normalized_path[f.size()] == '/';
 }
 
-void collect_paths(const nlohmann::json& value, std::vector<std::string>& out) {
+void collect_paths(const nlohmann::ordered_json& value, std::vector<std::string>& out) {
     if (value.is_array()) {
         for (const auto& element : value) collect_paths(element, out);
     } else if (value.is_object()) {
@@ -63,7 +63,7 @@ void read_dropbox_info(const std::string& file, std::vector<std::string>& out) {
     std::string content = buffer.str();
     if (!text::is_valid_utf8(content)) return;
     while (content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
-    auto json = nlohmann::json::parse(content, nullptr, false);
+    auto json = nlohmann::ordered_json::parse(content, nullptr, false);
     if (json.is_discarded()) return;
     collect_paths(json, out);
 }
