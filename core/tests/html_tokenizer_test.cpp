@@ -1,0 +1,81 @@
+#include "html_tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quenbar::document {
+namespace {
+
+// A compact picture of the token stream: text as T(...), tags as <name a=v> or </name>.
+std::string tokens(std::string_view html) {
+    std::string out;
+    while (auto token = next_html_token(html)) {
+        switch (token->kind) {
+        case HtmlToken::Kind::text: out += "T(" + std::string(token->text) + ")"; break;
+        case HtmlToken::Kind::end_tag: out += "</" + token->name + ">"; break;
+        case HtmlToken::Kind::start_tag:
+            out += "<" + token->name;
+            for (const auto& a : token->attributes) out += " " + a.name + "=" + a.value;
+            out += token->self_closing ? "/>" : ">";
+            break;
+        }
+    }
+    return out;
+}
+
+TEST(HtmlTokenizerTest, TokenStreams) {
+    struct Case {
+        const char* html;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"plain &amp; raw", "T(plain &amp; raw)"},
+        {"a < b", "T(a )T(<)T( b)"},
+        {"x<", "T(x)T(<)"},
+        {"<3 and <-", "T(<)T(3 and )T(<)T(-)"},
+        {"a<!-- note -->b", "T(a)T(b)"},
+        {"a<!-- never closed <p>b</p>", "T(a)"},
+        {"<!DOCTYPE html><?xml x?>t", "T(t)"},
+        {"<!unclosed", ""},
+        {"<P CLASS=Big>Hi</P>", "<p class=Big>T(Hi)</p>"},
+        {"<input disabled value = 'a b' x=\"1>2\">", "<input disabled= value=a b x=1>2>"},
+        {"<a href=/x/>", "<a href=/x/>"},
+        {"<br/><hr />", "<br/><hr/>"},
+        {"<img / src=a>", "<img src=a>"},
+        {"<p =x>", "<p x=>"},
+        {"<a title=\"&lt;&amp;&#65;\">", "<a title=<&A>"},
+        {"</p class=x>", "</p>"},
+        {"<my-tag:x_1>", "<my-tag:x_1>"},
+        {"<p", "T(<)T(p)"},
+        {"<a href=\"open>rest", "T(<)T(a href=\"open>rest)"},
+        {"<a href=>", "<a href=>"},
+        {"<a href=", "T(<)T(a href=)"},
+        {"<a b c>", "<a b= c=>"},
+        {"<p>line\r\nnext</p>", "<p>T(line\r\nnext)</p>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tokens(c.html), c.expected) << c.html;
+}
+
+TEST(HtmlTokenizerTest, TextTokensAreSlicesOfTheInput) {
+    std::string html = "<p>words</p>";
+    std::string_view rest = html;
+    next_html_token(rest);
+    auto text = next_html_token(rest);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text.data(), html.data() + 3);
+}
+
+TEST(HtmlTokenizerTest, FirstAttributeOfANameWins) {
+    std::string_view html = "<a HREF=one href=two>";
+    auto token = next_html_token(html);
+    ASSERT_TRUE(token);
+    ASSERT_NE(token->attribute("href"), nullptr);
+    EXPECT_EQ(*token->attribute("href"), "one");
+    EXPECT_EQ(token->attribute("title"), nullptr);
+}
+
+}  // namespace
+}  // namespace quenbar::document
