@@ -1,5 +1,5 @@
 # Entry points for people and CI; CMake does the real work.
-JOBS ?= $(shell nproc)
+JOBS ?= 4
 
 .PHONY: deps configure build test fuzz clean
 
