@@ -1,0 +1,32 @@
+// Stored chapter HTML may come from anywhere (imports, pastes, model output): the
+// tokenizer and the readers must take any bytes. Once a document has been through
+// the writer and the reader, it is in canonical form and must survive another
+// write and read unchanged.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "document.h"
+#include "html.h"
+#include "html_tokenizer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+
+    std::string_view rest = input;
+    std::size_t before = rest.size();
+    while (auto token = quenbar::document::next_html_token(rest)) {
+        if (rest.size() >= before) std::abort();  // every token consumes input
+        before = rest.size();
+    }
+
+    quenbar::html::fragment_blocks(input, false);
+    quenbar::html::fragment_blocks(input, true);
+
+    quenbar::Document read = quenbar::document::from_html(input);
+    quenbar::Document canonical = quenbar::document::from_html(quenbar::document::to_html(read));
+    if (quenbar::document::from_html(quenbar::document::to_html(canonical)) != canonical) std::abort();
+    return 0;
+}
