@@ -1,5 +1,6 @@
 // The chapter HTML reader: lenient, never fails, keeps text verbatim.
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -12,14 +13,14 @@ namespace quenbar::document {
 
 namespace {
 
+// Sorted, for the binary search.
 constexpr std::array<std::string_view, 35> kBlockTags{
     "address", "article", "aside", "blockquote", "body", "caption", "dd", "details", "div", "dl", "dt", "figcaption",
     "figure", "footer", "h1", "h2", "h3", "h4", "h5", "h6", "header", "html", "li", "main", "nav", "ol", "p", "pre",
     "section", "summary", "table", "td", "th", "tr", "ul"};
+static_assert(std::is_sorted(kBlockTags.begin(), kBlockTags.end()));
 
-bool is_block_tag(std::string_view name) {
-    return std::find(kBlockTags.begin(), kBlockTags.end(), name) != kBlockTags.end();
-}
+bool is_block_tag(std::string_view name) { return std::binary_search(kBlockTags.begin(), kBlockTags.end(), name); }
 
 bool is_html_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
@@ -105,8 +106,13 @@ std::optional<Mark> inline_mark(const HtmlToken& tag) {
 class Reader {
 public:
     Document read(std::string_view input) {
-        std::string html = text_helpers::normalize_newlines(input);
-        std::string_view rest = html;
+        // Chapters the writer stored hold no CR; copy only when there is one.
+        std::string normalized;
+        if (input.find('\r') != std::string_view::npos) {
+            normalized = text_helpers::normalize_newlines(input);
+            input = normalized;
+        }
+        std::string_view rest = input;
         while (auto token = next_html_token(rest)) {
             switch (token->kind) {
             case HtmlToken::Kind::text: text(token->text); break;
@@ -135,15 +141,20 @@ private:
 
     void text(std::string_view raw) {
         if (skipping()) return;
-        std::string decoded = html::decode_entities(raw);
+        std::string decoded;
+        std::string_view text = raw;
+        if (raw.find('&') != std::string_view::npos) {
+            decoded = html::decode_entities(raw);
+            text = decoded;
+        }
         if (!current_) {
-            if (std::all_of(decoded.begin(), decoded.end(), is_html_space)) return;
+            if (std::all_of(text.begin(), text.end(), is_html_space)) return;
             start_block(BlockType{BlockType::paragraph{}});
         }
-        append(decoded);
+        append(text);
     }
 
-    void append(const std::string& text) {
+    void append(std::string_view text) {
         if (text.empty()) return;
         std::vector<Mark> marks;
         marks.reserve(mark_stack_.size());
@@ -153,7 +164,7 @@ private:
         if (!runs.empty() && runs.back().marks == marks) {
             runs.back().text += text;
         } else {
-            runs.push_back(TextRun{text, std::move(marks)});
+            runs.push_back(TextRun{std::string(text), std::move(marks)});
         }
         pre_ = false;
     }
