@@ -95,7 +95,7 @@ std::string call_body(const Definition& d, const Options& o, const Entry& e, boo
     else if (is_scalar(t))
         out << "    return result;\n";
     else if (t.kind == Type::Kind::String)
-        out << "    return call.take_text(result, " << throws << ");\n";
+        out << "    return call.take_text(result);\n";
     else
         out << "    return call.lift<" << value_type(d, o, t) << ">(result, " << throws << ");\n";
     return out.str();

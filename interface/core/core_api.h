@@ -1,0 +1,15 @@
+#pragma once
+// What the generated entries reach in the core: the type behind each object
+// handle, and the headers of the core functions that entries call.
+
+#include "job_progress.h"
+#include "release.h"
+#include "store/library.h"
+
+namespace quenbar::objects {
+
+using BookLibrary = store::Library;
+using InstanceLock = release::InstanceLock;
+using JobProgress = ::quenbar::JobProgress;
+
+}  // namespace quenbar::objects
