@@ -14,6 +14,13 @@ build: configure
 
 test: build
 	ctest --preset default -j $(JOBS)
+	$(MAKE) fuzz
+
+# Every fuzz target under AddressSanitizer for 60 seconds, all at once.
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	ctest --preset fuzz -j $(JOBS)
 
 clean:
 	rm -rf build
