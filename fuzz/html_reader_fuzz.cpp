@@ -15,11 +15,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    std::string_view rest = input;
-    std::size_t before = rest.size();
-    while (auto token = quenbar::document::next_html_token(rest)) {
-        if (rest.size() >= before) std::abort();  // every token consumes input
-        before = rest.size();
+    quenbar::document::HtmlTokenizer tokenizer(input);
+    std::size_t before = input.size();
+    while (auto token = quenbar::document::next_html_token(tokenizer)) {
+        if (tokenizer.rest().size() >= before) std::abort();  // every token consumes input
+        before = tokenizer.rest().size();
     }
 
     quenbar::html::fragment_blocks(input, false);

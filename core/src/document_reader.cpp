@@ -112,8 +112,8 @@ public:
             normalized = text_helpers::normalize_newlines(input);
             input = normalized;
         }
-        std::string_view rest = input;
-        while (auto token = next_html_token(rest)) {
+        HtmlTokenizer tokenizer(input);
+        while (auto token = next_html_token(tokenizer)) {
             switch (token->kind) {
             case HtmlToken::Kind::text: text(token->text); break;
             case HtmlToken::Kind::start_tag: start_tag(*token); break;

@@ -105,10 +105,15 @@ public:
 
 private:
     // The ">" that closes a tag, quotes respected; nothing when an unquoted "<" or
-    // the end of the input comes first.
-    static std::optional<std::size_t> tag_end(std::string_view html, std::size_t from) {
+    // the end of the input comes first. Positions already found to lead nowhere are
+    // remembered per quoting state, which keeps text full of broken tags linear.
+    std::optional<std::size_t> tag_end(std::string_view html, std::size_t from) {
+        visited_.clear();
         char quote = 0;
         for (std::size_t i = from; i < html.size(); ++i) {
+            uint8_t state = quote == 0 ? 1 : quote == '"' ? 2 : 4;
+            if (i < dead_ends_.size() && (dead_ends_[i] & state) != 0) break;
+            visited_.emplace_back(i, state);
             char c = html[i];
             if (quote != 0) {
                 if (c == quote) quote = 0;
@@ -117,9 +122,11 @@ private:
             } else if (c == '>') {
                 return i;
             } else if (c == '<') {
-                return std::nullopt;
+                break;
             }
         }
+        if (dead_ends_.empty()) dead_ends_.resize(html.size(), 0);
+        for (auto [i, state] : visited_) dead_ends_[i] |= state;
         return std::nullopt;
     }
 
@@ -236,6 +243,8 @@ private:
     int bold_depth_ = 0;
     std::string skip_name_;
     int skip_depth_ = 0;
+    std::vector<uint8_t> dead_ends_;
+    std::vector<std::pair<std::size_t, uint8_t>> visited_;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "html_tokenizer.h"
 
+#include <utility>
+
 #include "html.h"
 
 namespace quenbar::document {
@@ -24,69 +26,133 @@ HtmlToken text_token(std::string_view text) {
     return token;
 }
 
-// Reads the tag that starts at `input` ("<" then an optional "/" and a letter).
-// Gives the token and its length, or nothing when the input ends inside the tag.
-std::optional<std::pair<HtmlToken, std::size_t>> read_tag(std::string_view input) {
-    std::size_t i = 1;
-    bool end_tag = input[i] == '/';
-    if (end_tag) ++i;
-    std::size_t name_start = i;
-    while (i < input.size() && is_name_char(input[i])) ++i;
+// Where the attribute scanner stands; what follows a position depends only on it.
+enum State : uint8_t {
+    between = 1 << 0,
+    in_name = 1 << 1,
+    after_name = 1 << 2,
+    after_equals = 1 << 3,
+    in_double = 1 << 4,
+    in_single = 1 << 5,
+    in_unquoted = 1 << 6,
+};
 
-    HtmlToken token;
-    token.kind = end_tag ? HtmlToken::Kind::end_tag : HtmlToken::Kind::start_tag;
-    token.name = lowered(input.substr(name_start, i - name_start));
+class TagReader {
+public:
+    TagReader(std::string_view input, std::size_t start, std::vector<uint8_t>& dead_ends)
+        : input_(input), start_(start), dead_ends_(dead_ends) {}
 
-    while (true) {
-        while (i < input.size() && is_space(input[i])) ++i;
-        if (i >= input.size()) return std::nullopt;
-        char c = input[i];
-        if (c == '>') {
-            ++i;
-            break;
-        }
-        if (c == '/') {
-            if (i + 1 < input.size() && input[i + 1] == '>') {
-                token.self_closing = true;
-                i += 2;
+    // The tag starting at `start_` ("<", an optional "/", a letter) and the position
+    // after it, or nothing when the input ends inside it.
+    std::optional<std::pair<HtmlToken, std::size_t>> read() {
+        if (auto tag = scan()) return tag;
+        // Only a tag that is given up pays for noting its path: the same scan again,
+        // this time remembering every place and state it passed.
+        recording_ = true;
+        scan();
+        if (dead_ends_.empty()) dead_ends_.resize(input_.size(), 0);
+        for (auto [i, state] : visited_) dead_ends_[i] |= state;
+        return std::nullopt;
+    }
+
+private:
+    std::optional<std::pair<HtmlToken, std::size_t>> scan() {
+        std::size_t i = start_ + 1;
+        bool end_tag = input_[i] == '/';
+        if (end_tag) ++i;
+        std::size_t name_start = i;
+        while (i < input_.size() && is_name_char(input_[i])) ++i;
+
+        HtmlToken token;
+        token.kind = end_tag ? HtmlToken::Kind::end_tag : HtmlToken::Kind::start_tag;
+        token.name = lowered(input_.substr(name_start, i - name_start));
+
+        while (true) {
+            if (!skip_spaces(i, between)) return give_up();
+            char c = input_[i];
+            if (c == '>') {
+                ++i;
                 break;
             }
-            ++i;
-            continue;
-        }
-        if (c == '=') {
-            ++i;
-            continue;
-        }
-        std::size_t attr_start = i;
-        while (i < input.size() && !is_space(input[i]) && input[i] != '/' && input[i] != '=' && input[i] != '>') ++i;
-        HtmlAttribute attribute{lowered(input.substr(attr_start, i - attr_start)), {}};
-        std::size_t after_name = i;
-        while (i < input.size() && is_space(input[i])) ++i;
-        if (i < input.size() && input[i] == '=') {
-            ++i;
-            while (i < input.size() && is_space(input[i])) ++i;
-            if (i >= input.size()) return std::nullopt;
-            std::string_view raw;
-            if (input[i] == '"' || input[i] == '\'') {
-                std::size_t close = input.find(input[i], i + 1);
-                if (close == std::string_view::npos) return std::nullopt;
-                raw = input.substr(i + 1, close - i - 1);
-                i = close + 1;
-            } else {
-                std::size_t value_start = i;
-                while (i < input.size() && !is_space(input[i]) && input[i] != '>') ++i;
-                raw = input.substr(value_start, i - value_start);
+            if (c == '/') {
+                if (i + 1 < input_.size() && input_[i + 1] == '>') {
+                    token.self_closing = true;
+                    i += 2;
+                    break;
+                }
+                ++i;
+                continue;
             }
-            attribute.value = html::decode_entities(raw);
-        } else {
-            // No value: what follows the white space is read as the next attribute.
-            i = after_name;
+            if (c == '=') {
+                ++i;
+                continue;
+            }
+            std::size_t attr_start = i;
+            while (i < input_.size() && !is_space(input_[i]) && input_[i] != '/' && input_[i] != '=' &&
+                   input_[i] != '>') {
+                if (!visit(i, in_name)) return give_up();
+                ++i;
+            }
+            HtmlAttribute attribute{lowered(input_.substr(attr_start, i - attr_start)), {}};
+            std::size_t name_end = i;
+            if (!skip_spaces(i, after_name)) return give_up();
+            if (input_[i] == '=') {
+                ++i;
+                if (!skip_spaces(i, after_equals)) return give_up();
+                std::string_view raw;
+                if (input_[i] == '"' || input_[i] == '\'') {
+                    char quote = input_[i];
+                    State state = quote == '"' ? in_double : in_single;
+                    std::size_t value_start = ++i;
+                    while (i < input_.size() && input_[i] != quote) {
+                        if (!visit(i, state)) return give_up();
+                        ++i;
+                    }
+                    if (i >= input_.size()) return give_up();
+                    raw = input_.substr(value_start, i - value_start);
+                    ++i;
+                } else {
+                    std::size_t value_start = i;
+                    while (i < input_.size() && !is_space(input_[i]) && input_[i] != '>') {
+                        if (!visit(i, in_unquoted)) return give_up();
+                        ++i;
+                    }
+                    raw = input_.substr(value_start, i - value_start);
+                }
+                attribute.value = html::decode_entities(raw);
+            } else {
+                // No value: what follows the white space is the next attribute.
+                i = name_end;
+            }
+            if (!end_tag) token.attributes.push_back(std::move(attribute));
         }
-        if (!end_tag) token.attributes.push_back(std::move(attribute));
+        return std::make_pair(std::move(token), i);
     }
-    return std::make_pair(std::move(token), i);
-}
+
+    // Skips white space in the given state; false when the input ends or a known
+    // dead end is reached.
+    bool skip_spaces(std::size_t& i, State state) {
+        while (true) {
+            if (i >= input_.size() || !visit(i, state)) return false;
+            if (!is_space(input_[i])) return true;
+            ++i;
+        }
+    }
+
+    bool visit(std::size_t i, State state) {
+        if (i < dead_ends_.size() && (dead_ends_[i] & state) != 0) return false;
+        if (recording_) visited_.emplace_back(i, state);
+        return true;
+    }
+
+    static std::nullopt_t give_up() { return std::nullopt; }
+
+    std::string_view input_;
+    std::size_t start_;
+    std::vector<uint8_t>& dead_ends_;
+    bool recording_ = false;
+    std::vector<std::pair<std::size_t, State>> visited_;
+};
 
 }  // namespace
 
@@ -97,7 +163,8 @@ const std::string* HtmlToken::attribute(std::string_view attribute_name) const {
     return nullptr;
 }
 
-std::optional<HtmlToken> next_html_token(std::string_view& rest) {
+std::optional<HtmlToken> next_html_token(HtmlTokenizer& state) {
+    std::string_view& rest = state.rest_;
     while (!rest.empty()) {
         if (rest[0] != '<') {
             std::size_t next = rest.find('<');
@@ -117,8 +184,9 @@ std::optional<HtmlToken> next_html_token(std::string_view& rest) {
         }
         std::size_t letter = rest.size() > 1 && rest[1] == '/' ? 2 : 1;
         if (letter < rest.size() && is_letter(rest[letter])) {
-            if (auto tag = read_tag(rest)) {
-                rest.remove_prefix(tag->second);
+            std::size_t start = state.input_.size() - rest.size();
+            if (auto tag = TagReader(state.input_, start, state.dead_ends_).read()) {
+                rest = state.input_.substr(tag->second);
                 return std::move(tag->first);
             }
         }

@@ -3,6 +3,7 @@
 // comments, declarations and processing instructions, and turns any "<" that does
 // not begin a well-formed tag into text.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,23 @@ struct HtmlToken {
     const std::string* attribute(std::string_view attribute_name) const;
 };
 
-// The next token of `rest`, advancing it past the token; nothing once it is empty.
-std::optional<HtmlToken> next_html_token(std::string_view& rest);
+// The unread rest of the input, consumed from the front.
+class HtmlTokenizer {
+public:
+    explicit HtmlTokenizer(std::string_view input) : input_(input), rest_(input) {}
+    std::string_view rest() const { return rest_; }
+
+private:
+    friend std::optional<HtmlToken> next_html_token(HtmlTokenizer& state);
+    std::string_view input_;
+    std::string_view rest_;
+    // Per input position, the tag-scanning states from which a tag was already
+    // found to run off the end; a later tag that reaches one is given up at once,
+    // so that text full of unclosed tags is still read in linear time.
+    std::vector<uint8_t> dead_ends_;
+};
+
+// The next token, advancing past it; nothing once the input is used up.
+std::optional<HtmlToken> next_html_token(HtmlTokenizer& state);
 
 }  // namespace quenbar::document

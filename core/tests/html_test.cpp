@@ -95,3 +95,19 @@ TEST(HtmlTest, FragmentBlocks) {
 
 }  // namespace
 }  // namespace quenbar::html
+
+namespace quenbar::html {
+namespace {
+
+TEST(HtmlTest, FragmentOfOnlyBrokenTagsIsText) {
+    // Quotes hide every "<" from the scan that starts before it, so no tag closes.
+    std::string html;
+    for (int i = 0; i < 20000; ++i) html += "<\"'";
+    auto blocks = fragment_blocks(html, false);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].runs.size(), 1u);
+    EXPECT_EQ(blocks[0].runs[0].text, html);
+}
+
+}  // namespace
+}  // namespace quenbar::html

@@ -11,7 +11,8 @@ namespace {
 // A compact picture of the token stream: text as T(...), tags as <name a=v> or </name>.
 std::string tokens(std::string_view html) {
     std::string out;
-    while (auto token = next_html_token(html)) {
+    HtmlTokenizer tokenizer(html);
+    while (auto token = next_html_token(tokenizer)) {
         switch (token->kind) {
         case HtmlToken::Kind::text: out += "T(" + std::string(token->text) + ")"; break;
         case HtmlToken::Kind::end_tag: out += "</" + token->name + ">"; break;
@@ -55,22 +56,41 @@ TEST(HtmlTokenizerTest, TokenStreams) {
         {"<a href=", "T(<)T(a href=)"},
         {"<a b c>", "<a b= c=>"},
         {"<p>line\r\nnext</p>", "<p>T(line\r\nnext)</p>"},
+        // A tag given up leaves its text to be read again; later tags still count.
+        {"<a '<b>", "<a '<b=>"},
+        {"<a x='<b>", "T(<)T(a x=')<b>"},
+        {"<a x=\"<b y='>'\" <c>", "<a x=<b y='>' <c=>"},
+        {"<a x='<b y=\"z\">", "T(<)T(a x=')<b y=z>"},
     };
     for (const Case& c : cases) EXPECT_EQ(tokens(c.html), c.expected) << c.html;
 }
 
+TEST(HtmlTokenizerTest, ManyTagsRunningOffTheEndAllBecomeText) {
+    // Every "<" begins a tag that runs off the end; later ones meet the places the
+    // first one already found to lead nowhere.
+    std::string html;
+    for (int i = 0; i < 20000; ++i) html += "<a '";
+    HtmlTokenizer tokenizer(html);
+    std::string text;
+    while (auto token = next_html_token(tokenizer)) {
+        ASSERT_EQ(token->kind, HtmlToken::Kind::text);
+        text += token->text;
+    }
+    EXPECT_EQ(text, html);
+}
+
 TEST(HtmlTokenizerTest, TextTokensAreSlicesOfTheInput) {
     std::string html = "<p>words</p>";
-    std::string_view rest = html;
-    next_html_token(rest);
-    auto text = next_html_token(rest);
+    HtmlTokenizer tokenizer(html);
+    next_html_token(tokenizer);
+    auto text = next_html_token(tokenizer);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text.data(), html.data() + 3);
 }
 
 TEST(HtmlTokenizerTest, FirstAttributeOfANameWins) {
-    std::string_view html = "<a HREF=one href=two>";
-    auto token = next_html_token(html);
+    HtmlTokenizer tokenizer("<a HREF=one href=two>");
+    auto token = next_html_token(tokenizer);
     ASSERT_TRUE(token);
     ASSERT_NE(token->attribute("href"), nullptr);
     EXPECT_EQ(*token->attribute("href"), "one");
