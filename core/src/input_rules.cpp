@@ -141,4 +141,6 @@ std::optional<InputRuleEffect> apply(const InputContext& context, bool typograph
     return std::nullopt;
 }
 
+std::optional<InputRuleEffect> apply(const InputContext& context) { return apply(context, true); }
+
 }  // namespace quenbar::input_rules

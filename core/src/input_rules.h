@@ -25,6 +25,8 @@ const std::array<pattern_tables::Replacement, 22>& TYPOGRAPHY_RULES();
 
 // At most one effect; offsets are UTF-16 code units into textBefore + typed.
 std::optional<InputRuleEffect> apply(const InputContext& context, bool typography);
+// The same with typography on.
+std::optional<InputRuleEffect> apply(const InputContext& context);
 
 // UTF-16 code units of the characters that end at or before `byte_offset`.
 uint32_t utf16_offset(std::string_view text, std::size_t byte_offset);

@@ -78,6 +78,7 @@ TEST(InputRulesTest, Effects) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(apply(c.context, c.typography), c.expected) << c.context.textBefore << "|" << c.context.typed;
+        if (c.typography) EXPECT_EQ(apply(c.context), c.expected) << c.context.textBefore << "|" << c.context.typed;
     }
 }
 

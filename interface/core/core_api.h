@@ -2,6 +2,9 @@
 // What the generated entries reach in the core: the type behind each object
 // handle, and the headers of the core functions that entries call.
 
+#include "document.h"
+#include "editor_text.h"
+#include "input_rules.h"
 #include "job_progress.h"
 #include "release.h"
 #include "store/library.h"
