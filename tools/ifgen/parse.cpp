@@ -159,8 +159,16 @@ private:
         } else if (keyword("function")) {
             out_.functions.push_back(entry(Entry::Kind::Function, ""));
         } else if (keyword("object")) {
-            Object object{name(), {}, {}};
-            if (const Object* existing = out_.object(object.name)) (void)existing, fail("object declared twice");
+            // An object may be declared again in another subject's file to add entries.
+            const std::string object_name = name();
+            Object* found = nullptr;
+            for (auto& o : out_.objects)
+                if (o.name == object_name) found = &o;
+            if (!found) {
+                out_.objects.push_back(Object{object_name, {}, {}});
+                found = &out_.objects.back();
+            }
+            Object& object = *found;
             if (!accept(";")) {
                 expect("{");
                 while (!accept("}")) {
@@ -173,7 +181,6 @@ private:
                 }
                 accept(";");
             }
-            out_.objects.push_back(std::move(object));
         } else {
             fail("expected a declaration but found '" + peek().value + "'");
         }

@@ -82,6 +82,15 @@ TEST(IfgenTest, RefusesDefinitionsThatCannotBeGenerated) {
     }
 }
 
+TEST(IfgenTest, AnObjectCanBeReopenedToAddEntries) {
+    const Definition d = parse_text("object O { constructor new(); } record R { x: u8; } object O { method m() -> R; }");
+    validate(d);
+    ASSERT_EQ(d.objects.size(), 1u);
+    EXPECT_EQ(d.objects[0].constructors.size(), 1u);
+    EXPECT_EQ(d.objects[0].methods.size(), 1u);
+    EXPECT_THROW(validate(parse_text("object O { method m(); } object O { method m(); }")), IdlError);
+}
+
 TEST(IfgenTest, NamesFollowTheirConventions) {
     EXPECT_EQ(snake_case("chapterId"), "chapter_id");
     EXPECT_EQ(snake_case("last_saved_ms"), "last_saved_ms");
