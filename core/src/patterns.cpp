@@ -124,6 +124,14 @@ private:
         }
         out_ += '(';
         groups_.push_back(next);
+        // A group name is copied as written, never case-expanded.
+        std::string_view rest = in_.substr(pos_);
+        if (rest.starts_with("?P<") || (rest.starts_with("?<") && !rest.starts_with("?<=") && !rest.starts_with("?<!"))) {
+            std::size_t close = rest.find('>');
+            if (close == std::string_view::npos) fail("unterminated group name");
+            out_.append(rest.substr(0, close + 1));
+            pos_ += close + 1;
+        }
     }
 
     // Applies dialect flags to a group state and gives the PCRE2 flags to emit.

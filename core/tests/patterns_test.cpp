@@ -57,6 +57,7 @@ TEST(PatternsTest, AsciiGroupsFoldOnlyAsciiCase) {
     EXPECT_TRUE(matches("^(?i)(?-u:k)$", "K"));
     EXPECT_TRUE(matches("^(?i)(?-u:[a-c]x)$", "BX"));
     EXPECT_TRUE(matches("^(?i)(?-u:x)\u00e9$", "X\u00c9"));  // Unicode folding resumes after the group
+    EXPECT_TRUE(matches("^(?i-u:(?P<word>ab)(?<other>c))$", "ABC"));
 }
 
 TEST(PatternsTest, FindReportsGroupsAsByteOffsets) {
