@@ -1,5 +1,6 @@
 // The chapter HTML writer: the exact counterpart of the reader.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 

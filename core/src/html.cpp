@@ -1,5 +1,6 @@
 #include "html.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
