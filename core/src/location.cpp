@@ -1,13 +1,16 @@
 #include "location.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <unicode/unistr.h>
 
 #include "core_error.h"
+#include "export/output_path.h"
 #include "store/connection.h"
 #include "text.h"
 
@@ -22,6 +26,11 @@ namespace quenbar::location {
 namespace {
 
 namespace fs = std::filesystem;
+
+// How long a copy waits in all for a source that another connection keeps busy.
+constexpr auto busy_source_limit = std::chrono::seconds(3);
+
+std::error_code last_error() { return {errno, std::system_category()}; }
 
 bool is_blank(const std::string& text) { return text.find_first_not_of(" \t\n\r\f\v") == std::string::npos; }
 
@@ -186,6 +195,52 @@ std::string synced_folder_message(const std::string& service) {
            service + ".";
 }
 
+void check_output_path(const std::string& output_path, const std::string& library_path) {
+    const std::string output = export_::resolve_output_path(output_path);
+    const std::string library = export_::resolve_output_path(library_path);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        if (output == with_suffix(library, suffix))
+            throw CoreError::refused("Choose a different file. This one belongs to the open library.");
+}
+
+std::error_code rename_no_replace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return last_error();
+    // No exclusive rename on this file system: a hard link never replaces either.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return {};
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return last_error();
+    // Neither: look first. Only another writer racing into the same name can slip by.
+    struct stat info{};
+    if (::lstat(to.c_str(), &info) == 0) return std::make_error_code(std::errc::file_exists);
+    if (errno != ENOENT) return last_error();
+    if (::rename(from.c_str(), to.c_str()) != 0) return last_error();
+    return {};
+}
+
+bool open_in_this_process(const std::string& path) {
+    struct stat target{};
+    if (::stat(path.c_str(), &target) != 0) return false;
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds) return false;
+    const int own = ::dirfd(fds);
+    bool found = false;
+    while (const dirent* entry = ::readdir(fds)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == own) continue;
+        struct stat info{};
+        if (::fstat(static_cast<int>(fd), &info) == 0 && info.st_dev == target.st_dev && info.st_ino == target.st_ino) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(fds);
+    return found;
+}
+
 void sync_parent_folder(const std::string& path) {
     std::string folder = fs::path(path).parent_path().string();
     if (folder.empty()) folder = ".";
@@ -213,17 +268,22 @@ bool write_verified_copy(store::Connection& connection, const std::string& desti
         sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", connection.handle(), "main");
         if (!backup) throw copy.error(sqlite3_errcode(copy.handle()));
         int rc;
+        auto busy_for = std::chrono::steady_clock::duration::zero();
         for (;;) {
             rc = sqlite3_backup_step(backup, 512);
             if (rc == SQLITE_OK) {
                 std::this_thread::yield();
-            } else if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+            } else if (((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) && busy_for < busy_source_limit) {
+                const auto start = std::chrono::steady_clock::now();
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                busy_for += std::chrono::steady_clock::now() - start;
             } else {
                 break;
             }
         }
         sqlite3_backup_finish(backup);
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+            throw CoreError::storage("The library stayed busy, so the backup couldn't be made. Try again in a moment.");
         if (rc != SQLITE_DONE) throw CoreError::from_sqlite(rc, sqlite3_errstr(rc));
 
         auto first_text = [](const store::Row& row) { return row.text(0); };
@@ -233,18 +293,11 @@ bool write_verified_copy(store::Connection& connection, const std::string& desti
     }
     fsync_path(partial, O_RDWR);
 
-    if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno == EEXIST) return false;
-        if (errno != EINVAL && errno != ENOSYS)
-            throw CoreError::from_io(std::error_code(errno, std::system_category()));
-        // No exclusive rename on this file system: a hard link never replaces either.
-        if (::link(partial.c_str(), destination.c_str()) != 0) {
-            if (errno == EEXIST) return false;
-            throw CoreError::from_io(std::error_code(errno, std::system_category()));
-        }
+    if (const auto moved = rename_no_replace(partial, destination)) {
+        if (moved == std::errc::file_exists) return false;
+        throw CoreError::from_io(moved);
     }
     guard.release();
-    ::unlink(partial.c_str());
     sync_parent_folder(destination);
     return true;
 }

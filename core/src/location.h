@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace quenbar::store {
@@ -30,6 +31,18 @@ std::string normalize_for_compare(const std::string& path, bool drive_path);
 std::optional<std::string> synced_folder_kind(const std::string& path, const SyncedFolderCandidates& candidates);
 std::optional<std::string> library_location(const std::string& library_path);
 std::string synced_folder_message(const std::string& service);
+
+// Refuses an output path that is the library file or one of its side files.
+void check_output_path(const std::string& output_path, const std::string& library_path);
+
+// Renames without ever replacing an existing file; an error of kind EEXIST when
+// `to` is taken. Falls back to a hard link where the file system has no exclusive
+// rename, and to a checked rename where it has no hard links either.
+std::error_code rename_no_replace(const std::string& from, const std::string& to);
+
+// True when a descriptor of this process has the file open, as a library object's
+// connection does; moving or replacing the file under it would lose its writes.
+bool open_in_this_process(const std::string& path);
 
 // Forces the folder holding `path` to stable storage; throws CoreError through the file rule.
 void sync_parent_folder(const std::string& path);

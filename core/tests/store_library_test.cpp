@@ -144,6 +144,21 @@ TEST(OpenLibraryTest, TextFileIsNotADatabase) {
     }
 }
 
+TEST(OpenLibraryTest, UnreadableRestoreIntentFailsBeforeTheDatabaseIsCreated) {
+    TempDir dir;
+    const std::string path = dir.file("Books/library.sqlite");
+    std::filesystem::create_directories(dir.file("Books"));
+    testing::write_file(path + ".restore-intent", "[1,\"../elsewhere\"]");
+    try {
+        open_library(path);
+        FAIL();
+    } catch (const CoreError& error) {
+        EXPECT_EQ(error.kind(), CoreError::Kind::Refused);
+        EXPECT_EQ(error.message(), "This file isn't a Quenbar backup.");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST(OpenLibraryTest, FullDatabaseGivesDiskFull) {
     auto library = open_library(":memory:");
     auto lock = library->lock();

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "backup/recovery.h"
 #include "editorial/manuscript.h"
 #include "location.h"
 #include "store/schema.h"
@@ -83,7 +84,10 @@ std::shared_ptr<Library> open_library(const std::string& path) {
             throw CoreError(CoreError::Kind::SyncedFolder, location::synced_folder_message(*service));
     }
     const auto modified = modified_time_ms(path);
-    if (!in_memory) create_parent_folders(path);
+    if (!in_memory) {
+        create_parent_folders(path);
+        backup::recover_restore(path);
+    }
 
     auto connection = std::make_unique<Connection>(
         path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);

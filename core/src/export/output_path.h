@@ -1,0 +1,13 @@
+#pragma once
+// Where a user-chosen output file really lands, so a writer can tell whether it
+// would overwrite something it must not.
+
+#include <string>
+
+namespace quenbar::export_ {
+
+// An existing file gives its canonical path; a new one the canonical path of its
+// folder joined with its name. Throws CoreError.
+std::string resolve_output_path(const std::string& path);
+
+}  // namespace quenbar::export_
