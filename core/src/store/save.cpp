@@ -1,0 +1,97 @@
+#include "store/save.h"
+
+#include <limits>
+
+#include "blocks.h"
+#include "document.h"
+#include "editor_text.h"
+#include "stats.h"
+#include "store/ids.h"
+#include "store/versions.h"
+#include "text_helpers.h"
+
+namespace quenbar::store {
+namespace {
+
+int64_t saturating_sub(int64_t a, int64_t b) {
+    int64_t out;
+    if (__builtin_sub_overflow(a, b, &out))
+        return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return out;
+}
+
+ChapterSummary save_and_summarize(Library& library, const std::string& chapter_id, const std::string& html,
+                                  uint64_t words) {
+    auto lock = library.lock();
+    save_chapter_content(lock.connection(), chapter_id, html, words, now_ms());
+    return chapter_summary(lock.connection(), chapter_id).summary();
+}
+
+}  // namespace
+
+void touch_project(Connection& connection, const std::string& book_id, int64_t now) {
+    execute(connection, "UPDATE project SET updated_at = ?2 WHERE id = ?1", {book_id, now});
+}
+
+void write_chapter_content(Connection& connection, const ChapterSummaryRow& chapter, const std::string& html,
+                           uint64_t word_count, int64_t now) {
+    execute(connection, "UPDATE chapter SET content_html = ?2, word_count = ?3, updated_at = ?4 WHERE id = ?1",
+            {chapter.id, html, word_count, now});
+    touch_project(connection, chapter.projectId, now);
+}
+
+void save_chapter_content(Connection& connection, const std::string& chapter_id, const std::string& html,
+                          uint64_t word_count, int64_t now) {
+    Transaction transaction(connection, Transaction::Kind::Immediate);
+    const ChapterSummaryRow chapter = chapter_summary(connection, chapter_id);
+    if (chapter_html(connection, chapter_id) == html) {
+        transaction.commit();
+        return;
+    }
+    write_chapter_content(connection, chapter, html, word_count, now);
+    const auto newest = *read_one(connection, "SELECT MAX(created_at) FROM chapter_version WHERE chapter_id = ?1",
+                                  {chapter_id}, [](const Row& row) { return row.optional_integer(0); });
+    if (!newest || saturating_sub(now, *newest) >= SNAPSHOT_INTERVAL_MS)
+        snapshot_chapter_version(connection, chapter_id, now);
+    const uint64_t added = word_count > chapter.wordCount ? word_count - chapter.wordCount : 0;
+    stats::record_saved_words(connection, chapter.projectId, added, now);
+    transaction.commit();
+}
+
+std::vector<blocks::StyledBlock> plain_text_blocks(const std::string& text) {
+    std::vector<blocks::StyledBlock> result;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line = text_helpers::trim_white_space(std::string_view(text).substr(start, end - start));
+        start = end + 1;
+        if (line.empty()) continue;
+
+        blocks::StyledBlock block;
+        if (blocks::is_scene_break(line)) {
+            block.kind = blocks::StyledBlock::Kind::sceneBreak;
+        } else if (auto heading = editor_text::heading_line(line)) {
+            block.kind = blocks::StyledBlock::Kind::heading;
+            block.level = heading->level;
+            block.runs = blocks::merge_runs(editor_text::read_emphasis(heading->text, false));
+        } else {
+            block.runs = blocks::merge_runs(editor_text::read_emphasis(line, false));
+        }
+        result.push_back(std::move(block));
+    }
+    return result;
+}
+
+ChapterSummary library_save_document(Library& library, const std::string& chapter_id, const Document& document) {
+    const uint64_t words = editor_text::count_text_words(document::plain_text(document));
+    const std::string html = document::to_html(document);
+    return save_and_summarize(library, chapter_id, html, words);
+}
+
+ChapterSummary library_save_text(Library& library, const std::string& chapter_id, const std::string& text) {
+    const auto blocks = plain_text_blocks(text);
+    return save_and_summarize(library, chapter_id, blocks::to_html(blocks), editor_text::count_words(blocks));
+}
+
+}  // namespace quenbar::store
