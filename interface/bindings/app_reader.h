@@ -4,10 +4,8 @@
 
 #include <cstdint>
 #include <string>
-#include <type_traits>
 
 #include "binding_internal_error.h"
-#include "core_error.h"
 #include "utf8.h"
 #include "wire.h"
 
@@ -47,6 +45,7 @@ public:
         if (tag < 1 || tag > cases) throw BindingInternalError(BindingInternalError::Kind::unexpectedEnumCase);
         return tag;
     }
+    [[noreturn]] void leftover(size_t) const { throw BindingInternalError(BindingInternalError::Kind::incompleteData); }
 
 private:
     const uint8_t* data_;
@@ -54,19 +53,9 @@ private:
     size_t offset_ = 0;
 };
 
-// Exactly one value, with every byte used.
 template <class T>
 T read_whole(const uint8_t* data, size_t size) {
-    AppReader reader(data, size);
-    T value = [] {
-        if constexpr (std::is_same_v<T, CoreError>)
-            return CoreError(CoreError::Kind::NotFound, "");
-        else
-            return T{};
-    }();
-    wire::read(reader, value);
-    if (reader.remaining() != 0) throw BindingInternalError(BindingInternalError::Kind::incompleteData);
-    return value;
+    return wire::read_whole<AppReader, T>(data, size);
 }
 
 }  // namespace quenbar::bindings

@@ -21,4 +21,9 @@ struct Codec<CoreError> {
     }
 };
 
+template <>
+inline CoreError blank<CoreError>() {
+    return CoreError::not_found("");
+}
+
 }  // namespace quenbar::wire

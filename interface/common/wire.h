@@ -4,7 +4,8 @@
 // (strict on the core side, lenient on the app side).
 //
 // A Reader has: take(n) -> const uint8_t*, remaining(), boolean(), option_tag(),
-// count() (never negative), text(std::string&), enum_tag(name, cases).
+// count() (never negative), text(std::string&), enum_tag(name, cases), and
+// leftover(n), which fails a whole read that left n bytes unread.
 
 #include <algorithm>
 #include <cstdint>
@@ -146,5 +147,21 @@ struct Codec<std::vector<T>> {
         for (const auto& element : v) wire::write(w, static_cast<const T&>(element));
     }
 };
+
+// The value a read starts from; a type without a default value specialises it.
+template <class T>
+T blank() {
+    return T{};
+}
+
+// Exactly one value from the front of the bytes, with every byte used.
+template <class Reader, class T>
+T read_whole(const uint8_t* data, size_t size) {
+    Reader reader(data, size);
+    T value = blank<T>();
+    wire::read(reader, value);
+    if (reader.remaining() != 0) reader.leftover(reader.remaining());
+    return value;
+}
 
 }  // namespace quenbar::wire

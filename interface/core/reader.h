@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
-#include <type_traits>
 
-#include "core_error.h"
 #include "utf8.h"
 #include "wire.h"
 
@@ -72,6 +70,9 @@ public:
             throw ReadError(std::string("Invalid ") + name + " enum value: " + std::to_string(tag));
         return tag;
     }
+    [[noreturn]] void leftover(size_t count) const {
+        throw ReadError("junk data left in buffer after lifting (count: " + std::to_string(count) + ")");
+    }
 
 private:
     const uint8_t* data_;
@@ -79,20 +80,9 @@ private:
     size_t offset_ = 0;
 };
 
-// Exactly one value, with every byte used.
 template <class T>
 T read_whole(const uint8_t* data, size_t size) {
-    CoreReader reader(data, size);
-    T value = [] {
-        if constexpr (std::is_same_v<T, CoreError>)
-            return CoreError(CoreError::Kind::NotFound, "");
-        else
-            return T{};
-    }();
-    wire::read(reader, value);
-    if (reader.remaining() != 0)
-        throw ReadError("junk data left in buffer after lifting (count: " + std::to_string(reader.remaining()) + ")");
-    return value;
+    return wire::read_whole<CoreReader, T>(data, size);
 }
 
 }  // namespace quenbar::interface
