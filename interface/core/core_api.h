@@ -7,7 +7,10 @@
 #include "input_rules.h"
 #include "job_progress.h"
 #include "release.h"
+#include "store/chapters.h"
 #include "store/library.h"
+#include "store/save.h"
+#include "store/versions.h"
 
 namespace quenbar::objects {
 
