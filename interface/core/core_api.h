@@ -6,11 +6,12 @@
 #include "editor_text.h"
 #include "input_rules.h"
 #include "job_progress.h"
+#include "preferences.h"
+#include "project.h"
 #include "release.h"
-#include "store/chapters.h"
+#include "store/book_view.h"
+#include "store/books.h"
 #include "store/library.h"
-#include "store/save.h"
-#include "store/versions.h"
 
 namespace quenbar::objects {
 

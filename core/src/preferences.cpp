@@ -1,0 +1,178 @@
+#include "preferences.h"
+
+#include <optional>
+#include <sqlite3.h>
+
+#include "localization.h"
+#include "store/settings.h"
+
+namespace quenbar::preferences {
+namespace {
+
+std::optional<AppTheme> theme_named(const std::string& name) {
+    if (name == "system") return AppTheme::system;
+    if (name == "light") return AppTheme::light;
+    if (name == "sepia") return AppTheme::sepia;
+    if (name == "dark") return AppTheme::dark;
+    return std::nullopt;
+}
+
+const char* theme_name(AppTheme theme) {
+    switch (theme) {
+        case AppTheme::light: return "light";
+        case AppTheme::sepia: return "sepia";
+        case AppTheme::dark: return "dark";
+        case AppTheme::system: break;
+    }
+    return "system";
+}
+
+bool is_interface_language(const std::string& code) {
+    if (code == "system") return true;
+    for (const auto& language : localization::interface_languages())
+        if (language.code == code) return true;
+    return false;
+}
+
+const char* flag_text(bool on) { return on ? "1" : "0"; }
+
+void write_in_transaction(store::Connection& connection, const std::string& key, const std::string& value) {
+    store::Transaction transaction(connection, store::Transaction::Kind::Deferred);
+    store::set_setting(connection, key, value);
+    transaction.commit();
+}
+
+std::vector<PreferenceRow> rows(store::Connection& connection, Platform platform) {
+    std::vector<PreferenceRow> rows{
+        {EditorPreference::smartTypography, localization::translate("Smart quotes and dashes while typing"),
+         store::get_flag(connection, "editor.typography", true)},
+        {EditorPreference::stuckNudge, localization::translate("Offer starters when I stall"),
+         store::get_setting(connection, "stuck.off") != "1"},
+        {EditorPreference::spellingWhileTyping, localization::translate("Check spelling while typing"),
+         store::get_flag(connection, "editor.spelling", true)},
+    };
+    // There is no system grammar checker off the Mac.
+    if (platform == Platform::mac)
+        rows.push_back({EditorPreference::grammarWithSpelling, localization::translate("Check grammar with spelling"),
+                        store::get_setting(connection, "editor.grammar") == "1"});
+    return rows;
+}
+
+}  // namespace
+
+LaunchSettings read_launch_settings_row(store::Connection& connection) {
+    LaunchSettings settings{.interfaceLanguage = "system", .theme = AppTheme::system};
+    if (auto language = store::get_setting(connection, "ui.language"); language && is_interface_language(*language))
+        settings.interfaceLanguage = *language;
+    if (auto stored = store::get_setting(connection, "ui.theme"))
+        settings.theme = theme_named(*stored).value_or(AppTheme::system);
+    return settings;
+}
+
+AppPreferences read_app_preferences(store::Connection& connection) {
+    const LaunchSettings launch = read_launch_settings_row(connection);
+    return AppPreferences{
+        .interfaceLanguage = launch.interfaceLanguage,
+        .theme = launch.theme,
+        .smartTypography = store::get_setting(connection, "editor.typography") != "0",
+    };
+}
+
+void disable_stuck_nudge(store::Library& library, bool off) {
+    auto lock = library.lock();
+    auto& connection = lock.connection();
+    store::Transaction transaction(connection, store::Transaction::Kind::Deferred);
+    store::set_setting(connection, "stuck.off", flag_text(off));
+    if (!off) store::delete_setting(connection, "stuck.snoozed_until");
+    transaction.commit();
+}
+
+AppTheme launch_settings(store::Library& library, const std::string& app_theme_name) {
+    auto lock = library.lock();
+    auto& connection = lock.connection();
+    if (!store::get_setting(connection, "ui.theme")) {
+        std::string lowered = app_theme_name;
+        for (char& c : lowered)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (auto adopted = theme_named(lowered)) {
+            write_in_transaction(connection, "ui.theme", lowered);
+            return *adopted;
+        }
+    }
+    return read_launch_settings_row(connection).theme;
+}
+
+AppPreferences app_preferences(store::Library& library) {
+    auto lock = library.lock();
+    return read_app_preferences(lock.connection());
+}
+
+std::vector<PreferenceRow> editor_preference_rows(store::Library& library, Platform platform) {
+    auto lock = library.lock();
+    return rows(lock.connection(), platform);
+}
+
+std::vector<PreferenceRow> set_editor_preference(store::Library& library, EditorPreference preference, bool on) {
+    if (preference == EditorPreference::stuckNudge) {
+        disable_stuck_nudge(library, !on);
+    } else {
+        const char* key = preference == EditorPreference::smartTypography  ? "editor.typography"
+                          : preference == EditorPreference::spellingWhileTyping ? "editor.spelling"
+                                                                                : "editor.grammar";
+        auto lock = library.lock();
+        write_in_transaction(lock.connection(), key, flag_text(on));
+    }
+    return editor_preference_rows(library, Platform::mac);
+}
+
+AppPreferences set_interface_language(store::Library& library, const std::string& code) {
+    if (!is_interface_language(code)) throw CoreError::refused("That language isn't available.");
+    auto lock = library.lock();
+    write_in_transaction(lock.connection(), "ui.language", code);
+    return read_app_preferences(lock.connection());
+}
+
+AppPreferences theme(store::Library& library, AppTheme theme) {
+    auto lock = library.lock();
+    write_in_transaction(lock.connection(), "ui.theme", theme_name(theme));
+    return read_app_preferences(lock.connection());
+}
+
+EditorSettings editor_settings(store::Library& library) {
+    auto lock = library.lock();
+    auto& connection = lock.connection();
+    return EditorSettings{
+        .spellingWhileTyping = store::get_setting(connection, "editor.spelling") != "0",
+        .grammarWithSpelling = store::get_setting(connection, "editor.grammar") == "1",
+    };
+}
+
+void save_editor_settings(store::Library& library, const EditorSettings& settings) {
+    auto lock = library.lock();
+    auto& connection = lock.connection();
+    store::Transaction transaction(connection, store::Transaction::Kind::Deferred);
+    store::set_setting(connection, "editor.spelling", flag_text(settings.spellingWhileTyping));
+    store::set_setting(connection, "editor.grammar", flag_text(settings.grammarWithSpelling));
+    transaction.commit();
+}
+
+LaunchSettings read_launch_settings(const std::string& path) {
+    try {
+        store::Connection connection(path, SQLITE_OPEN_READONLY);
+        return read_launch_settings_row(connection);
+    } catch (...) {
+        return LaunchSettings{.interfaceLanguage = "system", .theme = AppTheme::system};
+    }
+}
+
+std::vector<SettingsSectionInfo> settings_sections() {
+    return {
+        {SettingsSection::backupAndSync, localization::text("Backup and sync")},
+        {SettingsSection::appearanceAndLanguage, localization::text("Appearance and language")},
+        {SettingsSection::accountAndPrivacy, localization::text("Account and privacy")},
+        {SettingsSection::updatesAndShortcuts, localization::text("Updates and shortcuts")},
+        {SettingsSection::helpAndSupport, localization::text("Help and support")},
+    };
+}
+
+}  // namespace quenbar::preferences

@@ -1,0 +1,39 @@
+#pragma once
+// The interface theme, the interface language and the editor's typing aids: core
+// settings kept in the library, so they travel with it.
+
+#include <string>
+#include <vector>
+
+#include <quenbar/records.h>
+
+#include "store/connection.h"
+#include "store/library.h"
+
+namespace quenbar::preferences {
+
+// Shared readers: no lock, no transaction; the caller holds the connection.
+LaunchSettings read_launch_settings_row(store::Connection& connection);
+AppPreferences read_app_preferences(store::Connection& connection);
+
+// Starter offers off ("1") or on ("0"); switching them on also forgets the snooze.
+void disable_stuck_nudge(store::Library& library, bool off);
+
+// The first start on a library adopts the app's theme; afterwards the library's wins.
+AppTheme launch_settings(store::Library& library, const std::string& app_theme_name);
+AppPreferences app_preferences(store::Library& library);
+std::vector<PreferenceRow> editor_preference_rows(store::Library& library, Platform platform);
+std::vector<PreferenceRow> set_editor_preference(store::Library& library, EditorPreference preference, bool on);
+// The stored language applies from the next start; the running core keeps its own.
+AppPreferences set_interface_language(store::Library& library, const std::string& code);
+AppPreferences theme(store::Library& library, AppTheme theme);
+EditorSettings editor_settings(store::Library& library);
+void save_editor_settings(store::Library& library, const EditorSettings& settings);
+
+// Read straight from a library file before the app opens it; the defaults when the
+// file or its settings cannot be read.
+LaunchSettings read_launch_settings(const std::string& path);
+
+std::vector<SettingsSectionInfo> settings_sections();
+
+}  // namespace quenbar::preferences
