@@ -11,7 +11,10 @@
 #include "release.h"
 #include "store/book_view.h"
 #include "store/books.h"
+#include "store/chapters.h"
 #include "store/library.h"
+#include "store/save.h"
+#include "store/versions.h"
 
 namespace quenbar::objects {
 
