@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/failure.h"
+
 #include "store/helpers.h"
 #include "store/ids.h"
 #include "store/library.h"
@@ -7,6 +9,8 @@
 
 namespace quenbar::store {
 namespace {
+
+using testing::failure;
 
 class QueriesTest : public ::testing::Test {
 protected:
@@ -19,14 +23,6 @@ protected:
     }
     int64_t integer(const std::string& sql, const std::vector<Param>& params = {}) {
         return *read_one(c, sql, params, [](const Row& r) { return r.integer(0); });
-    }
-    static std::string failure(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const CoreError& error) {
-            return error.message();
-        }
-        return "no failure";
     }
 };
 

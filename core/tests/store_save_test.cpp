@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/failure.h"
+
 #include "store/chapters.h"
 #include "store/ids.h"
 #include "store/queries.h"
@@ -8,6 +10,8 @@
 
 namespace quenbar::store {
 namespace {
+
+using testing::failure;
 
 class ChapterTextTest : public ::testing::Test {
 protected:
@@ -32,14 +36,6 @@ protected:
     }
     static Document paragraph(const std::string& text) {
         return Document{.blocks = {DocBlock{.kind = BlockType{BlockType::paragraph{}}, .containers = {}, .runs = {TextRun{.text = text, .marks = {}}}}}};
-    }
-    static std::string failure(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const CoreError& error) {
-            return error.message();
-        }
-        return "no failure";
     }
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/failure.h"
+
 #include "store/connection.h"
 #include "store/ids.h"
 #include "store/library.h"
@@ -7,6 +9,8 @@
 
 namespace quenbar::store {
 namespace {
+
+using testing::failure;
 
 class StatementTest : public ::testing::Test {
 protected:
@@ -26,14 +30,6 @@ protected:
         return read_one(c, "SELECT n, t FROM v WHERE rowid = ?1", {rowid}, reader);
     }
 
-    static std::string failure(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const CoreError& error) {
-            return error.message();
-        }
-        return "no failure";
-    }
 };
 
 TEST_F(StatementTest, ColumnReadersAcceptOnlyTheirKinds) {
