@@ -5,6 +5,7 @@
 #include <random>
 
 #include "call_status.h"
+#include "core_error_description.h"
 #include "handles.h"
 #include "probe/bindings.h"
 #include "probe/codec.h"
@@ -71,6 +72,14 @@ TEST(BindingsTest, FailuresOfTheCoreAreThrown) {
         EXPECT_EQ(error.description(), "Unknown panic!");
     }
     EXPECT_THROW(probe::bindings::Probe::refused("Not now."), CoreError);
+}
+
+TEST(BindingsTest, ACoreErrorIsDescribedByItsCaseAndQuotedMessage) {
+    EXPECT_EQ(bindings::error_description(CoreError::not_found("That book isn't in your library anymore.")),
+              "QuenbarCore.CoreError.NotFound(message: \"That book isn't in your library anymore.\")");
+    EXPECT_EQ(bindings::error_description(CoreError(CoreError::Kind::SyncedFolder, "a \"b\"\n")),
+              "QuenbarCore.CoreError.SyncedFolder(message: \"a \\\"b\\\"\\n\")");
+    EXPECT_EQ(bindings::error_description(CoreError::refused("")), "QuenbarCore.CoreError.Refused(message: \"\")");
 }
 
 TEST(BindingsTest, OneReferenceRemainsAfterEveryCall) {

@@ -20,6 +20,7 @@ std::string camel_case(const std::string& name);
 
 std::string emit_records(const Definition& d, const Options& o);      // records.h
 std::string emit_codec(const Definition& d, const Options& o);        // codec.h
+std::string emit_records_cpp(const Definition& d, const Options& o);  // records.cpp
 std::string emit_testing(const Definition& d, const Options& o);      // records_testing.h
 std::string emit_c_header(const Definition& d, const Options& o);     // entries.h
 std::string emit_bodies(const Definition& d, const Options& o);       // entry_bodies.h

@@ -126,39 +126,6 @@ std::string emit_records(const Definition& d, const Options& o) {
         out << "template <>\nstruct Ops<" << q << "> {\n    static bool equal(const " << q << "& a, const " << q
             << "& b);\n    static void feed(Hasher& h, const " << q << "& v);\n};\n";
     }
-    out << "\n";
-    for (const auto& name : compound) {
-        const std::string q = qualified(o, name);
-        if (const Record* r = d.record(name)) {
-            out << "inline bool Ops<" << q << ">::equal(const " << q << "& a, const " << q << "& b) {\n    return "
-                << field_list_equal(r->fields, "a", "b") << ";\n}\n";
-            out << "inline void Ops<" << q << ">::feed(Hasher& h, const " << q << "& v) {\n";
-            if (r->fields.empty()) out << "    (void)h;\n    (void)v;\n";
-            for (const auto& f : r->fields) out << "    records::feed(h, v." << cpp_name(f.name) << ");\n";
-            out << "}\n";
-        } else {
-            const Enumeration* e = d.enumeration(name);
-            out << "inline bool Ops<" << q << ">::equal(const " << q << "& a, const " << q << "& b) {\n"
-                << "    if (a.value.index() != b.value.index()) return false;\n    switch (a.value.index()) {\n";
-            for (size_t i = 0; i < e->cases.size(); ++i) {
-                if (e->cases[i].fields.empty()) continue;
-                out << "        case " << i << ": {\n            const auto& x = std::get<" << i
-                    << ">(a.value);\n            const auto& y = std::get<" << i << ">(b.value);\n            return "
-                    << field_list_equal(e->cases[i].fields, "x", "y") << ";\n        }\n";
-            }
-            out << "        default: return true;\n    }\n}\n";
-            out << "inline void Ops<" << q << ">::feed(Hasher& h, const " << q << "& v) {\n"
-                << "    h.word(v.value.index());\n    switch (v.value.index()) {\n";
-            for (size_t i = 0; i < e->cases.size(); ++i) {
-                if (e->cases[i].fields.empty()) continue;
-                out << "        case " << i << ": {\n            const auto& c = std::get<" << i << ">(v.value);\n";
-                for (const auto& f : e->cases[i].fields)
-                    out << "            records::feed(h, c." << cpp_name(f.name) << ");\n";
-                out << "            break;\n        }\n";
-            }
-            out << "        default: break;\n    }\n}\n";
-        }
-    }
     out << "\n}  // namespace quenbar::records\n\nnamespace " << o.ns << " {\n\n";
     for (const auto& name : compound) {
         const std::string n = cpp_name(name);
@@ -200,8 +167,6 @@ std::string emit_codec(const Definition& d, const Options& o) {
         if (const Record* r = d.record(name)) {
             out << "template <class R>\nvoid Codec<" << q << ">::read(R& r, " << q << "& v) {\n";
             for (const auto& f : r->fields) out << "    wire::read(r, v." << cpp_name(f.name) << ");\n";
-            out << "}\ninline void Codec<" << q << ">::write(ByteWriter& w, const " << q << "& v) {\n";
-            for (const auto& f : r->fields) out << "    wire::write(w, v." << cpp_name(f.name) << ");\n";
             out << "}\n";
         } else if (const Enumeration* e = d.enumeration(name); e->has_payloads()) {
             out << "template <class R>\nvoid Codec<" << q << ">::read(R& r, " << q << "& v) {\n    switch (r.enum_tag(\""
@@ -217,7 +182,63 @@ std::string emit_codec(const Definition& d, const Options& o) {
                     out << "            v.value = std::move(c);\n            break;\n        }\n";
                 }
             }
-            out << "    }\n}\ninline void Codec<" << q << ">::write(ByteWriter& w, const " << q
+            out << "    }\n}\n";
+        }
+    }
+    out << "\n}  // namespace quenbar::wire\n";
+    return out.str();
+}
+
+std::string emit_records_cpp(const Definition& d, const Options& o) {
+    std::ostringstream out;
+    const auto order = dependency_order(d);
+    out << banner << "// Equality, hashing and writing, compiled once for every user of the records.\n\n#include \""
+        << o.include_dir << "/codec.h\"\n\nnamespace quenbar::records {\n\n";
+    std::vector<std::string> compound;
+    for (const auto& name : order)
+        if (d.record(name) || d.enumeration(name)->has_payloads()) compound.push_back(name);
+    for (const auto& name : compound) {
+        const std::string q = qualified(o, name);
+        if (const Record* r = d.record(name)) {
+            out << "bool Ops<" << q << ">::equal(const " << q << "& a, const " << q << "& b) {\n    return "
+                << field_list_equal(r->fields, "a", "b") << ";\n}\n";
+            out << "void Ops<" << q << ">::feed(Hasher& h, const " << q << "& v) {\n";
+            if (r->fields.empty()) out << "    (void)h;\n    (void)v;\n";
+            for (const auto& f : r->fields) out << "    records::feed(h, v." << cpp_name(f.name) << ");\n";
+            out << "}\n";
+        } else {
+            const Enumeration* e = d.enumeration(name);
+            out << "bool Ops<" << q << ">::equal(const " << q << "& a, const " << q << "& b) {\n"
+                << "    if (a.value.index() != b.value.index()) return false;\n    switch (a.value.index()) {\n";
+            for (size_t i = 0; i < e->cases.size(); ++i) {
+                if (e->cases[i].fields.empty()) continue;
+                out << "        case " << i << ": {\n            const auto& x = std::get<" << i
+                    << ">(a.value);\n            const auto& y = std::get<" << i << ">(b.value);\n            return "
+                    << field_list_equal(e->cases[i].fields, "x", "y") << ";\n        }\n";
+            }
+            out << "        default: return true;\n    }\n}\n";
+            out << "void Ops<" << q << ">::feed(Hasher& h, const " << q << "& v) {\n"
+                << "    h.word(v.value.index());\n    switch (v.value.index()) {\n";
+            for (size_t i = 0; i < e->cases.size(); ++i) {
+                if (e->cases[i].fields.empty()) continue;
+                out << "        case " << i << ": {\n            const auto& c = std::get<" << i << ">(v.value);\n";
+                for (const auto& f : e->cases[i].fields)
+                    out << "            records::feed(h, c." << cpp_name(f.name) << ");\n";
+                out << "            break;\n        }\n";
+            }
+            out << "        default: break;\n    }\n}\n";
+        }
+    }
+    out << "\n}  // namespace quenbar::records\n\nnamespace quenbar::wire {\n\n";
+    for (const auto& name : order) {
+        const std::string q = qualified(o, name);
+        if (const Record* r = d.record(name)) {
+            out << "void Codec<" << q << ">::write(ByteWriter& w, const " << q << "& v) {\n";
+            if (r->fields.empty()) out << "    (void)w;\n    (void)v;\n";
+            for (const auto& f : r->fields) out << "    wire::write(w, v." << cpp_name(f.name) << ");\n";
+            out << "}\n";
+        } else if (const Enumeration* e = d.enumeration(name); e->has_payloads()) {
+            out << "void Codec<" << q << ">::write(ByteWriter& w, const " << q
                 << "& v) {\n    w.i32(static_cast<int32_t>(v.value.index() + 1));\n    switch (v.value.index()) {\n";
             for (size_t i = 0; i < e->cases.size(); ++i) {
                 const auto& c = e->cases[i];

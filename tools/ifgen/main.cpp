@@ -1,6 +1,6 @@
 // ifgen DEFINITION OUTDIR [--namespace NS] [--prefix P] [--include-dir D] [--core-header H]
-// Writes OUTDIR/D/{records,codec,records_testing,entries,entry_bodies,bindings}.h, OUTDIR/entries.cpp and
-// OUTDIR/bindings.cpp.
+// Writes OUTDIR/D/{records,codec,records_testing,entries,entry_bodies,bindings}.h, OUTDIR/records.cpp,
+// OUTDIR/entries.cpp and OUTDIR/bindings.cpp.
 
 #include <filesystem>
 #include <fstream>
@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
         write_file(headers / "entries.h", ifgen::emit_c_header(definition, options));
         write_file(headers / "entry_bodies.h", ifgen::emit_bodies(definition, options));
         write_file(headers / "bindings.h", ifgen::emit_bindings_h(definition, options));
+        write_file(out / "records.cpp", ifgen::emit_records_cpp(definition, options));
         write_file(out / "entries.cpp", ifgen::emit_entries(definition, options));
         write_file(out / "bindings.cpp", ifgen::emit_bindings_cpp(definition, options));
     } catch (const std::exception& e) {
