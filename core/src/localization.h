@@ -68,6 +68,8 @@ std::string copy_text(CopyKey key);
 std::string_view site_origin();
 // A localized page of the maker's website in that language; any other address unchanged.
 std::string localized_site_url(std::string_view url, std::string_view language);
+// The how-to pages of the maker's website in that language.
+std::string help_site_url(std::string_view language);
 
 // The English name of a manuscript language code, or the code itself.
 std::string english_language_name(std::string_view code);

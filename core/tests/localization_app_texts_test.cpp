@@ -125,6 +125,8 @@ TEST_F(AppTextsTest, LocalizedSiteUrl) {
         {"https://example.org/pricing", "de", "https://example.org/pricing"},
     };
     for (const Case& c : cases) EXPECT_EQ(localized_site_url(c.url, c.language), c.expected) << c.url;
+    EXPECT_EQ(help_site_url("fr"), origin + "/fr/how-to");
+    EXPECT_EQ(help_site_url("en"), origin + "/how-to");
 }
 
 TEST_F(AppTextsTest, EnglishLanguageNames) {

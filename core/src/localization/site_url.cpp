@@ -40,4 +40,8 @@ std::string localized_site_url(std::string_view url, std::string_view language) 
     return out;
 }
 
+std::string help_site_url(std::string_view language) {
+    return localized_site_url(std::string(site_origin()) + "/how-to", language);
+}
+
 }  // namespace quenbar::localization
