@@ -25,7 +25,8 @@ std::string name(PluralCategory category) {
 }
 
 TEST(PluralRulesIcuTest, AgreeWithCldrForEveryInterfaceLanguage) {
-    // The one place the two differ is listed here; everything else must agree.
+    // Over this range the rules of all 18 languages agree with CLDR; a change that
+    // breaks that agreement has to show up here.
     const std::map<std::string, std::string> icu_locales{
         {"en", "en"}, {"ar", "ar"}, {"zh", "zh"}, {"zh-tw", "zh_TW"}, {"es", "es"}, {"de", "de"},
         {"fr", "fr"}, {"pt", "pt_PT"}, {"hi", "hi"}, {"ko", "ko"}, {"it", "it"}, {"ru", "ru"},
