@@ -158,35 +158,35 @@ TEST(MakeBackupTest, AutomaticRunsOnlyWhenDue) {
     {
         auto library = store::open_library(path);
         // No book and no earlier backup: nothing worth keeping yet.
-        EXPECT_TRUE(make_backup(*library, folder, now += 1000, false).skipped);
+        EXPECT_TRUE(backup_start(*library, folder, now += 1000).skipped);
         add_books(*library, 1);
-        const auto made = make_backup(*library, folder, now += 1000, false);
+        const auto made = backup_start(*library, folder, now += 1000);
         EXPECT_FALSE(made.skipped);
         EXPECT_EQ(made.made.size(), 1u);
-        EXPECT_TRUE(make_backup(*library, folder, now += 1000, false).skipped);
+        EXPECT_TRUE(backup_start(*library, folder, now += 1000).skipped);
         // Settings are no change to the library.
         set_backup_settings(*library, {true, std::nullopt});
-        EXPECT_TRUE(make_backup(*library, folder, now += 1000, false).skipped);
+        EXPECT_TRUE(backup_start(*library, folder, now += 1000).skipped);
     }
     {
         // Reopened, unchanged since the newest automatic backup: not due.
         set_time(path, 1577836800);
         set_time(path + "-wal", 1577836800);
         auto library = store::open_library(path);
-        EXPECT_TRUE(make_backup(*library, folder, now += 1000, false).skipped);
+        EXPECT_TRUE(backup_start(*library, folder, now += 1000).skipped);
         {
             auto lock = library->lock();
             store::set_setting(lock.connection(), "backup.auto", "false");
         }
         add_books(*library, 1);
-        EXPECT_FALSE(make_backup(*library, folder, now += 1000, false).skipped);
+        EXPECT_FALSE(backup_start(*library, folder, now += 1000).skipped);
         {
             auto lock = library->lock();
             store::set_setting(lock.connection(), "backup.auto", "0");
         }
         add_books(*library, 1);
-        EXPECT_TRUE(make_backup(*library, folder, now += 1000, false).skipped);
-        const auto manual = make_backup(*library, folder, now += 1000, true);
+        EXPECT_TRUE(backup_start(*library, folder, now += 1000).skipped);
+        const auto manual = backup_now(*library, folder, now += 1000);
         EXPECT_FALSE(manual.skipped);
         EXPECT_EQ(manual.made.size(), 1u);
     }

@@ -4,6 +4,7 @@
 #include <sys/time.h>
 
 #include "backup/names.h"
+#include "backup/settings.h"
 #include "support/library_files.h"
 #include "support/temp_dir.h"
 
@@ -67,6 +68,10 @@ TEST(BackupPanelTest, LabelsFolderLineAndEmptyText) {
     EXPECT_EQ(mac.alsoFolder, also);
     EXPECT_EQ(mac.backups.size(), 1u);
     EXPECT_FALSE(mac.empty);
+
+    auto library = store::open_library(dir.file("library.sqlite"));
+    backup::set_backup_settings(*library, {false, also});
+    EXPECT_EQ(backup_panel(*library, dir.file("none"), Platform::mac), mac);
 }
 
 TEST(LocalBackupContentsTest, NewestReadableBackupAnswers) {

@@ -145,4 +145,12 @@ BackupOutcome make_backup(store::Library& library, const std::string& folder, in
     return outcome;
 }
 
+BackupOutcome backup_now(store::Library& library, const std::string& folder, int64_t now_ms) {
+    return make_backup(library, folder, now_ms, true);
+}
+
+BackupOutcome backup_start(store::Library& library, const std::string& folder, int64_t now_ms) {
+    return make_backup(library, folder, now_ms, false);
+}
+
 }  // namespace quenbar::backup

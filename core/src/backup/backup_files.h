@@ -24,5 +24,9 @@ BackupFile write_backup_file(store::Connection& connection, const std::string& f
 void prune_automatic_backups(const std::string& folder);
 // A manual run always backs up; an automatic one only when a backup is due.
 BackupOutcome make_backup(store::Library& library, const std::string& folder, int64_t now_ms, bool manual);
+// "Back up now": always a manual backup.
+BackupOutcome backup_now(store::Library& library, const std::string& folder, int64_t now_ms);
+// The periodic run: an automatic backup when one is due.
+BackupOutcome backup_start(store::Library& library, const std::string& folder, int64_t now_ms);
 
 }  // namespace quenbar::backup

@@ -6,6 +6,7 @@
 
 #include "backup/checks.h"
 #include "backup/names.h"
+#include "backup/settings.h"
 #include "core_error.h"
 
 namespace quenbar::backup {
@@ -68,6 +69,10 @@ BackupPanel backup_panel(const std::string& folder, Platform platform, const Bac
     panel.restoreLabel = "Restore\u2026";
     panel.restoreFileLabel = "Restore from a file\u2026";
     return panel;
+}
+
+BackupPanel backup_panel(store::Library& library, const std::string& folder, Platform platform) {
+    return backup_panel(folder, platform, backup_settings(library));
 }
 
 BackupPanel backup_panel_for_platform(const std::string& folder, Platform platform) {

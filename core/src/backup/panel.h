@@ -8,11 +8,16 @@
 
 #include <quenbar/records.h>
 
+#include "store/library.h"
+
 namespace quenbar::backup {
 
 // Every backup of the folders, each folder once however it is named, newest first.
 std::vector<BackupFile> list_backups(const std::vector<std::string>& folders);
 BackupPanel backup_panel(const std::string& folder, Platform platform, const BackupSettings& settings);
+// The panel with the library's stored settings, read under its lock; the folders
+// are listed after the lock is released.
+BackupPanel backup_panel(store::Library& library, const std::string& folder, Platform platform);
 // The panel before a library is open: automatic backups on, no second folder.
 BackupPanel backup_panel_for_platform(const std::string& folder, Platform platform);
 // The time and book ids of the newest backup of the folder that can be read.
