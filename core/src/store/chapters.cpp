@@ -117,6 +117,13 @@ void library_rename_chapter(Library& library, const std::string& chapter_id, con
     transaction.commit();
 }
 
+std::vector<ChapterSummary> library_chapter_rows(Library& library, const std::string& book_id) {
+    auto lock = library.lock();
+    std::vector<ChapterSummary> rows;
+    for (const auto& row : list_chapter_summaries(lock.connection(), book_id)) rows.push_back(row.summary());
+    return rows;
+}
+
 Document library_chapter_document(Library& library, const std::string& chapter_id) {
     auto lock = library.lock();
     return document::from_html(chapter_html(lock.connection(), chapter_id));

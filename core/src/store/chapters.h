@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <quenbar/records.h>
 
@@ -19,6 +20,8 @@ ChapterSummary library_add_chapter(Library& library, const std::string& book_id,
 void library_move_chapter(Library& library, const std::string& chapter_id, uint32_t index);
 void library_delete_chapter(Library& library, const std::string& chapter_id);
 void library_rename_chapter(Library& library, const std::string& chapter_id, const std::string& title);
+// The book's chapters in position order.
+std::vector<ChapterSummary> library_chapter_rows(Library& library, const std::string& book_id);
 Document library_chapter_document(Library& library, const std::string& chapter_id);
 std::string library_chapter_plain_text(Library& library, const std::string& chapter_id);
 
