@@ -158,7 +158,10 @@ void save_editor_settings(store::Library& library, const EditorSettings& setting
 
 LaunchSettings read_launch_settings(const std::string& path) {
     try {
-        store::Connection connection(path, SQLITE_OPEN_READONLY);
+        // This SQLite reads any name starting "file:" as a URI whatever the flags;
+        // "./" keeps such a name a plain path to the same file.
+        const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
+        store::Connection connection(name, SQLITE_OPEN_READONLY);
         return read_launch_settings_row(connection);
     } catch (...) {
         return LaunchSettings{.interfaceLanguage = "system", .theme = AppTheme::system};

@@ -147,6 +147,23 @@ TEST(ReadLaunchSettingsTest, ReadsAStoredLibraryWithoutChangingIt) {
     EXPECT_EQ(testing::sqlite3_cli(path, "PRAGMA data_version; SELECT * FROM app_setting ORDER BY key;"), before);
 }
 
+TEST(ReadLaunchSettingsTest, ANameStartingWithFileIsAPathNotAUri) {
+    testing::TempDir dir;
+    {
+        auto library = store::open_library(dir.file("file:lib.sqlite"));
+        theme(*library, AppTheme::sepia);
+    }
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const auto plain = read_launch_settings("file:lib.sqlite");
+    // As a URI this name would create a new database.
+    const auto created = read_launch_settings("file:new.sqlite?mode=rwc");
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(plain.theme, AppTheme::sepia);
+    EXPECT_EQ(created, (LaunchSettings{"system", AppTheme::system}));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("new.sqlite")));
+}
+
 TEST(SettingsSectionsTest, FiveSectionsInOrder) {
     const auto sections = settings_sections();
     ASSERT_EQ(sections.size(), 5u);
