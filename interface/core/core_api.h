@@ -2,17 +2,19 @@
 // What the generated entries reach in the core: the type behind each object
 // handle, and the headers of the core functions that entries call.
 
+#include "backup/backup_files.h"
 #include "backup/panel.h"
 #include "backup/restore.h"
+#include "backup/settings.h"
 #include "document.h"
 #include "editor_text.h"
 #include "input_rules.h"
 #include "job_progress.h"
-#include "location.h"
-#include "move_library.h"
 #include "languages.h"
 #include "localization.h"
 #include "localization/language_suggestion.h"
+#include "location.h"
+#include "move_library.h"
 #include "preferences.h"
 #include "project.h"
 #include "release.h"
