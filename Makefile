@@ -1,5 +1,5 @@
 # Entry points for people and CI; CMake does the real work.
-JOBS ?= 4
+JOBS ?= 6
 
 .PHONY: deps configure build test fuzz clean
 

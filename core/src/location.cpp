@@ -20,6 +20,7 @@
 #include "core_error.h"
 #include "export/output_path.h"
 #include "store/connection.h"
+#include "store/helpers.h"
 #include "text.h"
 
 namespace quenbar::location {
@@ -286,9 +287,8 @@ bool write_verified_copy(store::Connection& connection, const std::string& desti
             throw CoreError::storage("The library stayed busy, so the backup couldn't be made. Try again in a moment.");
         if (rc != SQLITE_DONE) throw CoreError::from_sqlite(rc, sqlite3_errstr(rc));
 
-        auto first_text = [](const store::Row& row) { return row.text(0); };
-        const auto journal = store::read_one(copy, "PRAGMA journal_mode=DELETE", {}, first_text);
-        const auto check = store::read_one(copy, "PRAGMA quick_check", {}, first_text);
+        const std::string journal = store::set_journal_mode_delete(copy);
+        const std::string check = store::quick_check(copy);
         if (journal != "delete" || check != "ok") throw CoreError::storage("The backup integrity check failed.");
     }
     fsync_path(partial, O_RDWR);
