@@ -50,17 +50,4 @@ CoreError CoreError::from_io(const std::string& own_description) {
     return io("The file couldn't be read or written (" + own_description + ").");
 }
 
-const char* core_error_kind_name(CoreError::Kind kind) {
-    switch (kind) {
-        case CoreError::Kind::NotFound: return "NotFound";
-        case CoreError::Kind::DiskFull: return "DiskFull";
-        case CoreError::Kind::Storage: return "Storage";
-        case CoreError::Kind::Import: return "Import";
-        case CoreError::Kind::Io: return "Io";
-        case CoreError::Kind::SyncedFolder: return "SyncedFolder";
-        case CoreError::Kind::Refused: return "Refused";
-    }
-    return "Unknown";
-}
-
 }  // namespace quenbar

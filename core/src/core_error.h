@@ -54,6 +54,5 @@ private:
     std::string message_;
 };
 
-const char* core_error_kind_name(CoreError::Kind kind);
 
 }  // namespace quenbar

@@ -242,6 +242,13 @@ bool open_in_this_process(const std::string& path) {
     return found;
 }
 
+bool exists_no_follow(const std::string& path) {
+    struct stat info{};
+    if (::lstat(path.c_str(), &info) == 0) return true;
+    if (errno == ENOENT) return false;
+    throw CoreError::from_io(std::error_code(errno, std::system_category()));
+}
+
 void sync_parent_folder(const std::string& path) {
     std::string folder = fs::path(path).parent_path().string();
     if (folder.empty()) folder = ".";

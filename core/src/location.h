@@ -44,6 +44,9 @@ std::error_code rename_no_replace(const std::string& from, const std::string& to
 // connection does; moving or replacing the file under it would lose its writes.
 bool open_in_this_process(const std::string& path);
 
+// Whether anything, a dangling link included, is at the path; other failures throw.
+bool exists_no_follow(const std::string& path);
+
 // Forces the folder holding `path` to stable storage; throws CoreError through the file rule.
 void sync_parent_folder(const std::string& path);
 

@@ -15,15 +15,8 @@ namespace {
 
 std::error_code last_error() { return {errno, std::system_category()}; }
 
-bool exists(const std::string& path) {
-    struct stat info{};
-    if (::lstat(path.c_str(), &info) == 0) return true;
-    if (errno == ENOENT) return false;
-    throw CoreError::from_io(last_error());
-}
-
 std::optional<std::string> read_intent_file(const std::string& path) {
-    if (!exists(path)) return std::nullopt;
+    if (!location::exists_no_follow(path)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) throw CoreError::from_io(last_error());
     std::stringstream buffer;
@@ -41,19 +34,19 @@ void recover_restore(const std::string& library) {
     const RestoreIntent intent = parse_intent(*text);
 
     const std::string partial = partial_copy_path(library, intent.id);
-    const bool partial_exists = exists(partial);
-    if (partial_exists || !exists(library)) {
+    const bool partial_exists = location::exists_no_follow(partial);
+    if (partial_exists || !location::exists_no_follow(library)) {
         // The swap did not finish: put the set-aside files back, the library last.
         const std::string set_aside = set_aside_path(library, intent.ms);
         for (const char* suffix : {"-journal", "-shm", "-wal", ""}) {
             const std::string from = location::with_suffix(set_aside, suffix);
             const std::string to = location::with_suffix(library, suffix);
-            if (!exists(from)) continue;
-            if (exists(to)) throw CoreError::io("Both restore copies exist. Your library files have been preserved.");
+            if (!location::exists_no_follow(from)) continue;
+            if (location::exists_no_follow(to)) throw CoreError::io("Both restore copies exist. Your library files have been preserved.");
         }
         for (const char* suffix : {"-journal", "-shm", "-wal", ""}) {
             const std::string from = location::with_suffix(set_aside, suffix);
-            if (!exists(from)) continue;
+            if (!location::exists_no_follow(from)) continue;
             if (const auto error = location::rename_no_replace(from, location::with_suffix(library, suffix))) {
                 if (error == std::errc::file_exists)
                     throw CoreError::io("Both restore copies exist. Your library files have been preserved.");

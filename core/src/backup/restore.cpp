@@ -25,13 +25,6 @@ constexpr const char* side_suffixes[] = {"", "-wal", "-shm", "-journal"};
 
 std::error_code last_error() { return {errno, std::system_category()}; }
 
-bool exists(const std::string& path) {
-    struct stat info{};
-    if (::lstat(path.c_str(), &info) == 0) return true;
-    if (errno == ENOENT) return false;
-    throw CoreError::from_io(last_error());
-}
-
 std::string canonical(const std::string& path) {
     std::error_code error;
     auto resolved = fs::canonical(path, error);
@@ -92,9 +85,9 @@ RestorePlan plan_restore(const std::string& library, int64_t now_ms, const std::
     const std::string aside = set_aside_path(library, now_ms);
     for (const char* suffix : side_suffixes) {
         const std::string to = location::with_suffix(aside, suffix);
-        if (exists(to)) throw CoreError::io("A file already exists at " + text::repair_utf8(to) + ".");
+        if (location::exists_no_follow(to)) throw CoreError::io("A file already exists at " + text::repair_utf8(to) + ".");
         const std::string from = location::with_suffix(library, suffix);
-        if (exists(from)) plan.moves.emplace_back(from, to);
+        if (location::exists_no_follow(from)) plan.moves.emplace_back(from, to);
     }
     set_aside = plan.moves.empty() ? std::nullopt : std::optional<std::string>(text::repair_utf8(aside));
     return plan;
@@ -127,7 +120,7 @@ RestoreReport restore_backup(const std::string& library, const std::string& back
                              const std::string& backups_folder, int64_t now_ms) {
     if (auto service = location::synced_folder_kind(library, location::candidate_folders()))
         throw CoreError(CoreError::Kind::SyncedFolder, location::synced_folder_message(*service));
-    if (exists(library)) {
+    if (location::exists_no_follow(library)) {
         if (canonical(library) == canonical(backup_path)) throw not_a_backup();
         // The library object's connection would keep writing into the set-aside file.
         if (location::open_in_this_process(library))
@@ -161,9 +154,9 @@ RestoreReport restore_backup(const std::string& library, const std::string& back
     backup.reset();
 
     bool current_exists = false;
-    for (const char* suffix : side_suffixes) current_exists = current_exists || exists(location::with_suffix(library, suffix));
+    for (const char* suffix : side_suffixes) current_exists = current_exists || location::exists_no_follow(location::with_suffix(library, suffix));
     if (current_exists) {
-        if (auto current = exists(library) ? readable_library(library) : nullptr) {
+        if (auto current = location::exists_no_follow(library) ? readable_library(library) : nullptr) {
             std::error_code error;
             fs::create_directories(backups_folder, error);
             if (error) throw CoreError::from_io(error);
