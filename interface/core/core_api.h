@@ -18,6 +18,8 @@
 #include "preferences.h"
 #include "project.h"
 #include "release.h"
+#include "save_status.h"
+#include "shortcuts.h"
 #include "store/book_view.h"
 #include "store/books.h"
 #include "store/chapters.h"

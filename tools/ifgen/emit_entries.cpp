@@ -55,7 +55,8 @@ std::string c_signature(const Definition& d, const Options& o, const Entry& e) {
     std::string s = (e.result ? c_type(d, *e.result) : std::string("void")) + " " + symbol(o, e) + "(";
     if (e.kind == Entry::Kind::Method) s += "uint64_t handle, ";
     for (const auto& a : e.args) s += c_type(d, a.type) + " " + snake_case(a.name) + ", ";
-    return s + "QuenbarCallStatus* status)";
+    // Not "status": an entry may have an argument of that name.
+    return s + "QuenbarCallStatus* call_status)";
 }
 
 std::string emit_c_header(const Definition& d, const Options& o) {
@@ -162,7 +163,7 @@ std::string emit_entries(const Definition& d, const Options& o) {
             else if (in_buffer(d, a.type))
                 out << "    frame::Received b_" << n << "(" << n << ");\n";
         }
-        out << "    return frame::run<" << lower_kind(d, o, e.result) << ">(status, [&] {\n";
+        out << "    return frame::run<" << lower_kind(d, o, e.result) << ">(call_status, [&] {\n";
         std::vector<std::string> call_args;
         if (e.kind == Entry::Kind::Method) call_args.push_back("*self");
         for (const auto& a : e.args) {

@@ -5,12 +5,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 
 #include "emit.h"
 
 namespace {
 
+// An unchanged file keeps its time, so a new entry does not rebuild every user of the records.
 void write_file(const std::filesystem::path& path, const std::string& text) {
+    if (std::ifstream in(path, std::ios::binary); in) {
+        const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (old == text) return;
+    }
     std::filesystem::create_directories(path.parent_path());
     const auto partial = path.string() + ".partial";
     {
