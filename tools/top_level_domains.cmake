@@ -1,0 +1,40 @@
+# Writes the top-level labels of the ICANN section of the public-suffix list, one a
+# line, each ending with a line feed, sorted and lower-case. The list already holds
+# internationalised names in their Unicode form.
+#
+# usage: cmake -DLIST=<public_suffix_list.dat> -DOUT=<file> -P top_level_domains.cmake
+file(STRINGS "${LIST}" lines ENCODING UTF-8)
+set(in_icann FALSE)
+set(labels)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^// ===BEGIN ICANN DOMAINS===")
+    set(in_icann TRUE)
+  elseif(line MATCHES "^// ===END ICANN DOMAINS===")
+    set(in_icann FALSE)
+  elseif(in_icann AND NOT line MATCHES "^//" AND NOT line STREQUAL "")
+    # A rule ends at the first white space; its last label is the top-level name.
+    string(REGEX REPLACE "[ \t].*$" "" rule "${line}")
+    string(REGEX REPLACE "^.*\\." "" label "${rule}")
+    string(REGEX REPLACE "^[!*]" "" label "${label}")
+    if(NOT label STREQUAL "")
+      string(TOLOWER "${label}" label)
+      list(APPEND labels "${label}")
+    endif()
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES labels)
+list(SORT labels)
+list(LENGTH labels count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no ICANN rules in ${LIST}")
+endif()
+list(JOIN labels "\n" text)
+set(text "${text}\n")
+# Written only when it changes, so an unchanged list rebuilds nothing.
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" old)
+  if(old STREQUAL text)
+    return()
+  endif()
+endif()
+file(WRITE "${OUT}" "${text}")
