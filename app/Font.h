@@ -1,0 +1,15 @@
+#pragma once
+// The three shared interface fonts: the system font at 14, 13 and 12 pixels.
+
+#include <QFont>
+
+namespace Font {
+
+const QFont& ui14();
+const QFont& ui13();
+const QFont& ui12();
+
+// The system font at a pixel size and weight, for the few places with their own metrics.
+QFont system(int pixelSize, QFont::Weight weight = QFont::Normal);
+
+}  // namespace Font

@@ -1,0 +1,29 @@
+#pragma once
+// Symbol names, as the screens and core records use them, drawn with the
+// Material Icons font in a palette colour.
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace icons {
+
+inline const QString fontFamily = QStringLiteral("Material Icons");
+
+// Loads the icon font from the system's font folders; true once it is available.
+bool loadFont();
+
+// The font's ligature name for a symbol name, or an empty text for an unknown symbol.
+QString ligature(const QString& symbol);
+const std::vector<std::pair<QString, QString>>& table();
+
+QFont font(int pixelSize);
+// An unknown symbol gives a transparent picture of the same size.
+QPixmap pixmap(const QString& symbol, const QColor& color, int pixelSize, qreal devicePixelRatio = 1.0);
+QIcon icon(const QString& symbol, const QColor& color, int pixelSize = 16);
+
+}  // namespace icons

@@ -1,0 +1,36 @@
+#pragma once
+// The desktop's colour scheme and contrast setting, from the settings portal when
+// the session offers one, else from the lightness of the window colour.
+
+#include <QObject>
+#include <QDBusVariant>
+#include <optional>
+
+#include "ThemeChoice.h"
+
+class SystemColorScheme : public QObject {
+    Q_OBJECT
+public:
+    // Reads the window colour at once, before the app installs a palette of its own.
+    explicit SystemColorScheme(QObject* parent = nullptr);
+
+    ColorScheme scheme() const { return scheme_; }
+    bool increasedContrast() const { return increasedContrast_; }
+
+    // The portal's color-scheme value: 1 prefers dark, 2 prefers light, 0 has no preference.
+    static std::optional<ColorScheme> fromPortalValue(uint value);
+    static ColorScheme fromWindowColor(const QColor& window);
+
+signals:
+    void changed();
+
+private slots:
+    void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
+private:
+    void apply(std::optional<ColorScheme> portal, std::optional<bool> contrast);
+
+    ColorScheme windowScheme_;
+    ColorScheme scheme_;
+    bool increasedContrast_ = false;
+};
