@@ -1,0 +1,19 @@
+#pragma once
+// Every file the core exports is written the same way, one export at a time: to
+// the ".partial" sibling, synced, then renamed over the output path.
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace quenbar::export_ {
+
+// The one process-wide lock of file exports; never taken while the library lock is held.
+std::mutex& write_lock();
+
+// Writes `bytes` to `path` under the write lock. A stale sibling is removed first;
+// on a failure the sibling goes and an existing file at `path` stays as it was.
+// Throws CoreError through the file rule.
+void write_output_file(const std::string& path, std::string_view bytes);
+
+}  // namespace quenbar::export_
