@@ -29,6 +29,7 @@
 #include "store/books.h"
 #include "store/chapters.h"
 #include "store/library.h"
+#include "store/library_home.h"
 #include "store/save.h"
 #include "store/versions.h"
 
