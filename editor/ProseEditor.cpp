@@ -1,0 +1,97 @@
+#include "ProseEditor.h"
+
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quenbar::editor {
+
+ProseEditor::ProseEditor(QWidget* parent) : QWidget(parent), view_(new ProseTextView(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(view_, &ProseTextView::textEdited, this, &ProseEditor::reportEdit);
+    connect(view_, &QTextEdit::cursorPositionChanged, this, [this] {
+        typewriterScroll();
+        scheduleSelectionAnchor();
+    });
+    connect(view_, &QTextEdit::selectionChanged, this, &ProseEditor::scheduleSelectionAnchor);
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ProseEditor::scheduleSelectionAnchor);
+}
+
+QSize ProseEditor::sizeHint() const { return QSize(720, 360); }
+
+void ProseEditor::apply(const ProseEditorInputs& inputs) {
+    onEdit_ = inputs.onEdit;
+    view_->onSelectionAnchor = inputs.onSelectionAnchor;
+    view_->smartInput = inputs.smartTypography;
+    view_->manuscriptLanguage = inputs.manuscriptLanguage;
+    if (inputs.theme.name != view_->theme().name || !loadedId_) {
+        view_->setTheme(inputs.theme);
+        view_->applyAppearance();
+    }
+    if (inputs.placeholder != view_->placeholderText()) view_->setPlaceholderText(inputs.placeholder);
+    if (!loadedId_ || *loadedId_ != inputs.id) loadDocument(inputs.id, inputs.document);
+    if (inputs.typewriter != view_->typewriterOn) {
+        view_->typewriterOn = inputs.typewriter;
+        typewriterScroll();
+    }
+    if (inputs.reveal && inputs.revealRevision != lastReveal_) reveal(*inputs.reveal, inputs.revealRevision);
+}
+
+void ProseEditor::loadDocument(const QString& id, const Document& document) {
+    loadedId_ = id;
+    view_->load(document);
+}
+
+void ProseEditor::reportEdit() {
+    if (!loadedId_ || !onEdit_ || view_->isLoading) return;
+    QTextBlock block = view_->textCursor().block();
+    if (block.layout() && !block.layout()->preeditAreaText().isEmpty()) return;
+    std::shared_ptr<QTextDocument> document = view_->sharedDocument();
+    onEdit_(ProseEdit{*loadedId_, AttributedDocument::plainText(*document),
+                      [document] { return ProseSnapshot{AttributedDocument::capture(*document)}; }});
+}
+
+void ProseEditor::reveal(const TextSpan& span, int revision) {
+    auto paragraphs = AttributedDocument::paragraphs(*view_->sharedDocument());
+    // A block the text does not have yet is tried again at the next update.
+    if (span.block >= paragraphs.size()) return;
+    const Paragraph& p = paragraphs[span.block];
+    int length = p.contentsLength();
+    int start = std::min<int>(static_cast<int>(std::min<uint32_t>(span.start, INT32_MAX)), length);
+    int end = std::max(start, std::min<int>(static_cast<int>(std::min<uint32_t>(span.end, INT32_MAX)), length));
+    QTextCursor cursor(view_->sharedDocument().get());
+    cursor.setPosition(p.start + start);
+    cursor.setPosition(p.start + end, QTextCursor::KeepAnchor);
+    view_->setTextCursor(cursor);
+    view_->ensureCursorVisible();
+    lastReveal_ = revision;
+}
+
+void ProseEditor::scheduleSelectionAnchor() {
+    if (!view_->onSelectionAnchor || selectionUpdatePending_) return;
+    selectionUpdatePending_ = true;
+    QTimer::singleShot(0, this, &ProseEditor::publishSelectionAnchor);
+}
+
+void ProseEditor::publishSelectionAnchor() {
+    selectionUpdatePending_ = false;
+    std::optional<ProseSelection> anchor = view_->selectionAnchor();
+    if (anchor == lastSelection_) return;
+    lastSelection_ = anchor;
+    if (view_->onSelectionAnchor) view_->onSelectionAnchor(anchor);
+}
+
+void ProseEditor::typewriterScroll() {
+    if (!view_->typewriterOn || view_->textCursor().hasSelection() || !view_->hasFocus()) return;
+    QRect caret = view_->cursorRect();
+    if (caret.isEmpty() && caret.height() == 0) return;
+    QScrollBar* bar = view_->verticalScrollBar();
+    double target = bar->value() + caret.center().y() - typewriterRatio * view_->viewport()->height();
+    bar->setValue(static_cast<int>(std::lround(target)));
+}
+
+}  // namespace quenbar::editor

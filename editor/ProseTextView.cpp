@@ -1,0 +1,240 @@
+#include "ProseTextView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFrame>
+
+#include "ProseLayoutFragment.h"
+#include "RuleAttachment.h"
+#include "TextRestyler.h"
+
+namespace quenbar::editor {
+
+ProseTextView::ProseTextView(QWidget* parent)
+    : QTextEdit(parent), document_(std::make_shared<QTextDocument>()), theme_(defaultProseTheme()) {
+    setDocument(document_.get());
+    setAcceptRichText(false);
+    setUndoRedoEnabled(true);
+    setFrameShape(QFrame::NoFrame);
+    setAccessibleName(QStringLiteral("Chapter text"));
+    QTextFrameFormat root = document_->rootFrame()->frameFormat();
+    root.setLeftMargin(0);
+    root.setRightMargin(0);
+    root.setTopMargin(4);
+    root.setBottomMargin(4);
+    document_->rootFrame()->setFrameFormat(root);
+    rule_ = RuleAttachment::install(*document_, theme_.rule);
+    restyler_ = new TextRestyler(document_.get(), &theme_);
+    connect(document_.get(), &QTextDocument::contentsChanged, this, [this] {
+        styles_.reset();
+        if (!isLoading) emit textEdited();
+    });
+    connect(document_.get(), &QTextDocument::undoCommandAdded, this, [this] {
+        undoNames_.removeIf([n = document_->availableUndoSteps()](auto it) { return it.key() >= n; });
+    });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &ProseTextView::updateTypingAttributes);
+    connect(this, &QTextEdit::selectionChanged, this, &ProseTextView::updateTypingAttributes);
+    applyAppearance();
+}
+
+// The restyler and the rule handler belong to the shared document; take them down with the view.
+ProseTextView::~ProseTextView() {
+    delete restyler_;
+    document_->documentLayout()->unregisterHandler(ruleObjectType, rule_);
+}
+
+void ProseTextView::applyAppearance() {
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, theme_.background);
+    colours.setColor(QPalette::Window, theme_.background);
+    colours.setColor(QPalette::Text, theme_.ink);
+    colours.setColor(QPalette::PlaceholderText, theme_.muted);
+    setPalette(colours);
+    viewport()->setPalette(colours);
+    document_->setDefaultFont(theme_.bodyFont);
+    rule_->setColor(theme_.rule);
+    // Metrics depend only on the body size; stored block formats change only when it does,
+    // which cannot be undone and so starts a fresh history.
+    if (appliedBodySize_ != 0 && appliedBodySize_ != theme_.bodySize()) {
+        document_->setUndoRedoEnabled(false);
+        QTextCursor cursor(document_.get());
+        for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(AttributedDocument::blockFormat(AttributedDocument::blockInfo(block), theme_));
+        }
+        document_->setUndoRedoEnabled(true);
+        undoNames_.clear();
+    }
+    appliedBodySize_ = theme_.bodySize();
+    restyler_->rehighlight();
+    updateTypingAttributes();
+    viewport()->update();
+}
+
+void ProseTextView::load(const Document& chapter) {
+    isLoading = true;
+    document_->setUndoRedoEnabled(false);
+    AttributedDocument::load(*document_, chapter, theme_);
+    document_->setUndoRedoEnabled(true);
+    undoNames_.clear();
+    isLoading = false;
+    styles_.reset();
+    select(0);
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+}
+
+bool ProseTextView::hasMarkedText() const {
+    QTextBlock block = textCursor().block();
+    return block.isValid() && block.layout() && !block.layout()->preeditAreaText().isEmpty();
+}
+
+void ProseTextView::updateTypingAttributes() {
+    if (hasMarkedText()) return;
+    QTextCursor cursor = textCursor();
+    typing_ = AttributedDocument::typingFormat(*document_, cursor.selectionStart(),
+                                               cursor.selectionEnd() - cursor.selectionStart());
+}
+
+void ProseTextView::select(int location, int length) {
+    QTextCursor cursor(document_.get());
+    int last = document_->characterCount() - 1;
+    cursor.setPosition(std::clamp(location, 0, last));
+    cursor.setPosition(std::clamp(location + length, 0, last), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+bool ProseTextView::edit(const QString& actionName, const std::function<void(QTextCursor&)>& operations) {
+    if (isReadOnly()) return false;
+    if (editDepth_ == 0) stepsBefore_ = document_->availableUndoSteps();
+    QTextCursor cursor(document_.get());
+    ++editDepth_;
+    cursor.beginEditBlock();
+    operations(cursor);
+    cursor.endEditBlock();
+    --editDepth_;
+    stepName_ = actionName;
+    if (editDepth_ == 0) noteUndoStep();
+    return true;
+}
+
+void ProseTextView::noteUndoStep() {
+    int steps = document_->availableUndoSteps();
+    if (steps != stepsBefore_) undoNames_[steps] = stepName_;
+}
+
+QString ProseTextView::undoActionName() const {
+    if (!document_->isUndoAvailable()) return {};
+    return undoNames_.value(document_->availableUndoSteps(), QStringLiteral("Typing"));
+}
+
+// Deleting across a paragraph break keeps the paragraph the deletion starts in, unless
+// it starts at that paragraph's very beginning: then the paragraph after it survives.
+void ProseTextView::removeKeepingParagraphs(QTextCursor& cursor, int from, int to) {
+    if (to <= from) return;
+    QTextBlock first = document_->findBlock(from);
+    QTextBlockFormat tail = document_->findBlock(to).blockFormat();
+    bool atStart = first.position() == from;
+    bool crosses = document_->findBlock(to) != first;
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    if (atStart && crosses) cursor.setBlockFormat(tail);
+}
+
+void ProseTextView::standardInsert(const QString& text, std::optional<Range> replacement) {
+    QTextCursor current = textCursor();
+    Range range = replacement.value_or(Range{current.selectionStart(), current.selectionEnd() - current.selectionStart()});
+    if (range.length > 0) {
+        QTextCharFormat format = AttributedDocument::typingFormat(*document_, range.location, range.length);
+        edit(QStringLiteral("Typing"), [&](QTextCursor& cursor) {
+            removeKeepingParagraphs(cursor, range.location, range.end());
+            cursor.insertText(text, format);
+        });
+        select(range.location + static_cast<int>(text.size()));
+        return;
+    }
+    if (isReadOnly()) return;
+    QTextCursor cursor(document_.get());
+    cursor.setPosition(range.location);
+    cursor.insertText(text, typing_);
+    setTextCursor(cursor);
+}
+
+bool ProseTextView::canInsertFromMimeData(const QMimeData* source) const { return source->hasText(); }
+
+// Text from elsewhere arrives as if typed, so nothing foreign enters the chapter's form.
+void ProseTextView::insertFromMimeData(const QMimeData* source) {
+    if (source->hasText()) insertText(source->text());
+}
+
+const std::vector<ParagraphStyle>& ProseTextView::paragraphStyles() const {
+    if (!styles_) {
+        std::vector<BlockInfo> infos;
+        for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
+            infos.push_back(AttributedDocument::blockInfo(block));
+        }
+        styles_ = ParagraphStyler(theme_.bodySize()).styles(infos);
+    }
+    return *styles_;
+}
+
+void ProseTextView::paintEvent(QPaintEvent* event) {
+    QTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    paintDecorations(painter, event->rect());
+}
+
+std::optional<ProseSelection> ProseTextView::selectionAnchor() const {
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection() || hasMarkedText()) return std::nullopt;
+    QRectF visible(QPointF(0, 0), QSizeF(viewport()->size()));
+    QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    QRectF area;
+    int from = cursor.selectionStart(), to = cursor.selectionEnd();
+    for (QTextBlock block = document_->findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
+        QTextLayout* layout = block.layout();
+        if (!layout) continue;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            QTextLine line = layout->lineAt(i);
+            int lineStart = block.position() + line.textStart();
+            int lineEnd = lineStart + line.textLength();
+            if (lineEnd < from || lineStart > to) continue;
+            double left = line.cursorToX(std::max(from, lineStart) - block.position());
+            double right = line.cursorToX(std::min(to, lineEnd) - block.position());
+            QRectF segment(std::min(left, right), line.y(), std::abs(right - left), line.height());
+            segment.translate(layout->position() + offset);
+            if (segment.top() > visible.bottom()) break;
+            QRectF shown = segment.intersected(visible);
+            if (shown.isValid() && !shown.isEmpty()) area = area.isNull() ? shown : area.united(shown);
+        }
+    }
+    if (area.isNull()) return std::nullopt;
+    return ProseSelection{area, QSizeF(viewport()->size())};
+}
+
+}  // namespace quenbar::editor
+
+namespace quenbar::editor {
+
+void ProseTextView::paintDecorations(QPainter& painter, const QRect& area) {
+    QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    double edge = document_->rootFrame()->frameFormat().leftMargin() + offset.x();
+    const auto& styles = paragraphStyles();
+    auto* layout = document_->documentLayout();
+    for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
+        QRectF bounds = layout->blockBoundingRect(block).translated(offset);
+        if (bounds.bottom() < area.top()) continue;
+        if (bounds.top() > area.bottom()) break;
+        int index = block.blockNumber();
+        if (index >= static_cast<int>(styles.size()) || !block.layout()) continue;
+        auto fragment = ProseLayoutFragment::prepare(block, styles[index], theme_, manuscriptLanguage);
+        fragment.draw(painter, block, edge, block.layout()->position() + offset);
+    }
+}
+
+}  // namespace quenbar::editor

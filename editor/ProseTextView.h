@@ -1,0 +1,122 @@
+#pragma once
+// The one text view of the prose editor. It holds a chapter in the form
+// AttributedDocument fixes, passes typing through the core's input rules, applies
+// marks and block formats, and draws list markers and quote bars in the margin.
+// Every change it makes is one undoable step with its own action name.
+
+#include <QMap>
+#include <QTextEdit>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <quenbar/records.h>
+
+#include "AttributedDocument.h"
+#include "ParagraphStyler.h"
+#include "ProseEdit.h"
+#include "ProseTheme.h"
+
+namespace quenbar::editor {
+
+class RuleAttachment;
+class TextRestyler;
+
+class ProseTextView : public QTextEdit {
+    Q_OBJECT
+public:
+    // A range of the text in UTF-16 units.
+    struct Range {
+        int location = 0;
+        int length = 0;
+        int end() const { return location + length; }
+    };
+    enum class MarkKind { bold, italic, underline, strike, highlight, code };
+
+    explicit ProseTextView(QWidget* parent = nullptr);
+    ~ProseTextView() override;
+
+    // The text the view edits; shared so that a capture made for a save outlives nothing it needs.
+    std::shared_ptr<QTextDocument> sharedDocument() const { return document_; }
+
+    const ProseTheme& theme() const { return theme_; }
+    void setTheme(const ProseTheme& theme) { theme_ = theme; }
+    void applyAppearance();
+
+    bool smartInput = true;
+    QString manuscriptLanguage = QStringLiteral("und");
+    bool typewriterOn = false;
+    bool isLoading = false;
+    std::function<void(std::optional<ProseSelection>)> onSelectionAnchor;
+
+    // Replaces the whole text without an undo step and without reporting an edit.
+    void load(const Document& chapter);
+
+    // Typing, as the keyboard, the app and accepted suggestions reach it.
+    void insertText(const QString& text, std::optional<Range> replacement = std::nullopt);
+    void insertLineBreak();
+    void handleReturn();
+    void deleteBackward();
+    void deleteForward();
+
+    void performCommand(FormatCommand command);
+    void toggleMark(MarkKind mark, const QString& actionName);
+    void formatParagraph(FormatCommand command);
+
+    QTextCharFormat typingAttributes() const { return typing_; }
+    void updateTypingAttributes();
+    // The name of the step that undo would take back; empty when there is none.
+    QString undoActionName() const;
+
+    // Decorations of each paragraph, numbered over the whole text.
+    const std::vector<ParagraphStyle>& paragraphStyles() const;
+    std::optional<ProseSelection> selectionAnchor() const;
+
+signals:
+    // After every change of the text, the view's own steps, undo and redo included.
+    void textEdited();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    // One undoable step: the operations run inside one edit block; nested steps join the outer one.
+    bool edit(const QString& actionName, const std::function<void(QTextCursor&)>& operations);
+    void select(int location, int length = 0);
+    void removeKeepingParagraphs(QTextCursor& cursor, int from, int to);
+    void standardInsert(const QString& text, std::optional<Range> replacement);
+    bool hasMarkedText() const;
+
+    bool applyInputRules(const QString& typed, int caret, const Paragraph& paragraph);
+    void applyChangeBlock(const InputRuleEffect::changeBlock& effect, int caret, const Paragraph& paragraph,
+                          const std::optional<WrapperBefore>& before);
+    void insertLines(const QString& text, std::optional<Range> replacement);
+    void insertBesideRule(const Paragraph& rule, bool after, const QString& text);
+    void splitParagraph(Range selection, const Paragraph& paragraph, BlockInfo info);
+    void outdentParagraph(const Paragraph& paragraph, const BlockInfo& info, const QString& actionName);
+    void deleteRule(const Paragraph& rule);
+    void insertRuleBlock();
+    bool isRuleParagraph(const Paragraph& paragraph) const;
+    std::optional<WrapperBefore> wrapperBefore(int paragraphStart);
+
+    void paintDecorations(QPainter& painter, const QRect& area);
+    void noteUndoStep();
+
+    std::shared_ptr<QTextDocument> document_;
+    ProseTheme theme_;
+    double appliedBodySize_ = 0;
+    RuleAttachment* rule_ = nullptr;
+    TextRestyler* restyler_ = nullptr;
+    QTextCharFormat typing_;
+    mutable std::optional<std::vector<ParagraphStyle>> styles_;
+    int editDepth_ = 0;
+    int stepsBefore_ = 0;
+    QString stepName_;
+    QMap<int, QString> undoNames_;
+};
+
+}  // namespace quenbar::editor
