@@ -1,0 +1,271 @@
+// Typing through the core's input rules, Return and Delete in lists and around rules,
+// and the format commands; each change is one undo step with its name.
+#include <QTest>
+#include <QTextCursor>
+
+#include "ProseTextView.h"
+
+using namespace quenbar;
+using namespace quenbar::editor;
+
+Q_DECLARE_METATYPE(quenbar::Document)
+Q_DECLARE_METATYPE(quenbar::FormatCommand)
+
+namespace {
+
+BlockType paragraph() { return BlockType{BlockType::paragraph{}}; }
+BlockType heading(uint8_t level) { return BlockType{BlockType::heading{level}}; }
+BlockType code() { return BlockType{BlockType::codeBlock{std::nullopt}}; }
+Container quote(bool starts) { return Container{Container::blockquote{starts}}; }
+Container bullet(bool item, bool list) { return Container{Container::bulletItem{item, list}}; }
+Container ordered(uint32_t start, bool item, bool list) { return Container{Container::orderedItem{start, std::nullopt, item, list}}; }
+TextRun run(std::string text, std::vector<Mark> marks = {}) { return TextRun{std::move(text), std::move(marks)}; }
+DocBlock block(BlockType kind, std::vector<TextRun> runs, std::vector<Container> containers = {}) {
+    return DocBlock{std::move(kind), std::move(containers), std::move(runs)};
+}
+DocBlock para(std::string text, std::vector<Container> containers = {}) {
+    std::vector<TextRun> runs;
+    if (!text.empty()) runs.push_back(run(std::move(text)));
+    return block(paragraph(), std::move(runs), std::move(containers));
+}
+DocBlock rule() { return DocBlock{BlockType{BlockType::horizontalRule{}}, {}, {}}; }
+const Mark bold{Mark::bold{}};
+
+struct Fixture {
+    ProseTextView view;
+    explicit Fixture(const Document& start, int from, int to = -1) {
+        view.resize(600, 400);
+        view.load(start);
+        QTextCursor cursor(view.document());
+        cursor.setPosition(from);
+        cursor.setPosition(to < 0 ? from : to, QTextCursor::KeepAnchor);
+        view.setTextCursor(cursor);
+    }
+    Document text() const { return AttributedDocument::document(*view.document()); }
+    // "\n" is the Return key, "\b" Backspace; everything else is typed.
+    void type(const QString& script) {
+        for (QChar c : script) {
+            if (c == u'\n') QTest::keyClick(&view, Qt::Key_Return);
+            else if (c == u'\b') QTest::keyClick(&view, Qt::Key_Backspace);
+            else QTest::keyClicks(&view, QString(c));
+        }
+    }
+};
+
+}  // namespace
+
+class ProseTextViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void typing_data();
+    void typing();
+    void lineBreaksAndPastedLines();
+    void formatCommands_data();
+    void formatCommands();
+    void marksToggleWholeSelections();
+    void typingMarksWithoutSelection();
+    void refusedWhileReadOnly();
+};
+
+void ProseTextViewTest::typing_data() {
+    QTest::addColumn<Document>("start");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<Document>("expected");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<Document>("undone");
+
+    QTest::newRow("heading shortcut") << Document{} << 0 << "# " << Document{{block(heading(1), {}), para("")}}
+                                      << "Format paragraph" << Document{{para("#")}};
+    QTest::newRow("bullet shortcut in the last paragraph")
+        << Document{} << 0 << "- " << Document{{para("", {bullet(true, true)}), para("")}} << "Format paragraph"
+        << Document{{para("-")}};
+    QTest::newRow("numbered shortcut joins the list above")
+        << Document{{para("one", {ordered(1, true, true)}), para("two", {ordered(1, true, false)}), para("end")}} << 8 << "3. "
+        << Document{{para("one", {ordered(1, true, true)}), para("two", {ordered(1, true, false)}), para("end", {ordered(1, true, false)})}}
+        << "Format paragraph"
+        << Document{{para("one", {ordered(1, true, true)}), para("two", {ordered(1, true, false)}), para("3.end")}};
+    QTest::newRow("rule shortcut keeps the text after the caret")
+        << Document{{para("--tail")}} << 2 << "-" << Document{{rule(), para("tail")}} << "Format paragraph"
+        << Document{{para("--tail")}};
+    QTest::newRow("bold markup") << Document{{para("x ")}} << 2 << "**bold**"
+                                 << Document{{block(paragraph(), {run("x "), run("bold", {bold})})}} << "Format text"
+                                 << Document{{para("x **bold*")}};
+    QTest::newRow("inline code drops other marks")
+        << Document{{block(paragraph(), {run("`"), run("b", {bold})})}} << 2 << "`"
+        << Document{{block(paragraph(), {run("b", {Mark{Mark::code{}}})})}} << "Format text"
+        << Document{{block(paragraph(), {run("`"), run("b", {bold})})}};
+    QTest::newRow("dash") << Document{} << 0 << "a--" << Document{{para("a\u2014")}} << "Smart typography" << Document{{para("a-")}};
+    QTest::newRow("space in a code block is plain") << Document{{block(code(), {run("a")})}} << 1 << "-- "
+                                                    << Document{{block(code(), {run("a-- ")})}} << "Typing" << Document{};
+    QTest::newRow("return in the middle of a heading")
+        << Document{{block(heading(2), {run("abcd")})}} << 2 << "\n"
+        << Document{{block(heading(2), {run("ab")}), block(heading(2), {run("cd")})}} << "Return"
+        << Document{{block(heading(2), {run("abcd")})}};
+    QTest::newRow("return at the end of a heading")
+        << Document{{block(heading(2), {run("ab")})}} << 2 << "\n" << Document{{block(heading(2), {run("ab")}), para("")}}
+        << "Return" << Document{{block(heading(2), {run("ab")})}};
+    QTest::newRow("return at the start of a heading")
+        << Document{{block(heading(2), {run("ab")})}} << 0 << "\n" << Document{{para(""), block(heading(2), {run("ab")})}}
+        << "Return" << Document{{block(heading(2), {run("ab")})}};
+    QTest::newRow("return in a list item starts the next")
+        << Document{{para("item", {bullet(true, true)})}} << 4 << "\n"
+        << Document{{para("item", {bullet(true, true)}), para("", {bullet(true, false)}), para("")}} << "Return"
+        << Document{{para("item", {bullet(true, true)})}};
+    QTest::newRow("return in an empty nested item moves it out")
+        << Document{{para("a", {bullet(true, true)}), para("", {bullet(false, false), bullet(true, true)}), para("z")}} << 2 << "\n"
+        << Document{{para("a", {bullet(true, true)}), para("", {bullet(true, false)}), para("z")}} << "Return"
+        << Document{{para("a", {bullet(true, true)}), para("", {bullet(false, false), bullet(true, true)}), para("z")}};
+    QTest::newRow("return in a code block breaks the line")
+        << Document{{block(code(), {run("ab")})}} << 1 << "\n" << Document{{block(code(), {run("a\nb")})}} << "Typing" << Document{};
+    QTest::newRow("return on a rule opens a paragraph below")
+        << Document{{rule(), para("x")}} << 0 << "\n" << Document{{rule(), para(""), para("x")}} << "Typing"
+        << Document{{rule(), para("x")}};
+    QTest::newRow("typing before a rule") << Document{{rule(), para("x")}} << 0 << "w" << Document{{para("w"), rule(), para("x")}}
+                                          << "Typing" << Document{{rule(), para("x")}};
+    QTest::newRow("backspace at the start of an item lifts it out")
+        << Document{{para("a"), para("b", {bullet(true, true)})}} << 2 << "\b" << Document{{para("a"), para("b")}} << "Delete"
+        << Document{{para("a"), para("b", {bullet(true, true)})}};
+    QTest::newRow("backspace in a later quote paragraph joins")
+        << Document{{para("a", {quote(true)}), para("b", {quote(false)})}} << 2 << "\b" << Document{{para("ab", {quote(true)})}}
+        << "Delete" << Document{{para("a", {quote(true)}), para("b", {quote(false)})}};
+    QTest::newRow("backspace after a rule deletes it")
+        << Document{{para("a"), rule(), para("b")}} << 4 << "\b" << Document{{para("a"), para("b")}} << "Delete"
+        << Document{{para("a"), rule(), para("b")}};
+    QTest::newRow("deleting a last rule takes its line break")
+        << Document{{para("a"), rule()}} << 3 << "\b" << Document{{para("a")}} << "Delete" << Document{{para("a"), rule()}};
+}
+
+void ProseTextViewTest::typing() {
+    QFETCH(Document, start);
+    QFETCH(int, caret);
+    QFETCH(QString, script);
+    QFETCH(Document, expected);
+    QFETCH(QString, step);
+    QFETCH(Document, undone);
+    Fixture f(start, caret);
+    f.type(script);
+    QCOMPARE(f.text(), expected);
+    QCOMPARE(f.view.undoActionName(), step);
+    if (step != QStringLiteral("Typing")) {
+        f.view.undo();
+        QCOMPARE(f.text(), undone);
+    }
+}
+
+void ProseTextViewTest::lineBreaksAndPastedLines() {
+    Fixture f(Document{{para("ab")}}, 1);
+    QTest::keyClick(&f.view, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(f.text(), Document{{para("a\nb")}});
+    QTest::keyClick(&f.view, Qt::Key_Return, Qt::AltModifier);
+    QCOMPARE(f.text(), Document{{para("a\nb")}});
+
+    Fixture lines(Document{{para("xy")}}, 1);
+    lines.view.insertText(QStringLiteral("a\r\nb"));
+    QCOMPARE(lines.text(), (Document{{para("xa"), para("by")}}));
+    lines.view.undo();
+    QCOMPARE(lines.text(), Document{{para("xy")}});
+}
+
+void ProseTextViewTest::formatCommands_data() {
+    QTest::addColumn<Document>("start");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<FormatCommand>("command");
+    QTest::addColumn<Document>("expected");
+    QTest::addColumn<QString>("step");
+    const Mark italic{Mark::italic{}}, codeMark{Mark::code{}};
+
+    QTest::newRow("bold over a half-bold selection")
+        << Document{{block(paragraph(), {run("a", {bold}), run("b")})}} << 0 << 2 << FormatCommand::bold
+        << Document{{block(paragraph(), {run("ab", {bold})})}} << "Bold";
+    QTest::newRow("bold again clears")
+        << Document{{block(paragraph(), {run("ab", {bold})})}} << 0 << 2 << FormatCommand::bold << Document{{para("ab")}} << "Bold";
+    QTest::newRow("italic skips code")
+        << Document{{block(paragraph(), {run("c", {codeMark}), run("p")})}} << 0 << 2 << FormatCommand::italic
+        << Document{{block(paragraph(), {run("c", {codeMark}), run("p", {italic})})}} << "Italic";
+    QTest::newRow("code covers all") << Document{{block(paragraph(), {run("c", {codeMark}), run("p")})}} << 0 << 2
+                                     << FormatCommand::code << Document{{block(paragraph(), {run("cp", {codeMark})})}} << "Code";
+    QTest::newRow("highlight") << Document{{para("ab")}} << 1 << 2 << FormatCommand::highlight
+                               << Document{{block(paragraph(), {run("a"), run("b", {Mark{Mark::highlight{std::nullopt}}})})}}
+                               << "Highlight";
+    QTest::newRow("same heading again is a paragraph")
+        << Document{{block(heading(2), {run("t")})}} << 0 << 0 << FormatCommand::heading2 << Document{{para("t")}} << "Format paragraph";
+    QTest::newRow("heading level changes") << Document{{block(heading(1), {run("t")})}} << 0 << 0 << FormatCommand::heading2
+                                           << Document{{block(heading(2), {run("t")})}} << "Format paragraph";
+    QTest::newRow("paragraph drops every container")
+        << Document{{para("x", {quote(true), bullet(true, true)})}} << 1 << 1 << FormatCommand::paragraph << Document{{para("x")}}
+        << "Format paragraph";
+    QTest::newRow("quote over three paragraphs")
+        << Document{{para("a"), para("b"), para("c")}} << 0 << 5 << FormatCommand::blockquote
+        << Document{{para("a", {quote(true)}), para("b", {quote(false)}), para("c", {quote(false)})}} << "Format paragraph";
+    QTest::newRow("quote again removes it")
+        << Document{{para("a", {quote(true)}), para("b", {quote(false)})}} << 0 << 3 << FormatCommand::blockquote
+        << Document{{para("a"), para("b")}} << "Format paragraph";
+    QTest::newRow("numbered list") << Document{{para("a"), para("b")}} << 0 << 3 << FormatCommand::orderedList
+                                   << Document{{para("a", {ordered(1, true, true)}), para("b", {ordered(1, true, false)})}}
+                                   << "Format paragraph";
+    QTest::newRow("code block drops marks")
+        << Document{{block(paragraph(), {run("a", {bold}), run("b", {Mark{Mark::link{"https://x.org"}}})})}} << 0 << 0
+        << FormatCommand::codeBlock << Document{{block(code(), {run("ab")})}} << "Format paragraph";
+    QTest::newRow("code block again") << Document{{block(code(), {run("ab")})}} << 0 << 0 << FormatCommand::codeBlock
+                                      << Document{{para("ab")}} << "Format paragraph";
+    QTest::newRow("rule stays a rule") << Document{{para("a"), rule(), para("b")}} << 0 << 5 << FormatCommand::bulletList
+                                       << Document{{para("a", {bullet(true, true)}), rule(), para("b", {bullet(true, false)})}}
+                                       << "Format paragraph";
+    QTest::newRow("scene break splits the paragraph")
+        << Document{{para("abcd")}} << 2 << 2 << FormatCommand::sceneBreak << Document{{para("ab"), rule(), para("cd")}} << "Paste";
+}
+
+void ProseTextViewTest::formatCommands() {
+    QFETCH(Document, start);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(FormatCommand, command);
+    QFETCH(Document, expected);
+    QFETCH(QString, step);
+    Fixture f(start, from, to);
+    f.view.performCommand(command);
+    QCOMPARE(f.text(), expected);
+    QCOMPARE(f.view.undoActionName(), step);
+    f.view.performCommand(FormatCommand::undo);
+    QCOMPARE(f.text(), start);
+    f.view.performCommand(FormatCommand::redo);
+    QCOMPARE(f.text(), expected);
+}
+
+void ProseTextViewTest::marksToggleWholeSelections() {
+    // Only code text selected: nothing to toggle, so no step either.
+    Fixture f(Document{{block(paragraph(), {run("c", {Mark{Mark::code{}}})})}}, 0, 1);
+    f.view.performCommand(FormatCommand::bold);
+    QVERIFY(!f.view.document()->isUndoAvailable());
+    Fixture r(Document{{para("a"), rule()}}, 2, 3);
+    r.view.performCommand(FormatCommand::italic);
+    QVERIFY(!r.view.document()->isUndoAvailable());
+}
+
+void ProseTextViewTest::typingMarksWithoutSelection() {
+    Fixture f(Document{{para("ab")}}, 2);
+    f.view.performCommand(FormatCommand::bold);
+    QTest::keyClicks(&f.view, QStringLiteral("c"));
+    QCOMPARE(f.text(), (Document{{block(paragraph(), {run("ab"), run("c", {bold})})}}));
+
+    Fixture c(Document{{block(paragraph(), {run("ab", {Mark{Mark::code{}}})})}}, 1);
+    c.view.performCommand(FormatCommand::bold);
+    QVERIFY(AttributedDocument::marks(c.view.typingAttributes()) == std::vector<Mark>{Mark{Mark::code{}}});
+    c.view.performCommand(FormatCommand::code);
+    QTest::keyClicks(&c.view, QStringLiteral("x"));
+    QCOMPARE(c.text(), (Document{{block(paragraph(), {run("a", {Mark{Mark::code{}}}), run("x"), run("b", {Mark{Mark::code{}}})})}}));
+}
+
+void ProseTextViewTest::refusedWhileReadOnly() {
+    Fixture f(Document{{para("ab")}}, 0, 2);
+    f.view.setReadOnly(true);
+    f.view.performCommand(FormatCommand::bold);
+    f.view.performCommand(FormatCommand::heading1);
+    QCOMPARE(f.text(), Document{{para("ab")}});
+    QVERIFY(!f.view.document()->isUndoAvailable());
+}
+
+QTEST_MAIN(ProseTextViewTest)
+#include "prose_text_view_test.moc"
