@@ -1,0 +1,236 @@
+#pragma once
+// The one observable model of an open library: the library handle, the book
+// list and home record, the selection, the alert, dialogs and sheets, and the
+// last local backups check. Every screen reads it; every step runs on the main
+// thread. Setters store silently when the value is unchanged, except the four
+// that always notify (library, dialog, bookForm, checkedBackup).
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <QFuture>
+#include <QObject>
+#include <QUuid>
+
+#include <quenbar/bindings.h>
+#include <quenbar/records.h>
+
+class QSettings;
+
+class LibraryModel final : public QObject {
+    Q_OBJECT
+
+public:
+    using Library = quenbar::bindings::BookLibrary;
+
+    enum class Workspace { writer, editor };
+    enum class LibrarySection { library, series, sprints };
+
+    struct RenameBook { quenbar::ProjectSummary book; bool operator==(const RenameBook&) const = default; };
+    struct DeleteBook { quenbar::ProjectSummary book; bool operator==(const DeleteBook&) const = default; };
+    struct RenameChapter { quenbar::ChapterSummary chapter; bool operator==(const RenameChapter&) const = default; };
+    struct DeleteChapter { quenbar::ChapterSummary chapter; bool operator==(const DeleteChapter&) const = default; };
+    using Dialog = std::variant<RenameBook, DeleteBook, RenameChapter, DeleteChapter>;
+
+    struct BookForm {
+        std::optional<std::string> settingsBookId;  // absent: the form for a new book
+        static BookForm newBook() { return {}; }
+        static BookForm settings(std::string bookId) { return {std::move(bookId)}; }
+        // The sheet is keyed by this, so a form for another book replaces it.
+        std::string identity() const { return settingsBookId ? "settings-" + *settingsBookId : "new"; }
+        bool operator==(const BookForm&) const = default;
+    };
+
+    struct CheckedBackup {
+        std::string libraryPath;
+        std::string folder;
+        std::optional<int64_t> dateMs;  // when the latest backup was made; absent: none usable
+        std::set<std::string> books;
+        bool operator==(const CheckedBackup&) const = default;
+    };
+
+    struct BookBackupStatus {
+        enum class Kind { included, unchecked, noLocalBackup, outsideLatest } kind;
+        int64_t dateMs = 0;  // only for included
+        bool operator==(const BookBackupStatus&) const = default;
+    };
+
+    using SaveDocument = std::function<quenbar::ChapterSummary(Library&, const std::string&, const quenbar::Document&)>;
+    using OpenDocument = std::function<quenbar::Document(Library&, const std::string&)>;
+
+    LibraryModel(std::string databasePath, QSettings& defaults, std::optional<std::string> backupsFolder,
+                 SaveDocument saveDocument, OpenDocument openDocument, QObject* parent = nullptr);
+    ~LibraryModel() override;
+
+    // Locations, honouring QUENBAR_LIBRARY and QUENBAR_BACKUPS (empty counts as unset).
+    static std::string defaultDatabasePath();
+    static std::string defaultBackupsFolder();
+    std::string effectiveBackupsFolder() const;
+    static std::string openFailureMessage(const std::exception& error);
+
+    // Failures of core calls become the alert.
+    static std::string errorMessage(const std::exception& error);
+    bool runAlerting(const std::function<void()>& body);
+    void withLibrary(const std::function<void(Library&)>& body);
+
+    // Navigation.
+    void selectBook(const std::optional<std::string>& bookId);
+    void selectChapter(const std::optional<std::string>& chapterId);
+    void selectStage(quenbar::Stage stage);
+    void reloadBooks();
+    void reloadHome();
+
+    // Dialogs, forms and book operations.
+    void presentDialog(const Dialog& dialog);
+    // Takes a copy: the dialog field it may come from is cleared first.
+    void confirmDialog(Dialog dialog);
+    void createBook(const std::string& title, const std::string& manuscriptLanguage);
+    std::optional<quenbar::BookSettingsForm> bookSettings(const std::string& bookId);
+    bool saveBookSettings(const std::string& bookId, const quenbar::BookSettings& settings);
+    void renameBook(const quenbar::ProjectSummary& book, const std::string& title);
+    void deleteBook(const quenbar::ProjectSummary& book);
+    void addChapter();
+    void renameChapter(const quenbar::ChapterSummary& chapter, const std::string& title);
+    void deleteChapter(const quenbar::ChapterSummary& chapter);
+    void dismissContinueCard();
+    // Adds the sample book, or finds it, and opens it; the work goes on in the background.
+    void openSampleBook();
+    quenbar::BookViewState bookViewState(const std::string& bookId);
+    quenbar::Stage bookStage(const std::string& bookId);
+
+    // Backups.
+    void runScheduledBackup();
+    void backUpAtQuit(Library& library, const std::string& folder);
+    // Finishes when this check's result is applied or dropped for a newer one.
+    QFuture<void> checkLocalBackups();
+    void applyBackupCheck(const std::optional<quenbar::LocalBackupContents>& contents, const std::string& folder);
+    BookBackupStatus backupStatus(const std::string& bookId) const;
+    static int64_t currentTimeMs();
+
+    void applicationWillTerminate();
+
+    // Derived values.
+    std::optional<quenbar::ProjectSummary> selectedBook() const;
+
+    // Fields.
+    const std::shared_ptr<Library>& library() const { return library_; }
+    void setLibrary(std::shared_ptr<Library> library);
+    bool needsFirstRun() const { return needsFirstRun_; }
+    void setNeedsFirstRun(bool value);
+    const std::string& databasePath() const { return databasePath_; }
+    const std::optional<std::string>& backupsFolder() const { return backupsFolder_; }
+    QSettings& defaults() const { return defaults_; }
+    const std::vector<quenbar::ProjectSummary>& books() const { return books_; }
+    void setBooks(std::vector<quenbar::ProjectSummary> value);
+    const std::string& query() const { return query_; }
+    void setQuery(const std::string& value);
+    const std::optional<quenbar::LibraryHome>& home() const { return home_; }
+    void setHome(std::optional<quenbar::LibraryHome> value);
+
+    const std::optional<std::string>& selectedBookID() const { return selectedBookID_; }
+    void setSelectedBookID(std::optional<std::string> value);
+    const std::optional<std::string>& selectedChapterID() const { return selectedChapterID_; }
+    void setSelectedChapterID(std::optional<std::string> value);
+    quenbar::Stage stage() const { return stage_; }
+    void setStage(quenbar::Stage value);
+    Workspace workspace() const { return workspace_; }
+    void setWorkspace(Workspace value);
+    LibrarySection librarySection() const { return librarySection_; }
+    void setLibrarySection(LibrarySection value);
+
+    const std::optional<std::string>& alert() const { return alert_; }
+    void setAlert(std::optional<std::string> value);
+    const std::optional<Dialog>& dialog() const { return dialog_; }
+    void setDialog(std::optional<Dialog> value);
+    const std::string& draftTitle() const { return draftTitle_; }
+    void setDraftTitle(std::string value);
+    const std::optional<BookForm>& bookForm() const { return bookForm_; }
+    void setBookForm(std::optional<BookForm> value);
+    bool showImporter() const { return showImporter_; }
+    void setShowImporter(bool value);
+    bool openGuardianAfterImport() const { return openGuardianAfterImport_; }
+    void setOpenGuardianAfterImport(bool value);
+    const std::optional<std::string>& exportID() const { return exportID_; }
+    void setExportID(std::optional<std::string> value);
+
+    const std::optional<CheckedBackup>& checkedBackup() const { return checkedBackup_; }
+    void setCheckedBackup(std::optional<CheckedBackup> value);
+    bool checkingLocalBackups() const { return checkingLocalBackups_; }
+    void setCheckingLocalBackups(bool value);
+    bool restoring() const { return restoring_; }
+    void setRestoring(bool value);
+    bool importing() const { return importing_; }
+    void setImporting(bool value);
+
+signals:
+    void libraryChanged();
+    void needsFirstRunChanged();
+    void booksChanged();
+    void queryChanged();
+    void homeChanged();
+    void selectedBookIDChanged();
+    void selectedChapterIDChanged();
+    void stageChanged();
+    void workspaceChanged();
+    void librarySectionChanged();
+    void alertChanged();
+    void dialogChanged();
+    void draftTitleChanged();
+    void bookFormChanged();
+    void showImporterChanged();
+    void openGuardianAfterImportChanged();
+    void exportIDChanged();
+    void checkedBackupChanged();
+    void checkingLocalBackupsChanged();
+    void restoringChanged();
+    void importingChanged();
+
+private:
+    template <class T>
+    bool store(T& field, T value, void (LibraryModel::*changed)()) {
+        if (field == value) return false;
+        field = std::move(value);
+        emit(this->*changed)();
+        return true;
+    }
+    void readStoredBackupCheck();
+    void reloadBody(Library& library);
+
+    std::shared_ptr<Library> library_;
+    bool needsFirstRun_ = false;
+    std::string databasePath_;
+    std::optional<std::string> backupsFolder_;
+    QSettings& defaults_;
+    std::vector<quenbar::ProjectSummary> books_;
+    std::string query_;
+    std::optional<quenbar::LibraryHome> home_;
+
+    std::optional<std::string> selectedBookID_;
+    std::optional<std::string> selectedChapterID_;
+    quenbar::Stage stage_ = quenbar::Stage::draft;
+    Workspace workspace_ = Workspace::writer;
+    LibrarySection librarySection_ = LibrarySection::library;
+
+    std::optional<std::string> alert_;
+    std::optional<Dialog> dialog_;
+    std::string draftTitle_;
+    std::optional<BookForm> bookForm_;
+    bool showImporter_ = false;
+    bool openGuardianAfterImport_ = false;
+    std::optional<std::string> exportID_;
+
+    std::optional<CheckedBackup> checkedBackup_;
+    bool checkingLocalBackups_ = false;
+    QUuid backupCheck_ = QUuid::createUuid();
+    bool backupRunning_ = false;
+    bool restoring_ = false;
+    bool importing_ = false;
+
+    SaveDocument saveDocument_;
+    OpenDocument openDocument_;
+};
