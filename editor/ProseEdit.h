@@ -28,6 +28,13 @@ struct ProseEdit {
     std::function<ProseSnapshot()> capture;
 };
 
+// A continuity finding shown in the text, located by the passage it quotes.
+struct GuardianAnnotation {
+    QString key;
+    StorySource source;
+    bool operator==(const GuardianAnnotation& other) const { return key == other.key && source == other.source; }
+};
+
 struct ProseSelection {
     QRectF bounds;
     QSizeF viewport;

@@ -38,11 +38,20 @@ void ProseEditor::apply(const ProseEditorInputs& inputs) {
         view_->typewriterOn = inputs.typewriter;
         typewriterScroll();
     }
+    if (inputs.proofRevision != proofRevision_ || inputs.guardianAnnotations != guardianAnnotations_ ||
+        (!inputs.guardianAnnotations.empty() && inputs.guardianRevision != guardianRevision_)) {
+        view_->applyMarks(inputs.proofIssues, inputs.guardianAnnotations);
+        guardianAnnotations_ = inputs.guardianAnnotations;
+        guardianRevision_ = inputs.guardianRevision;
+        proofRevision_ = inputs.proofRevision;
+    }
     if (inputs.reveal && inputs.revealRevision != lastReveal_) reveal(*inputs.reveal, inputs.revealRevision);
 }
 
 void ProseEditor::loadDocument(const QString& id, const Document& document) {
     loadedId_ = id;
+    proofRevision_ = -1;
+    if (!view_->proofreadingHits().empty() || !view_->guardianHits().empty()) view_->applyMarks({}, {});
     view_->load(document);
 }
 

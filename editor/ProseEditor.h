@@ -28,6 +28,13 @@ struct ProseEditorInputs {
     std::optional<TextSpan> reveal;
     int revealRevision = 0;
     bool typewriter = false;
+    std::vector<ProofreadIssue> proofIssues;
+    // Any new value places both kinds of marks again.
+    int proofRevision = 0;
+    std::vector<GuardianAnnotation> guardianAnnotations;
+    // While there are continuity marks, a new value places them again; the owner passes
+    // its document revision, which grows after every completed save.
+    int guardianRevision = 0;
     std::function<void(std::optional<ProseSelection>)> onSelectionAnchor;
     std::function<void(const ProseEdit&)> onEdit;
 };
@@ -59,6 +66,9 @@ private:
     std::function<void(const ProseEdit&)> onEdit_;
     std::optional<QString> loadedId_;
     int lastReveal_ = -1;
+    std::vector<GuardianAnnotation> guardianAnnotations_;
+    int guardianRevision_ = -1;
+    int proofRevision_ = -1;
     bool selectionUpdatePending_ = false;
     std::optional<ProseSelection> lastSelection_;
 };

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -30,8 +31,11 @@ ProseTextView::ProseTextView(QWidget* parent)
     rule_ = RuleAttachment::install(*document_, theme_.rule);
     restyler_ = new TextRestyler(document_.get(), &theme_);
     connect(document_.get(), &QTextDocument::contentsChanged, this, [this] {
+        if (restyling_) return;
         styles_.reset();
-        if (!isLoading) emit textEdited();
+        if (isLoading) return;
+        if (!proofreadingHits_.empty() || !guardianHits_.empty()) applyMarks({}, {});
+        emit textEdited();
     });
     connect(document_.get(), &QTextDocument::undoCommandAdded, this, [this] {
         undoNames_.removeIf([n = document_->availableUndoSteps()](auto it) { return it.key() >= n; });
@@ -43,8 +47,39 @@ ProseTextView::ProseTextView(QWidget* parent)
 
 // The restyler and the rule handler belong to the shared document; take them down with the view.
 ProseTextView::~ProseTextView() {
+    document_->disconnect(this);
     delete restyler_;
     document_->documentLayout()->unregisterHandler(ruleObjectType, rule_);
+    setDocument(nullptr);
+}
+
+void ProseTextView::applyMarks(const std::vector<ProofreadIssue>& issues, const std::vector<GuardianAnnotation>& annotations) {
+    bool hadContinuity = !restyler_->continuity.empty();
+    proofreadingHits_.clear();
+    guardianHits_.clear();
+    restyler_->continuity.clear();
+    auto paragraphs = AttributedDocument::paragraphs(*document_);
+    auto place = [&](const TextSpan& span) -> std::optional<Range> {
+        if (span.block >= paragraphs.size() || span.start >= span.end) return std::nullopt;
+        const Paragraph& p = paragraphs[span.block];
+        if (span.end > static_cast<uint32_t>(p.contentsLength())) return std::nullopt;
+        return Range{p.start + static_cast<int>(span.start), static_cast<int>(span.end - span.start)};
+    };
+    for (const ProofreadIssue& issue : issues) {
+        if (auto range = place(issue.span)) proofreadingHits_.push_back({issue, *range});
+    }
+    for (const GuardianAnnotation& annotation : annotations) {
+        auto range = place(annotation.source.span);
+        if (!range) continue;
+        QTextCursor cursor(document_.get());
+        cursor.setPosition(range->location);
+        cursor.setPosition(range->end(), QTextCursor::KeepAnchor);
+        if (cursor.selectedText().toStdString() != annotation.source.quote) continue;
+        guardianHits_.push_back({annotation.key, *range});
+        restyler_->continuity.emplace_back(range->location, range->end());
+    }
+    if (hadContinuity || !restyler_->continuity.empty()) restyle();
+    viewport()->update();
 }
 
 void ProseTextView::applyAppearance() {
@@ -70,9 +105,15 @@ void ProseTextView::applyAppearance() {
         undoNames_.clear();
     }
     appliedBodySize_ = theme_.bodySize();
-    restyler_->rehighlight();
+    restyle();
     updateTypingAttributes();
     viewport()->update();
+}
+
+// Laying fonts and colours anew marks the document changed; that is no edit of the text.
+void ProseTextView::restyle() {
+    QScopedValueRollback<bool> guard(restyling_, true);
+    restyler_->rehighlight();
 }
 
 void ProseTextView::load(const Document& chapter) {

@@ -68,6 +68,21 @@ public:
     // The name of the step that undo would take back; empty when there is none.
     QString undoActionName() const;
 
+    struct ProofreadingHit {
+        ProofreadIssue issue;
+        Range range;
+    };
+    struct GuardianHit {
+        QString key;
+        Range range;
+    };
+    // Places proofreading and continuity marks by their spans; a mark that no longer fits
+    // its paragraph, or a continuity quote the text no longer holds, is left out. Any
+    // change of the text removes them all.
+    void applyMarks(const std::vector<ProofreadIssue>& issues, const std::vector<GuardianAnnotation>& annotations);
+    const std::vector<ProofreadingHit>& proofreadingHits() const { return proofreadingHits_; }
+    const std::vector<GuardianHit>& guardianHits() const { return guardianHits_; }
+
     // Decorations of each paragraph, numbered over the whole text.
     const std::vector<ParagraphStyle>& paragraphStyles() const;
     std::optional<ProseSelection> selectionAnchor() const;
@@ -104,6 +119,7 @@ private:
     std::optional<WrapperBefore> wrapperBefore(int paragraphStart);
 
     void paintDecorations(QPainter& painter, const QRect& area);
+    void restyle();
     void noteUndoStep();
 
     std::shared_ptr<QTextDocument> document_;
@@ -113,10 +129,13 @@ private:
     TextRestyler* restyler_ = nullptr;
     QTextCharFormat typing_;
     mutable std::optional<std::vector<ParagraphStyle>> styles_;
+    bool restyling_ = false;
     int editDepth_ = 0;
     int stepsBefore_ = 0;
     QString stepName_;
     QMap<int, QString> undoNames_;
+    std::vector<ProofreadingHit> proofreadingHits_;
+    std::vector<GuardianHit> guardianHits_;
 };
 
 }  // namespace quenbar::editor

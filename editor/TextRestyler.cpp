@@ -27,6 +27,15 @@ void TextRestyler::highlightBlock(const QString&) {
         }
         setFormat(fragment.position() - block.position(), fragment.length(), format);
     }
+    for (auto [from, to] : continuity) {
+        int a = std::max(from, block.position()), b = std::min(to, block.position() + block.length() - 1);
+        for (int i = a; i < b; ++i) {
+            QTextCharFormat format = this->format(i - block.position());
+            format.setUnderlineStyle(QTextCharFormat::DashUnderline);
+            format.setUnderlineColor(QColor(175, 82, 222));
+            setFormat(i - block.position(), 1, format);
+        }
+    }
 }
 
 }  // namespace quenbar::editor

@@ -4,6 +4,8 @@
 // restyling never touches the text or its undo history.
 
 #include <QSyntaxHighlighter>
+#include <utility>
+#include <vector>
 
 #include "ProseTheme.h"
 
@@ -13,6 +15,9 @@ class TextRestyler : public QSyntaxHighlighter {
     Q_OBJECT
 public:
     TextRestyler(QTextDocument* document, const ProseTheme* theme);
+
+    // Ranges of the text (location, end) underlined as continuity marks; drawing only.
+    std::vector<std::pair<int, int>> continuity;
 
 protected:
     void highlightBlock(const QString& text) override;

@@ -87,6 +87,7 @@ private slots:
     void reloadsOnlyForANewIdentity();
     void reportsEditsWithALiveCapture();
     void revealsOncePerRevision();
+    void marksArePlacedAndClearedByTyping();
     void selectionAnchorIsReportedOncePerChange();
     void looksRightInLightAndDark();
 };
@@ -106,7 +107,10 @@ void ProseEditorTest::reloadsOnlyForANewIdentity() {
 
 void ProseEditorTest::reportsEditsWithALiveCapture() {
     Host host(QStringLiteral("t"), Document{{para("ab")}});
-    QVERIFY(host.edits.empty());  // loading is no edit
+    QVERIFY(host.edits.empty());  // loading is no edit, nor is restyling for another theme
+    host.inputs.theme = darkTheme();
+    host.editor.apply(host.inputs);
+    QVERIFY(host.edits.empty());
     QTest::keyClicks(host.editor.textView(), QStringLiteral("c"));
     QCOMPARE(host.edits.size(), size_t(1));
     QCOMPARE(host.edits[0].id, QStringLiteral("t"));
@@ -136,6 +140,46 @@ void ProseEditorTest::revealsOncePerRevision() {
     host.editor.apply(host.inputs);
     QCOMPARE(host.editor.textView()->textCursor().position(), 3);
     QVERIFY(!host.editor.textView()->textCursor().hasSelection());
+}
+
+void ProseEditorTest::marksArePlacedAndClearedByTyping() {
+    Host host(QStringLiteral("t"), Document{{para("Anna met Bob."), para("Later.")}});
+    StorySource fits{"c", "Chapter", "Bob", TextSpan{0, 9, 12}};
+    StorySource edited{"c", "Chapter", "Bobby", TextSpan{0, 9, 14}};
+    StorySource stale{"c", "Chapter", "Bab", TextSpan{0, 9, 12}};
+    host.inputs.guardianAnnotations = {{QStringLiteral("k1"), fits}, {QStringLiteral("k2"), edited}, {QStringLiteral("k3"), stale}};
+    ProofreadIssue issue;
+    issue.span = TextSpan{1, 0, 5};
+    ProofreadIssue empty;
+    empty.span = TextSpan{1, 2, 2};
+    host.inputs.proofIssues = {issue, empty};
+    host.inputs.proofRevision = 1;
+    host.editor.apply(host.inputs);
+    ProseTextView* view = host.editor.textView();
+    QCOMPARE(view->guardianHits().size(), size_t(1));
+    QCOMPARE(view->guardianHits()[0].key, QStringLiteral("k1"));
+    QCOMPARE(view->guardianHits()[0].range.location, 9);
+    QCOMPARE(view->proofreadingHits().size(), size_t(1));
+    QCOMPARE(view->proofreadingHits()[0].range.location, 14);
+    // Underlined at layout only: the stored text and its undo history are untouched.
+    QTextBlock first = view->document()->firstBlock();
+    auto formats = first.layout()->formats();
+    QVERIFY(std::any_of(formats.begin(), formats.end(), [](const QTextLayout::FormatRange& r) {
+        return r.start == 9 && r.format.underlineStyle() == QTextCharFormat::DashUnderline;
+    }));
+    QVERIFY(!view->document()->isUndoAvailable());
+    QVERIFY(host.edits.empty());
+
+    QTest::keyClicks(view, QStringLiteral("x"));
+    QVERIFY(view->guardianHits().empty());
+    QVERIFY(view->proofreadingHits().empty());
+    QCOMPARE(host.edits.size(), size_t(1));
+    host.editor.apply(host.inputs);  // nothing new: the marks stay off
+    QVERIFY(view->guardianHits().empty());
+    view->undo();
+    host.inputs.guardianRevision = 5;  // a completed save brings them back
+    host.editor.apply(host.inputs);
+    QCOMPARE(view->guardianHits().size(), size_t(1));
 }
 
 void ProseEditorTest::selectionAnchorIsReportedOncePerChange() {
