@@ -154,6 +154,8 @@ SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const QFont
     row->setSpacing(5);
     text_->setFont(font);
     text_->setTextFormat(Qt::PlainText);
+    // A symbol the icon table does not know leaves no gap.
+    icon_->setVisible(!icons::ligature(symbol).isEmpty());
     row->addWidget(icon_);
     row->addWidget(text_);
     row->addStretch();

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "ButtonStyles.h"
@@ -38,14 +38,12 @@ QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
 }
 
 // A borderless button drawn as a link in the accent colour.
-QToolButton* linkButton(const QString& text, const QFont& font, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setText(text);
+QPushButton* linkButton(const QString& text, const QFont& font, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
     button->setFont(font);
-    button->setAutoRaise(true);
+    button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; margin: 0; background: transparent; }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; margin: 0; text-align: left; background: transparent; }"));
     return button;
 }
 
@@ -202,7 +200,7 @@ QWidget* LibraryView::header() {
         check->setObjectName(QStringLiteral("checkBackups"));
         check->setEnabled(!checking);
         setTextColor(check, colors.accent);
-        connect(check, &QToolButton::clicked, this, [this] { model_.checkLocalBackups(); });
+        connect(check, &QPushButton::clicked, this, [this] { model_.checkLocalBackups(); });
         titleBlock->addWidget(check, 0, Qt::AlignLeft);
     }
     row->addLayout(titleBlock);
@@ -232,14 +230,14 @@ QWidget* LibraryView::continueRow() {
     auto* open = linkButton(qs(prompt.link), Font::ui13(), rowWidget);
     open->setObjectName(QStringLiteral("quenbar-tour-continue-writing"));
     setTextColor(open, colors.accent);
-    connect(open, &QToolButton::clicked, this, [this, id = prompt.bookId] { model_.selectBook(id); });
+    connect(open, &QPushButton::clicked, this, [this, id = prompt.bookId] { model_.selectBook(id); });
     row->addWidget(open);
     auto* dismiss = linkButton(QString(), Font::ui13(), rowWidget);
     dismiss->setObjectName(QStringLiteral("dismissContinue"));
     dismiss->setIcon(icons::icon(QStringLiteral("xmark"), colors.muted, 14));
     dismiss->setAccessibleName(qs(prompt.dismissLabel));
     dismiss->setToolTip(qs(prompt.dismissTooltip));
-    connect(dismiss, &QToolButton::clicked, this, [this] { model_.dismissContinueCard(); });
+    connect(dismiss, &QPushButton::clicked, this, [this] { model_.dismissContinueCard(); });
     row->addWidget(dismiss);
     row->addStretch();
     return rowWidget;

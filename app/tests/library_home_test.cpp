@@ -220,6 +220,30 @@ private slots:
         QCOMPARE(model->selectedBookID(), std::optional(existing->card().book.id));
     }
 
+    void continueWritingOpensTheBookUntilDismissed() {
+        auto model = makeModel();
+        auto& library = *model->library();
+        library.booksCreate({"Quiet", "en"});
+        const auto written = library.booksCreate({"Written", "en"});
+        library.librarySaveText(library.libraryChapterRows(written.id).front().id, "The tide came in over the salt flats.");
+        model->reloadBooks();
+        QVERIFY(model->home()->continueWriting);
+        LibraryView view(*model);
+        view.show();
+
+        auto* open = named<QAbstractButton>(&view, "quenbar-tour-continue-writing");
+        QVERIFY(open);
+        QCOMPARE(open->text().toStdString(), model->home()->continueWriting->link);
+        open->click();
+        QCOMPARE(model->selectedBookID(), std::optional(model->home()->continueWriting->bookId));
+
+        auto* dismiss = named<QAbstractButton>(&view, "dismissContinue");
+        QCOMPARE(dismiss->toolTip().toStdString(), model->home()->continueWriting->dismissTooltip);
+        dismiss->click();
+        QVERIFY(!model->home()->continueWriting);
+        QTRY_VERIFY(!named(&view, "continueWriting") || !named(&view, "continueWriting")->isVisibleTo(&view));
+    }
+
     void searchTextComesBackFromTheModel() {
         auto model = makeModel();
         for (const char* title : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"})
