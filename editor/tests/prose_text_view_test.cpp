@@ -65,6 +65,7 @@ private slots:
     void marksToggleWholeSelections();
     void typingMarksWithoutSelection();
     void refusedWhileReadOnly();
+    void fontsAndColoursFollowEdits();
 };
 
 void ProseTextViewTest::typing_data() {
@@ -265,6 +266,38 @@ void ProseTextViewTest::refusedWhileReadOnly() {
     f.view.performCommand(FormatCommand::heading1);
     QCOMPARE(f.text(), Document{{para("ab")}});
     QVERIFY(!f.view.document()->isUndoAvailable());
+}
+
+void ProseTextViewTest::fontsAndColoursFollowEdits() {
+    Fixture f(Document{{para("Title"), para("words")}}, 0, 2);
+    auto look = [&](int blockNumber, int at) {
+        QTextBlock block = f.view.document()->findBlockByNumber(blockNumber);
+        for (const auto& range : block.layout()->formats()) {
+            if (range.start <= at && at < range.start + range.length) return range.format;
+        }
+        return QTextCharFormat();
+    };
+    f.view.performCommand(FormatCommand::heading1);
+    QCOMPARE(look(0, 3).font().pointSizeF(), 28.8);
+    QVERIFY(look(0, 3).font().bold());
+    // The stored characters carry marks only; their fonts are laid over at layout.
+    QVERIFY(!f.view.document()->firstBlock().begin().fragment().charFormat().hasProperty(QTextFormat::FontPointSize));
+    QTextCursor words(f.view.document());
+    words.setPosition(6);
+    words.setPosition(8, QTextCursor::KeepAnchor);
+    f.view.setTextCursor(words);
+    f.view.performCommand(FormatCommand::italic);
+    QVERIFY(look(1, 0).font().italic());
+    QVERIFY(!look(1, 3).font().italic());
+    ProseTheme sepia = defaultProseTheme();
+    sepia.name = QStringLiteral("sepia");
+    sepia.ink = QColor(42, 32, 25);
+    sepia.background = QColor(247, 240, 227);
+    f.view.setTheme(sepia);
+    f.view.applyAppearance();
+    QCOMPARE(look(1, 3).foreground().color(), sepia.ink);
+    QCOMPARE(f.view.palette().color(QPalette::Base), sepia.background);
+    QCOMPARE(f.view.undoActionName(), QStringLiteral("Italic"));
 }
 
 QTEST_MAIN(ProseTextViewTest)
