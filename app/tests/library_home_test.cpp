@@ -152,8 +152,20 @@ private slots:
         }
 
         shoot(view, "library-home-three-books-light");
+        auto rowsOf = [&] {
+            QList<int> tops;
+            for (auto* card : visibleCards(&view)) tops << card->mapTo(&view, QPoint()).y();
+            return tops;
+        };
+        QCOMPARE(rowsOf()[0], rowsOf()[2]);  // three columns side by side
         theme_->setChoice(ThemeChoice::dark);
         shoot(view, "library-home-three-books-dark");
+
+        // The window's narrowest content fits two columns of at least 280 points.
+        view.resize(760, 480);
+        QTRY_COMPARE(rowsOf()[0], rowsOf()[1]);
+        QVERIFY(rowsOf()[2] > rowsOf()[0]);
+        QVERIFY(view.grab().save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/library-home-three-books-narrow.png"));
 
         // The local backups check runs from the header and reaches every card.
         library.backupNow(dir_->filePath("backups").toStdString(), LibraryModel::currentTimeMs());
