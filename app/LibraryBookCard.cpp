@@ -211,9 +211,7 @@ void BookActions::fill(QMenu& menu, LibraryModel& model, const quenbar::ProjectS
     menu.addAction(uiText("Rename…"), target, [target, book] { target->presentDialog(LibraryModel::RenameBook{book}); });
     menu.addAction(uiText("Export…"), target, [target, id = book.id] { target->setExportID(id); });
     menu.addSeparator();
-    QAction* remove = menu.addAction(uiText("Delete…"), target,
-                                     [target, book] { target->presentDialog(LibraryModel::DeleteBook{book}); });
-    remove->setObjectName(QStringLiteral("destructive"));
+    menu.addAction(uiText("Delete…"), target, [target, book] { target->presentDialog(LibraryModel::DeleteBook{book}); });
 }
 
 LibraryBookCard::LibraryBookCard(LibraryModel& model, const quenbar::BookCard& card, std::optional<bool> onWeb,
