@@ -1,7 +1,7 @@
 # Entry points for people and CI; CMake does the real work.
 JOBS ?= 6
 
-.PHONY: deps configure build test fuzz clean
+.PHONY: deps configure build test fuzz clean run
 
 deps:
 	tools/setup-deps
@@ -21,6 +21,11 @@ fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	ctest --preset fuzz -j $(JOBS)
+
+# Builds the app and starts it on the default library (or QUENBAR_LIBRARY).
+run: configure
+	cmake --build --preset default -j $(JOBS) --target quenbar
+	build/default/app/quenbar
 
 clean:
 	rm -rf build
