@@ -236,6 +236,7 @@ private slots:
         auto model = makeModel();
         auto& library = *model->library();
         library.booksCreate({"Quiet", "en"});
+        QTest::qWait(3);  // the newest book leads by its edit time, in milliseconds
         const auto written = library.booksCreate({"Written", "en"});
         library.librarySaveText(library.libraryChapterRows(written.id).front().id, "The tide came in over the salt flats.");
         model->reloadBooks();
