@@ -29,6 +29,8 @@
 #include "shortcuts.h"
 #include "store/book_view.h"
 #include "store/books.h"
+#include "store/chapter_fields.h"
+#include "store/chapter_list.h"
 #include "store/chapters.h"
 #include "store/library.h"
 #include "store/research_links.h"
