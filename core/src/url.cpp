@@ -423,7 +423,6 @@ std::optional<Url> parse(std::string_view raw) {
     // The pointer steps back before the start at times, as the standard's does.
     const auto at = [&](std::ptrdiff_t i) { return i >= 0 && i < size ? input[i] : eof; };
     const auto special = [&] { return is_special_scheme(url.scheme); };
-    const auto starts_with = [&](std::ptrdiff_t i, char32_t c) { return at(i) == c; };
 
     for (std::ptrdiff_t p = 0;; ++p) {
         const char32_t c = at(p);
@@ -443,7 +442,7 @@ std::optional<Url> parse(std::string_view raw) {
                         state = State::file;
                     } else if (special()) {
                         state = State::special_authority_slashes;
-                    } else if (starts_with(p + 1, '/')) {
+                    } else if (at(p + 1) == '/') {
                         state = State::path_or_authority;
                         ++p;
                     } else {
@@ -457,7 +456,7 @@ std::optional<Url> parse(std::string_view raw) {
                 break;
             case State::special_authority_slashes:
                 state = State::special_authority_ignore_slashes;
-                if (c == '/' && starts_with(p + 1, '/')) ++p;
+                if (c == '/' && at(p + 1) == '/') ++p;
                 else --p;
                 break;
             case State::special_authority_ignore_slashes:

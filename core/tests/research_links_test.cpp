@@ -49,22 +49,6 @@ TEST(ResearchLinkReader, StoredTextThatIsNoArrayReadsAsNoLinks) {
     EXPECT_EQ(links[1].id, "b");
 }
 
-TEST(ResearchLinkReader, ChapterListReadsTheColumnAndKnowsMissingChapters) {
-    auto library = open_library(":memory:");
-    auto lock = library->lock();
-    auto& c = lock.connection();
-    const auto book = create_project_tx(c, NewProject{.title = "B", .manuscript_language = "en"}, {{"One", "", 0}}, 1);
-    const auto chapter = chapter_ids(c, book).at(0);
-    EXPECT_TRUE(chapter_research_link_list(c, chapter).empty());
-    execute(c, "UPDATE chapter SET research_links = ?2 WHERE id = ?1",
-            {chapter, R"([{"addedAt":"2024-03-07T09:05:01.042Z","id":"x","note":"","url":"https://a.test/p"}])"});
-    const auto links = chapter_research_link_list(c, chapter);
-    ASSERT_EQ(links.size(), 1u);
-    EXPECT_EQ(links[0].addedAt, "2024-03-07T09:05:01.042Z");
-    EXPECT_EQ(links[0].label, "a.test");
-    EXPECT_EQ(failure([&] { chapter_research_link_list(c, "missing"); }), "That chapter isn't in this book anymore.");
-}
-
 class ResearchLinks : public ::testing::Test {
 protected:
     std::shared_ptr<Library> library = open_library(":memory:");

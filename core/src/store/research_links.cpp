@@ -75,10 +75,6 @@ std::vector<ResearchLink> read_research_links(const std::string& stored) {
     return array.is_array() ? links_of(array) : std::vector<ResearchLink>();
 }
 
-std::vector<ResearchLink> chapter_research_link_list(Connection& connection, const std::string& chapter_id) {
-    return read_research_links(chapter_research_links(connection, chapter_id));
-}
-
 std::optional<std::string> accepted_address(const std::string& trimmed_url) {
     const std::string candidate =
         trimmed_url.size() > 3 && trimmed_url.starts_with("http") ? trimmed_url : "https://" + trimmed_url;

@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 #include <quenbar/records.h>
 
-#include "store/connection.h"
 #include "store/library.h"
 
 namespace quenbar::store {
@@ -20,9 +19,6 @@ std::optional<ResearchLink> research_link(const nlohmann::json& element);
 // The links of a stored `research_links` value in stored order. Text that is not a
 // JSON array reads as no links; elements that are not objects are skipped.
 std::vector<ResearchLink> read_research_links(const std::string& stored);
-
-// The links of one chapter; an unknown chapter fails with NotFound.
-std::vector<ResearchLink> chapter_research_link_list(Connection& connection, const std::string& chapter_id);
 
 // The address as it is stored: as typed when it starts with "http", else with
 // "https://" in front; none when that is no valid absolute URL.
