@@ -116,9 +116,8 @@ QString editorText(const std::string& runText);
 
 // Document to text: fills an empty document.
 void load(QTextDocument& document, const Document& chapter, const ProseTheme& theme);
-// Inserts blocks at the cursor as paragraphs of their own (the cursor must sit at the
-// start of an empty paragraph or at the start of a paragraph); used by the editor's
-// whole-text and pasted-block replacements.
+// Inserts blocks at the cursor, the first into the cursor's paragraph and each later
+// one as a paragraph of its own.
 void insertBlocks(QTextCursor& cursor, const std::vector<DocBlock>& blocks, const ProseTheme& theme);
 
 // Paragraph lookups over the document, in UTF-16 units.

@@ -1,5 +1,6 @@
 #include "ProseEditor.h"
 
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@ ProseEditor::ProseEditor(QWidget* parent) : QWidget(parent), view_(new ProseText
     });
     connect(view_, &QTextEdit::selectionChanged, this, &ProseEditor::scheduleSelectionAnchor);
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ProseEditor::scheduleSelectionAnchor);
+    connect(view_, &ProseTextView::selectionSettled, this, &ProseEditor::scheduleSelectionAnchor);
 }
 
 QSize ProseEditor::sizeHint() const { return QSize(720, 360); }
@@ -81,7 +83,8 @@ void ProseEditor::reveal(const TextSpan& span, int revision) {
 }
 
 void ProseEditor::scheduleSelectionAnchor() {
-    if (!view_->onSelectionAnchor || selectionUpdatePending_) return;
+    // While the writer is still dragging out a selection, the controls wait for the release.
+    if (!view_->onSelectionAnchor || selectionUpdatePending_ || QGuiApplication::mouseButtons() != Qt::NoButton) return;
     selectionUpdatePending_ = true;
     QTimer::singleShot(0, this, &ProseEditor::publishSelectionAnchor);
 }

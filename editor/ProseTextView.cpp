@@ -224,6 +224,11 @@ const std::vector<ParagraphStyle>& ProseTextView::paragraphStyles() const {
     return *styles_;
 }
 
+void ProseTextView::mouseReleaseEvent(QMouseEvent* event) {
+    QTextEdit::mouseReleaseEvent(event);
+    emit selectionSettled();
+}
+
 void ProseTextView::paintEvent(QPaintEvent* event) {
     QTextEdit::paintEvent(event);
     QPainter painter(viewport());

@@ -90,11 +90,14 @@ public:
 signals:
     // After every change of the text, the view's own steps, undo and redo included.
     void textEdited();
+    // A selection made by dragging is complete.
+    void selectionSettled();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 

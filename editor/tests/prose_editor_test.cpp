@@ -200,6 +200,16 @@ void ProseEditorTest::selectionAnchorIsReportedOncePerChange() {
     host.editor.textView()->moveCursor(QTextCursor::End);
     QVERIFY(QTest::qWaitFor([&] { return host.anchors.size() == 2; }));
     QVERIFY(!host.anchors[1]);
+
+    // Dragging reports nothing until the button is released.
+    QWidget* surface = host.editor.textView()->viewport();
+    QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(2, 10));
+    QTest::mouseMove(surface, QPoint(80, 10));
+    QCoreApplication::processEvents();
+    QCOMPARE(host.anchors.size(), size_t(2));
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(80, 10));
+    QVERIFY(QTest::qWaitFor([&] { return host.anchors.size() == 3; }));
+    QVERIFY(host.anchors[2]);
 }
 
 void ProseEditorTest::looksRightInLightAndDark() {
