@@ -140,10 +140,6 @@ void LibraryModel::setBookForm(std::optional<BookForm> value) {
     bookForm_ = std::move(value);
     emit bookFormChanged();
 }
-void LibraryModel::setShowImporter(bool value) { store(showImporter_, value, &LibraryModel::showImporterChanged); }
-void LibraryModel::setOpenGuardianAfterImport(bool value) {
-    store(openGuardianAfterImport_, value, &LibraryModel::openGuardianAfterImportChanged);
-}
 void LibraryModel::setExportID(std::optional<std::string> value) {
     store(exportID_, std::move(value), &LibraryModel::exportIDChanged);
 }

@@ -151,10 +151,6 @@ public:
     void setDraftTitle(std::string value);
     const std::optional<BookForm>& bookForm() const { return bookForm_; }
     void setBookForm(std::optional<BookForm> value);
-    bool showImporter() const { return showImporter_; }
-    void setShowImporter(bool value);
-    bool openGuardianAfterImport() const { return openGuardianAfterImport_; }
-    void setOpenGuardianAfterImport(bool value);
     const std::optional<std::string>& exportID() const { return exportID_; }
     void setExportID(std::optional<std::string> value);
 
@@ -182,8 +178,6 @@ signals:
     void dialogChanged();
     void draftTitleChanged();
     void bookFormChanged();
-    void showImporterChanged();
-    void openGuardianAfterImportChanged();
     void exportIDChanged();
     void checkedBackupChanged();
     void checkingLocalBackupsChanged();
@@ -220,8 +214,6 @@ private:
     std::optional<Dialog> dialog_;
     std::string draftTitle_;
     std::optional<BookForm> bookForm_;
-    bool showImporter_ = false;
-    bool openGuardianAfterImport_ = false;
     std::optional<std::string> exportID_;
 
     std::optional<CheckedBackup> checkedBackup_;

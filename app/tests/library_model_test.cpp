@@ -66,7 +66,7 @@ private slots:
         QSignalSpy home(model.get(), &LibraryModel::homeChanged);
         QSignalSpy alert(model.get(), &LibraryModel::alertChanged);
         QSignalSpy stage(model.get(), &LibraryModel::stageChanged);
-        QSignalSpy importer(model.get(), &LibraryModel::showImporterChanged);
+        QSignalSpy exporting(model.get(), &LibraryModel::exportIDChanged);
 
         // Books the model has not seen yet: an unchanged query must not reload them.
         for (const char* title : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta"})
@@ -74,8 +74,8 @@ private slots:
         model->setQuery("");
         model->setAlert(std::nullopt);
         model->setStage(quenbar::Stage::draft);
-        model->setShowImporter(false);
-        QCOMPARE(query.count() + home.count() + alert.count() + stage.count() + importer.count(), 0);
+        model->setExportID(std::nullopt);
+        QCOMPARE(query.count() + home.count() + alert.count() + stage.count() + exporting.count(), 0);
         QVERIFY(model->home()->cards.empty());
 
         model->setQuery("Gamma");
