@@ -210,6 +210,7 @@ void insertBlocks(QTextCursor& cursor, const std::vector<DocBlock>& blocks, cons
 
 void load(QTextDocument& document, const Document& chapter, const ProseTheme& theme) {
     // Removing the text rather than clearing the document keeps its frame and layout handlers.
+    document.setIndentWidth(1);
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);

@@ -1,5 +1,6 @@
 #include "ParagraphStyler.h"
 
+#include <cmath>
 #include <memory>
 
 namespace quenbar::editor {
@@ -172,7 +173,9 @@ void ParagraphStyler::applyMetrics(QTextBlockFormat& format, const BlockInfo& in
         before = 0.75 * s;
         after = 0.5 * s;
     }
-    format.setLeftMargin(in);
+    // An indent, unlike a margin, stands on the paragraph's leading side, so right-to-left
+    // items get their room on the right; the document counts indents in points.
+    format.setIndent(static_cast<int>(std::lround(in)));
     format.setTextIndent(0);
     format.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
     format.setTopMargin(before);

@@ -36,7 +36,7 @@ public:
     explicit ParagraphStyler(double bodySize) : bodySize_(bodySize) {}
 
     std::vector<ParagraphStyle> styles(const std::vector<BlockInfo>& infos) const;
-    // Indents and spacing of one paragraph.
+    // Indents and spacing of one paragraph; the document's indent width must be one point.
     void applyMetrics(QTextBlockFormat& format, const BlockInfo& info) const;
     double indent(const std::vector<Container>& containers) const;
 

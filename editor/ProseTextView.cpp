@@ -18,6 +18,7 @@ namespace quenbar::editor {
 ProseTextView::ProseTextView(QWidget* parent)
     : QTextEdit(parent), document_(std::make_shared<QTextDocument>()), theme_(defaultProseTheme()) {
     setDocument(document_.get());
+    document_->setIndentWidth(1);
     setAcceptRichText(false);
     setUndoRedoEnabled(true);
     setFrameShape(QFrame::NoFrame);
@@ -272,7 +273,10 @@ void ProseTextView::paintDecorations(QPainter& painter, const QRect& area) {
     double edge = document_->rootFrame()->frameFormat().leftMargin() + offset.x();
     const auto& styles = paragraphStyles();
     auto* layout = document_->documentLayout();
-    for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
+    // Start at the first paragraph in view rather than at the top of a long chapter.
+    QTextBlock first = cursorForPosition(area.topLeft()).block();
+    if (first.previous().isValid()) first = first.previous();
+    for (QTextBlock block = first.isValid() ? first : document_->begin(); block.isValid(); block = block.next()) {
         QRectF bounds = layout->blockBoundingRect(block).translated(offset);
         if (bounds.bottom() < area.top()) continue;
         if (bounds.top() > area.bottom()) break;

@@ -14,7 +14,7 @@ namespace quenbar::editor {
 QSizeF RuleAttachment::intrinsicSize(QTextDocument* document, int position, const QTextFormat& format) {
     QTextBlock block = document->findBlock(position);
     double width = document->textWidth() - 2 * document->documentMargin();
-    if (block.isValid()) width -= block.blockFormat().leftMargin() + block.blockFormat().rightMargin();
+    if (block.isValid()) width -= block.blockFormat().indent() * document->indentWidth();
     QFontMetricsF metrics(format.toCharFormat().font());
     return QSizeF(std::max(1.0, width - 4), 2 * metrics.xHeight());
 }

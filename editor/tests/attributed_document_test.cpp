@@ -297,7 +297,7 @@ void AttributedDocumentTest::metricsOfHeadingsCodeAndRules() {
     QCOMPARE(title.bottomMargin(), 14.4);
     QCOMPARE(title.lineHeight(), 7.2);
     QTextBlockFormat code = AttributedDocument::blockFormat(info(BlockType{BlockType::codeBlock{}}, {ordered(1, false, false)}), theme);
-    QCOMPARE(code.leftMargin(), 48.0);
+    QCOMPARE(code.indent(), 48);
     QCOMPARE(code.bottomMargin(), 6.0);
     QTextBlockFormat line = AttributedDocument::blockFormat(info(BlockType{BlockType::horizontalRule{}}), theme);
     QCOMPARE(line.alignment(), Qt::AlignHCenter);

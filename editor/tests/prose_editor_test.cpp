@@ -90,6 +90,7 @@ private slots:
     void marksArePlacedAndClearedByTyping();
     void selectionAnchorIsReportedOncePerChange();
     void looksRightInLightAndDark();
+    void rightToLeftItemsHaveTheirMarkerOnTheRight();
 };
 
 void ProseEditorTest::reloadsOnlyForANewIdentity() {
@@ -235,6 +236,28 @@ void ProseEditorTest::looksRightInLightAndDark() {
         }
         QVERIFY(markerDrawn);
     }
+}
+
+void ProseEditorTest::rightToLeftItemsHaveTheirMarkerOnTheRight() {
+    Host host(QStringLiteral("t"), Document{{para("\u0645\u0631\u062D\u0628\u0627", {ordered(1, true, true)}), para("")}});
+    host.inputs.manuscriptLanguage = QStringLiteral("ar");
+    host.editor.apply(host.inputs);
+    host.editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.editor));
+    QImage picture = host.editor.grab().toImage();
+    picture.save(QDir::temp().filePath(QStringLiteral("prose-editor-rtl.png")));
+    QTextBlock item = host.editor.textView()->document()->firstBlock();
+    QRectF line = item.layout()->lineAt(0).naturalTextRect().translated(item.layout()->position());
+    auto inked = [&](int fromX, int toX) {
+        for (int x = std::max(fromX, 0); x < std::min(toX, picture.width()); ++x) {
+            for (int y = int(line.top()); y < int(line.bottom()); ++y) {
+                if (picture.pixelColor(x, y).rgb() != host.inputs.theme.background.rgb()) return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY(inked(int(line.right()) + 2, int(line.right()) + 60));
+    QVERIFY(!inked(int(line.left()) - 60, int(line.left()) - 2));
 }
 
 QTEST_MAIN(ProseEditorTest)
