@@ -65,7 +65,8 @@ void ProseTextView::insertText(const QString& text, std::optional<Range> replace
     standardInsert(text, replacement);
 }
 
-void ProseTextView::insertLineBreak() { insertText(QString(QChar(lineSeparator))); }
+// A line break is plain typing: it never completes a typing shortcut.
+void ProseTextView::insertLineBreak() { standardInsert(QString(QChar(lineSeparator)), std::nullopt); }
 
 std::optional<WrapperBefore> ProseTextView::wrapperBefore(int paragraphStart) {
     QTextBlock previous = document_->findBlock(paragraphStart - 1);

@@ -161,6 +161,10 @@ void ProseTextViewTest::lineBreaksAndPastedLines() {
     QTest::keyClick(&f.view, Qt::Key_Return, Qt::AltModifier);
     QCOMPARE(f.text(), Document{{para("a\nb")}});
 
+    Fixture marker(Document{{para("-")}}, 1);
+    QTest::keyClick(&marker.view, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(marker.text(), Document{{para("-\n")}});
+
     Fixture lines(Document{{para("xy")}}, 1);
     lines.view.insertText(QStringLiteral("a\r\nb"));
     QCOMPARE(lines.text(), (Document{{para("xa"), para("by")}}));
