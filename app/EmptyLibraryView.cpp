@@ -67,6 +67,7 @@ EmptyLibraryView::EmptyLibraryView(LibraryModel& model, QWidget* parent) : QWidg
 
     auto* sample = new QPushButton(copy(quenbar::CopyKey::exploreSample), this);
     sample->setObjectName(QStringLiteral("exploreSample"));
+    sample->setMinimumSize(sample->sizeHint() + QSize(20, 8));
     sample->setEnabled(!model.importing());
     connect(sample, &QPushButton::clicked, this, [&model] { model.openSampleBook(); });
     connect(&model, &LibraryModel::importingChanged, sample, [sample, &model] { sample->setEnabled(!model.importing()); });
