@@ -91,6 +91,7 @@ void ProseTextView::applyAppearance() {
     colours.setColor(QPalette::PlaceholderText, theme_.muted);
     setPalette(colours);
     viewport()->setPalette(colours);
+    setFont(theme_.bodyFont);  // the placeholder is drawn in the widget's font
     document_->setDefaultFont(theme_.bodyFont);
     rule_->setColor(theme_.rule);
     // Metrics depend only on the body size; stored block formats change only when it does,
@@ -264,10 +265,6 @@ std::optional<ProseSelection> ProseTextView::selectionAnchor() const {
     return ProseSelection{area, QSizeF(viewport()->size())};
 }
 
-}  // namespace quenbar::editor
-
-namespace quenbar::editor {
-
 void ProseTextView::paintDecorations(QPainter& painter, const QRect& area) {
     QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     double edge = document_->rootFrame()->frameFormat().leftMargin() + offset.x();
@@ -286,5 +283,6 @@ void ProseTextView::paintDecorations(QPainter& painter, const QRect& area) {
         fragment.draw(painter, block, edge, block.layout()->position() + offset);
     }
 }
+
 
 }  // namespace quenbar::editor

@@ -91,6 +91,7 @@ private slots:
     void selectionAnchorIsReportedOncePerChange();
     void looksRightInLightAndDark();
     void rightToLeftItemsHaveTheirMarkerOnTheRight();
+    void placeholderShowsOnlyWhileEmpty();
 };
 
 void ProseEditorTest::reloadsOnlyForANewIdentity() {
@@ -258,6 +259,28 @@ void ProseEditorTest::rightToLeftItemsHaveTheirMarkerOnTheRight() {
     };
     QVERIFY(inked(int(line.right()) + 2, int(line.right()) + 60));
     QVERIFY(!inked(int(line.left()) - 60, int(line.left()) - 2));
+}
+
+void ProseEditorTest::placeholderShowsOnlyWhileEmpty() {
+    Host host(QStringLiteral("t"), Document{});
+    host.inputs.placeholder = QStringLiteral("Start writing");
+    host.editor.apply(host.inputs);
+    host.editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.editor));
+    auto mutedInk = [&] {
+        QImage picture = host.editor.grab().toImage();
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                if (picture.pixelColor(x, y).rgb() == host.inputs.theme.muted.rgb()) return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY(mutedInk());
+    QTest::keyClicks(host.editor.textView(), QStringLiteral("A"));
+    QVERIFY(!mutedInk());
+    QTest::keyClick(host.editor.textView(), Qt::Key_Backspace);
+    QVERIFY(mutedInk());
 }
 
 QTEST_MAIN(ProseEditorTest)
