@@ -2,6 +2,7 @@
 // selection anchors, and how a chapter looks in the light and dark themes.
 #include <QDir>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
@@ -92,6 +93,8 @@ private slots:
     void looksRightInLightAndDark();
     void rightToLeftItemsHaveTheirMarkerOnTheRight();
     void placeholderShowsOnlyWhileEmpty();
+    void typewriterKeepsTheCaretLineInPlace();
+    void compositionIsReportedWhenCommitted();
 };
 
 void ProseEditorTest::reloadsOnlyForANewIdentity() {
@@ -281,6 +284,41 @@ void ProseEditorTest::placeholderShowsOnlyWhileEmpty() {
     QVERIFY(!mutedInk());
     QTest::keyClick(host.editor.textView(), Qt::Key_Backspace);
     QVERIFY(mutedInk());
+}
+
+void ProseEditorTest::typewriterKeepsTheCaretLineInPlace() {
+    Document chapter;
+    for (int i = 0; i < 80; ++i) chapter.blocks.push_back(para("Line " + std::to_string(i)));
+    Host host(QStringLiteral("t"), chapter);
+    host.editor.resize(600, 400);
+    host.editor.show();
+    host.editor.activateWindow();
+    host.editor.textView()->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&host.editor));
+    host.inputs.typewriter = true;
+    host.editor.apply(host.inputs);
+    ProseTextView* view = host.editor.textView();
+    QTextCursor cursor(view->document());
+    cursor.setPosition(view->document()->findBlockByNumber(40).position());
+    view->setTextCursor(cursor);
+    double middle = view->cursorRect().center().y();
+    QVERIFY(std::abs(middle - ProseEditor::typewriterRatio * view->viewport()->height()) <= 1);
+    cursor.setPosition(0);
+    view->setTextCursor(cursor);
+    QCOMPARE(view->verticalScrollBar()->value(), 0);  // the scroll stops at the top edge
+}
+
+void ProseEditorTest::compositionIsReportedWhenCommitted() {
+    Host host(QStringLiteral("t"), Document{{para("")}});
+    ProseTextView* view = host.editor.textView();
+    QInputMethodEvent composing(QStringLiteral("-"), {});
+    QCoreApplication::sendEvent(view, &composing);
+    QVERIFY(host.edits.empty());
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("\u00E9"));
+    QCoreApplication::sendEvent(view, &committed);
+    QCOMPARE(host.text(), Document{{para("\u00E9")}});
+    QCOMPARE(host.edits.back().text, QStringLiteral("\u00E9"));
 }
 
 QTEST_MAIN(ProseEditorTest)
