@@ -274,6 +274,13 @@ private slots:
         model->selectBook(one);  // already selected: nothing at all
         QCOMPARE(selection.count() + chapter.count(), 0);
 
+        // No book to no book is still a step: the remembered book is forgotten.
+        model->selectBook(std::nullopt);
+        prefs_->setValue("openBookID", "stale");
+        model->selectBook(std::nullopt);
+        QVERIFY(!prefs_->contains("openBookID"));
+        model->selectBook(one);
+
         model->selectStage(quenbar::Stage::revise);
         QCOMPARE(model->stage(), quenbar::Stage::revise);
         model->selectBook(std::nullopt);
@@ -320,6 +327,12 @@ private slots:
             auto model = makeModel(library, folder);
             model->applyBackupCheck(quenbar::LocalBackupContents{1'700'000'000'123, {"b1"}}, folder + folderSuffix.toStdString());
         }
+        // Seconds since 2001-01-01, the stored record's epoch.
+        const QJsonObject stored =
+            QJsonDocument::fromJson(prefs_->value("quenbar.library.backup-check").toByteArray()).object();
+        QCOMPARE(stored["date"].toDouble(), 1'700'000'000.123 - 978'307'200.0);
+        QCOMPARE(stored["books"].toArray(), QJsonArray{"b1"});
+        QCOMPARE(stored["libraryPath"].toString().toStdString(), library);
         auto model = makeModel(sameLibrary ? library : path(*dir_, "other.sqlite"), folder);
         QCOMPARE(bool(model->checkedBackup()), kept);
         if (!kept) {
