@@ -86,6 +86,16 @@ void ProseTextViewTest::typing_data() {
         << Document{{para("one", {ordered(1, true, true)}), para("two", {ordered(1, true, false)}), para("end", {ordered(1, true, false)})}}
         << "Format paragraph"
         << Document{{para("one", {ordered(1, true, true)}), para("two", {ordered(1, true, false)}), para("3.end")}};
+    // The count runs on across a paragraph that continues an item.
+    QTest::newRow("numbered shortcut joins across a continued item")
+        << Document{{para("one", {ordered(1, true, true)}), para("more", {ordered(1, false, false)}),
+                     para("two", {ordered(1, true, false)}), para("")}}
+        << 13 << "3. "
+        << Document{{para("one", {ordered(1, true, true)}), para("more", {ordered(1, false, false)}),
+                     para("two", {ordered(1, true, false)}), para("", {ordered(1, true, false)}), para("")}}
+        << "Format paragraph"
+        << Document{{para("one", {ordered(1, true, true)}), para("more", {ordered(1, false, false)}),
+                     para("two", {ordered(1, true, false)}), para("3.")}};
     QTest::newRow("rule shortcut keeps the text after the caret")
         << Document{{para("--tail")}} << 2 << "-" << Document{{rule(), para("tail")}} << "Format paragraph"
         << Document{{para("--tail")}};
