@@ -125,6 +125,7 @@ private slots:
         QCOMPARE(model->selectedBookID(), std::optional(model->books().front().id));
         QTRY_COMPARE(visibleCards(&view).size(), 1);
         QVERIFY(!named<QLabel>(visibleCards(&view).front(), "hint")->text().isEmpty());
+        shoot(view, "library-home-sample-light");
     }
 
     void threeBooksShowAsCardsInTheCoresOrder() {
