@@ -5,9 +5,10 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "ContentView.h"
+
 class AccountWorkspace;
 class AlertPresenter;
-class ContentView;
 class WindowChromeController;
 
 class MainWindow : public QMainWindow {

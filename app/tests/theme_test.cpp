@@ -1,4 +1,5 @@
 // The three palettes against the design table, the theme choice, and the editor theme.
+#include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -7,6 +8,7 @@
 #include "EditorTheme.h"
 #include "Palette.h"
 #include "Theme.h"
+#include "ThemeMenu.h"
 #include "ThemeChoice.h"
 #include "platform/SystemColorScheme.h"
 
@@ -152,6 +154,32 @@ private slots:
         QCOMPARE(qApp->palette().color(QPalette::Highlight), Palette::sepia().accent);
         theme.setChoice(ThemeChoice::sepia);
         QCOMPARE(changed.count(), 1);
+    }
+
+    void themeMenuListsTheFourChoicesAndStoresThePickedOne() {
+        QTemporaryDir folder;
+        QSettings preferences(folder.filePath("preferences.ini"), QSettings::IniFormat);
+        preferences.setValue("theme", "light");
+        SystemColorScheme system;
+        Theme theme(preferences, system);
+        ThemeMenu menu(theme);
+        QCOMPARE(menu.objectName(), QString("manuscript-theme"));
+        QCOMPARE(menu.accessibleName(), QString("Theme"));
+        QCOMPARE(menu.toolTip(), QString("Theme"));
+        QStringList titles;
+        QAction* dark = nullptr;
+        for (QAction* item : menu.menu()->actions()) {
+            if (item->isSeparator()) continue;
+            titles << item->text();
+            if (item->text() == "Dark") dark = item;
+        }
+        QCOMPARE(titles, QStringList({"System", "Light", "Sepia", "Dark"}));
+        emit menu.menu()->aboutToShow();
+        for (QAction* item : menu.menu()->actions())
+            if (!item->isSeparator()) QCOMPARE(item->isChecked(), item->text() == "Light");
+        dark->trigger();
+        QCOMPARE(theme.choice(), ThemeChoice::dark);
+        QCOMPARE(preferences.value("theme").toString(), QString("dark"));
     }
 
     void systemSchemeFollowsThePortalElseTheWindowColour() {
