@@ -73,7 +73,7 @@ EmptyLibraryView::EmptyLibraryView(LibraryModel& model, QWidget* parent) : QWidg
     connect(&model, &LibraryModel::importingChanged, sample, [sample, &model] { sample->setEnabled(!model.importing()); });
     column->addWidget(sample, 0, Qt::AlignHCenter);
 
-    auto* note = new QLabel(uiText("Your books stay on this Mac."), this);
+    auto* note = new QLabel(uiText("Your books stay on this computer."), this);
     note->setObjectName(QStringLiteral("note"));
     note->setFont(Font::ui12());
     column->addWidget(note, 0, Qt::AlignHCenter);

@@ -139,10 +139,10 @@ struct Location {
 
 // First match wins; outside the account's library every book is on this computer.
 Location location(std::optional<bool> onWeb, bool isSample) {
-    if (!onWeb) return {"On this Mac", "laptopcomputer"};
-    if (*onWeb) return {"On this Mac and the web", "icloud"};
-    if (isSample) return {"On this Mac", "laptopcomputer"};
-    return {"Account draft on this Mac", "laptopcomputer"};
+    if (!onWeb) return {"On this computer", "laptopcomputer"};
+    if (*onWeb) return {"On this computer and the web", "icloud"};
+    if (isSample) return {"On this computer", "laptopcomputer"};
+    return {"Account draft on this computer", "laptopcomputer"};
 }
 
 }  // namespace

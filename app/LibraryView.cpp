@@ -181,7 +181,7 @@ QWidget* LibraryView::header() {
     titleBlock->addWidget(heading);
 
     // Read as one element; the separator is not read.
-    const QString place = uiText("On this Mac");
+    const QString place = uiText("On this computer");
     QString where = place, spoken = place;
     if (home && !home->countLine.empty()) {
         where = qs(home->countLine) + QStringLiteral("  ·  ") + place;

@@ -92,11 +92,11 @@ private slots:
         QVERIFY(!named(&view, "quenbar-tour-new-project"));
         QVERIFY(!named(&view, "checkBackups"));
         QVERIFY(!named(&view, "bookGrid"));
-        QVERIFY(named<QLabel>(&view, "location")->text().endsWith(QStringLiteral("On this Mac")));
+        QVERIFY(named<QLabel>(&view, "location")->text().endsWith(QStringLiteral("On this computer")));
 
         auto* panel = view.findChild<EmptyLibraryView*>();
         QCOMPARE(named<QLabel>(panel, "title")->text(), QStringLiteral("No projects yet"));
-        QCOMPARE(named<QLabel>(panel, "note")->text(), QStringLiteral("Your books stay on this Mac."));
+        QCOMPARE(named<QLabel>(panel, "note")->text(), QStringLiteral("Your books stay on this computer."));
         QSignalSpy form(model.get(), &LibraryModel::bookFormChanged);
         named<QAbstractButton>(panel, "newProject")->click();
         QCOMPARE(form.count(), 1);
@@ -148,7 +148,7 @@ private slots:
         QVERIFY(named(&view, "quenbar-tour-new-project"));
         QVERIFY(named(&view, "checkBackups"));
         for (auto* card : cards) {
-            QCOMPARE(named<SymbolLabel>(card, "location")->text(), QStringLiteral("On this Mac"));
+            QCOMPARE(named<SymbolLabel>(card, "location")->text(), QStringLiteral("On this computer"));
             QCOMPARE(named<SymbolLabel>(card, "backup")->text(), QStringLiteral("Backup status unchecked"));
         }
 
@@ -308,10 +308,10 @@ private slots:
         QTest::addColumn<int>("onWeb");  // -1 absent
         QTest::addColumn<bool>("isSample");
         QTest::addColumn<QString>("text");
-        QTest::newRow("device library") << -1 << false << QString("On this Mac");
-        QTest::newRow("on the web") << 1 << false << QString("On this Mac and the web");
-        QTest::newRow("sample not on the web") << 0 << true << QString("On this Mac");
-        QTest::newRow("account draft") << 0 << false << QString("Account draft on this Mac");
+        QTest::newRow("device library") << -1 << false << QString("On this computer");
+        QTest::newRow("on the web") << 1 << false << QString("On this computer and the web");
+        QTest::newRow("sample not on the web") << 0 << true << QString("On this computer");
+        QTest::newRow("account draft") << 0 << false << QString("Account draft on this computer");
     }
 
     void locationRule() {
