@@ -1,10 +1,12 @@
 #include "AlertPresenter.h"
 
 #include <QApplication>
-#include <QGridLayout>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <cstdio>
 
@@ -15,13 +17,13 @@ std::unique_ptr<AlertPresenter>& slot() {
     return presenter;
 }
 
-QMessageBox::ButtonRole roleOf(AlertButton::Role role) {
+QDialogButtonBox::ButtonRole roleOf(AlertButton::Role role) {
     switch (role) {
-        case AlertButton::Role::cancel: return QMessageBox::RejectRole;
-        case AlertButton::Role::destructive: return QMessageBox::DestructiveRole;
-        case AlertButton::Role::normal: return QMessageBox::AcceptRole;
+        case AlertButton::Role::cancel: return QDialogButtonBox::RejectRole;
+        case AlertButton::Role::destructive: return QDialogButtonBox::DestructiveRole;
+        case AlertButton::Role::normal: return QDialogButtonBox::AcceptRole;
     }
-    return QMessageBox::AcceptRole;
+    return QDialogButtonBox::AcceptRole;
 }
 
 }  // namespace
@@ -50,25 +52,56 @@ std::unique_ptr<AlertPresenter> AlertPresenter::replace(std::unique_ptr<AlertPre
 }
 
 AlertAnswer MessageBoxPresenter::run(const Alert& alert) {
-    QMessageBox box(QApplication::activeWindow());
-    box.setIcon(QMessageBox::NoIcon);
+    QDialog box(QApplication::activeWindow());
     box.setWindowTitle(alert.title);
-    box.setText(alert.title);
-    box.setInformativeText(alert.message);
+    box.setModal(true);
+    auto* column = new QVBoxLayout(&box);
+    column->setContentsMargins(20, 18, 20, 14);
+    column->setSpacing(10);
+    auto* title = new QLabel(alert.title, &box);
+    title->setObjectName(QStringLiteral("alert-title"));
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    QFont strong = title->font();
+    strong.setBold(true);
+    title->setFont(strong);
+    column->addWidget(title);
+    if (!alert.message.isEmpty()) {
+        auto* message = new QLabel(alert.message, &box);
+        message->setObjectName(QStringLiteral("alert-message"));
+        message->setTextFormat(Qt::PlainText);
+        message->setWordWrap(true);
+        column->addWidget(message);
+    }
     QLineEdit* field = nullptr;
     if (alert.fieldPrompt) {
-        // The field sits under the texts, in the box's own grid.
         field = new QLineEdit(alert.fieldText, &box);
         field->setPlaceholderText(*alert.fieldPrompt);
-        field->setMinimumWidth(280);
-        if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) grid->addWidget(field, grid->rowCount() - 1, 1, 1, grid->columnCount() - 1);
+        column->addWidget(field);
     }
+    auto* row = new QDialogButtonBox(&box);
+    column->addSpacing(4);
+    column->addWidget(row);
+    box.setMinimumWidth(380);
+
+    int chosen = defaultAnswer(alert);
     std::vector<QPushButton*> buttons;
-    for (const AlertButton& button : alert.buttons) {
-        QPushButton* pushButton = box.addButton(button.text, roleOf(button.role));
+    for (size_t i = 0; i < alert.buttons.size(); ++i) {
+        const AlertButton& button = alert.buttons[i];
+        QPushButton* pushButton = row->addButton(button.text, roleOf(button.role));
+        pushButton->setAutoDefault(false);
         buttons.push_back(pushButton);
-        if (button.role == AlertButton::Role::cancel) box.setEscapeButton(pushButton);
+        QObject::connect(pushButton, &QPushButton::clicked, &box, [&box, &chosen, i] {
+            chosen = static_cast<int>(i);
+            box.done(QDialog::Accepted);
+        });
     }
+    // The first button that is not the cancel button answers Return.
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (alert.buttons[i].role != AlertButton::Role::cancel) {
+            buttons[i]->setDefault(true);
+            break;
+        }
     auto refresh = [&] {
         const QString text = field ? field->text() : QString();
         for (size_t i = 0; i < buttons.size(); ++i)
@@ -81,11 +114,9 @@ AlertAnswer MessageBoxPresenter::run(const Alert& alert) {
         box.raise();
         box.activateWindow();
     });
-    box.exec();
-    AlertAnswer answer{defaultAnswer(alert), field ? field->text() : QString()};
-    for (size_t i = 0; i < buttons.size(); ++i)
-        if (box.clickedButton() == buttons[i]) answer.button = static_cast<int>(i);
-    return answer;
+    // Escape and the window's close button reject: the alert's cancel answer.
+    if (box.exec() != QDialog::Accepted) chosen = defaultAnswer(alert);
+    return {chosen, field ? field->text() : QString()};
 }
 
 AlertAnswer StandardErrorPresenter::run(const Alert& alert) {

@@ -37,13 +37,15 @@ public:
     // Runs the alert to its end.
     virtual AlertAnswer run(const Alert& alert) = 0;
 
-    // The process's presenter: modal message boxes, or with QUENBAR_ALERT_PRESENTER=stderr
+    // The process's presenter: modal dialogs, or with QUENBAR_ALERT_PRESENTER=stderr
     // a line on the standard error per alert, answered at once with its cancel or only button.
     static AlertPresenter& shared();
     // For tests; the previous presenter is returned.
     static std::unique_ptr<AlertPresenter> replace(std::unique_ptr<AlertPresenter> presenter);
 };
 
+// A modal dialog: the title in bold, the message, the field, and the buttons in the
+// desktop's order.
 class MessageBoxPresenter : public AlertPresenter {
 public:
     AlertAnswer run(const Alert& alert) override;

@@ -1,6 +1,7 @@
 // The message-box presenter: texts, buttons, the typed-confirmation field, and answers.
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -8,18 +9,23 @@
 
 namespace {
 
-// Runs `act` on the modal box once it is up.
-void whenShown(std::function<void(QMessageBox&)> act) {
+// Runs `act` on the modal dialog once it is up.
+void whenShown(std::function<void(QDialog&)> act) {
     QTimer::singleShot(0, [act] {
-        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
-        act(*qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        QTRY_VERIFY(qobject_cast<QDialog*>(QApplication::activeModalWidget()));
+        act(*qobject_cast<QDialog*>(QApplication::activeModalWidget()));
     });
 }
 
-QPushButton* button(QMessageBox& box, const QString& text) {
-    for (QAbstractButton* b : box.buttons())
-        if (b->text() == text) return qobject_cast<QPushButton*>(b);
+QPushButton* button(QDialog& box, const QString& text) {
+    for (QPushButton* b : box.findChildren<QPushButton*>())
+        if (b->text() == text) return b;
     return nullptr;
+}
+
+QString label(QDialog& box, const char* name) {
+    auto* found = box.findChild<QLabel*>(name);
+    return found ? found->text() : QString();
 }
 
 }  // namespace
@@ -32,9 +38,10 @@ private slots:
         const Alert alert{"Quenbar is already open", "Another copy of Quenbar is using your library.",
                           {{"Close", AlertButton::Role::normal, {}}}, std::nullopt, {}};
         QString title, informative;
-        whenShown([&](QMessageBox& box) {
-            title = box.text();
-            informative = box.informativeText();
+        whenShown([&](QDialog& box) {
+            title = label(box, "alert-title");
+            informative = label(box, "alert-message");
+            QVERIFY(label(box, "alert-title") != QString());
             button(box, "Close")->click();
         });
         QCOMPARE(presenter.run(alert).button, 0);
@@ -50,7 +57,7 @@ private slots:
                            {"Cancel", AlertButton::Role::cancel, {}}},
                           QString("Type \"Moonfall\" to confirm"), {}};
         bool enabledAtFirst = true, enabledWhenWrong = true;
-        whenShown([&](QMessageBox& box) {
+        whenShown([&](QDialog& box) {
             auto* field = box.findChild<QLineEdit*>();
             QVERIFY(field);
             QCOMPARE(field->placeholderText(), QString("Type \"Moonfall\" to confirm"));
@@ -72,7 +79,7 @@ private slots:
         MessageBoxPresenter presenter;
         const Alert alert{"Rename book", {}, {{"Rename", AlertButton::Role::normal, {}}, {"Cancel", AlertButton::Role::cancel, {}}},
                           QString("Title"), "Moonfall"};
-        whenShown([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+        whenShown([](QDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); });
         const AlertAnswer answer = presenter.run(alert);
         QCOMPARE(answer.button, 1);
         QCOMPARE(answer.fieldText, QString("Moonfall"));
