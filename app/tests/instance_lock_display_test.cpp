@@ -1,6 +1,8 @@
 // Two real copies of the app on one library under a virtual display: the second
 // shows the lock alert and ends with a failure status while the first keeps running.
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fcntl.h>
@@ -74,6 +76,14 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(first.state(), QProcess::Running);
         QVERIFY(lockHeld(library_ + ".lock"));
+
+        // The first copy's window is on the display, painted in the light palette's background.
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        QVERIFY(screen.save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/main-window-display.png"));
+        qsizetype background = 0;
+        for (int y = 0; y < screen.height(); y += 10)
+            for (int x = 0; x < screen.width(); x += 10) background += QColor(screen.pixel(x, y)) == QColor(247, 248, 250);
+        QVERIFY2(background > (screen.width() / 10) * (screen.height() / 10) / 3, "no window painted on the display");
         stop(first);
     }
 
@@ -97,5 +107,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(InstanceLockDisplayTest)
+QTEST_MAIN(InstanceLockDisplayTest)
 #include "instance_lock_display_test.moc"
