@@ -90,6 +90,25 @@ private slots:
         QVERIFY(!QFile::exists(folder.filePath("library.sqlite")));
     }
 
+    void storedLanguageOverridesTheSystemForCoreAndPlatformTexts() {
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("library.sqlite").toStdString();
+        {
+            quenbar::bindings::BookLibrary library(path);
+            library.prefsSetLanguage("de");
+        }
+        const auto backToEnglish = qScopeGuard([] {
+            quenbar::bindings::setInterfaceLanguage("en");
+            QLocale::setDefault(QLocale(QLocale::English));
+        });
+        QCOMPARE(QuenbarApp::fixInterfaceLanguage(path), QString("de"));
+        QCOMPARE(LaunchValues::current().launchLanguageSetting, QString("de"));
+        QCOMPARE(QLocale().language(), QLocale::German);
+        QCOMPARE(quenbar::bindings::localizedCatalog("Close"), std::string("Schlie\u00DFen"));
+        // Qt's own buttons speak the language too.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Abbrechen"));
+    }
+
     void lockAlertTitleTellsAnotherCopyFromOtherFailures() {
         const quenbar::Notice texts = quenbar::bindings::instanceLockMessage();
         QCOMPARE(texts.title, std::string("Quenbar is already open"));
