@@ -26,6 +26,7 @@
 #include "search_choices.h"
 #include "search_presets.h"
 #include "save_status.h"
+#include "screens.h"
 #include "shortcuts.h"
 #include "store/book_view.h"
 #include "store/books.h"
@@ -37,6 +38,7 @@
 #include "store/library_home.h"
 #include "store/save.h"
 #include "store/versions.h"
+#include "tool_grid.h"
 
 namespace quenbar::objects {
 
