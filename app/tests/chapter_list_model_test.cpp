@@ -283,8 +283,10 @@ private slots:
         model_->moveInAct(2, {0}, destination);
         const auto expected = moves ? std::vector<std::string>{ids_[0], ids_[2], ids_[1]} : ids_;
         QCOMPARE(bookOrder(), expected);
+        // No rows, an act without a group, or a row the group does not have: nothing moves.
         model_->moveInAct(2, {}, 2);
         model_->moveInAct(9, {0}, 2);
+        model_->moveInAct(2, {5}, 0);
         QCOMPARE(bookOrder(), expected);
     }
 
