@@ -68,7 +68,8 @@ ScreenPicker screen_picker(store::Library& library, const std::string& book_id, 
             auto target = std::find_if(found.groups.begin(), found.groups.end(),
                                        [&](const PickerGroup& g) { return g.group == group; });
             if (target == found.groups.end()) target = found.groups.insert(target, PickerGroup{group, {}});
-            target->items.push_back(PickerItem{.id = entry.id, .label = entry.label, .pinned = contains(ids, entry.id)});
+            target->items.push_back(
+                PickerItem{.id = entry.id, .label = entry.label, .pinned = contains(ids, entry.id)});
         }
         if (!found.groups.empty()) picker.sections.push_back(std::move(found));
     }

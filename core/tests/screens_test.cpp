@@ -134,7 +134,8 @@ TEST_F(StoredLayouts, RowsWithoutALayoutShowTheDefaultsWithoutAiScreens) {
     for (Stage stage : {Stage::plan, Stage::draft, Stage::revise, Stage::prepare}) EXPECT_FALSE(customised(stage));
     auto lock = library->lock();
     const auto ids = screen_entry(load_layout(lock.connection(), book), Stage::revise);
-    EXPECT_EQ(ids, (std::vector<std::string>{"write:", "outline:matrix", "analysis:ai-continuity", "analysis:analysis"}));
+    EXPECT_EQ(ids,
+              (std::vector<std::string>{"write:", "outline:matrix", "analysis:ai-continuity", "analysis:analysis"}));
 }
 
 TEST_F(StoredLayouts, StoredRowsAndDamagedValues) {

@@ -60,7 +60,8 @@ TEST(ToolTiles, PinStateHintsAndEnglishOnlyTools) {
     EXPECT_EQ(tile, (ToolTile{"readability", "analysis:readability", "Readability", std::nullopt, std::nullopt,
                               "Instant", true, "Unpin", "This tool currently supports English manuscripts only."}));
     EXPECT_FALSE(tool_tiles(ToolGrid::analysis, {}, true, readability, true).hint);
-    EXPECT_FALSE(tool_tiles(ToolGrid::analysis, {}, false, *find_tool(ToolGrid::analysis, "pacing"), false).unavailable);
+    const auto& pacing = *find_tool(ToolGrid::analysis, "pacing");
+    EXPECT_FALSE(tool_tiles(ToolGrid::analysis, {}, false, pacing, false).unavailable);
 
     const auto outline_tile = [](const char* id) {
         return tool_tiles(ToolGrid::outline, {}, true, *find_tool(ToolGrid::outline, id), false);
@@ -164,6 +165,15 @@ TEST_F(Grids, PinsAreValidDistinctAndAtMostTwelve) {
         EXPECT_EQ(load_pins(lock.connection(), book, ToolGrid::analysis).ids,
                   (std::vector<std::string>{"pacing", "pov"}));
     }
+    // A screen of the grid's mode is a valid pin too, though it has no tile.
+    store_pins(R"({"characters":["home","relationships","nope"],)"
+               R"("analysis":["pacing","pacing","no-such-tool",7,"pov"]})");
+    {
+        auto lock = library->lock();
+        EXPECT_EQ(load_pins(lock.connection(), book, ToolGrid::characters).ids,
+                  (std::vector<std::string>{"home", "relationships"}));
+    }
+    EXPECT_EQ(tile_ids(view(ToolGrid::characters).sections[0]), std::vector<std::string>{"relationships"});
     auto content = view(ToolGrid::analysis);
     ASSERT_EQ(content.sections[0].title, "Pinned");
     EXPECT_FALSE(content.sections[0].featured);

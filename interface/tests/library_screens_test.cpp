@@ -42,7 +42,8 @@ TEST_F(LibraryScreensTest, StageRowsAreChangedAndStoredWithTheBook) {
 
     const ScreenPicker picker = library.screenSelectPicker(book, Stage::draft, " MATRIX ");
     ASSERT_EQ(picker.sections.size(), 1u);
-    EXPECT_EQ(picker.sections[0].groups[0].items, (std::vector<PickerItem>{{"outline:matrix", "Chapter matrix", true}}));
+    EXPECT_EQ(picker.sections[0].groups[0].items,
+              (std::vector<PickerItem>{{"outline:matrix", "Chapter matrix", true}}));
     EXPECT_EQ(picker.reset, "Reset Draft to its default screens");
 
     row = library.screenRemove(book, Stage::draft);
