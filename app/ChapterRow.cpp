@@ -339,8 +339,9 @@ void ChapterRowView::setPicking(bool picking) {
         popover_->setAttribute(Qt::WA_DeleteOnClose);
         auto* layout = new QVBoxLayout(popover_);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new ActPicker(row_.chapter.act, acts_, [this](uint32_t act) { pickAct(act); }, popover_));
-        popover_->adjustSize();
+        auto* picker = new ActPicker(row_.chapter.act, acts_, [this](uint32_t act) { pickAct(act); }, popover_);
+        layout->addWidget(picker);
+        popover_->setFixedSize(picker->minimumWidth(), picker->sizeHint().height());
         // Above the badge, so the arrow side faces it.
         const QPoint anchor = badge_->mapToGlobal(QPoint(badge_->width() / 2, 0));
         popover_->move(anchor.x() - popover_->width() / 2, anchor.y() - popover_->height() - 4);

@@ -411,6 +411,10 @@ private slots:
         row(5)->setHovering(true);
         shoot(*row(5), "chapter-details");
         shoot(*sidebar_, "chapter-sidebar-notes");
+
+        row(2)->actBadge()->click();
+        QVERIFY(row(2)->actPopover());
+        shoot(*row(2)->actPopover(), "chapter-act-picker");
     }
 };
 
