@@ -10,6 +10,7 @@
 #include "Theme.h"
 #include "ThemeObserver.h"
 #include "UiText.h"
+#include "WorkspaceHeader.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ AlertButton cancelButton() { return {uiText("Cancel"), AlertButton::Role::cancel
 
 }  // namespace
 
-ContentView::ContentView(LibraryModel& model, AlertPresenter& alerts, QWidget* parent)
-    : QWidget(parent), model_(model), alerts_(alerts), column_(new QVBoxLayout(this)) {
+ContentView::ContentView(LibraryModel& model, Theme& theme, AlertPresenter& alerts, QWidget* parent)
+    : QWidget(parent), model_(model), theme_(theme), alerts_(alerts), column_(new QVBoxLayout(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
     setAutoFillBackground(true);
@@ -31,7 +32,14 @@ ContentView::ContentView(LibraryModel& model, AlertPresenter& alerts, QWidget* p
         colours.setColor(QPalette::Window, currentPalette().bg);
         setPalette(colours);
     });
+    showHeader();
     showMainContent();
+    for (auto changed : {&LibraryModel::needsFirstRunChanged, &LibraryModel::selectedBookIDChanged,
+                         &LibraryModel::workspaceChanged, &LibraryModel::librarySectionChanged})
+        connect(&model_, changed, this, [this] {
+            showHeader();
+            showMainContent();
+        });
     // Presentations run after the change that raised them, never inside a model setter.
     connect(&model_, &LibraryModel::alertChanged, this, [this] { QTimer::singleShot(0, this, &ContentView::presentAlert); });
     connect(&model_, &LibraryModel::dialogChanged, this, [this] { QTimer::singleShot(0, this, &ContentView::presentDialog); });
@@ -41,11 +49,41 @@ ContentView::ContentView(LibraryModel& model, AlertPresenter& alerts, QWidget* p
 void ContentView::setFullScreen(bool fullScreen) {
     if (fullScreen_ == fullScreen) return;
     fullScreen_ = fullScreen;
+    if (header_) header_->setFullScreen(fullScreen);
     emit fullScreenChanged(fullScreen);
 }
 
+bool ContentView::showsChrome() const { return !model_.needsFirstRun(); }
+
+void ContentView::showHeader() {
+    if (!showsChrome()) {
+        delete header_;
+        return;
+    }
+    if (header_) return;
+    header_ = new WorkspaceHeader(theme_, this);
+    header_->setFullScreen(fullScreen_);
+    header_->setWorkspace(model_.workspace());
+    header_->setLibrarySection(model_.librarySection());
+    header_->setImporting(model_.importing());
+    connect(header_, &WorkspaceHeader::chooseWorkspace, &model_, &LibraryModel::setWorkspace);
+    connect(header_, &WorkspaceHeader::chooseLibrarySection, &model_, &LibraryModel::setLibrarySection);
+    connect(&model_, &LibraryModel::workspaceChanged, header_, [this] { header_->setWorkspace(model_.workspace()); });
+    connect(&model_, &LibraryModel::librarySectionChanged, header_,
+            [this] { header_->setLibrarySection(model_.librarySection()); });
+    connect(&model_, &LibraryModel::importingChanged, header_, [this] { header_->setImporting(model_.importing()); });
+    column_->insertWidget(0, header_);
+}
+
 void ContentView::showMainContent() {
-    if (mainContent_) return;
+    // Of the window's screens only the library home is part of the app so far; the
+    // first-run, book and editorial rows pass on to the library sections.
+    const bool libraryHome = model_.librarySection() == LibraryModel::LibrarySection::library;
+    if (libraryHome == bool(mainContent_)) return;
+    if (!libraryHome) {
+        delete mainContent_;
+        return;
+    }
     mainContent_ = new LibraryView(model_, this);
     column_->addWidget(mainContent_, 1);
 }

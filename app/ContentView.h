@@ -1,24 +1,31 @@
 #pragma once
 // The main window's root: picks what the window shows from the library model and
 // hosts what the model raises instead of presenting it itself (the book and chapter
-// dialogs and the application alert).
+// dialogs and the application alert). Screens that are not part of the app yet are
+// passed over: the next row of the choice applies.
 
 #include <QPointer>
 #include <QWidget>
 
 #include "LibraryModel.h"
+#include "WorkspaceHeader.h"
 
 class AlertPresenter;
 class QVBoxLayout;
+class Theme;
 struct Alert;
 
 class ContentView : public QWidget {
     Q_OBJECT
 public:
-    ContentView(LibraryModel& model, AlertPresenter& alerts, QWidget* parent = nullptr);
+    ContentView(LibraryModel& model, Theme& theme, AlertPresenter& alerts, QWidget* parent = nullptr);
 
     LibraryModel& model() const { return model_; }
     QWidget* mainContent() const { return mainContent_; }
+    WorkspaceHeader* header() const { return header_; }
+
+    // Whether the window header shows: not during first run.
+    bool showsChrome() const;
 
     bool isFullScreen() const { return fullScreen_; }
     void setFullScreen(bool fullScreen);
@@ -33,13 +40,16 @@ signals:
     void fullScreenChanged(bool fullScreen);
 
 private:
+    void showHeader();
     void showMainContent();
     void presentAlert();
     void presentDialog();
 
     LibraryModel& model_;
+    Theme& theme_;
     AlertPresenter& alerts_;
     QVBoxLayout* column_;
+    QPointer<WorkspaceHeader> header_;
     QPointer<QWidget> mainContent_;
     bool fullScreen_ = false;
     bool presenting_ = false;

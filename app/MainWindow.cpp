@@ -4,8 +4,8 @@
 #include "ContentView.h"
 #include "WindowChrome.h"
 
-MainWindow::MainWindow(AccountWorkspace& account, AlertPresenter& alerts, QWidget* parent)
-    : QMainWindow(parent), account_(account), alerts_(alerts) {
+MainWindow::MainWindow(AccountWorkspace& account, Theme& theme, AlertPresenter& alerts, QWidget* parent)
+    : QMainWindow(parent), account_(account), theme_(theme), alerts_(alerts) {
     setWindowTitle(QStringLiteral("Quenbar"));
     setMinimumSize(minimumContentSize);
     resize(defaultSize);
@@ -19,7 +19,7 @@ MainWindow::MainWindow(AccountWorkspace& account, AlertPresenter& alerts, QWidge
 bool MainWindow::isFullScreenFlag() const { return chrome_->isFullScreen(); }
 
 void MainWindow::rebuildContent() {
-    auto* content = new ContentView(account_.activeLibrary(), alerts_, this);
+    auto* content = new ContentView(account_.activeLibrary(), theme_, alerts_, this);
     content->setFullScreen(chrome_->isFullScreen());
     setCentralWidget(content);  // deletes the previous view and all its state
     content_ = content;

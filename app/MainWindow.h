@@ -9,6 +9,7 @@
 
 class AccountWorkspace;
 class AlertPresenter;
+class Theme;
 class WindowChromeController;
 
 class MainWindow : public QMainWindow {
@@ -17,7 +18,7 @@ public:
     static constexpr QSize defaultSize{1240, 820};
     static constexpr QSize minimumContentSize{760, 480};
 
-    MainWindow(AccountWorkspace& account, AlertPresenter& alerts, QWidget* parent = nullptr);
+    MainWindow(AccountWorkspace& account, Theme& theme, AlertPresenter& alerts, QWidget* parent = nullptr);
 
     ContentView* content() const { return content_; }
     bool isFullScreenFlag() const;
@@ -27,6 +28,7 @@ public:
 
 private:
     AccountWorkspace& account_;
+    Theme& theme_;
     AlertPresenter& alerts_;
     QPointer<ContentView> content_;
     WindowChromeController* chrome_;

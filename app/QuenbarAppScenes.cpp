@@ -40,7 +40,7 @@ QuenbarApp::QuenbarApp()
     auto deviceLibrary = std::make_unique<LibraryModel>(LibraryModel::defaultDatabasePath(), preferences(),
                                                         LibraryModel::defaultBackupsFolder(), nullptr, nullptr);
     account_ = std::make_unique<AccountWorkspace>(std::move(deviceLibrary));
-    mainWindow_ = std::make_unique<MainWindow>(*account_, AlertPresenter::shared());
+    mainWindow_ = std::make_unique<MainWindow>(*account_, *theme_, AlertPresenter::shared());
     connect(theme_.get(), &Theme::choiceChanged, this, &QuenbarApp::themeChanged);
     // The first scheduled backup comes half an hour after the window is shown, never at once.
     backupTick_.setInterval(backupIntervalMs);

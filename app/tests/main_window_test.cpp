@@ -1,5 +1,6 @@
 // The main window root: its size rules, the palette of each theme on screen, the
 // application alert and the book and chapter dialogs answered through the presenter.
+#include <QScrollArea>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,6 +13,7 @@
 #include "LibraryModel.h"
 #include "MainWindow.h"
 #include "Theme.h"
+#include "WorkspaceHeader.h"
 #include "platform/SystemColorScheme.h"
 
 namespace {
@@ -59,7 +61,7 @@ private slots:
     }
 
     void windowSizesAndThemedScreenshots() {
-        MainWindow window(*account_, presenter_);
+        MainWindow window(*account_, *theme_, presenter_);
         QCOMPARE(window.size(), QSize(1240, 820));
         QCOMPARE(window.minimumSize(), QSize(760, 480));
         QCOMPARE(window.windowTitle(), QString("Quenbar"));
@@ -79,8 +81,32 @@ private slots:
         }
     }
 
+    void headerAndContentFollowTheModel() {
+        MainWindow window(*account_, *theme_, presenter_);
+        ContentView* content = window.content();
+        QVERIFY(content->header());
+        QVERIFY(qobject_cast<QScrollArea*>(content->mainContent()));
+        QVERIFY(content->layout()->indexOf(content->header()) < content->layout()->indexOf(content->mainContent()));
+        emit content->header()->chooseLibrarySection(LibraryModel::LibrarySection::series);
+        QCOMPARE(model().librarySection(), LibraryModel::LibrarySection::series);
+        QVERIFY(!content->mainContent());
+        emit content->header()->chooseWorkspace(LibraryModel::Workspace::editor);
+        QCOMPARE(model().workspace(), LibraryModel::Workspace::editor);
+        model().setLibrarySection(LibraryModel::LibrarySection::library);
+        QVERIFY(content->mainContent());
+        // Full screen reaches the header, which moves its leading content in.
+        content->setFullScreen(true);
+        QVERIFY(content->header()->isFullScreen());
+        // First run shows no header.
+        model().setNeedsFirstRun(true);
+        QVERIFY(!content->header());
+        model().setNeedsFirstRun(false);
+        QVERIFY(content->header());
+        QVERIFY(content->header()->isFullScreen());
+    }
+
     void contentIsRebuiltForAnotherActiveModel() {
-        MainWindow window(*account_, presenter_);
+        MainWindow window(*account_, *theme_, presenter_);
         QPointer<ContentView> before = window.content();
         emit account_->activeLibraryChanged();
         QApplication::processEvents();
@@ -90,7 +116,7 @@ private slots:
     }
 
     void applicationAlertIsShownOnceAndCleared() {
-        MainWindow window(*account_, presenter_);
+        MainWindow window(*account_, *theme_, presenter_);
         model().setAlert("The library couldn't be read or saved (disk I/O error).");
         QTRY_COMPARE(presenter_.alerts.size(), size_t(1));
         const Alert& alert = presenter_.alerts[0];
@@ -102,7 +128,7 @@ private slots:
     }
 
     void renameBookPassesTheTypedTitle() {
-        MainWindow window(*account_, presenter_);
+        MainWindow window(*account_, *theme_, presenter_);
         QVERIFY(model().library());
         const auto book = model().library()->libraryCreateProject("Moonfall");
         model().reloadBooks();
@@ -120,7 +146,7 @@ private slots:
     }
 
     void deleteBookNeedsTheExactTitle() {
-        MainWindow window(*account_, presenter_);
+        MainWindow window(*account_, *theme_, presenter_);
         const auto book = model().library()->libraryCreateProject("Moonfall");
         model().reloadBooks();
         // Cancelled: the book stays and the dialog is closed.
@@ -162,7 +188,7 @@ private slots:
         QCOMPARE(ContentView::dialogTitle(dialog), QString("Delete \"The Cellar\"? This permanently removes its text."));
         QCOMPARE(ContentView::dialogButtonLabel(dialog), QString("Delete"));
         QCOMPARE(ContentView::dialogTitle(std::nullopt), QString());
-        ContentView view(model(), presenter_);
+        ContentView view(model(), *theme_, presenter_);
         const Alert alert = view.dialogAlert(dialog);
         QVERIFY(alert.message.isEmpty());
         QVERIFY(!alert.fieldPrompt);
