@@ -30,7 +30,9 @@ void LibraryModel::withLibrary(const std::function<void(Library&)>& body) {
 
 void LibraryModel::selectBook(const std::optional<std::string>& bookId) {
     if (bookId && bookId == selectedBookID_) return;
+    if (!leaveChapterOrAlert()) return;
     if (selectedBookID_ && !restoring_) runScheduledBackup();
+    closeChapter();
     setSelectedBookID(bookId);
     if (bookId)
         defaults_.setValue("openBookID", QString::fromStdString(*bookId));
@@ -56,16 +58,25 @@ void LibraryModel::selectBook(const std::optional<std::string>& bookId) {
 }
 
 void LibraryModel::selectChapter(const std::optional<std::string>& chapterId) {
-    // Re-selecting tells the core again; only "nothing to nothing" is no step at all.
-    if (!chapterId && !selectedChapterID_) return;
+    if (chapterId == openChapterID_ && chapterId == selectedChapterID_) return;
+    if (!leaveChapterOrAlert()) return;
+    closeChapter();
     setSelectedChapterID(chapterId);
-    if (!library_ || !selectedBookID_) return;
-    const std::string bookId = *selectedBookID_;
-    withLibrary([&](Library& library) { library.librarySetOpenChapter(bookId, chapterId); });
+    if (!library_) return;
+    if (selectedBookID_) {
+        const std::string bookId = *selectedBookID_;
+        withLibrary([&](Library& library) { library.librarySetOpenChapter(bookId, chapterId); });
+    }
+    if (chapterId) {
+        const auto library = library_;
+        runAlerting([&] { openChapter(library, *chapterId); });
+    }
 }
 
 void LibraryModel::selectStage(quenbar::Stage stage) {
     if (!library_ || !selectedBookID_) return;
+    // No alert here: the editor shows the failed save.
+    if (!flushPendingSave()) return;
     const std::string bookId = *selectedBookID_;
     bool stored = false;
     withLibrary([&](Library& library) {

@@ -5,6 +5,7 @@
 // thread. Setters store silently when the value is unchanged, except the four
 // that always notify (library, dialog, bookForm, checkedBackup).
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,12 +16,19 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPointer>
 #include <QUuid>
 
 #include <quenbar/bindings.h>
 #include <quenbar/records.h>
 
+#include "ProseEdit.h"
+#include "SaveScheduler.h"
+
 class QSettings;
+namespace quenbar::editor {
+class ProseTextView;
+}
 
 class LibraryModel final : public QObject {
     Q_OBJECT
@@ -225,4 +233,87 @@ private:
 
     SaveDocument saveDocument_;
     OpenDocument openDocument_;
+
+    // ---- The open chapter: opening, saving as the writer types, editor commands.
+public:
+    enum class SaveState { saved, unsaved, failed };
+    // A save's outcome as the main thread sees it.
+    using SaveResult = std::variant<quenbar::ChapterSummary, std::exception_ptr>;
+
+    // Throws when the chapter cannot be read; nothing is open then.
+    void openChapter(const std::shared_ptr<Library>& library, const std::string& chapterId);
+    void closeChapter();
+    // True when nothing the writer typed is left unsaved.
+    bool flushPendingSave();
+    bool leaveChapterOrAlert();
+    static std::string saveFailureText(const std::exception& error);
+    static std::string plainText(const quenbar::Document& document);
+    // The editor's edit hook.
+    void noteTyping(const quenbar::editor::ProseEdit& edit);
+    // The Format menu and the writing toolbar.
+    void performEditorCommand(quenbar::FormatCommand command);
+    static quenbar::editor::ProseTextView* keyWindowEditor();
+
+    const std::optional<std::string>& openChapterID() const { return openChapterID_; }
+    const std::optional<std::string>& openToken() const { return openToken_; }
+    const quenbar::Document& document() const { return document_; }
+    int64_t documentRevision() const { return documentRevision_; }
+    uint64_t wordCount() const { return wordCount_; }
+    SaveState saveState() const { return saveState_; }
+    bool focusMode() const { return focusMode_; }
+    // Always notifies.
+    void setFocusMode(bool value);
+    const std::optional<quenbar::RailPanel>& openPanel() const { return openPanel_; }
+    void setOpenPanel(std::optional<quenbar::RailPanel> value);
+    bool showBookSearch() const { return showBookSearch_; }
+    void setShowBookSearch(bool value);
+    bool showBookReplace() const { return showBookReplace_; }
+    void setShowBookReplace(bool value);
+
+signals:
+    void openChapterIDChanged();
+    void openTokenChanged();
+    void documentChanged();
+    void documentRevisionChanged();
+    void wordCountChanged();
+    void saveStateChanged();
+    void focusModeChanged();
+    void openPanelChanged();
+    void showBookSearchChanged();
+    void showBookReplaceChanged();
+
+private:
+    std::unique_ptr<quenbar::editor::SaveScheduler> makeSaveScheduler(const std::string& chapterId,
+                                                                      std::shared_ptr<Library> library);
+    // Runs on the save thread: touches no model state.
+    static void saveOnQueue(QPointer<LibraryModel> model, const SaveDocument& save, Library& library,
+                            const std::string& chapterId, const quenbar::Document& document);
+    void finishSave(const std::string& chapterId, const SaveResult& result);
+    void adoptPreparedDocument();
+    std::optional<quenbar::editor::ProseSnapshot> captureEdit(const std::string& token,
+                                                              const quenbar::editor::ProseEdit& edit);
+    void recountWordsLater(std::string text, std::string token);
+    void cancelWordCounter();
+    bool listsChapter(const std::string& chapterId);
+    void setOpenChapterID(std::optional<std::string> value);
+    void setOpenToken(std::optional<std::string> value);
+    void setDocument(quenbar::Document value);
+    void setWordCount(uint64_t value);
+    void setSaveState(SaveState value);
+
+    std::optional<std::string> openChapterID_;
+    std::optional<std::string> openToken_;
+    quenbar::Document document_;
+    int64_t documentRevision_ = 0;
+    uint64_t wordCount_ = 0;
+    SaveState saveState_ = SaveState::saved;
+    int64_t opens_ = 0;
+    std::unique_ptr<quenbar::editor::SaveScheduler> scheduler_;
+    int64_t savesInFlight_ = 0;
+    // Set to true to drop the pending delayed count.
+    std::shared_ptr<bool> wordCounter_;
+    bool focusMode_ = false;
+    std::optional<quenbar::RailPanel> openPanel_;
+    bool showBookSearch_ = false;
+    bool showBookReplace_ = false;
 };

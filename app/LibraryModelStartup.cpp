@@ -78,6 +78,8 @@ LibraryModel::LibraryModel(std::string databasePath, QSettings& defaults, std::o
 LibraryModel::~LibraryModel() = default;
 
 void LibraryModel::applicationWillTerminate() {
+    // The quit decision has already asked the writer about text that cannot be saved.
+    if (!flushPendingSave()) return;
     if (library_ && backupsFolder_ && !restoring_) {
         const auto library = library_;
         const std::string folder = *backupsFolder_;
