@@ -15,6 +15,7 @@
 #include "Font.h"
 #include "Icons.h"
 #include "NotesField.h"
+#include "ProgressBar.h"
 #include "Theme.h"
 #include "ThemeObserver.h"
 
@@ -66,7 +67,7 @@ ChapterDetailsView::ChapterDetailsView(ChapterListModel& model, const quenbar::C
     auto* progressColumn = new QVBoxLayout(progress_);
     progressColumn->setContentsMargins(0, 0, 0, 0);
     progressColumn->setSpacing(3);
-    bar_ = new CapsuleBar(6, progress_);
+    bar_ = new ProgressBar(0, &Palette::accent, &Palette::border, 6, progress_);
     progressLabel_ = new QLabel(progress_);
     progressLabel_->setFont(Font::system(10));
     progressColumn->addWidget(bar_);
@@ -110,7 +111,11 @@ void ChapterDetailsView::showDetails() {
 void ChapterDetailsView::showRow() {
     targetButton_->setText(qs(row_.targetLabel));
     progress_->setVisible(row_.target.has_value());
-    if (row_.target) progressLabel_->setText(qs(row_.target->label));
+    if (row_.target) {
+        progressLabel_->setText(qs(row_.target->label));
+        bar_->setFraction(row_.target->fraction);
+        bar_->setFill(row_.target->reached ? &Palette::successSolid : &Palette::accent);
+    }
     restyle();
 }
 
@@ -126,8 +131,6 @@ void ChapterDetailsView::restyle() {
         QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 5px; padding: 3px 6px; }")
             .arg(colors.surface.name(QColor::HexArgb), colors.ink.name(QColor::HexArgb),
                  withAlpha(colors.accent, 0.6).name(QColor::HexArgb)));
-    if (row_.target)
-        bar_->set(row_.target->fraction, row_.target->reached ? colors.successSolid : colors.accent, colors.border);
 }
 
 void ChapterDetailsView::beginTarget() {

@@ -7,9 +7,9 @@
 
 #include <quenbar/records.h>
 
-class CapsuleBar;
 class ChapterListModel;
 class NotesField;
+class ProgressBar;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,7 +32,7 @@ public:
     NotesField* summaryField() const { return summary_; }
     QPushButton* targetButton() const { return targetButton_; }
     QLineEdit* targetField() const { return targetField_; }
-    CapsuleBar* targetBar() const { return bar_; }
+    ProgressBar* targetBar() const { return bar_; }
     QLabel* targetLabel() const { return progressLabel_; }
 
 protected:
@@ -53,6 +53,6 @@ private:
     QPushButton* targetButton_;
     QLineEdit* targetField_;
     QWidget* progress_;
-    CapsuleBar* bar_;
+    ProgressBar* bar_;
     QLabel* progressLabel_;
 };

@@ -22,6 +22,7 @@
 #include "ChapterStyle.h"
 #include "Font.h"
 #include "Icons.h"
+#include "ProgressBar.h"
 #include "Theme.h"
 #include "ThemeObserver.h"
 #include "UiText.h"
@@ -125,7 +126,7 @@ OpenChapterSummary::OpenChapterSummary(ChapterListModel& model, QWidget* parent)
     line->addStretch(1);
     line->addWidget(targetLabel_);
     column->addLayout(line);
-    bar_ = new CapsuleBar(4, this);
+    bar_ = new ProgressBar(0, &Palette::accent, &Palette::border, 4, this);
     column->addWidget(bar_);
     notes_ = new QPushButton(ChapterListTexts::shared().chapterNotes, this);
     notes_->setFont(Font::system(11));
@@ -145,14 +146,17 @@ void OpenChapterSummary::set(const quenbar::ChapterRow& row, bool notesOpen) {
     pill_->setAccessibleName(qs(row.statusTooltip));
     targetLabel_->setVisible(row.target.has_value());
     bar_->setVisible(row.target.has_value());
-    if (row.target) targetLabel_->setText(qs(row.target->label));
+    if (row.target) {
+        targetLabel_->setText(qs(row.target->label));
+        bar_->setFraction(row.target->fraction);
+        bar_->setFill(row.target->reached ? &Palette::successSolid : &Palette::accent);
+    }
     restyle();
 }
 
 void OpenChapterSummary::restyle() {
     const Palette& colors = currentPalette();
     setTextColor(targetLabel_, colors.muted);
-    if (row_.target) bar_->set(row_.target->fraction, row_.target->reached ? colors.successSolid : colors.accent, colors.border);
     const QColor edge = notesOpen_ ? withAlpha(colors.accent, 0.5) : colors.borderStrong;
     notes_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 3px 8px; }")
                               .arg(colors.surface.name(QColor::HexArgb),

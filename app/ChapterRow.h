@@ -13,9 +13,9 @@
 
 #include "ChapterSidebarHost.h"
 
-class CapsuleBar;
 class ChapterDetailsView;
 class ChapterListModel;
+class ProgressBar;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -46,7 +46,7 @@ public:
 
     StatusPill* statusPill() const { return pill_; }
     QLabel* targetLabel() const { return targetLabel_; }
-    CapsuleBar* targetBar() const { return bar_; }
+    ProgressBar* targetBar() const { return bar_; }
     QPushButton* notesPill() const { return notes_; }
 
 private:
@@ -57,7 +57,7 @@ private:
     bool notesOpen_ = false;
     StatusPill* pill_;
     QLabel* targetLabel_;
-    CapsuleBar* bar_;
+    ProgressBar* bar_;
     QPushButton* notes_;
 };
 

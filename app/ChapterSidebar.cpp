@@ -12,6 +12,7 @@
 #include "Font.h"
 #include "Icons.h"
 #include "Overline.h"
+#include "ProgressBar.h"
 #include "Theme.h"
 #include "ThemeObserver.h"
 
@@ -34,7 +35,7 @@ SidebarFooter::SidebarFooter(ChapterListModel& model, QWidget* parent) : QWidget
     line->addStretch(1);
     line->addWidget(bookLabel_);
     column->addLayout(line);
-    bar_ = new CapsuleBar(3, content_);
+    bar_ = new ProgressBar(0, &Palette::accent, &Palette::border, 3, content_);
     column->addWidget(bar_);
     connect(&model_, &ChapterListModel::listChanged, this, &SidebarFooter::refresh);
     followTheme(this, [this] { refresh(); });
@@ -53,7 +54,7 @@ void SidebarFooter::refresh() {
     setTextColor(bookLabel_, colors.muted);
     bookLabel_->setText(QString::fromStdString(list->bookLabel));
     bar_->setVisible(list->bookProgress.has_value());
-    if (list->bookProgress) bar_->set(*list->bookProgress, colors.accent, colors.border);
+    if (list->bookProgress) bar_->setFraction(*list->bookProgress);
     setAccessibleName(book_->text() + QStringLiteral(" ") + bookLabel_->text());
     update();
 }

@@ -7,9 +7,9 @@
 
 #include "ChapterSidebarHost.h"
 
-class CapsuleBar;
 class ChapterListModel;
 class ChapterRows;
+class ProgressBar;
 class QLabel;
 class StyledButton;
 
@@ -18,7 +18,7 @@ class SidebarFooter : public QWidget {
 public:
     SidebarFooter(ChapterListModel& model, QWidget* parent = nullptr);
     QLabel* bookLabel() const { return bookLabel_; }
-    CapsuleBar* bar() const { return bar_; }
+    ProgressBar* bar() const { return bar_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -30,7 +30,7 @@ private:
     QWidget* content_;
     QLabel* book_;
     QLabel* bookLabel_;
-    CapsuleBar* bar_;
+    ProgressBar* bar_;
 };
 
 class ChapterSidebar : public QWidget {

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <algorithm>
 
 #include "Font.h"
 #include "Icons.h"
@@ -32,32 +31,6 @@ QFont trackedFont(int pixelSize, QFont::Weight weight, qreal tracking) {
     QFont font = Font::system(pixelSize, weight);
     font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
     return font;
-}
-
-CapsuleBar::CapsuleBar(int height, QWidget* parent) : QWidget(parent) {
-    setFixedHeight(height);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void CapsuleBar::set(double fraction, QColor fill, QColor track) {
-    fraction_ = fraction;
-    fill_ = fill;
-    track_ = track;
-    update();
-}
-
-void CapsuleBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const qreal radius = height() / 2.0;
-    QPainterPath track;
-    track.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(track, track_);
-    const double share = std::clamp(fraction_, 0.0, 1.0);
-    if (share <= 0) return;
-    QPainterPath fill;
-    fill.addRoundedRect(QRectF(0, 0, width() * share, height()), radius, radius);
-    painter.fillPath(fill, fill_);
 }
 
 SymbolButton::SymbolButton(QString symbol, int side, int symbolSize, QWidget* parent)

@@ -15,8 +15,8 @@
 
 #include "ActHeader.h"
 #include "ActPicker.h"
-#include "ButtonStyles.h"
 #include "AlertPresenter.h"
+#include "ButtonStyles.h"
 #include "ChapterDetails.h"
 #include "ChapterListModel.h"
 #include "ChapterRow.h"
@@ -24,6 +24,7 @@
 #include "ChapterSidebar.h"
 #include "ChapterStyle.h"
 #include "NotesField.h"
+#include "ProgressBar.h"
 #include "Theme.h"
 #include "platform/SystemColorScheme.h"
 
