@@ -256,8 +256,10 @@ private slots:
         const auto [first, second] = twoChapters(*model);
         const QString earlier = QString::fromStdString(*model->openToken());
         model->selectChapter(second);
+        QSignalSpy revisions(model.get(), &LibraryModel::documentRevisionChanged);
         model->selectChapter(first);
         QCOMPARE(model->openToken(), std::optional<std::string>(first + "#3"));  // reopening gives a new token
+        QCOMPARE(revisions.count(), 1);  // even for the same empty text
 
         QSignalSpy states(model.get(), &LibraryModel::saveStateChanged);
         QSignalSpy counts(model.get(), &LibraryModel::wordCountChanged);
@@ -309,6 +311,23 @@ private slots:
         *save_.failing = false;
         model->performEditorCommand(quenbar::FormatCommand::findReplace);
         QVERIFY(model->showBookReplace());
+    }
+
+    void aChapterThatCannotBeReadStaysClosed() {
+        auto model = std::make_unique<LibraryModel>(
+            dir_->filePath("library.sqlite").toStdString(), *prefs_, std::nullopt, save_.function(),
+            [](LibraryModel::Library&, const std::string&) -> quenbar::Document {
+                throw quenbar::CoreError(quenbar::CoreError::Kind::NotFound, "That chapter is gone.");
+            });
+        model->createBook("Book", "en");
+        QVERIFY(model->selectedChapterID());
+        QCOMPARE(model->openChapterID(), std::nullopt);
+        QCOMPARE(model->openToken(), std::nullopt);
+        QCOMPARE(model->alert(), std::optional<std::string>("That chapter is gone."));
+        const auto capture = [] { return quenbar::editor::ProseSnapshot{quenbar::Document{}}; };
+        model->noteTyping(ProseEdit{"", "Typed into nothing", capture});
+        QCOMPARE(model->saveState(), SaveState::saved);
+        QCOMPARE(model->wordCount(), uint64_t(0));
     }
 
     void longTextsAreCountedLater_data() {
