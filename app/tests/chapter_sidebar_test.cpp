@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -64,6 +65,9 @@ class ChapterSidebarTest : public QObject {
     std::string book_;
     std::vector<std::string> ids_;
     std::vector<std::string> renames_;
+    std::vector<std::string> requests_;  // screens, settings and sheets the rows asked for
+    bool writingReady_ = false;
+    bool flushes_ = true;
 
     // What the library model does for the chapter views, through the library itself.
     ChapterSidebarHost host() {
@@ -103,6 +107,11 @@ class ChapterSidebarTest : public QObject {
             model_->reload();
         };
         host.openFindings = [this](const std::string& id) { return size_t(id == ids_.at(1) ? 2 : 0); };
+        host.showScreen = [this](const std::string& screen) { requests_.push_back(screen); };
+        host.writingReady = [this] { return writingReady_; };
+        host.flushPendingSave = [this] { return flushes_; };
+        host.showAISettings = [this] { requests_.push_back("ai settings"); };
+        host.suggestTitles = [this](const quenbar::ChapterSummary& chapter) { requests_.push_back("titles " + chapter.title); };
         return host;
     }
     void report(const std::string& message) {
@@ -151,6 +160,9 @@ private slots:
         model_ = std::make_unique<ChapterListModel>(40);
         selected_.reset();
         renames_.clear();
+        requests_.clear();
+        writingReady_ = false;
+        flushes_ = true;
         AlertPresenter::replace(std::make_unique<RecordingPresenter>());
     }
 
@@ -205,6 +217,44 @@ private slots:
         QCOMPARE(row(0)->row().statusLabel, std::string("Writing"));
         row(0)->summary()->statusPill()->click();
         QCOMPARE(row(0)->row().chapter.status, quenbar::ChapterStatus::revised);
+    }
+
+    void selectingAChapterScrollsItIntoViewOnce() {
+        open({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+        sidebar_->resize(250, 300);
+        QApplication::processEvents();
+        QScrollBar* bar = sidebar_->rows()->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        host().selectChapter(ids_.back());
+        QVERIFY(bar->value() > 0);
+        // Selecting it again, or a chapter already in view, does not scroll.
+        bar->setValue(0);
+        host().selectChapter(ids_.back());
+        QCOMPARE(bar->value(), 0);
+        host().selectChapter(ids_[0]);
+        QCOMPARE(bar->value(), 0);
+    }
+
+    void findingsMarkerAndTitleSuggestions() {
+        open({1, 1});
+        QVERIFY(!row(0)->findingsMarker()->isVisibleTo(row(0)));
+        QPushButton* marker = row(1)->findingsMarker();
+        QVERIFY(marker->isVisibleTo(row(1)));
+        QCOMPARE(marker->text(), QString("2"));
+        QCOMPARE(marker->accessibleName(), QString("2 open continuity findings for Chapter 2"));
+        marker->click();
+        QCOMPARE(selected_, std::optional<std::string>(ids_[1]));
+        QCOMPARE(requests_, std::vector<std::string>{"analysis:ai-continuity"});
+
+        // Without a ready writing AI its settings open; with one, the sheet opens once the typing is saved.
+        requests_.clear();
+        action(*row(0)->contextMenu(), "Suggest chapter titles…")->trigger();
+        writingReady_ = true;
+        flushes_ = false;
+        action(*row(0)->contextMenu(), "Suggest chapter titles…")->trigger();
+        flushes_ = true;
+        action(*row(0)->contextMenu(), "Suggest chapter titles…")->trigger();
+        QCOMPARE(requests_, (std::vector<std::string>{"ai settings", "titles Chapter 1"}));
     }
 
     void renamingInPlace() {
