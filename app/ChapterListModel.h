@@ -99,7 +99,6 @@ public:
 
     const std::optional<std::string>& bookID() const { return bookID_; }
     const std::map<Key, std::string>& pending() const { return pending_; }
-    int delayMs() const { return delayMs_; }
 
 signals:
     void listChanged();
