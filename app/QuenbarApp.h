@@ -51,6 +51,7 @@ public:
 private:
     void windowAppeared();
     void themeChanged();
+    void applicationStateChanged(Qt::ApplicationState state);
 
     std::unique_ptr<SystemColorScheme> systemScheme_;
     std::unique_ptr<Theme> theme_;

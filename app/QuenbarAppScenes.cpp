@@ -42,6 +42,7 @@ QuenbarApp::QuenbarApp()
     account_ = std::make_unique<AccountWorkspace>(std::move(deviceLibrary));
     mainWindow_ = std::make_unique<MainWindow>(*account_, *theme_, AlertPresenter::shared());
     connect(theme_.get(), &Theme::choiceChanged, this, &QuenbarApp::themeChanged);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &QuenbarApp::applicationStateChanged);
     // The first scheduled backup comes half an hour after the window is shown, never at once.
     backupTick_.setInterval(backupIntervalMs);
     connect(&backupTick_, &QTimer::timeout, this, [this] { account_->activeLibrary().runScheduledBackup(); });
@@ -68,6 +69,11 @@ void QuenbarApp::windowAppeared() {
     mainWindow_->raise();
     mainWindow_->activateWindow();
     backupTick_.start();
+}
+
+void QuenbarApp::applicationStateChanged(Qt::ApplicationState state) {
+    // Leaving the foreground writes the pending chapter save at once.
+    if (state != Qt::ApplicationActive) account_->activeLibrary().flushPendingSave();
 }
 
 void QuenbarApp::themeChanged() {
