@@ -51,6 +51,7 @@ void LibraryModel::selectBook(const std::optional<std::string>& bookId) {
     selectChapter(chapter);
 
     if (bookId) {
+        reloadWritingSettings();
         setWorkspace(Workspace::writer);
         setLibrarySection(LibrarySection::library);
         setStage(bookStage(*bookId));

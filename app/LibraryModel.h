@@ -253,6 +253,8 @@ public:
     // The Format menu and the writing toolbar.
     void performEditorCommand(quenbar::FormatCommand command);
     static quenbar::editor::ProseTextView* keyWindowEditor();
+    // The writing settings the editor is given, read again from the library.
+    void reloadWritingSettings();
 
     const std::optional<std::string>& openChapterID() const { return openChapterID_; }
     const std::optional<std::string>& openToken() const { return openToken_; }
@@ -269,6 +271,10 @@ public:
     void setShowBookSearch(bool value);
     bool showBookReplace() const { return showBookReplace_; }
     void setShowBookReplace(bool value);
+    bool smartTypography() const { return smartTypography_; }
+    void setSmartTypography(bool value);
+    const std::optional<quenbar::EditorSettings>& inputSettings() const { return inputSettings_; }
+    void setInputSettings(std::optional<quenbar::EditorSettings> value);
 
 signals:
     void openChapterIDChanged();
@@ -281,6 +287,8 @@ signals:
     void openPanelChanged();
     void showBookSearchChanged();
     void showBookReplaceChanged();
+    void smartTypographyChanged();
+    void inputSettingsChanged();
 
 private:
     std::unique_ptr<quenbar::editor::SaveScheduler> makeSaveScheduler(const std::string& chapterId,
@@ -316,4 +324,6 @@ private:
     std::optional<quenbar::RailPanel> openPanel_;
     bool showBookSearch_ = false;
     bool showBookReplace_ = false;
+    bool smartTypography_ = true;
+    std::optional<quenbar::EditorSettings> inputSettings_;
 };

@@ -103,6 +103,24 @@ void LibraryModel::performEditorCommand(FormatCommand command) {
     editor->performCommand(command);
 }
 
+void LibraryModel::reloadWritingSettings() {
+    // Each setting falls back silently, as it is without a library.
+    std::optional<quenbar::EditorSettings> input;
+    bool smart = true;
+    if (const auto library = library_) {
+        try {
+            input = library->grammarSettings();
+        } catch (const std::exception&) {
+        }
+        try {
+            smart = library->prefsPage().smartTypography;
+        } catch (const std::exception&) {
+        }
+    }
+    setInputSettings(std::move(input));
+    setSmartTypography(smart);
+}
+
 void LibraryModel::setFocusMode(bool value) {
     focusMode_ = value;
     emit focusModeChanged();
@@ -115,4 +133,10 @@ void LibraryModel::setShowBookSearch(bool value) {
 }
 void LibraryModel::setShowBookReplace(bool value) {
     store(showBookReplace_, value, &LibraryModel::showBookReplaceChanged);
+}
+void LibraryModel::setSmartTypography(bool value) {
+    store(smartTypography_, value, &LibraryModel::smartTypographyChanged);
+}
+void LibraryModel::setInputSettings(std::optional<quenbar::EditorSettings> value) {
+    store(inputSettings_, std::move(value), &LibraryModel::inputSettingsChanged);
 }

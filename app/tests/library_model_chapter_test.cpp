@@ -330,6 +330,24 @@ private slots:
         QCOMPARE(model->wordCount(), uint64_t(0));
     }
 
+    void writingSettingsAreReadWhenABookIsSelected() {
+        auto model = makeModel();
+        QVERIFY(model->smartTypography());
+        QCOMPARE(model->inputSettings(), std::nullopt);
+        const auto book = model->library()->booksCreate({"Book", "en"});
+        model->library()->grammarSettingsSave(quenbar::EditorSettings{false, true});
+        model->reloadBooks();
+        model->selectBook(book.id);
+        QCOMPARE(model->inputSettings(), std::optional<quenbar::EditorSettings>(quenbar::EditorSettings{false, true}));
+        QCOMPARE(model->smartTypography(), model->library()->prefsPage().smartTypography);
+
+        // Without a library the fallbacks stand.
+        model->setLibrary(nullptr);
+        model->reloadWritingSettings();
+        QCOMPARE(model->inputSettings(), std::nullopt);
+        QVERIFY(model->smartTypography());
+    }
+
     void longTextsAreCountedLater_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("later");
