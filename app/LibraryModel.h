@@ -227,7 +227,6 @@ private:
     std::optional<CheckedBackup> checkedBackup_;
     bool checkingLocalBackups_ = false;
     QUuid backupCheck_ = QUuid::createUuid();
-    bool backupRunning_ = false;
     bool restoring_ = false;
     bool importing_ = false;
 
@@ -326,4 +325,19 @@ private:
     bool showBookReplace_ = false;
     bool smartTypography_ = true;
     std::optional<quenbar::EditorSettings> inputSettings_;
+
+    // ---- Backups off the main thread, and restoring a backup.
+public:
+    // Replaces the library with a backup file. Finishes once the library is open
+    // again (or could not be opened); failures end in the alert.
+    QFuture<void> restoreBackup(const std::string& backupPath);
+    // Throws when the library cannot be opened; the model then has none.
+    void reopenAfterRestore(const std::optional<std::string>& bookId);
+
+private:
+    void replaceLibrary(const std::string& backupPath, const std::function<void()>& done);
+    void endRestore(const std::optional<std::string>& bookId, const std::function<void()>& done);
+
+    // The running scheduled backup with its follow-up check; unset when none runs.
+    std::optional<QFuture<void>> backupTask_;
 };

@@ -7,10 +7,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPromise>
 #include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <memory>
 #include <variant>
 
 #include "LibraryModel.h"
@@ -72,28 +74,39 @@ void LibraryModel::readStoredBackupCheck() {
 }
 
 void LibraryModel::runScheduledBackup() {
-    if (restoring_ || backupRunning_ || !library_ || !backupsFolder_) return;
+    if (restoring_ || backupTask_ || !library_ || !backupsFolder_) return;
+    // The next period or book change tries again.
+    if (!flushPendingSave()) return;
     const int64_t now = currentTimeMs();
-    backupRunning_ = true;
-    QtConcurrent::run([library = library_, folder = *backupsFolder_, now]() -> BackupResult {
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    backupTask_ = done->future();
+    const auto finish = [this, done] {
+        backupTask_.reset();
+        done->finish();
+    };
+    QtConcurrent::run([library = library_, folder = *backupsFolder_, now]() mutable -> BackupResult {
+        // Let go of the handle before the result is reported, so a restore waiting
+        // for this backup finds the library closed.
+        const auto held = std::move(library);
         try {
-            return library->backupStart(folder, now);
+            return held->backupStart(folder, now);
         } catch (const std::exception& error) {
             return errorMessage(error);
         }
-    }).then(this, [this](const BackupResult& result) {
+    }).then(this, [this, finish](const BackupResult& result) {
         if (const auto* message = std::get_if<std::string>(&result)) {
             setAlert(*message);
-            backupRunning_ = false;
+            finish();
             return;
         }
         const auto& outcome = std::get<quenbar::BackupOutcome>(result);
         if (!outcome.failures.empty()) setAlert(joinedFailures(outcome.failures));
         if (outcome.made.empty()) {
-            backupRunning_ = false;
+            finish();
             return;
         }
-        checkLocalBackups().then(this, [this] { backupRunning_ = false; });
+        checkLocalBackups().then(this, finish);
     });
 }
 
