@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "NavigationSymbols.h"
+#include "Icons.h"
 #include "Theme.h"
 #include "ThemeObserver.h"
 
@@ -66,7 +66,7 @@ void FoldHandle::paintEvent(QPaintEvent*) {
     // Folded, the chevron turns about its centre to point right.
     painter.translate(box.center());
     if (folded_) painter.rotate(180);
-    navigationsymbols::draw(painter, QRectF(-handleWidth / 2.0, -handleWidth / 2.0, handleWidth, handleWidth),
+    icons::draw(painter, QRectF(-handleWidth / 2.0, -handleWidth / 2.0, handleWidth, handleWidth),
                             QStringLiteral("chevron.left"), ink, chevronPixels);
 }
 

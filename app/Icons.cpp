@@ -46,9 +46,13 @@ const std::vector<std::pair<QString, QString>>& table() {
         {"ellipsis.circle", "pending"},
         {"exclamationmark.arrow.triangle.2.circlepath", "sync_problem"},
         {"exclamationmark.triangle", "warning"},
+        {"externaldrive", "storage"},
         {"externaldrive.badge.checkmark", "backup"},
         {"gearshape", "settings"},
+        {"globe", "language"},
+        {"icloud", "cloud"},
         {"key", "vpn_key"},
+        {"laptopcomputer", "laptop"},
         {"largecircle.fill.circle", "radio_button_checked"},
         {"line.3.horizontal", "menu"},
         {"link", "link"},
@@ -57,6 +61,7 @@ const std::vector<std::pair<QString, QString>>& table() {
         {"magnifyingglass", "search"},
         {"map", "map"},
         {"note.text", "sticky_note_2"},
+        {"paperplane", "send"},
         {"paperplane.fill", "send"},
         {"party.popper.fill", "celebration"},
         {"pencil", "edit"},
@@ -77,6 +82,7 @@ const std::vector<std::pair<QString, QString>>& table() {
         {"text.magnifyingglass", "find_in_page"},
         {"text.quote", "format_quote"},
         {"text.viewfinder", "document_scanner"},
+        {"trash", "delete"},
         {"wrench.and.screwdriver", "build"},
         {"xmark", "close"},
     };
@@ -100,14 +106,20 @@ QPixmap pixmap(const QString& symbol, const QColor& color, int pixelSize, qreal 
     QPixmap picture(QSize(pixelSize, pixelSize) * devicePixelRatio);
     picture.setDevicePixelRatio(devicePixelRatio);
     picture.fill(Qt::transparent);
-    const QString glyph = ligature(symbol);
-    if (glyph.isEmpty() || !loadFont()) return picture;
     QPainter painter(&picture);
+    draw(painter, QRectF(0, 0, pixelSize, pixelSize), symbol, color, pixelSize);
+    return picture;
+}
+
+void draw(QPainter& painter, const QRectF& box, const QString& symbol, const QColor& color, int pixelSize) {
+    const QString glyph = ligature(symbol);
+    if (glyph.isEmpty() || !loadFont()) return;
+    painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font(pixelSize));
     painter.setPen(color);
-    painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, glyph);
-    return picture;
+    painter.drawText(box, Qt::AlignCenter, glyph);
+    painter.restore();
 }
 
 QIcon icon(const QString& symbol, const QColor& color, int pixelSize) {

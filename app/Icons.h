@@ -6,9 +6,12 @@
 #include <QFont>
 #include <QIcon>
 #include <QPixmap>
+#include <QRectF>
 #include <QString>
 #include <utility>
 #include <vector>
+
+class QPainter;
 
 namespace icons {
 
@@ -25,5 +28,7 @@ QFont font(int pixelSize);
 // An unknown symbol gives a transparent picture of the same size.
 QPixmap pixmap(const QString& symbol, const QColor& color, int pixelSize, qreal devicePixelRatio = 1.0);
 QIcon icon(const QString& symbol, const QColor& color, int pixelSize = 16);
+// Draws the symbol centred in the box; an unknown symbol draws nothing.
+void draw(QPainter& painter, const QRectF& box, const QString& symbol, const QColor& color, int pixelSize);
 
 }  // namespace icons

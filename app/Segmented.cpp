@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "Font.h"
-#include "NavigationSymbols.h"
+#include "Icons.h"
 #include "Theme.h"
 #include "ThemeObserver.h"
 
@@ -214,7 +214,7 @@ void SegmentButton::paintEvent(QPaintEvent*) {
     const int total = symbol + gap + textWidth;
     int x = content.left() + (content.width() - total) / 2;
     if (item_.symbol) {
-        navigationsymbols::draw(painter, QRectF(x, (height() - symbol) / 2.0, symbol, symbol), *item_.symbol, ink,
+        icons::draw(painter, QRectF(x, (height() - symbol) / 2.0, symbol, symbol), *item_.symbol, ink,
                                 symbol);
         x += symbol + gap;
     }

@@ -7,7 +7,7 @@
 #include <quenbar/bindings.h>
 
 #include "Font.h"
-#include "NavigationSymbols.h"
+#include "Icons.h"
 #include "Theme.h"
 #include "ThemeObserver.h"
 #include "UiText.h"
@@ -78,7 +78,7 @@ void RailButton::paintEvent(QPaintEvent*) {
         painter.strokePath(ring, QPen(colors.accent, 2));
     }
     const QColor ink = open || hovering_ ? colors.ink : colors.ink2;
-    navigationsymbols::draw(painter, QRectF(0, verticalInset, width(), symbolHeight), ToolRail::railSymbol(panel_), ink,
+    icons::draw(painter, QRectF(0, verticalInset, width(), symbolHeight), ToolRail::railSymbol(panel_), ink,
                             symbolSize);
     const QFontMetrics metrics(labelFont());
     const QRect labelBox(0, verticalInset + symbolHeight + labelGap, width(), metrics.height());

@@ -10,7 +10,6 @@
 
 #include "ButtonStyles.h"
 #include "Icons.h"
-#include "NavigationSymbols.h"
 #include "Palette.h"
 #include "SidePanel.h"
 #include "Theme.h"
@@ -63,14 +62,14 @@ private slots:
     void everyPanelHasASymbolAndTheCoreTitle() {
         QStringList labels;
         for (RailPanel panel : allPanels) {
-            QVERIFY(!navigationsymbols::ligature(ToolRail::railSymbol(panel)).isEmpty());
+            QVERIFY(!icons::ligature(ToolRail::railSymbol(panel)).isEmpty());
             labels << QString::fromStdString(quenbar::bindings::railPanelTitle(panel));
         }
         QCOMPARE(labels, QStringList({"Outline", "Story bible", "Research", "Comments", "History", "Copilot",
                                       "Continuity", "Tools"}));
-        // The names the shared icon table lacks are glyphs of the icon font.
+        // Every name of the icon table is one glyph of the icon font.
         QVERIFY(icons::loadFont());
-        for (const auto& [symbol, glyph] : navigationsymbols::table()) {
+        for (const auto& [symbol, glyph] : icons::table()) {
             QTextLayout layout(glyph, icons::font(24));
             layout.beginLayout();
             layout.createLine();
