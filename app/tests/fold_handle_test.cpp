@@ -10,6 +10,7 @@
 #include "Palette.h"
 #include "Theme.h"
 #include "platform/SystemColorScheme.h"
+#include "support/themed_test.h"
 
 namespace {
 
@@ -17,16 +18,6 @@ QString copy(quenbar::CopyKey key) { return QString::fromStdString(quenbar::bind
 
 FoldHandle* handle(bool folded, QWidget* parent = nullptr) {
     return new FoldHandle(folded, copy(quenbar::CopyKey::hideChapters), copy(quenbar::CopyKey::showChapters), parent);
-}
-
-void hover(QWidget* widget, bool inside) {
-    if (inside) {
-        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-        QCoreApplication::sendEvent(widget, &enter);
-    } else {
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(widget, &leave);
-    }
 }
 
 // How far two pictures of the handle differ, over the chevron's box.
@@ -50,17 +41,13 @@ QColor darkestInk(const QImage& image) {
 class FoldHandleTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<QSettings> prefs_;
-    std::unique_ptr<SystemColorScheme> system_;
-    std::unique_ptr<Theme> theme_;
+    std::unique_ptr<ThemeFixture> themed_;
+    Theme* theme_ = nullptr;
 
 private slots:
     void initTestCase() {
-        prefs_ = std::make_unique<QSettings>(dir_.filePath("prefs.ini"), QSettings::IniFormat);
-        system_ = std::make_unique<SystemColorScheme>();
-        theme_ = std::make_unique<Theme>(*prefs_, *system_);
-        theme_->setChoice(ThemeChoice::light);
+        themed_ = std::make_unique<ThemeFixture>();
+        theme_ = &themed_->theme;
     }
 
     void textsAndDirectionFollowTheOwner() {

@@ -9,6 +9,7 @@
 #include "StageBar.h"
 #include "Theme.h"
 #include "platform/SystemColorScheme.h"
+#include "support/themed_test.h"
 
 namespace {
 
@@ -29,17 +30,13 @@ std::vector<quenbar::StageLayout> fourStages() {
 class StageBarTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<QSettings> prefs_;
-    std::unique_ptr<SystemColorScheme> system_;
-    std::unique_ptr<Theme> theme_;
+    std::unique_ptr<ThemeFixture> themed_;
+    Theme* theme_ = nullptr;
 
 private slots:
     void initTestCase() {
-        prefs_ = std::make_unique<QSettings>(dir_.filePath("prefs.ini"), QSettings::IniFormat);
-        system_ = std::make_unique<SystemColorScheme>();
-        theme_ = std::make_unique<Theme>(*prefs_, *system_);
-        theme_->setChoice(ThemeChoice::light);
+        themed_ = std::make_unique<ThemeFixture>();
+        theme_ = &themed_->theme;
     }
 
     void oneSegmentPerLayoutWithSymbolLabelAndHint() {

@@ -15,6 +15,7 @@
 #include "Theme.h"
 #include "ToolRail.h"
 #include "platform/SystemColorScheme.h"
+#include "support/themed_test.h"
 
 namespace {
 
@@ -31,32 +32,18 @@ QList<RailPanel> openButtons(const ToolRail& rail) {
     return open;
 }
 
-void hover(QWidget* widget, bool inside) {
-    if (inside) {
-        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-        QCoreApplication::sendEvent(widget, &enter);
-    } else {
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(widget, &leave);
-    }
-}
-
 }  // namespace
 
 class ToolRailTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<QSettings> prefs_;
-    std::unique_ptr<SystemColorScheme> system_;
-    std::unique_ptr<Theme> theme_;
+    std::unique_ptr<ThemeFixture> themed_;
+    Theme* theme_ = nullptr;
 
 private slots:
     void initTestCase() {
-        prefs_ = std::make_unique<QSettings>(dir_.filePath("prefs.ini"), QSettings::IniFormat);
-        system_ = std::make_unique<SystemColorScheme>();
-        theme_ = std::make_unique<Theme>(*prefs_, *system_);
-        theme_->setChoice(ThemeChoice::light);
+        themed_ = std::make_unique<ThemeFixture>();
+        theme_ = &themed_->theme;
     }
 
     void everyPanelHasASymbolAndTheCoreTitle() {

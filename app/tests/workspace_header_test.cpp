@@ -12,6 +12,7 @@
 #include "WorkspaceHeader.h"
 #include "WorkspaceSwitch.h"
 #include "platform/SystemColorScheme.h"
+#include "support/themed_test.h"
 
 namespace {
 
@@ -30,10 +31,8 @@ QStringList selectedTabs(const WorkspaceHeader& header) {
 class WorkspaceHeaderTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    std::unique_ptr<QSettings> prefs_;
-    std::unique_ptr<SystemColorScheme> system_;
-    std::unique_ptr<Theme> theme_;
+    std::unique_ptr<ThemeFixture> themed_;
+    Theme* theme_ = nullptr;
 
     void show(QWidget& widget, int width) {
         widget.resize(width, AppHeader::barHeight);
@@ -45,10 +44,8 @@ class WorkspaceHeaderTest : public QObject {
 
 private slots:
     void initTestCase() {
-        prefs_ = std::make_unique<QSettings>(dir_.filePath("prefs.ini"), QSettings::IniFormat);
-        system_ = std::make_unique<SystemColorScheme>();
-        theme_ = std::make_unique<Theme>(*prefs_, *system_);
-        theme_->setChoice(ThemeChoice::light);
+        themed_ = std::make_unique<ThemeFixture>();
+        theme_ = &themed_->theme;
     }
 
     void sectionTabsFollowTheSection() {

@@ -9,7 +9,7 @@
 namespace quenbar::store {
 namespace {
 
-struct BookSpec {
+struct BookRow {
     std::string title;
     int64_t words = 0;
     std::optional<std::string> genre;
@@ -22,16 +22,16 @@ protected:
     int64_t clock = 1'000;
 
     // Each book is newer than the one before; returns its chapter's id.
-    std::string add(const BookSpec& spec) {
+    std::string add(const BookRow& book) {
         auto lock = library->lock();
         const std::string id = "b" + std::to_string(clock);
         execute(lock.connection(),
                 "INSERT INTO project (id, title, genre, description, created_at, updated_at) VALUES (?1,?2,?3,?4,?5,?5)",
-                {id, spec.title, spec.genre, spec.description, clock});
+                {id, book.title, book.genre, book.description, clock});
         execute(lock.connection(),
                 "INSERT INTO chapter (id, project_id, title, position, word_count, created_at, updated_at) "
                 "VALUES (?1 || 'c', ?1, 'One', 0, ?2, ?3, ?3)",
-                {id, spec.words, clock});
+                {id, book.words, clock});
         ++clock;
         return id + "c";
     }
