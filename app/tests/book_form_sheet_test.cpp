@@ -199,6 +199,16 @@ private slots:
         QCOMPARE(saved.manuscriptLanguage, std::string("de"));
     }
 
+    void aLanguageOutsideTheListIsOfferedAndKept() {
+        library_->booksUpdate(book_, quenbar::BookSettings{"The Long Field", "", {}, std::nullopt, "sv"});
+        auto form = settingsSheet();
+        auto* picker = form->languagePicker();
+        QCOMPARE(picker->itemData(picker->count() - 1).toString(), QStringLiteral("sv"));
+        QCOMPARE(picker->currentIndex(), picker->count() - 1);
+        form->confirmButton()->click();
+        QCOMPARE(library_->bookSettings(book_).settings.manuscriptLanguage, std::string("sv"));
+    }
+
     void emptyOrZeroTargetIsStoredAsNone_data() {
         QTest::addColumn<QString>("target");
         QTest::newRow("empty") << "";
@@ -222,6 +232,24 @@ private slots:
         QTest::keyClick(form.get(), Qt::Key_Return);
         QCOMPARE(form->result(), int(QDialog::Accepted));
         QCOMPARE(library_->bookSettings(book_).settings.title, std::string("The Long Field"));
+    }
+
+    void descriptionGrowsFromTwoLinesToFive() {
+        auto form = settingsSheet();
+        auto* description = form->descriptionField();
+        const auto heightFor = [&](int lines) {
+            QStringList text;
+            for (int i = 0; i < lines; ++i) text << QStringLiteral("line");
+            description->setPlainText(text.join(u'\n'));
+            return description->height();
+        };
+        const int one = heightFor(1);
+        QCOMPARE(heightFor(2), one);
+        const int three = heightFor(3);
+        QVERIFY(three > one);
+        const int five = heightFor(5);
+        QVERIFY(five > three);
+        QCOMPARE(heightFor(9), five);
     }
 
     void customGenresAreAddedByTheCoresRule() {
