@@ -91,9 +91,11 @@ bool ChapterListModel::flushPending() {
     if (pending_.empty()) return true;
     const auto library = library_.lock();
     if (!library) {
-        // Without a library there is nowhere to write them.
+        // Nowhere to write them: say so rather than pretend they were saved.
         pending_.clear();
-        return true;
+        hooks_.report(quenbar::bindings::localizedCatalog(
+            "Your latest notes couldn't be saved because the library is closed. Type them again once it is open."));
+        return false;
     }
     std::optional<std::string> failure;
     const auto entries = pending_;
@@ -177,19 +179,25 @@ void ChapterListModel::revealChapter(const std::optional<std::string>& chapterId
     emit collapsedActsChanged();
 }
 
-std::optional<uint64_t> ChapterListModel::targetFromText(const std::string& entered) {
+ChapterListModel::TargetEntry ChapterListModel::targetFromText(const std::string& entered) {
     const std::string digits = trimmed(entered);
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
+    if (digits.empty()) return {true, std::nullopt};
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return {false, {}};
     uint64_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
+    if (error != std::errc() || end != digits.data() + digits.size()) return {false, {}};
+    return {true, value};
 }
 
 void ChapterListModel::setTarget(const std::string& chapterId, const std::string& entered) {
-    const auto target = targetFromText(entered);
-    if (run([&](Library& library) { library.chapterSetTarget(chapterId, target); })) reload();
+    if (library_.expired()) return;
+    const auto entry = targetFromText(entered);
+    // A mistyped target must not wipe the one the writer had.
+    if (!entry.valid) {
+        hooks_.report(quenbar::bindings::localizedCatalog("Type the word target in digits only, for example 2000."));
+        return;
+    }
+    if (run([&](Library& library) { library.chapterSetTarget(chapterId, entry.target); })) reload();
 }
 
 void ChapterListModel::setAct(const std::string& chapterId, uint32_t act) {

@@ -41,20 +41,16 @@ void LibraryModel::selectBook(const std::optional<std::string>& bookId) {
 
     quenbar::BookViewState state{std::nullopt, false};
     if (library_ && bookId) state = bookViewState(*bookId);
+    chapterList_.setBook(bookId, state.chaptersFolded);
     std::optional<std::string> chapter = state.openChapterId;
-    if (!chapter && bookId) {
-        withLibrary([&](Library& library) {
-            const auto rows = library.libraryChapterRows(*bookId);
-            if (!rows.empty()) chapter = rows.front().id;
-        });
-    }
+    if (!chapter && !chapterList_.chapters().empty()) chapter = chapterList_.chapters().front().id;
     selectChapter(chapter);
 
     if (bookId) {
         reloadWritingSettings();
         setWorkspace(Workspace::writer);
         setLibrarySection(LibrarySection::library);
-        setStage(bookStage(*bookId));
+        applyStage(bookStage(*bookId));
     }
 }
 
@@ -63,6 +59,8 @@ void LibraryModel::selectChapter(const std::optional<std::string>& chapterId) {
     if (!leaveChapterOrAlert()) return;
     closeChapter();
     setSelectedChapterID(chapterId);
+    chapterList_.flushPending();
+    chapterList_.revealChapter(chapterId);
     if (!library_) return;
     if (selectedBookID_) {
         const std::string bookId = *selectedBookID_;
@@ -84,7 +82,35 @@ void LibraryModel::selectStage(quenbar::Stage stage) {
         library.librarySetStage(bookId, stage);
         stored = true;
     });
-    if (stored) setStage(stage);
+    if (!stored) return;
+    if (stage != stage_) {
+        applyStage(stage);
+        return;
+    }
+    // The current stage again goes back to its first screen.
+    const auto screens = layoutScreens(currentLayout());
+    setScreenId(screens.empty() ? std::string() : screens.front().id);
+}
+
+void LibraryModel::attachChapterList() {
+    const QPointer<LibraryModel> model(this);
+    ChapterListModel::Hooks hooks;
+    hooks.selectedChapterID = [model]() -> std::optional<std::string> {
+        return model ? model->selectedChapterID_ : std::nullopt;
+    };
+    hooks.saveTyping = [model] { return model && model->flushPendingSave(); };
+    hooks.report = [model](const std::string& text) {
+        if (model) model->setAlert(text);
+    };
+    chapterList_.attach(library_, std::move(hooks));
+}
+
+void LibraryModel::chapterChanged(const std::string& chapterId) {
+    chapterList_.reload();
+    reloadBooks();
+    if (chapterId != openChapterID_) return;
+    closeChapter();
+    selectChapter(chapterId);
 }
 
 void LibraryModel::reloadBooks() {
@@ -110,6 +136,12 @@ void LibraryModel::reloadHome() {
 std::optional<quenbar::ProjectSummary> LibraryModel::selectedBook() const {
     for (const auto& book : books_)
         if (book.id == selectedBookID_) return book;
+    return std::nullopt;
+}
+
+std::optional<quenbar::ChapterSummary> LibraryModel::selectedChapter() const {
+    for (const auto& chapter : chapterList_.chapters())
+        if (chapter.id == selectedChapterID_) return chapter;
     return std::nullopt;
 }
 

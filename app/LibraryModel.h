@@ -22,6 +22,7 @@
 #include <quenbar/bindings.h>
 #include <quenbar/records.h>
 
+#include "ChapterListModel.h"
 #include "ProseEdit.h"
 #include "SaveScheduler.h"
 
@@ -124,6 +125,14 @@ public:
 
     // Derived values.
     std::optional<quenbar::ProjectSummary> selectedBook() const;
+    std::optional<quenbar::ChapterSummary> selectedChapter() const;
+    const std::vector<quenbar::ChapterSummary>& chapters() const { return chapterList_.chapters(); }
+
+    // The chapter sidebar's model, attached to whichever library is open.
+    ChapterListModel& chapterList() { return chapterList_; }
+    void attachChapterList();
+    // A chapter was changed outside the editor: lists reload, the open chapter reopens.
+    void chapterChanged(const std::string& chapterId);
 
     // Fields.
     const std::shared_ptr<Library>& library() const { return library_; }
@@ -223,6 +232,7 @@ private:
     std::string draftTitle_;
     std::optional<BookForm> bookForm_;
     std::optional<std::string> exportID_;
+    ChapterListModel chapterList_{800};
 
     std::optional<CheckedBackup> checkedBackup_;
     bool checkingLocalBackups_ = false;
@@ -325,6 +335,39 @@ private:
     bool showBookReplace_ = false;
     bool smartTypography_ = true;
     std::optional<quenbar::EditorSettings> inputSettings_;
+
+    // ---- Stages, their screens and the side panels of the book workspace.
+public:
+    // The draft screen as the screen catalogue names it.
+    static constexpr const char* draftScreenId = "write:";
+    static bool isDraftScreen(const std::optional<quenbar::Screen>& screen) {
+        return screen && screen->id == draftScreenId;
+    }
+
+    const std::vector<quenbar::StageLayout>& layouts() const { return layouts_; }
+    quenbar::StageLayout currentLayout() const;
+    std::optional<quenbar::Screen> currentScreen() const;
+    // The screens a stage shows for the selected book; the layout's own without AI screens otherwise.
+    std::vector<quenbar::Screen> layoutScreens(const quenbar::StageLayout& layout) const;
+    void applyStage(quenbar::Stage stage);
+    void selectScreen(const std::string& screenId);
+    // Shows a screen of any stage, switching stage first.
+    void showScreen(const std::string& screenId);
+    void togglePanel(quenbar::RailPanel panel);
+
+    const std::string& screenId() const { return screenId_; }
+    void setScreenId(std::string value);
+    int64_t pinsRevision() const { return pinsRevision_; }
+    void setPinsRevision(int64_t value);
+
+signals:
+    void screenIdChanged();
+    void pinsRevisionChanged();
+
+private:
+    std::vector<quenbar::StageLayout> layouts_ = quenbar::bindings::stageLayouts();
+    std::string screenId_;
+    int64_t pinsRevision_ = 0;
 
     // ---- Backups off the main thread, and restoring a backup.
 public:

@@ -92,33 +92,34 @@ void LibraryModel::deleteBook(const quenbar::ProjectSummary& book) {
 
 void LibraryModel::addChapter() {
     if (!library_ || !selectedBookID_) return;
+    if (!leaveChapterOrAlert()) return;
     const std::string bookId = *selectedBookID_;
     withLibrary([&](Library& library) {
         const auto chapter = library.libraryAddChapter(bookId, "", std::nullopt);
+        chapterList_.reload();
         reloadBody(library);
         selectChapter(chapter.id);
     });
 }
 
 void LibraryModel::renameChapter(const quenbar::ChapterSummary& chapter, const std::string& title) {
-    withLibrary([&](Library& library) { library.libraryRenameChapter(chapter.id, title); });
+    withLibrary([&](Library& library) {
+        library.libraryRenameChapter(chapter.id, title);
+        chapterList_.reload();
+    });
 }
 
 void LibraryModel::deleteChapter(const quenbar::ChapterSummary& chapter) {
     if (!library_) return;
     const auto library = library_;
     if (!runAlerting([&] { library->libraryDeleteChapter(chapter.id); })) return;
+    chapterList_.forgetChapter(chapter.id);
+    if (chapter.id == openChapterID_) closeChapter();
+    chapterList_.reload();
     reloadBooks();
     if (chapter.id != selectedChapterID_) return;
-    std::optional<std::string> first;
-    if (selectedBookID_) {
-        const std::string bookId = *selectedBookID_;
-        runAlerting([&] {
-            const auto rows = library->libraryChapterRows(bookId);
-            if (!rows.empty()) first = rows.front().id;
-        });
-    }
-    selectChapter(first);
+    const auto& rest = chapterList_.chapters();
+    selectChapter(rest.empty() ? std::nullopt : std::optional<std::string>(rest.front().id));
 }
 
 void LibraryModel::dismissContinueCard() {

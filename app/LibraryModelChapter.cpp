@@ -130,11 +130,12 @@ std::string LibraryModel::saveFailureText(const std::exception& error) {
 }
 
 bool LibraryModel::flushPendingSave() {
-    if (!scheduler_) return true;
+    const bool notesWritten = chapterList_.flushPending();
+    if (!scheduler_) return notesWritten;
     scheduler_->flush();
     // The posted completions have not run yet; take the prepared text now.
     adoptPreparedDocument();
-    return !scheduler_->hasUnsaved();
+    return notesWritten && !scheduler_->hasUnsaved();
 }
 
 bool LibraryModel::leaveChapterOrAlert() {

@@ -77,6 +77,7 @@ void LibraryModel::endRestore(const std::optional<std::string>& bookId, const st
 
 void LibraryModel::reopenAfterRestore(const std::optional<std::string>& bookId) {
     setLibrary(std::make_shared<Library>(databasePath_));
+    attachChapterList();
     reloadWritingSettings();
     reloadBooks();
     // The restored library may not hold the book that was open.

@@ -58,6 +58,7 @@ LibraryModel::LibraryModel(std::string databasePath, QSettings& defaults, std::o
     } catch (const std::exception& error) {
         setAlert(openFailureMessage(error));
     }
+    attachChapterList();
     reloadBooks();
 
     const QVariant openBook = defaults_.value("openBookID");
