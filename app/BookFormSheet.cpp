@@ -157,7 +157,8 @@ BookFormSheet::BookFormSheet(LibraryModel::BookForm form, BookFormHost host, QWi
         delete_->hide();
         rows->addRow(delete_);
         connect(delete_, &QPushButton::clicked, this, &BookFormSheet::deleteBook);
-    } else {
+    } else if (host_.showImporter) {
+        // Offered only where a manuscript importer exists to open.
         import_ = new QPushButton(copy(quenbar::CopyKey::importInstead), group_);
         import_->setFlat(true);
         import_->setAutoDefault(false);

@@ -34,7 +34,8 @@ struct BookFormHost {
     std::function<std::optional<QString>()> alert = [] { return std::nullopt; };
     std::function<std::vector<quenbar::ProjectSummary>()> books = [] { return std::vector<quenbar::ProjectSummary>{}; };
     std::function<void(const quenbar::ProjectSummary&)> presentDeleteBook = [](const quenbar::ProjectSummary&) {};
-    std::function<void()> showImporter = [] {};
+    // Unset: no importer to offer.
+    std::function<void()> showImporter;
 };
 
 // The target word count as typed: none unless it is the decimal text of an

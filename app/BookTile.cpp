@@ -1,10 +1,10 @@
 #include "BookTile.h"
 
-#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
 
+#include "Font.h"
 #include "Theme.h"
 #include "ThemeObserver.h"
 
@@ -52,11 +52,7 @@ void BookTile::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(0, 0, size_, size_), 6, 6);
     painter.fillPath(shape, tileColor(colors, bookId_));
-    QFont face = QFontDatabase::hasFamily(QStringLiteral("Georgia")) ? QFont(QStringLiteral("Georgia"))
-                                                                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    face.setPixelSize(std::max(1, size_ / 2));
-    face.setWeight(QFont::DemiBold);
-    painter.setFont(face);
+    painter.setFont(Font::serif(std::max(1, size_ / 2), QFont::DemiBold));
     painter.setPen(colors.bg);
     painter.drawText(QRect(0, 0, size_, size_), Qt::AlignCenter, letter(title_));
 }

@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 
+#include "Font.h"
 #include "Theme.h"
 #include "ThemeObserver.h"
 #include "UiText.h"
@@ -12,10 +13,7 @@ ChapterTitle::ChapterTitle(const quenbar::ChapterSummary& chapter, Rename rename
     setPlaceholderText(uiText("Chapter title"));
     setFrame(false);
     setTextMargins(5, 0, 0, 0);
-    QFont font(QStringLiteral("Georgia"));
-    font.setPointSizeF(32);
-    font.setWeight(QFont::DemiBold);
-    setFont(font);
+    setFont(Font::serif(32, QFont::DemiBold));
     setText(QString::fromStdString(chapter_.title));
     connect(this, &QLineEdit::textChanged, this, &ChapterTitle::draftChanged);
     // Return leaves the field, which shows the stored title again.

@@ -6,6 +6,8 @@
 #include <quenbar/bindings.h>
 
 #include "AlertPresenter.h"
+#include "BookFormSheet.h"
+#include "BookView.h"
 #include "LibraryView.h"
 #include "Theme.h"
 #include "ThemeObserver.h"
@@ -13,6 +15,12 @@
 #include "WorkspaceHeader.h"
 
 namespace {
+
+void dispose(QWidget* widget) {
+    if (!widget) return;
+    widget->hide();
+    widget->deleteLater();
+}
 
 QString text(const std::string& value) { return QString::fromStdString(value); }
 
@@ -43,6 +51,8 @@ ContentView::ContentView(LibraryModel& model, Theme& theme, AlertPresenter& aler
     // Presentations run after the change that raised them, never inside a model setter.
     connect(&model_, &LibraryModel::alertChanged, this, [this] { QTimer::singleShot(0, this, &ContentView::presentAlert); });
     connect(&model_, &LibraryModel::dialogChanged, this, [this] { QTimer::singleShot(0, this, &ContentView::presentDialog); });
+    connect(&model_, &LibraryModel::bookFormChanged, this,
+            [this] { QTimer::singleShot(0, this, &ContentView::presentBookForm); });
     if (model_.alert()) QTimer::singleShot(0, this, &ContentView::presentAlert);
 }
 
@@ -76,16 +86,62 @@ void ContentView::showHeader() {
 }
 
 void ContentView::showMainContent() {
-    // Of the window's screens only the library home is part of the app so far; the
-    // first-run, book and editorial rows pass on to the library sections.
+    // The first-run and editorial rows are not part of the app yet and pass on.
+    const auto book = model_.selectedBookID() ? model_.selectedBook() : std::nullopt;
     const bool libraryHome = model_.librarySection() == LibraryModel::LibrarySection::library;
-    if (libraryHome == bool(mainContent_)) return;
-    if (!libraryHome) {
-        delete mainContent_;
+    const QString key = book ? QStringLiteral("book:") + text(book->id) : libraryHome ? QStringLiteral("library") : QString();
+    if (key == mainKey_ && bool(mainContent_) == !key.isEmpty()) return;
+    // The change may come from a click inside the content being replaced.
+    dispose(mainContent_);
+    mainContent_ = nullptr;
+    mainKey_ = key;
+    if (book)
+        mainContent_ = new BookView(model_, theme_, *book, this);
+    else if (libraryHome)
+        mainContent_ = new LibraryView(model_, this);
+    if (mainContent_) column_->addWidget(mainContent_, 1);
+}
+
+BookFormHost ContentView::bookFormHost() {
+    const QPointer<LibraryModel> m(&model_);
+    BookFormHost host;
+    host.bookSettingsForm = [m](const std::string& id) { return m ? m->bookSettings(id) : std::nullopt; };
+    host.saveBookSettings = [m](const std::string& id, const quenbar::BookSettings& settings) {
+        return m && m->saveBookSettings(id, settings);
+    };
+    host.createBook = [m](const std::string& title, const std::string& language) {
+        if (m) m->createBook(title, language);
+    };
+    host.alert = [m]() -> std::optional<QString> {
+        if (!m || !m->alert()) return std::nullopt;
+        return text(*m->alert());
+    };
+    host.books = [m] { return m ? m->books() : std::vector<quenbar::ProjectSummary>{}; };
+    host.presentDeleteBook = [m](const quenbar::ProjectSummary& book) {
+        if (m) m->presentDialog(LibraryModel::DeleteBook{book});
+    };
+    return host;
+}
+
+void ContentView::presentBookForm() {
+    const auto& form = model_.bookForm();
+    if (!form) {
+        if (bookForm_) bookForm_->reject();
         return;
     }
-    mainContent_ = new LibraryView(model_, this);
-    column_->addWidget(mainContent_, 1);
+    // One sheet per form: a form for another book replaces the one shown.
+    if (bookForm_ && bookForm_->form().identity() == form->identity()) return;
+    if (bookForm_) {
+        bookForm_->disconnect(this);
+        bookForm_->reject();
+    }
+    bookForm_ = new BookFormSheet(*form, bookFormHost(), this);
+    bookForm_->setAttribute(Qt::WA_DeleteOnClose);
+    const std::string identity = form->identity();
+    connect(bookForm_, &QDialog::finished, this, [this, identity] {
+        if (model_.bookForm() && model_.bookForm()->identity() == identity) model_.setBookForm(std::nullopt);
+    });
+    bookForm_->open();
 }
 
 void ContentView::presentAlert() {

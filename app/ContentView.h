@@ -11,6 +11,8 @@
 #include "WorkspaceHeader.h"
 
 class AlertPresenter;
+class BookFormSheet;
+struct BookFormHost;
 class QVBoxLayout;
 class Theme;
 struct Alert;
@@ -44,6 +46,8 @@ private:
     void showMainContent();
     void presentAlert();
     void presentDialog();
+    void presentBookForm();
+    BookFormHost bookFormHost();
 
     LibraryModel& model_;
     Theme& theme_;
@@ -51,6 +55,8 @@ private:
     QVBoxLayout* column_;
     QPointer<WorkspaceHeader> header_;
     QPointer<QWidget> mainContent_;
+    QString mainKey_;
+    QPointer<BookFormSheet> bookForm_;
     bool fullScreen_ = false;
     bool presenting_ = false;
 };

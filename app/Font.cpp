@@ -11,6 +11,14 @@ QFont system(int pixelSize, QFont::Weight weight) {
     return font;
 }
 
+QFont serif(int pixelSize, QFont::Weight weight) {
+    QFont font = QFontDatabase::hasFamily(QStringLiteral("Georgia")) ? QFont(QStringLiteral("Georgia"))
+                                                                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
 const QFont& ui14() {
     static const QFont font = system(14);
     return font;

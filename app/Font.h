@@ -1,5 +1,5 @@
 #pragma once
-// The three shared interface fonts: the system font at 14, 13 and 12 pixels.
+// The shared interface fonts: the system font at 14, 13 and 12 pixels, and the book face.
 
 #include <QFont>
 
@@ -11,5 +11,7 @@ const QFont& ui12();
 
 // The system font at a pixel size and weight, for the few places with their own metrics.
 QFont system(int pixelSize, QFont::Weight weight = QFont::Normal);
+// The book face: Georgia where it is installed, else the system font.
+QFont serif(int pixelSize, QFont::Weight weight = QFont::Normal);
 
 }  // namespace Font
