@@ -39,8 +39,7 @@ BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSumm
     connect(screenRow_, &ScreenRowView::selectScreen, &model_,
             [this](const QString& id) { model_.selectScreen(id.toStdString()); });
     connect(toolRail_, &ToolRail::togglePanel, &model_, &LibraryModel::togglePanel);
-    for (auto changed : {&LibraryModel::stageChanged, &LibraryModel::screenIdChanged, &LibraryModel::pinsRevisionChanged,
-                         &LibraryModel::focusModeChanged})
+    for (auto changed : {&LibraryModel::stageChanged, &LibraryModel::screenIdChanged, &LibraryModel::focusModeChanged})
         connect(&model_, changed, this, &BookView::refreshScreens);
     for (auto changed : {&LibraryModel::stageChanged, &LibraryModel::openPanelChanged, &LibraryModel::focusModeChanged,
                          &LibraryModel::screenIdChanged})

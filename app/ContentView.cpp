@@ -9,6 +9,7 @@
 #include "BookFormSheet.h"
 #include "BookView.h"
 #include "LibraryView.h"
+#include "ProjectHeader.h"
 #include "Theme.h"
 #include "ThemeObserver.h"
 #include "UiText.h"
@@ -43,11 +44,14 @@ ContentView::ContentView(LibraryModel& model, Theme& theme, AlertPresenter& aler
     showHeader();
     showMainContent();
     for (auto changed : {&LibraryModel::needsFirstRunChanged, &LibraryModel::selectedBookIDChanged,
-                         &LibraryModel::workspaceChanged, &LibraryModel::librarySectionChanged})
+                         &LibraryModel::workspaceChanged, &LibraryModel::librarySectionChanged,
+                         &LibraryModel::booksChanged})
         connect(&model_, changed, this, [this] {
             showHeader();
             showMainContent();
         });
+    for (auto changed : {&LibraryModel::focusModeChanged, &LibraryModel::screenIdChanged})
+        connect(&model_, changed, this, &ContentView::showHeader);
     // Presentations run after the change that raised them, never inside a model setter.
     connect(&model_, &LibraryModel::alertChanged, this, [this] { QTimer::singleShot(0, this, &ContentView::presentAlert); });
     connect(&model_, &LibraryModel::dialogChanged, this, [this] { QTimer::singleShot(0, this, &ContentView::presentDialog); });
@@ -63,25 +67,42 @@ void ContentView::setFullScreen(bool fullScreen) {
     emit fullScreenChanged(fullScreen);
 }
 
-bool ContentView::showsChrome() const { return !model_.needsFirstRun(); }
+bool ContentView::showsChrome() const {
+    if (model_.needsFirstRun()) return false;
+    if (!model_.selectedBookID()) return true;
+    // Focus writing on the draft leaves the page alone.
+    const auto screen = model_.currentScreen();
+    return !(model_.focusMode() && screen && screen->mode == "write");
+}
 
 void ContentView::showHeader() {
-    if (!showsChrome()) {
-        delete header_;
-        return;
+    const auto book = model_.selectedBookID() ? model_.selectedBook() : std::nullopt;
+    // A book's header shows its title, so a renamed book gets a new one.
+    QString key;
+    if (showsChrome()) key = book ? QStringLiteral("book:") + text(book->id + "\n" + book->title) : QStringLiteral("library");
+    if (key == headerKey_ && bool(header_) == !key.isEmpty()) return;
+    // The change may come from a click inside the header being replaced.
+    dispose(header_);
+    header_ = nullptr;
+    headerKey_ = key;
+    if (key.isEmpty()) return;
+    if (book) {
+        header_ = new ProjectHeader(model_, theme_, *book, this);
+    } else {
+        auto* header = new WorkspaceHeader(theme_, this);
+        header->setWorkspace(model_.workspace());
+        header->setLibrarySection(model_.librarySection());
+        header->setImporting(model_.importing());
+        connect(header, &WorkspaceHeader::chooseWorkspace, &model_, &LibraryModel::setWorkspace);
+        connect(header, &WorkspaceHeader::chooseLibrarySection, &model_, &LibraryModel::setLibrarySection);
+        connect(&model_, &LibraryModel::workspaceChanged, header, [this, header] { header->setWorkspace(model_.workspace()); });
+        connect(&model_, &LibraryModel::librarySectionChanged, header,
+                [this, header] { header->setLibrarySection(model_.librarySection()); });
+        connect(&model_, &LibraryModel::importingChanged, header,
+                [this, header] { header->setImporting(model_.importing()); });
+        header_ = header;
     }
-    if (header_) return;
-    header_ = new WorkspaceHeader(theme_, this);
     header_->setFullScreen(fullScreen_);
-    header_->setWorkspace(model_.workspace());
-    header_->setLibrarySection(model_.librarySection());
-    header_->setImporting(model_.importing());
-    connect(header_, &WorkspaceHeader::chooseWorkspace, &model_, &LibraryModel::setWorkspace);
-    connect(header_, &WorkspaceHeader::chooseLibrarySection, &model_, &LibraryModel::setLibrarySection);
-    connect(&model_, &LibraryModel::workspaceChanged, header_, [this] { header_->setWorkspace(model_.workspace()); });
-    connect(&model_, &LibraryModel::librarySectionChanged, header_,
-            [this] { header_->setLibrarySection(model_.librarySection()); });
-    connect(&model_, &LibraryModel::importingChanged, header_, [this] { header_->setImporting(model_.importing()); });
     column_->insertWidget(0, header_);
 }
 

@@ -24,9 +24,11 @@ public:
 
     LibraryModel& model() const { return model_; }
     QWidget* mainContent() const { return mainContent_; }
-    WorkspaceHeader* header() const { return header_; }
+    // The library's header, or the selected book's.
+    AppHeader* header() const { return header_; }
+    WorkspaceHeader* workspaceHeader() const { return qobject_cast<WorkspaceHeader*>(header_.data()); }
 
-    // Whether the window header shows: not during first run.
+    // Whether the window header shows: not during first run nor while focus writing on the draft.
     bool showsChrome() const;
 
     bool isFullScreen() const { return fullScreen_; }
@@ -53,7 +55,8 @@ private:
     Theme& theme_;
     AlertPresenter& alerts_;
     QVBoxLayout* column_;
-    QPointer<WorkspaceHeader> header_;
+    QPointer<AppHeader> header_;
+    QString headerKey_;
     QPointer<QWidget> mainContent_;
     QString mainKey_;
     QPointer<BookFormSheet> bookForm_;

@@ -105,14 +105,6 @@ void LibraryModel::attachChapterList() {
     chapterList_.attach(library_, std::move(hooks));
 }
 
-void LibraryModel::chapterChanged(const std::string& chapterId) {
-    chapterList_.reload();
-    reloadBooks();
-    if (chapterId != openChapterID_) return;
-    closeChapter();
-    selectChapter(chapterId);
-}
-
 void LibraryModel::reloadBooks() {
     withLibrary([this](Library& library) { reloadBody(library); });
 }

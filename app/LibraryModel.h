@@ -131,8 +131,6 @@ public:
     // The chapter sidebar's model, attached to whichever library is open.
     ChapterListModel& chapterList() { return chapterList_; }
     void attachChapterList();
-    // A chapter was changed outside the editor: lists reload, the open chapter reopens.
-    void chapterChanged(const std::string& chapterId);
 
     // Fields.
     const std::shared_ptr<Library>& library() const { return library_; }
@@ -357,17 +355,13 @@ public:
 
     const std::string& screenId() const { return screenId_; }
     void setScreenId(std::string value);
-    int64_t pinsRevision() const { return pinsRevision_; }
-    void setPinsRevision(int64_t value);
 
 signals:
     void screenIdChanged();
-    void pinsRevisionChanged();
 
 private:
     std::vector<quenbar::StageLayout> layouts_ = quenbar::bindings::stageLayouts();
     std::string screenId_;
-    int64_t pinsRevision_ = 0;
 
     // ---- Backups off the main thread, and restoring a backup.
 public:

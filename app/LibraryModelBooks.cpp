@@ -66,6 +66,7 @@ std::optional<quenbar::BookSettingsForm> LibraryModel::bookSettings(const std::s
 
 bool LibraryModel::saveBookSettings(const std::string& bookId, const quenbar::BookSettings& settings) {
     if (!library_) return false;
+    if (!leaveChapterOrAlert()) return false;
     const auto library = library_;
     return runAlerting([&] {
         library->booksUpdate(bookId, settings);

@@ -87,10 +87,10 @@ private slots:
         QVERIFY(content->header());
         QVERIFY(qobject_cast<QScrollArea*>(content->mainContent()));
         QVERIFY(content->layout()->indexOf(content->header()) < content->layout()->indexOf(content->mainContent()));
-        emit content->header()->chooseLibrarySection(LibraryModel::LibrarySection::series);
+        emit content->workspaceHeader()->chooseLibrarySection(LibraryModel::LibrarySection::series);
         QCOMPARE(model().librarySection(), LibraryModel::LibrarySection::series);
         QVERIFY(!content->mainContent());
-        emit content->header()->chooseWorkspace(LibraryModel::Workspace::editor);
+        emit content->workspaceHeader()->chooseWorkspace(LibraryModel::Workspace::editor);
         QCOMPARE(model().workspace(), LibraryModel::Workspace::editor);
         model().setLibrarySection(LibraryModel::LibrarySection::library);
         QVERIFY(content->mainContent());
