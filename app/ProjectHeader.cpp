@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "ButtonStyles.h"
+#include "Font.h"
 #include "Icons.h"
 #include "LibraryBookCard.h"
 #include "LibraryModel.h"
@@ -21,21 +22,12 @@
 
 namespace {
 
-QFont titleFont() {
-    // Without Georgia the font system picks another serif face.
-    QFont font(QStringLiteral("Georgia"));
-    font.setStyleHint(QFont::Serif);
-    font.setPixelSize(16);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
 constexpr int symbolSize = 16;
 
 }  // namespace
 
 HeaderTitle::HeaderTitle(const QString& title, QWidget* parent) : QWidget(parent), title_(title) {
-    setFont(titleFont());
+    setFont(Font::serif(16, QFont::DemiBold));
     setToolTip(title_);
     setAccessibleName(title_);
     setMaximumWidth(maximumTitleWidth);
