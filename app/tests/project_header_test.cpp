@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(shown->width(), 180);
         QVERIFY(shown->shownText().endsWith(QChar(0x2026)));
         QVERIFY(shown->shownText().size() < title.size());
-        QCOMPARE(shown->font().family(), QString("Georgia"));
+        QCOMPARE(shown->font().family(), Font::serif(16).family());
         QCOMPARE(shown->font().pixelSize(), 16);
         QCOMPARE(shown->font().weight(), QFont::DemiBold);
 
