@@ -3,8 +3,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <quenbar/bindings.h>
 
@@ -68,6 +70,28 @@ protected:
     }
 };
 
+// Holds the editor column at most 720 wide, centred in all the space the bars leave.
+class CenteredColumn : public QWidget {
+public:
+    static constexpr int maximumWidth = 720;
+
+    CenteredColumn(QWidget* column, QWidget* parent) : QWidget(parent), column_(column) {
+        column_->setParent(this);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    QSize sizeHint() const override { return column_->sizeHint().boundedTo(QSize(maximumWidth, QWIDGETSIZE_MAX)); }
+    QSize minimumSizeHint() const override { return column_->minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const int w = std::min(width(), maximumWidth);
+        column_->setGeometry((width() - w) / 2, 0, w, height());
+    }
+
+private:
+    QWidget* column_;
+};
+
 }  // namespace
 
 ChapterEditor::ChapterEditor(LibraryModel& model, Theme& theme, QWidget* parent)
@@ -129,14 +153,8 @@ QWidget* ChapterEditor::makeChapterPage() {
     rows->setSpacing(0);
     rows->addWidget(new TopBar(page));
 
-    // The column is centred in the space the bars leave.
-    auto* middle = new QHBoxLayout;
-    middle->setSpacing(0);
-    middle->addStretch(1);
     auto* column = new QWidget(page);
     column->setObjectName(QStringLiteral("editor-column"));
-    column->setMaximumWidth(720);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* columnRows = new QVBoxLayout(column);
     columnRows->setContentsMargins(28, 16, 28, 12);
     columnRows->setSpacing(12);
@@ -159,9 +177,7 @@ QWidget* ChapterEditor::makeChapterPage() {
     opening_->addWidget(failed_);
     columnRows->addWidget(opening_, 1);
 
-    middle->addWidget(column, 100);
-    middle->addStretch(1);
-    rows->addLayout(middle, 1);
+    rows->addWidget(new CenteredColumn(column, page), 1);
 
     statusBar_ = new StatusBar(model_, page);
     rows->addWidget(statusBar_);

@@ -282,12 +282,21 @@ private slots:
                   "she did not move at once.</p>");
         auto screen = showScreen(*model, fixture_->theme);
         screen->statusBar()->setSuggesting(QStringLiteral("Asking your model…"));
+        QApplication::processEvents();
+        // The column keeps to its width, centred; a narrower screen gets it all.
+        QWidget* column = child(*screen, "editor-column");
+        QCOMPARE(column->geometry(), QRect(120, 0, 720, column->height()));
         saveScreenshot(*screen, "chapter-editor-light");
         fixture_->theme.setChoice(ThemeChoice::dark);
         saveScreenshot(*screen, "chapter-editor-dark");
         QCOMPARE(screen->proseEditor()->textView()->theme().name, QStringLiteral("dark"));
         fixture_->theme.setChoice(ThemeChoice::sepia);
         QCOMPARE(screen->proseEditor()->textView()->theme().name, QStringLiteral("sepia"));
+
+        screen->resize(500, 640);
+        QApplication::processEvents();
+        QCOMPARE(column->geometry().x(), 0);
+        QCOMPARE(column->width(), 500);
     }
 };
 
