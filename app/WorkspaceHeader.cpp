@@ -1,14 +1,12 @@
 #include "WorkspaceHeader.h"
 
-#include <QBasicTimer>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QTimerEvent>
 
 #include "Font.h"
 #include "NavTab.h"
 #include "QuenbarMark.h"
+#include "Spinner.h"
 #include "Theme.h"
 #include "ThemeMenu.h"
 #include "ThemeObserver.h"
@@ -19,39 +17,6 @@ namespace {
 
 using Section = LibraryModel::LibrarySection;
 constexpr Section sections[] = {Section::library, Section::series, Section::sprints};
-
-// A small spinning arc: the import runs for an unknown time.
-class Spinner : public QWidget {
-public:
-    explicit Spinner(QWidget* parent) : QWidget(parent) {
-        setFixedSize(14, 14);
-        followTheme(this, [this] { update(); });
-    }
-
-protected:
-    void showEvent(QShowEvent*) override { timer_.start(60, this); }
-    void hideEvent(QHideEvent*) override { timer_.stop(); }
-    void timerEvent(QTimerEvent* event) override {
-        if (event->timerId() != timer_.timerId()) return;
-        angle_ = (angle_ + 30) % 360;
-        update();
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-        QColor track = currentPalette().muted;
-        track.setAlphaF(0.25);
-        painter.setPen(QPen(track, 2));
-        painter.drawEllipse(box);
-        painter.setPen(QPen(currentPalette().muted, 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(box, -angle_ * 16, 90 * 16);
-    }
-
-private:
-    QBasicTimer timer_;
-    int angle_ = 0;
-};
 
 void setTextColor(QLabel* label, const QColor& color) {
     QPalette colors = label->palette();

@@ -1,0 +1,55 @@
+#pragma once
+// The write screen of a book: the selected chapter in the prose editor inside a
+// centred column, under the top bar and above the status bar. A book without
+// chapters shows an empty state; a chapter that did not open shows a failed state.
+
+#include <QWidget>
+
+class ChapterTitle;
+class LibraryModel;
+class QLabel;
+class QStackedWidget;
+class StatusBar;
+class Theme;
+namespace quenbar::editor {
+class ProseEditor;
+}
+
+class ChapterEditor : public QWidget {
+    Q_OBJECT
+public:
+    ChapterEditor(LibraryModel& model, Theme& theme, QWidget* parent = nullptr);
+
+    quenbar::editor::ProseEditor* proseEditor() const { return editor_; }
+    StatusBar* statusBar() const { return statusBar_; }
+
+private:
+    QWidget* makeEmptyState();
+    QWidget* makeChapterPage();
+    QWidget* makeTopBar();
+    QWidget* makeEmptyChapterHint();
+    QWidget* makeFailedState();
+
+    // Which state shows and the title of the selected chapter.
+    void showSelection();
+    // The editor while the selected chapter is the open one, else the failed state.
+    void showOpening();
+    void showEmptyChapterHint();
+    void applyEditorInputs();
+    void restyle();
+
+    LibraryModel& model_;
+    Theme& theme_;
+    QStackedWidget* pages_ = nullptr;
+    QWidget* emptyState_ = nullptr;
+    QWidget* chapterPage_ = nullptr;
+    QWidget* titleRow_ = nullptr;
+    ChapterTitle* title_ = nullptr;
+    QWidget* hint_ = nullptr;
+    QStackedWidget* opening_ = nullptr;
+    quenbar::editor::ProseEditor* editor_ = nullptr;
+    QWidget* failed_ = nullptr;
+    StatusBar* statusBar_ = nullptr;
+    QList<QLabel*> inkLabels_;
+    QList<QLabel*> mutedLabels_;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The strip along the bottom of the chapter editor: the open chapter's word count
+// and reading time, and what the editor's inline suggestion is doing.
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class LibraryModel;
+class QLabel;
+
+class StatusBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatusBar(LibraryModel& model, QWidget* parent = nullptr);
+
+    // The editor's activity text, shown as it comes; none hides the item.
+    void setSuggesting(std::optional<QString> text);
+    const std::optional<QString>& suggesting() const { return suggesting_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showWordCount();
+    void restyle();
+
+    LibraryModel& model_;
+    QLabel* words_;
+    QLabel* readingTime_;
+    QWidget* suggestion_;
+    QLabel* suggestionText_;
+    std::optional<QString> suggesting_;
+};
