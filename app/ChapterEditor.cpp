@@ -164,15 +164,13 @@ QWidget* ChapterEditor::makeChapterPage() {
     titleLayout->setContentsMargins(0, 0, 0, 0);
     columnRows->addWidget(titleRow_);
 
-    hint_ = makeEmptyChapterHint();
-    hint_->setParent(column);
+    hint_ = makeEmptyChapterHint(column);
     columnRows->addWidget(hint_);
 
     opening_ = new QStackedWidget(column);
     editor_ = new ProseEditor(opening_);
     editor_->setObjectName(QStringLiteral("quenbar-tour-editor-surface"));
-    failed_ = makeFailedState();
-    failed_->setParent(opening_);
+    failed_ = makeFailedState(opening_);
     opening_->addWidget(editor_);
     opening_->addWidget(failed_);
     columnRows->addWidget(opening_, 1);
@@ -184,8 +182,8 @@ QWidget* ChapterEditor::makeChapterPage() {
     return page;
 }
 
-QWidget* ChapterEditor::makeEmptyChapterHint() {
-    auto* hint = new QWidget(this);
+QWidget* ChapterEditor::makeEmptyChapterHint(QWidget* parent) {
+    auto* hint = new QWidget(parent);
     hint->setObjectName(QStringLiteral("empty-chapter-hint"));
     auto* column = new QVBoxLayout(hint);
     column->setContentsMargins(0, 0, 0, 0);
@@ -195,18 +193,16 @@ QWidget* ChapterEditor::makeEmptyChapterHint() {
     title->setWordWrap(true);
     inkLabels_.append(title);
     column->addWidget(title);
-    auto* row = new QHBoxLayout;
     auto* body = new QLabel(copy(quenbar::CopyKey::emptyChapterBody), hint);
     body->setFont(Font::system(11));
     body->setWordWrap(true);
     inkLabels_.append(body);
-    row->addWidget(body, 1);
-    column->addLayout(row);
+    column->addWidget(body);
     return hint;
 }
 
-QWidget* ChapterEditor::makeFailedState() {
-    auto* failed = new QWidget(this);
+QWidget* ChapterEditor::makeFailedState(QWidget* parent) {
+    auto* failed = new QWidget(parent);
     failed->setObjectName(QStringLiteral("chapter-failed"));
     auto* column = new QVBoxLayout(failed);
     column->setContentsMargins(5, 0, 0, 0);

@@ -26,9 +26,8 @@ public:
 private:
     QWidget* makeEmptyState();
     QWidget* makeChapterPage();
-    QWidget* makeTopBar();
-    QWidget* makeEmptyChapterHint();
-    QWidget* makeFailedState();
+    QWidget* makeEmptyChapterHint(QWidget* parent);
+    QWidget* makeFailedState(QWidget* parent);
 
     // Which state shows and the title of the selected chapter.
     void showSelection();
