@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "ChapterEditor.h"
 #include "ChapterListModel.h"
 #include "ChapterSidebar.h"
 #include "FoldHandle.h"
@@ -53,12 +54,12 @@ ChapterSidebarHost sidebarHost(LibraryModel& model) {
 
 }  // namespace
 
-DraftLayout::DraftLayout(LibraryModel& model, Theme&, QWidget* parent)
+DraftLayout::DraftLayout(LibraryModel& model, Theme& theme, QWidget* parent)
     : QWidget(parent),
       model_(model),
       sidebar_(new ChapterSidebar(model.chapterList(), sidebarHost(model), this)),
       rule_(new Rule(this)),
-      editor_(new QWidget(this)),
+      editor_(new ChapterEditor(model, theme, this)),
       foldHandle_(new FoldHandle(false, ChapterListTexts::shared().hideChapters, ChapterListTexts::shared().showChapters,
                                  this)) {
     sidebar_->setObjectName(QStringLiteral("quenbar-tour-chapter-list"));

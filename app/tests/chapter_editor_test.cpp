@@ -85,7 +85,9 @@ class ChapterEditorTest : public QObject {
     static void storeText(LibraryModel& model, const QString& html) {
         const std::string id = *model.openChapterID();
         model.library()->librarySaveDocument(id, quenbar::bindings::documentFromHtml(html.toStdString()));
-        model.chapterChanged(id);
+        model.chapterList().reload();
+        model.selectChapter(std::nullopt);
+        model.selectChapter(id);
     }
 
     void saveScreenshot(QWidget& widget, const QString& name) {
