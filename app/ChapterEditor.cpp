@@ -29,14 +29,6 @@ namespace {
 
 QString copy(quenbar::CopyKey key) { return QString::fromStdString(quenbar::bindings::copyText(key)); }
 
-QFont georgia(int pixelSize, QFont::Weight weight) {
-    QFont font(QStringLiteral("Georgia"));
-    font.setStyleHint(QFont::Serif);
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 void setTextColor(QWidget* widget, const QColor& color) {
     QPalette colors = widget->palette();
     colors.setColor(QPalette::WindowText, color);
@@ -134,7 +126,7 @@ QWidget* ChapterEditor::makeEmptyState() {
     column->addStretch(1);
     auto* title = new QLabel(uiText("This book has no chapters"), page);
     title->setObjectName(QStringLiteral("empty-title"));
-    title->setFont(georgia(20, QFont::DemiBold));
+    title->setFont(Font::serif(20, QFont::DemiBold));
     inkLabels_.append(title);
     column->addWidget(title, 0, Qt::AlignHCenter);
     auto* add = new StyledButton(ButtonKind::primary, uiText("New chapter"), page);
@@ -208,7 +200,7 @@ QWidget* ChapterEditor::makeFailedState(QWidget* parent) {
     column->setContentsMargins(5, 0, 0, 0);
     column->setSpacing(6);
     auto* title = new QLabel(uiText("This chapter couldn't be opened."), failed);
-    title->setFont(georgia(18, QFont::Normal));
+    title->setFont(Font::serif(18, QFont::Normal));
     inkLabels_.append(title);
     column->addWidget(title);
     auto* again = new QLabel(uiText("Click it in the list to try again."), failed);

@@ -7,7 +7,6 @@
 #include <map>
 #include <mutex>
 
-#include "Font.h"
 #include "Palette.h"
 
 namespace {
@@ -19,7 +18,9 @@ constexpr double headingScale[] = {1.6, 1.35, 1.15};
 void setSize(QFont& font, double size) { font.setPixelSize(std::max(1, static_cast<int>(std::lround(size)))); }
 
 QFont makeSerif(bool bold, bool italic, double size) {
-    QFont font = Font::serif(1);
+    // The editor's body falls back to the system font, not to any serif.
+    QFont font = QFontDatabase::hasFamily(QStringLiteral("Georgia")) ? QFont(QStringLiteral("Georgia"))
+                                                                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     setSize(font, size);
     if (bold) font.setBold(true);
     if (italic) font.setItalic(true);

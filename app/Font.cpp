@@ -12,8 +12,9 @@ QFont system(int pixelSize, QFont::Weight weight) {
 }
 
 QFont serif(int pixelSize, QFont::Weight weight) {
-    QFont font = QFontDatabase::hasFamily(QStringLiteral("Georgia")) ? QFont(QStringLiteral("Georgia"))
-                                                                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // Without Georgia the font system picks another serif face.
+    QFont font(QStringLiteral("Georgia"));
+    font.setStyleHint(QFont::Serif);
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;

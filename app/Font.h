@@ -11,7 +11,7 @@ const QFont& ui12();
 
 // The system font at a pixel size and weight, for the few places with their own metrics.
 QFont system(int pixelSize, QFont::Weight weight = QFont::Normal);
-// The book face: Georgia where it is installed, else the system font.
+// The book face of titles: Georgia, or another serif face where it is missing.
 QFont serif(int pixelSize, QFont::Weight weight = QFont::Normal);
 
 }  // namespace Font

@@ -3,14 +3,11 @@
 // focus writing without the header, and the way back to the library.
 
 #include <QLineEdit>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
 
 #include "AccountWorkspace.h"
-#include "AlertPresenter.h"
 #include "BookFormSheet.h"
 #include "BookView.h"
 #include "ButtonStyles.h"
@@ -26,40 +23,24 @@
 #include "SaveStatusView.h"
 #include "ScreenContent.h"
 #include "StageBar.h"
-#include "Theme.h"
 #include "WorkspaceHeader.h"
 #include "core_error.h"
-#include "platform/SystemColorScheme.h"
-
-namespace {
-
-class SilentPresenter : public AlertPresenter {
-public:
-    std::vector<Alert> alerts;
-    AlertAnswer run(const Alert& alert) override {
-        alerts.push_back(alert);
-        return {0, {}};
-    }
-};
-
-}  // namespace
+#include "support/recording_presenter.h"
+#include "support/themed_test.h"
 
 class BookWorkspaceTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<QSettings> preferences_;
-    std::unique_ptr<SystemColorScheme> system_;
-    std::unique_ptr<Theme> theme_;
+    std::unique_ptr<ThemeFixture> fixture_;
     std::shared_ptr<std::atomic<bool>> failing_ = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<AccountWorkspace> account_;
-    SilentPresenter presenter_;
+    RecordingPresenter presenter_;
 
     LibraryModel& model() { return account_->activeLibrary(); }
 
     // The window with a book of two chapters open on its draft.
     std::unique_ptr<MainWindow> openBook() {
-        auto window = std::make_unique<MainWindow>(*account_, *theme_, presenter_);
+        auto window = std::make_unique<MainWindow>(*account_, fixture_->theme, presenter_);
         window->show();
         model().createBook("The Lighthouse", "en");
         const std::string first = *model().openChapterID();
@@ -81,11 +62,7 @@ class BookWorkspaceTest : public QObject {
 
 private slots:
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        preferences_ = std::make_unique<QSettings>(dir_->filePath("preferences.ini"), QSettings::IniFormat);
-        system_ = std::make_unique<SystemColorScheme>();
-        theme_ = std::make_unique<Theme>(*preferences_, *system_);
-        theme_->setChoice(ThemeChoice::light);
+        fixture_ = std::make_unique<ThemeFixture>();
         *failing_ = false;
         auto save = [failing = failing_](LibraryModel::Library& library, const std::string& id,
                                          const quenbar::Document& document) {
@@ -93,12 +70,12 @@ private slots:
             return library.librarySaveDocument(id, document);
         };
         account_ = std::make_unique<AccountWorkspace>(std::make_unique<LibraryModel>(
-            dir_->filePath("library.sqlite").toStdString(), *preferences_, std::nullopt, save, nullptr));
+            fixture_->dir.filePath("library.sqlite").toStdString(), fixture_->prefs, std::nullopt, save, nullptr));
         presenter_.alerts.clear();
     }
     void cleanup() {
         account_.reset();
-        theme_.reset();
+        fixture_.reset();
     }
 
     void aBookOpensOnItsDraftWithHeaderSidebarAndEditor() {
@@ -112,7 +89,7 @@ private slots:
         QTRY_VERIFY(textView(*window));
 
         for (ThemeChoice choice : {ThemeChoice::light, ThemeChoice::dark}) {
-            theme_->setChoice(choice);
+            fixture_->theme.setChoice(choice);
             QApplication::processEvents();
             const QString name = "book-workspace-" + themechoice::rawValue(choice) + ".png";
             QVERIFY(window->grab().save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/" + name));

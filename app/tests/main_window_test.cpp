@@ -15,21 +15,7 @@
 #include "Theme.h"
 #include "WorkspaceHeader.h"
 #include "platform/SystemColorScheme.h"
-
-namespace {
-
-// Records every alert and answers with a scripted button and field text.
-class RecordingPresenter : public AlertPresenter {
-public:
-    std::vector<Alert> alerts;
-    AlertAnswer next{0, {}};
-    AlertAnswer run(const Alert& alert) override {
-        alerts.push_back(alert);
-        return next;
-    }
-};
-
-}  // namespace
+#include "support/recording_presenter.h"
 
 class MainWindowTest : public QObject {
     Q_OBJECT
