@@ -35,11 +35,6 @@ void setTextColor(QWidget* widget, const QColor& color) {
     widget->setPalette(colors);
 }
 
-quenbar::editor::ProseTheme proseTheme(const EditorTheme& theme) {
-    return {theme.name, theme.bodyFont, theme.ink,  theme.muted,     theme.link,
-            theme.highlight, theme.commentTint, theme.rule, theme.background};
-}
-
 // The bar above the column: its own background with a line along the bottom.
 class TopBar : public QWidget {
 public:
@@ -242,7 +237,7 @@ void ChapterEditor::applyEditorInputs() {
     ProseEditorInputs inputs;
     inputs.id = QString::fromStdString(*model_.openToken());
     inputs.document = model_.document();
-    inputs.theme = proseTheme(EditorTheme::named(theme_.editorThemeName()));
+    inputs.theme = EditorTheme::named(theme_.editorThemeName()).proseTheme();
     inputs.smartTypography = model_.smartTypography();
     const std::optional<quenbar::ProjectSummary> book = model_.selectedBook();
     inputs.manuscriptLanguage = book ? QString::fromStdString(book->manuscriptLanguage) : QStringLiteral("und");

@@ -75,6 +75,10 @@ EditorTheme EditorTheme::named(const QString& name) {
     };
 }
 
+quenbar::editor::ProseTheme EditorTheme::proseTheme() const {
+    return {name, bodyFont, ink, muted, link, highlight, commentTint, rule, background};
+}
+
 const QFont& EditorTheme::serif(bool bold, bool italic, double size) {
     return cachedFont("serif", bold, italic, size, makeSerif);
 }

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QString>
 
+#include "ProseTheme.h"
+
 struct EditorTheme {
     QString name;
     QFont bodyFont;
@@ -23,6 +25,9 @@ struct EditorTheme {
     // One font per family, size and style for the whole process; the reference stays valid.
     static const QFont& serif(bool bold, bool italic, double size);
     static const QFont& mono(bool bold, bool italic, double size);
+
+    // The same fonts and colours in the editor's own terms.
+    quenbar::editor::ProseTheme proseTheme() const;
 
     double headingSize(unsigned level) const;
     QColor readableInk(const QColor& highlightColor, const QColor& textColor) const;
