@@ -29,11 +29,6 @@ namespace {
 
 QString copy(quenbar::CopyKey key) { return QString::fromStdString(quenbar::bindings::copyText(key)); }
 
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette colors = widget->palette();
-    colors.setColor(QPalette::WindowText, color);
-    widget->setPalette(colors);
-}
 
 // The bar above the column: its own background with a line along the bottom.
 class TopBar : public QWidget {

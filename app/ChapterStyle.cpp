@@ -1,5 +1,7 @@
 #include "ChapterStyle.h"
 
+#include "Theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -21,11 +23,6 @@ QColor withAlpha(QColor color, qreal alpha) {
     return color;
 }
 
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) palette.setColor(role, color);
-    widget->setPalette(palette);
-}
 
 QFont trackedFont(int pixelSize, QFont::Weight weight, qreal tracking) {
     QFont font = Font::system(pixelSize, weight);

@@ -17,7 +17,6 @@ struct StatusColors {
 };
 
 QColor withAlpha(QColor color, qreal alpha);
-void setTextColor(QWidget* widget, const QColor& color);
 // The system font with a little extra letter spacing, for upper-case headings.
 QFont trackedFont(int pixelSize, QFont::Weight weight, qreal tracking);
 

@@ -34,13 +34,6 @@ QFont serif(int pixelSize) {
     return font;
 }
 
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
 
 QLabel* textLabel(const QString& text, const QFont& font, bool wrap, QWidget* parent) {
     auto* label = new QLabel(text, parent);

@@ -23,12 +23,6 @@ namespace {
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 QString copy(quenbar::CopyKey key) { return qs(quenbar::bindings::copyText(key)); }
 
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
 
 QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
     auto* result = new QLabel(text, parent);

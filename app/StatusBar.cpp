@@ -14,16 +14,6 @@
 #include "ThemeObserver.h"
 #include "UiText.h"
 
-namespace {
-
-void setTextColor(QLabel* label, const QColor& color) {
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, color);
-    label->setPalette(colors);
-}
-
-}  // namespace
-
 StatusBar::StatusBar(LibraryModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("status-bar"));
     setFixedHeight(38);

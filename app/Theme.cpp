@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QSettings>
+#include <QWidget>
 
 #include "platform/SystemColorScheme.h"
 
@@ -83,4 +84,10 @@ void Theme::install() {
 const Palette& currentPalette() {
     if (Theme* theme = Theme::app()) return theme->palette();
     return Palette::light();
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) palette.setColor(role, color);
+    widget->setPalette(palette);
 }

@@ -8,6 +8,7 @@
 #include "ThemeChoice.h"
 
 class QSettings;
+class QWidget;
 class SystemColorScheme;
 
 class Theme : public QObject {
@@ -47,3 +48,6 @@ private:
 
 // The app theme's palette; light when no theme exists (outside every window).
 const Palette& currentPalette();
+
+// Text of a label or button in one colour, in every state it draws.
+void setTextColor(QWidget* widget, const QColor& color);

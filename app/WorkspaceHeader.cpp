@@ -18,11 +18,6 @@ namespace {
 using Section = LibraryModel::LibrarySection;
 constexpr Section sections[] = {Section::library, Section::series, Section::sprints};
 
-void setTextColor(QLabel* label, const QColor& color) {
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, color);
-    label->setPalette(colors);
-}
 
 }  // namespace
 
