@@ -58,13 +58,6 @@ class ProjectHeaderTest : public QObject {
         return *model_->selectedBook();
     }
 
-    void show(QWidget& widget, int width) {
-        widget.resize(width, AppHeader::barHeight);
-        widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
-        QCoreApplication::processEvents();
-        widget.layout()->activate();
-    }
 
     static QStringList shownStageLabels(const ProjectHeader& header) {
         QStringList labels;
@@ -147,7 +140,7 @@ private slots:
         QFETCH(bool, wide);
         const auto book = openBook();
         ProjectHeader header(*model_, themed_->theme, book);
-        show(header, width);
+        showHeaderAt(header, width);
         QCOMPARE(header.wide(), wide);
         StyledButton* back = header.backButton();
         QCOMPARE(back->text(), wide ? QString("Your Library") : QString());
@@ -188,7 +181,7 @@ private slots:
         const auto book = openBook(title.toStdString());
         ProjectHeader header(*model_, themed_->theme, book);
         // Wide enough that the centred stage bar leaves the title its full 180 px.
-        show(header, 1600);
+        showHeaderAt(header, 1600);
         HeaderTitle* shown = header.title();
         QCOMPARE(shown->text(), title);
         QCOMPARE(shown->toolTip(), title);
@@ -213,7 +206,7 @@ private slots:
     void aShortTitleIsShownWhole() {
         const auto book = openBook("Fog");
         ProjectHeader header(*model_, themed_->theme, book);
-        show(header, 1240);
+        showHeaderAt(header, 1240);
         QCOMPARE(header.title()->shownText(), QString("Fog"));
         QCOMPARE(header.title()->width(), header.title()->sizeHint().width());
     }
@@ -221,7 +214,7 @@ private slots:
     void settingsButtonAndMenuItemOpenTheSameForm() {
         const auto book = openBook();
         ProjectHeader header(*model_, themed_->theme, book);
-        show(header, 1240);
+        showHeaderAt(header, 1240);
         const std::optional<LibraryModel::BookForm> expected = LibraryModel::BookForm::settings(book.id);
         QCOMPARE(header.settingsButton()->toolTip(), QString("Project settings"));
         QCOMPARE(header.settingsButton()->accessibleName(), QString("Project settings"));
@@ -243,7 +236,7 @@ private slots:
     void backLeavesTheBook() {
         const auto book = openBook();
         ProjectHeader header(*model_, themed_->theme, book);
-        show(header, 1240);
+        showHeaderAt(header, 1240);
         QTest::mouseClick(header.backButton(), Qt::LeftButton);
         QCOMPARE(model_->selectedBookID(), std::nullopt);
         QCOMPARE(model_->openChapterID(), std::nullopt);
@@ -252,7 +245,7 @@ private slots:
     void stageBarFollowsTheModelInBothVariants() {
         const auto book = openBook();
         ProjectHeader header(*model_, themed_->theme, book);
-        show(header, 1240);
+        showHeaderAt(header, 1240);
         QCOMPARE(header.stageBar()->control()->selection().value<quenbar::Stage>(), model_->stage());
         QTest::mouseClick(header.stageBar()->control()->segments().at(0), Qt::LeftButton);
         QCOMPARE(model_->stage(), quenbar::Stage::plan);
@@ -270,7 +263,7 @@ private slots:
     void saveStatusFollowsTheOpenChapter() {
         const auto book = openBook();
         ProjectHeader header(*model_, themed_->theme, book);
-        show(header, 800);
+        showHeaderAt(header, 800);
         SaveStatusView* status = header.saveStatus();
         QCOMPARE(status->state(), SaveState::saved);
 

@@ -34,13 +34,6 @@ class WorkspaceHeaderTest : public QObject {
     std::unique_ptr<ThemeFixture> themed_;
     Theme* theme_ = nullptr;
 
-    void show(QWidget& widget, int width) {
-        widget.resize(width, AppHeader::barHeight);
-        widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&widget));
-        QCoreApplication::processEvents();
-        widget.layout()->activate();
-    }
 
 private slots:
     void initTestCase() {
@@ -60,7 +53,7 @@ private slots:
         QCOMPARE(header.sectionTabs()->accessibleName(), QString("Writing workspace"));
         QCOMPARE(header.brand()->accessibleName(), QString("Quenbar"));
 
-        show(header, 1240);
+        showHeaderAt(header, 1240);
         QSignalSpy chosen(&header, &WorkspaceHeader::chooseLibrarySection);
         QTest::mouseClick(header.tabs().at(1), Qt::LeftButton);
         // The current section is reported again; the owner ignores it.
@@ -73,7 +66,7 @@ private slots:
 
     void editorWorkspaceShowsOnlyTheBrand() {
         WorkspaceHeader header(*theme_);
-        show(header, 1240);
+        showHeaderAt(header, 1240);
         QVERIFY(header.sectionTabs()->isVisible());
         header.setWorkspace(Workspace::editor);
         QVERIFY(!header.sectionTabs()->isVisible());
@@ -88,7 +81,7 @@ private slots:
 
     void importIndicatorStandsBeforeTheSwitch() {
         WorkspaceHeader header(*theme_);
-        show(header, 1240);
+        showHeaderAt(header, 1240);
         QVERIFY(!header.importIndicator()->isVisible());
         header.setImporting(true);
         header.layout()->activate();
@@ -107,7 +100,7 @@ private slots:
 
     void theBrandKeepsItsWidthInANarrowWindow() {
         WorkspaceHeader header(*theme_);
-        show(header, 600);
+        showHeaderAt(header, 600);
         QLabel* name = header.brandName();
         QCOMPARE(name->width(), name->sizeHint().width());
         QCOMPARE(name->text(), QString("Quenbar"));
@@ -119,7 +112,7 @@ private slots:
 
     void switchKeys() {
         WorkspaceHeader header(*theme_);
-        show(header, 1240);
+        showHeaderAt(header, 1240);
         QSignalSpy chosen(&header, &WorkspaceHeader::chooseWorkspace);
         const auto segments = header.workspaceSwitch()->control()->segments();
         SegmentButton* writer = segments.at(0);

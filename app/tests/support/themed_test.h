@@ -1,13 +1,16 @@
 #pragma once
 // What widget tests share: a theme over a throwaway preferences file, starting
-// light, and a pointer entering or leaving a widget.
+// light, a pointer entering or leaving a widget, and a header shown at a width.
 
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QEvent>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
+
+#include "AppHeader.h"
 
 #include "Theme.h"
 #include "platform/SystemColorScheme.h"
@@ -29,4 +32,13 @@ inline void hover(QWidget* widget, bool inside) {
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(widget, &leave);
     }
+}
+
+// Shows a header bar at a width, laid out, the way a window would.
+inline void showHeaderAt(QWidget& header, int width) {
+    header.resize(width, AppHeader::barHeight);
+    header.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&header));
+    QCoreApplication::processEvents();
+    header.layout()->activate();
 }
