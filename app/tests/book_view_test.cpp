@@ -290,6 +290,11 @@ private slots:
             const QString name = "book-view-" + themechoice::rawValue(choice) + ".png";
             QVERIFY(view.grab().save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/" + name));
         }
+        // A screen that is not part of the app yet, on the plan stage.
+        fixture_->theme.setChoice(ThemeChoice::light);
+        model_->selectStage(Stage::plan);
+        QApplication::processEvents();
+        QVERIFY(view.grab().save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/book-view-plan-light.png"));
     }
 };
 
