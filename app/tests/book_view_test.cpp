@@ -136,9 +136,8 @@ private slots:
         model_->selectStage(Stage::revise);
         *failing_ = true;
         type("Rain on the glass.");
-        QTest::qWait(1000);
-        QCOMPARE(model_->saveState(), LibraryModel::SaveState::failed);
-        QVERIFY(model_->alert() && model_->alert()->starts_with("Your latest changes couldn't be saved."));
+        QTRY_COMPARE(model_->saveState(), LibraryModel::SaveState::failed);
+        QTRY_VERIFY(model_->alert() && model_->alert()->starts_with("Your latest changes couldn't be saved."));
         model_->setAlert(std::nullopt);
 
         QSignalSpy moved(model_.get(), &LibraryModel::screenIdChanged);
