@@ -190,6 +190,9 @@ private slots:
         model->createBook("Harbour Lights", "en");
         QTRY_COMPARE(visibleCards(&view).size(), 2);
         model->selectBook(std::nullopt);
+        // Leaving the book backs the library up; the cards are built again when the
+        // backup's check comes back, so wait for that before picking one.
+        QTRY_VERIFY_WITH_TIMEOUT(model->checkedBackup().has_value(), 30000);
 
         auto cardTitled = [&](const std::string& title) -> LibraryBookCard* {
             for (auto* card : visibleCards(&view))
