@@ -107,6 +107,16 @@ private slots:
         QCOMPARE(model().selectedBookID(), std::nullopt);
     }
 
+    void aWindowOpenedOnASelectedBookShowsItsWorkspace() {
+        model().createBook("Reopened", "en");
+        MainWindow window(*account_, fixture_->theme, presenter_);
+        window.show();
+        QVERIFY(header(window));
+        QCOMPARE(header(window)->title()->text(), QStringLiteral("Reopened"));
+        QVERIFY(draft(window));
+        QVERIFY(qobject_cast<ChapterEditor*>(draft(window)->editor()));
+    }
+
     void theSaveStatusFollowsTypingSavingAndFailing() {
         auto window = openBook();
         QTRY_VERIFY(header(*window) && textView(*window));
