@@ -84,7 +84,8 @@ private slots:
             for (auto [palette, expected] : {std::pair{&Palette::light(), row.light}, std::pair{&Palette::sepia(), row.sepia},
                                              std::pair{&Palette::dark(), row.dark}}) {
                 const QColor colour = palette->*row.field;
-                QVERIFY2(colour.spec() == QColor::Rgb, row.name);
+                // An RGB colour stays equal to itself converted to RGB; any other kind does not.
+                QVERIFY2(colour.convertTo(QColor::Rgb) == colour, row.name);
                 QVERIFY2(colour == rgb(expected), row.name);
                 QCOMPARE(colour.alpha(), 255);
             }
