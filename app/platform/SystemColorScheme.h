@@ -6,7 +6,7 @@
 #include <QDBusVariant>
 #include <optional>
 
-#include "ThemeChoice.h"
+#include "theme/ThemeChoice.h"
 
 class SystemColorScheme : public QObject {
     Q_OBJECT

@@ -22,32 +22,32 @@ CoreError storage_failure(const std::string& description) {
 
 }  // namespace
 
-CoreError CoreError::from_sqlite(int result_code, const std::string& description) {
+CoreError error_from_sqlite(int result_code, const std::string& description) {
     if ((result_code & 0xff) == SQLITE_FULL) return disk_full();
     return storage_failure(description.empty() ? sqlite3_errstr(result_code) : description);
 }
 
-CoreError CoreError::from_sqlite(sqlite3* db, int result_code) {
+CoreError error_from_sqlite(sqlite3* db, int result_code) {
     const char* message = db ? sqlite3_errmsg(db) : nullptr;
-    return from_sqlite(result_code, message ? message : "");
+    return error_from_sqlite(result_code, message ? message : "");
 }
 
-CoreError CoreError::from_database_value(const std::string& description) {
+CoreError error_from_database_value(const std::string& description) {
     return storage_failure(description);
 }
 
-CoreError CoreError::from_io(const std::error_code& error) {
+CoreError error_from_io(const std::error_code& error) {
     if (error.category() == std::system_category() || error.category() == std::generic_category()) {
         const int number = error.value();
         if (number == ENOSPC || number == EDQUOT) return disk_full();
-        return io("The file couldn't be read or written (" + std::string(std::strerror(number)) +
+        return CoreError::io("The file couldn't be read or written (" + std::string(std::strerror(number)) +
                   " (os error " + std::to_string(number) + ")).");
     }
-    return io("The file couldn't be read or written (" + error.message() + ").");
+    return CoreError::io("The file couldn't be read or written (" + error.message() + ").");
 }
 
-CoreError CoreError::from_io(const std::string& own_description) {
-    return io("The file couldn't be read or written (" + own_description + ").");
+CoreError error_from_io(const std::string& own_description) {
+    return CoreError::io("The file couldn't be read or written (" + own_description + ").");
 }
 
 }  // namespace quenbar

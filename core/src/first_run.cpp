@@ -47,7 +47,7 @@ SupportWanted support_from_key(std::string_view key) {
     if (key == "draft") return SupportWanted::draft;
     if (key == "organize") return SupportWanted::organize;
     if (key == "analyze") return SupportWanted::analyze;
-    throw CoreError::from_database_value("unknown value \"" + std::string(key) +
+    throw error_from_database_value("unknown value \"" + std::string(key) +
                                          "\", expected one of improve, draft, organize, analyze");
 }
 

@@ -87,14 +87,14 @@ std::optional<std::string> home_folder() {
 
 void fsync_path(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) throw CoreError::from_io(std::error_code(errno, std::system_category()));
+    if (fd < 0) throw error_from_io(std::error_code(errno, std::system_category()));
     int rc;
     do {
         rc = ::fsync(fd);
     } while (rc != 0 && errno == EINTR);
     const int saved = errno;
     ::close(fd);
-    if (rc != 0) throw CoreError::from_io(std::error_code(saved, std::system_category()));
+    if (rc != 0) throw error_from_io(std::error_code(saved, std::system_category()));
 }
 
 // Deletes the partial copy on every path out of the copy but success.
@@ -246,7 +246,7 @@ bool exists_no_follow(const std::string& path) {
     struct stat info{};
     if (::lstat(path.c_str(), &info) == 0) return true;
     if (errno == ENOENT) return false;
-    throw CoreError::from_io(std::error_code(errno, std::system_category()));
+    throw error_from_io(std::error_code(errno, std::system_category()));
 }
 
 void sync_parent_folder(const std::string& path) {
@@ -258,7 +258,7 @@ void sync_parent_folder(const std::string& path) {
 bool write_verified_copy(store::Connection& connection, const std::string& destination) {
     std::error_code error;
     if (fs::exists(fs::symlink_status(destination, error))) return false;
-    if (error && error != std::errc::no_such_file_or_directory) throw CoreError::from_io(error);
+    if (error && error != std::errc::no_such_file_or_directory) throw error_from_io(error);
     if (connection.in_transaction())
         throw CoreError::storage("Finish the current library transaction before backing up.");
 
@@ -266,7 +266,7 @@ bool write_verified_copy(store::Connection& connection, const std::string& desti
     const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == EEXIST) return false;
-        throw CoreError::from_io(std::error_code(errno, std::system_category()));
+        throw error_from_io(std::error_code(errno, std::system_category()));
     }
     PartialFile guard(absolute_path(partial));
     ::close(fd);
@@ -292,7 +292,7 @@ bool write_verified_copy(store::Connection& connection, const std::string& desti
         sqlite3_backup_finish(backup);
         if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
             throw CoreError::storage("The library stayed busy, so the backup couldn't be made. Try again in a moment.");
-        if (rc != SQLITE_DONE) throw CoreError::from_sqlite(rc, sqlite3_errstr(rc));
+        if (rc != SQLITE_DONE) throw error_from_sqlite(rc, sqlite3_errstr(rc));
 
         const std::string journal = store::set_journal_mode_delete(copy);
         const std::string check = store::quick_check(copy);
@@ -302,7 +302,7 @@ bool write_verified_copy(store::Connection& connection, const std::string& desti
 
     if (const auto moved = rename_no_replace(partial, destination)) {
         if (moved == std::errc::file_exists) return false;
-        throw CoreError::from_io(moved);
+        throw error_from_io(moved);
     }
     guard.release();
     sync_parent_folder(destination);

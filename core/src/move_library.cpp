@@ -27,7 +27,7 @@ std::string folder_of(const std::string& path) {
     return folder.empty() ? "." : folder;
 }
 
-CoreError io_error(const std::error_code& error) { return CoreError::from_io(error); }
+CoreError io_error(const std::error_code& error) { return error_from_io(error); }
 std::error_code last_error() { return {errno, std::system_category()}; }
 
 bool name_taken(const std::string& path) {
@@ -128,7 +128,7 @@ void backup_into(const std::string& source, const std::string& copy) {
         rc = sqlite3_backup_step(backup, 100);
     } while (rc == SQLITE_OK);
     sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) throw CoreError::from_sqlite(rc, sqlite3_errstr(rc));
+    if (rc != SQLITE_DONE) throw error_from_sqlite(rc, sqlite3_errstr(rc));
 }
 
 void verify_copy(const std::string& copy) {

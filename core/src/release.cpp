@@ -16,25 +16,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CoreError os_error(int number) { return CoreError::from_io(std::error_code(number, std::system_category())); }
+CoreError os_error(int number) { return error_from_io(std::error_code(number, std::system_category())); }
 
 }  // namespace
 
 InstanceLock::~InstanceLock() { ::close(fd_); }
 
 std::string lock_file_path(const std::string& library_path) {
-    if (library_path.empty()) throw CoreError::from_io(std::string("cannot make an empty path absolute"));
+    if (library_path.empty()) throw error_from_io(std::string("cannot make an empty path absolute"));
     const fs::path path(library_path);
     std::error_code error;
     if (fs::exists(path, error)) {
         const auto canonical = fs::canonical(path, error);
-        if (error) throw CoreError::from_io(error);
+        if (error) throw error_from_io(error);
         return canonical.string() + ".lock";
     }
     // Not there yet: resolve the folder, so that a start through a symbolic link and
     // a later start through the real path lock the same file.
     const fs::path absolute = fs::absolute(path, error);
-    if (error) throw CoreError::from_io(error);
+    if (error) throw error_from_io(error);
     const auto folder = fs::canonical(absolute.parent_path(), error);
     if (error) return absolute.string() + ".lock";
     return (folder / absolute.filename()).string() + ".lock";
@@ -45,7 +45,7 @@ std::shared_ptr<InstanceLock> acquire_instance_lock(const std::string& library_p
     if (!parent.empty()) {
         std::error_code error;
         fs::create_directories(parent, error);
-        if (error) throw CoreError::from_io(error);
+        if (error) throw error_from_io(error);
     }
     const std::string lock_path = lock_file_path(library_path);
     const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "screen_catalog_text.h"
+#include "catalogs.h"
 #include "store/queries.h"
 #include "store/settings.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 std::vector<ScreenEntry> parse_catalog() {
     try {
-        const auto document = nlohmann::json::parse(screen_catalog_text());
+        const auto document = nlohmann::json::parse(embedded::screen_catalog());
         std::vector<ScreenEntry> entries;
         for (const auto& surface : document.at("surfaces")) {
             const auto view = surface.find("view");

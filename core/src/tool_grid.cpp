@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "screens.h"
-#include "tool_catalog_text.h"
+#include "catalogs.h"
 
 namespace quenbar::tool_grid {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 const nlohmann::json& catalog() {
     static const nlohmann::json document = [] {
         try {
-            return nlohmann::json::parse(tool_catalog_text());
+            return nlohmann::json::parse(embedded::tool_catalog());
         } catch (const nlohmann::json::exception& error) {
             // The text is part of the program: a fault here is a fault of the build.
             throw std::logic_error(std::string("web tool catalogs: ") + error.what());

@@ -58,7 +58,7 @@ bool is_english(const std::string& language) {
 Pins load_pins(store::Connection& connection, const std::string& book_id, ToolGrid grid) {
     const auto stored = store::read_one(connection, "SELECT pinned_tools FROM project WHERE id=?1", {book_id},
                                         [](const store::Row& row) { return row.optional_text(0); });
-    if (!stored) throw CoreError::from_database_value("Query returned no rows");
+    if (!stored) throw error_from_database_value("Query returned no rows");
     Pins pins{.object = nlohmann::json::object(), .ids = {}};
     if (*stored) {
         auto object = nlohmann::json::parse(**stored, nullptr, false);

@@ -7,31 +7,31 @@ namespace quenbar {
 namespace {
 
 TEST(CoreErrorTest, DatabaseFailuresBecomeStorageOrDiskFull) {
-    auto locked = CoreError::from_sqlite(SQLITE_BUSY, "database is locked");
+    auto locked = error_from_sqlite(SQLITE_BUSY, "database is locked");
     EXPECT_EQ(locked.kind(), CoreError::Kind::Storage);
     EXPECT_EQ(locked.message(), "The library couldn't be read or saved (database is locked).");
 
-    auto described = CoreError::from_sqlite(SQLITE_NOTADB, "");
+    auto described = error_from_sqlite(SQLITE_NOTADB, "");
     EXPECT_EQ(described.message(), "The library couldn't be read or saved (file is not a database).");
 
-    auto full = CoreError::from_sqlite(SQLITE_FULL, "database or disk is full");
+    auto full = error_from_sqlite(SQLITE_FULL, "database or disk is full");
     EXPECT_EQ(full.kind(), CoreError::Kind::DiskFull);
     EXPECT_EQ(full.message(),
               "There isn't enough free space on this disk. Free up some space, then try again.");
 }
 
 TEST(CoreErrorTest, FileFailuresBecomeIoOrDiskFull) {
-    auto missing = CoreError::from_io(std::error_code(ENOENT, std::system_category()));
+    auto missing = error_from_io(std::error_code(ENOENT, std::system_category()));
     EXPECT_EQ(missing.kind(), CoreError::Kind::Io);
     EXPECT_EQ(missing.message(),
               "The file couldn't be read or written (No such file or directory (os error 2)).");
 
-    EXPECT_EQ(CoreError::from_io(std::error_code(EDQUOT, std::system_category())).kind(),
+    EXPECT_EQ(error_from_io(std::error_code(EDQUOT, std::system_category())).kind(),
               CoreError::Kind::DiskFull);
-    EXPECT_EQ(CoreError::from_io(std::error_code(ENOSPC, std::generic_category())).kind(),
+    EXPECT_EQ(error_from_io(std::error_code(ENOSPC, std::generic_category())).kind(),
               CoreError::Kind::DiskFull);
 
-    auto own = CoreError::from_io(std::string("cannot make an empty path absolute"));
+    auto own = error_from_io(std::string("cannot make an empty path absolute"));
     EXPECT_EQ(own.message(), "The file couldn't be read or written (cannot make an empty path absolute).");
 }
 

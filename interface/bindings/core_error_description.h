@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core_error.h"
+#include "core_error_type.h"
 
 namespace quenbar::bindings {
 

@@ -1,7 +1,7 @@
 #pragma once
 // CoreError in the value encoding: its tag (1 to 7) and its message.
 
-#include "core_error.h"
+#include "core_error_type.h"
 #include "wire.h"
 
 namespace quenbar::wire {

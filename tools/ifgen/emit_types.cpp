@@ -77,7 +77,7 @@ std::string emit_records(const Definition& d, const Options& o) {
     out << "#pragma once\n" << banner << "\n";
     out << "#include <cstdint>\n#include <functional>\n#include <optional>\n#include <string>\n#include <variant>\n"
            "#include <vector>\n\n#include \"record_support.h\"\n";
-    if (d.error) out << "#include \"core_error.h\"\n";
+    if (d.error) out << "#include \"core_error_type.h\"\n";
     out << "\nnamespace " << o.ns << " {\n\n";
     for (const auto& r : d.records) out << "struct " << cpp_name(r.name) << ";\n";
     for (const auto& e : d.enumerations)

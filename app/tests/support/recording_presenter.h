@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "AlertPresenter.h"
+#include "shell/AlertPresenter.h"
 
 class RecordingPresenter : public AlertPresenter {
 public:

@@ -10,9 +10,9 @@
 #include <QTest>
 #include <QWidget>
 
-#include "AppHeader.h"
+#include "controls/AppHeader.h"
 
-#include "Theme.h"
+#include "theme/Theme.h"
 #include "platform/SystemColorScheme.h"
 
 struct ThemeFixture {

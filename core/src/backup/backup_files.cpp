@@ -100,7 +100,7 @@ void prune_automatic_backups(const std::string& folder) {
     std::optional<CoreError> first_failure;
     for (size_t i = kept_automatic_backups; i < automatic.size(); ++i)
         if (::unlink(automatic[i].path.c_str()) != 0 && errno != ENOENT && !first_failure)
-            first_failure = CoreError::from_io(std::error_code(errno, std::system_category()));
+            first_failure = error_from_io(std::error_code(errno, std::system_category()));
     if (first_failure) throw *first_failure;
 }
 
@@ -122,7 +122,7 @@ BackupOutcome make_backup(store::Library& library, const std::string& folder, in
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
-        outcome.failures.push_back(CoreError::from_io(error).message());
+        outcome.failures.push_back(error_from_io(error).message());
     } else {
         bool written = false;
         write_into(connection, folder, kind, now_ms, outcome, written);

@@ -18,10 +18,10 @@ std::error_code last_error() { return {errno, std::system_category()}; }
 std::optional<std::string> read_intent_file(const std::string& path) {
     if (!location::exists_no_follow(path)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw CoreError::from_io(last_error());
+    if (!in) throw error_from_io(last_error());
     std::stringstream buffer;
     buffer << in.rdbuf();
-    if (in.bad()) throw CoreError::from_io(last_error());
+    if (in.bad()) throw error_from_io(last_error());
     return buffer.str();
 }
 
@@ -50,15 +50,15 @@ void recover_restore(const std::string& library) {
             if (const auto error = location::rename_no_replace(from, location::with_suffix(library, suffix))) {
                 if (error == std::errc::file_exists)
                     throw CoreError::io("Both restore copies exist. Your library files have been preserved.");
-                throw CoreError::from_io(error);
+                throw error_from_io(error);
             }
         }
         if (partial_exists && ::unlink(partial.c_str()) != 0 && errno != ENOENT)
-            throw CoreError::from_io(last_error());
+            throw error_from_io(last_error());
     }
 
     location::sync_parent_folder(library);
-    if (::unlink(intent_file.c_str()) != 0 && errno != ENOENT) throw CoreError::from_io(last_error());
+    if (::unlink(intent_file.c_str()) != 0 && errno != ENOENT) throw error_from_io(last_error());
     location::sync_parent_folder(library);
 }
 

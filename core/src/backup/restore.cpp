@@ -28,24 +28,24 @@ std::error_code last_error() { return {errno, std::system_category()}; }
 std::string canonical(const std::string& path) {
     std::error_code error;
     auto resolved = fs::canonical(path, error);
-    if (error) throw CoreError::from_io(error);
+    if (error) throw error_from_io(error);
     return resolved.string();
 }
 
 void sync_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) throw CoreError::from_io(last_error());
+    if (fd < 0) throw error_from_io(last_error());
     int rc;
     do {
         rc = ::fsync(fd);
     } while (rc != 0 && errno == EINTR);
     const auto error = last_error();
     ::close(fd);
-    if (rc != 0) throw CoreError::from_io(error);
+    if (rc != 0) throw error_from_io(error);
 }
 
 void delete_intent(const std::string& library) {
-    if (::unlink(intent_path(library).c_str()) != 0 && errno != ENOENT) throw CoreError::from_io(last_error());
+    if (::unlink(intent_path(library).c_str()) != 0 && errno != ENOENT) throw error_from_io(last_error());
 }
 
 // The library the restore would replace, when it is one worth keeping a backup of.
@@ -68,7 +68,7 @@ void copy_library(store::Connection& backup, const std::string& target) {
         if (!handle) throw copy.error(sqlite3_errcode(copy.handle()));
         const int rc = sqlite3_backup_step(handle, -1);
         sqlite3_backup_finish(handle);
-        if (rc != SQLITE_DONE) throw CoreError::from_sqlite(rc, sqlite3_errstr(rc));
+        if (rc != SQLITE_DONE) throw error_from_sqlite(rc, sqlite3_errstr(rc));
     }
     {
         store::Connection copy(target, SQLITE_OPEN_READWRITE);
@@ -136,13 +136,13 @@ RestoreReport restore_backup(const std::string& library, const std::string& back
     if (!parent.empty()) {
         std::error_code error;
         fs::create_directories(parent, error);
-        if (error) throw CoreError::from_io(error);
+        if (error) throw error_from_io(error);
     }
 
     const std::string id = store::new_id();
     const std::string partial = partial_copy_path(library, id);
     const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) throw CoreError::from_io(last_error());
+    if (fd < 0) throw error_from_io(last_error());
     ::close(fd);
     // Whatever happens, no partial copy outlives the call.
     struct PartialGuard {
@@ -159,7 +159,7 @@ RestoreReport restore_backup(const std::string& library, const std::string& back
         if (auto current = location::exists_no_follow(library) ? readable_library(library) : nullptr) {
             std::error_code error;
             fs::create_directories(backups_folder, error);
-            if (error) throw CoreError::from_io(error);
+            if (error) throw error_from_io(error);
             report.safetyBackup = write_backup_file(*current, backups_folder, BackupKind::beforeRestore, now_ms);
         }
     }
@@ -173,11 +173,11 @@ RestoreReport restore_backup(const std::string& library, const std::string& back
     if (failure) {
         for (size_t i = done; i-- > 0;)
             if (const auto error = location::rename_no_replace(plan.moves[i].second, plan.moves[i].first))
-                throw CoreError::from_io(error);
+                throw error_from_io(error);
         location::sync_parent_folder(library);
         delete_intent(library);
         location::sync_parent_folder(library);
-        throw CoreError::from_io(failure);
+        throw error_from_io(failure);
     }
     finish_restore(plan);
     return report;

@@ -72,10 +72,10 @@ void write_file_atomically(const std::string& path, const std::string& bytes) {
     std::lock_guard lock(one_at_a_time);
 
     const std::string sibling = location::partial_path(path);
-    if (::unlink(sibling.c_str()) != 0 && errno != ENOENT) throw CoreError::from_io(last_error());
+    if (::unlink(sibling.c_str()) != 0 && errno != ENOENT) throw error_from_io(last_error());
     try {
         const int fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) throw CoreError::from_io(last_error());
+        if (fd < 0) throw error_from_io(last_error());
         size_t written = 0;
         while (written < bytes.size()) {
             const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -83,17 +83,17 @@ void write_file_atomically(const std::string& path, const std::string& bytes) {
             if (n < 0) {
                 const auto error = last_error();
                 ::close(fd);
-                throw CoreError::from_io(error);
+                throw error_from_io(error);
             }
             written += static_cast<size_t>(n);
         }
         if (::fsync(fd) != 0) {
             const auto error = last_error();
             ::close(fd);
-            throw CoreError::from_io(error);
+            throw error_from_io(error);
         }
-        if (::close(fd) != 0) throw CoreError::from_io(last_error());
-        if (::rename(sibling.c_str(), path.c_str()) != 0) throw CoreError::from_io(last_error());
+        if (::close(fd) != 0) throw error_from_io(last_error());
+        if (::rename(sibling.c_str(), path.c_str()) != 0) throw error_from_io(last_error());
         location::sync_parent_folder(path);
     } catch (const CoreError&) {
         ::unlink(sibling.c_str());

@@ -12,16 +12,16 @@ std::string resolve_output_path(const std::string& path) {
     std::error_code error;
     if (fs::exists(fs::status(path, error))) {
         const fs::path canonical = fs::canonical(path, error);
-        if (error) throw CoreError::from_io(error);
+        if (error) throw error_from_io(error);
         return canonical.string();
     }
-    if (path.empty()) throw CoreError::from_io(std::make_error_code(std::errc::no_such_file_or_directory));
+    if (path.empty()) throw error_from_io(std::make_error_code(std::errc::no_such_file_or_directory));
     const fs::path absolute = fs::absolute(path, error);
-    if (error) throw CoreError::from_io(error);
+    if (error) throw error_from_io(error);
     if (!absolute.has_parent_path() || !absolute.has_filename())
         throw CoreError::io("Choose a file in a folder.");
     const fs::path folder = fs::canonical(absolute.parent_path(), error);
-    if (error) throw CoreError::from_io(error);
+    if (error) throw error_from_io(error);
     return (folder / absolute.filename()).string();
 }
 

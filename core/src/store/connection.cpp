@@ -40,7 +40,7 @@ const char* type_name(int type) {
 }
 
 CoreError wrong_kind(int column, int type, const char* wanted) {
-    return CoreError::from_database_value("column " + std::to_string(column) + " holds " +
+    return error_from_database_value("column " + std::to_string(column) + " holds " +
                                           type_name(type) + " where " + wanted + " is required");
 }
 
@@ -48,10 +48,10 @@ CoreError wrong_kind(int column, int type, const char* wanted) {
 
 Connection::Connection(const std::string& path, int flags) {
     if (path.find('\0') != std::string::npos)
-        throw CoreError::from_database_value("the path contains a zero byte");
+        throw error_from_database_value("the path contains a zero byte");
     const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
-        CoreError error = CoreError::from_sqlite(db_, rc);
+        CoreError error = error_from_sqlite(db_, rc);
         sqlite3_close_v2(db_);
         db_ = nullptr;
         throw error;
@@ -71,23 +71,23 @@ void Connection::execute_batch(const std::string& sql) {
     if (rc != SQLITE_OK) {
         std::string description = message ? message : "";
         sqlite3_free(message);
-        throw CoreError::from_sqlite(rc, description);
+        throw error_from_sqlite(rc, description);
     }
 }
 
-CoreError Connection::error(int result_code) const { return CoreError::from_sqlite(db_, result_code); }
+CoreError Connection::error(int result_code) const { return error_from_sqlite(db_, result_code); }
 
 Statement::Statement(Connection& connection, std::string_view sql) : connection_(connection) {
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(connection.handle(), sql.data(), static_cast<int>(sql.size()),
                                       &stmt_, &tail);
     if (rc != SQLITE_OK) throw connection.error(rc);
-    if (!stmt_) throw CoreError::from_database_value("the statement text holds no statement");
+    if (!stmt_) throw error_from_database_value("the statement text holds no statement");
     const std::string rest(tail, sql.data() + sql.size() - tail);
     if (!only_blank_or_comments(rest.c_str())) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        throw CoreError::from_database_value("the statement text holds more than one statement");
+        throw error_from_database_value("the statement text holds more than one statement");
     }
 }
 
@@ -98,7 +98,7 @@ Statement::~Statement() {
 Statement& Statement::bind(const std::vector<Param>& params) {
     const int expected = sqlite3_bind_parameter_count(stmt_);
     if (static_cast<int>(params.size()) != expected)
-        throw CoreError::from_database_value("the statement takes " + std::to_string(expected) +
+        throw error_from_database_value("the statement takes " + std::to_string(expected) +
                                              " parameters but " + std::to_string(params.size()) +
                                              " were given");
     for (int i = 0; i < expected; ++i) {
@@ -137,7 +137,7 @@ std::string Statement::text(int column) const {
     const auto* bytes = sqlite3_column_text(stmt_, column);
     const int size = sqlite3_column_bytes(stmt_, column);
     if (!text::is_valid_utf8(std::string_view(reinterpret_cast<const char*>(bytes), size)))
-        throw CoreError::from_database_value("column " + std::to_string(column) +
+        throw error_from_database_value("column " + std::to_string(column) +
                                              " holds text that is not valid UTF-8");
     return std::string(reinterpret_cast<const char*>(bytes), size);
 }
@@ -161,7 +161,7 @@ std::optional<int64_t> Statement::optional_integer(int column) const {
 uint32_t Statement::u32(int column) const {
     const int64_t value = integer(column);
     if (value < 0 || value > std::numeric_limits<uint32_t>::max())
-        throw CoreError::from_database_value("column " + std::to_string(column) + " holds " +
+        throw error_from_database_value("column " + std::to_string(column) + " holds " +
                                              std::to_string(value) +
                                              ", out of range for an unsigned 32-bit value");
     return static_cast<uint32_t>(value);

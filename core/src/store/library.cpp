@@ -31,7 +31,7 @@ void create_parent_folders(const std::string& path) {
     if (parent.empty()) return;
     std::error_code error;
     fs::create_directories(parent, error);
-    if (error) throw CoreError::from_io(error);
+    if (error) throw error_from_io(error);
 }
 
 // One counter per database file in this process, alive while a library uses it.

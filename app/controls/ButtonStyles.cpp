@@ -1,0 +1,108 @@
+#include "controls/ButtonStyles.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "theme/Font.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+
+ButtonLook PrimaryButtonStyle::look(const Palette& palette, ButtonState state) {
+    QColor fill = palette.accent;
+    if (state.pressed) fill.setAlphaF(0.85);
+    return {Font::system(13, QFont::DemiBold), palette.accentInk, fill, QColor(), 0, QMargins(14, 8, 14, 8), 8, 1};
+}
+
+ButtonLook SecondaryButtonStyle::look(const Palette& palette, ButtonState state) {
+    return {Font::system(13, QFont::Medium),
+            palette.ink,
+            state.pressed ? palette.bgSunken : palette.surface,
+            palette.borderStrong,
+            1,
+            QMargins(14, 8, 14, 8),
+            8,
+            1};
+}
+
+ButtonLook QuietButtonStyle::look(const Palette& palette, ButtonState state) {
+    const bool lit = state.hovered && state.enabled;
+    const qreal opacity = !state.enabled ? 0.4 : state.pressed ? 0.7 : 1.0;
+    return {Font::system(13, QFont::Medium),
+            lit ? palette.ink : palette.ink2,
+            lit ? palette.bgSunken : QColor(),
+            QColor(),
+            0,
+            QMargins(8, 5, 8, 5),
+            6,
+            opacity};
+}
+
+StyledButton::StyledButton(ButtonKind kind, const QString& text, QWidget* parent)
+    : QAbstractButton(parent), kind_(kind) {
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    followTheme(this, [this] { update(); });
+}
+
+ButtonLook StyledButton::currentLook() const {
+    const ButtonState state{isDown(), hovering_, isEnabled()};
+    const Palette& palette = currentPalette();
+    switch (kind_) {
+        case ButtonKind::primary: return PrimaryButtonStyle::look(palette, state);
+        case ButtonKind::secondary: return SecondaryButtonStyle::look(palette, state);
+        case ButtonKind::quiet: return QuietButtonStyle::look(palette, state);
+    }
+    return QuietButtonStyle::look(palette, state);
+}
+
+QSize StyledButton::sizeHint() const {
+    const ButtonLook look = currentLook();
+    const QFontMetrics metrics(look.font);
+    QSize content(metrics.horizontalAdvance(text()), metrics.height());
+    if (!icon().isNull()) content.rwidth() += iconSize().width() + (text().isEmpty() ? 0 : 6);
+    return content.grownBy(look.padding);
+}
+
+void StyledButton::paintEvent(QPaintEvent*) {
+    const ButtonLook look = currentLook();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(look.opacity);
+    const qreal inset = look.outlineWidth / 2;
+    const QRectF shape = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    QPainterPath path;
+    path.addRoundedRect(shape, look.cornerRadius, look.cornerRadius);
+    if (look.fill.isValid()) painter.fillPath(path, look.fill);
+    if (look.outline.isValid() && look.outlineWidth > 0) painter.strokePath(path, QPen(look.outline, look.outlineWidth));
+
+    QRect content = rect().marginsRemoved(look.padding);
+    if (!icon().isNull()) {
+        const QSize size = iconSize();
+        const int textWidth = text().isEmpty() ? 0 : QFontMetrics(look.font).horizontalAdvance(text()) + 6;
+        const int left = content.left() + (content.width() - size.width() - textWidth) / 2;
+        const QRect iconRect(left, content.center().y() - size.height() / 2 + 1, size.width(), size.height());
+        icon().paint(&painter, iconRect);
+        content.setLeft(iconRect.right() + 7);
+        if (text().isEmpty()) return;
+        painter.setFont(look.font);
+        painter.setPen(look.label);
+        painter.drawText(content, Qt::AlignVCenter | Qt::AlignLeft, text());
+        return;
+    }
+    painter.setFont(look.font);
+    painter.setPen(look.label);
+    painter.drawText(content, Qt::AlignCenter, text());
+}
+
+void StyledButton::enterEvent(QEnterEvent* event) {
+    hovering_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void StyledButton::leaveEvent(QEvent* event) {
+    hovering_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}

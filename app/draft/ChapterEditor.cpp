@@ -1,0 +1,252 @@
+#include "draft/ChapterEditor.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include <quenbar/bindings.h>
+
+#include "controls/ButtonStyles.h"
+#include "draft/ChapterTitle.h"
+#include "theme/EditorTheme.h"
+#include "theme/Font.h"
+#include "theme/Icons.h"
+#include "library/LibraryModel.h"
+#include "ProseEditor.h"
+#include "draft/StatusBar.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+#include "text/UiText.h"
+
+using quenbar::editor::ProseEditor;
+using quenbar::editor::ProseEditorInputs;
+
+namespace {
+
+QString copy(quenbar::CopyKey key) { return QString::fromStdString(quenbar::bindings::copyText(key)); }
+
+
+// The bar above the column: its own background with a line along the bottom.
+class TopBar : public QWidget {
+public:
+    explicit TopBar(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("chapter-top-bar"));
+        setFixedHeight(36);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 0, 8, 0);
+        row->setSpacing(8);
+        followTheme(this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const Palette& colors = currentPalette();
+        QPainter painter(this);
+        painter.fillRect(rect(), colors.bg);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), colors.border);
+    }
+};
+
+// Holds the editor column at most 720 wide, centred in all the space the bars leave.
+class CenteredColumn : public QWidget {
+public:
+    static constexpr int maximumWidth = 720;
+
+    CenteredColumn(QWidget* column, QWidget* parent) : QWidget(parent), column_(column) {
+        column_->setParent(this);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    QSize sizeHint() const override { return column_->sizeHint().boundedTo(QSize(maximumWidth, QWIDGETSIZE_MAX)); }
+    QSize minimumSizeHint() const override { return column_->minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const int w = std::min(width(), maximumWidth);
+        column_->setGeometry((width() - w) / 2, 0, w, height());
+    }
+
+private:
+    QWidget* column_;
+};
+
+}  // namespace
+
+ChapterEditor::ChapterEditor(LibraryModel& model, Theme& theme, QWidget* parent)
+    : QWidget(parent), model_(model), theme_(theme) {
+    setObjectName(QStringLiteral("chapter-editor"));
+    setAutoFillBackground(true);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    pages_ = new QStackedWidget(this);
+    emptyState_ = makeEmptyState();
+    chapterPage_ = makeChapterPage();
+    pages_->addWidget(emptyState_);
+    pages_->addWidget(chapterPage_);
+    root->addWidget(pages_);
+
+    connect(&model_, &LibraryModel::selectedChapterIDChanged, this, &ChapterEditor::showSelection);
+    connect(&model_.chapterList(), &ChapterListModel::chaptersChanged, this, &ChapterEditor::showSelection);
+    connect(&model_, &LibraryModel::openChapterIDChanged, this, &ChapterEditor::showOpening);
+    connect(&model_, &LibraryModel::openTokenChanged, this, &ChapterEditor::showOpening);
+    connect(&model_, &LibraryModel::wordCountChanged, this, &ChapterEditor::showEmptyChapterHint);
+    connect(&model_, &LibraryModel::focusModeChanged, this, &ChapterEditor::showEmptyChapterHint);
+    // The editor's other inputs; applying them again is cheap when nothing changed.
+    connect(&model_, &LibraryModel::documentRevisionChanged, this, &ChapterEditor::applyEditorInputs);
+    connect(&model_, &LibraryModel::smartTypographyChanged, this, &ChapterEditor::applyEditorInputs);
+    connect(&model_, &LibraryModel::selectedBookIDChanged, this, &ChapterEditor::applyEditorInputs);
+    connect(&model_, &LibraryModel::booksChanged, this, &ChapterEditor::applyEditorInputs);
+    connect(&theme_, &Theme::changed, this, &ChapterEditor::applyEditorInputs);
+
+    showSelection();
+    showEmptyChapterHint();
+    followTheme(this, [this] { restyle(); });
+}
+
+QWidget* ChapterEditor::makeEmptyState() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("chapter-empty-state"));
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(12);
+    column->addStretch(1);
+    auto* title = new QLabel(uiText("This book has no chapters"), page);
+    title->setObjectName(QStringLiteral("empty-title"));
+    title->setFont(Font::serif(20, QFont::DemiBold));
+    inkLabels_.append(title);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    auto* add = new StyledButton(ButtonKind::primary, uiText("New chapter"), page);
+    add->setObjectName(QStringLiteral("new-chapter"));
+    followTheme(add, [add] { add->setIcon(icons::icon(QStringLiteral("plus"), add->currentLook().label, 14)); });
+    connect(add, &StyledButton::clicked, this, [this] { model_.addChapter(); });
+    column->addWidget(add, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* ChapterEditor::makeChapterPage() {
+    auto* page = new QWidget(this);
+    auto* rows = new QVBoxLayout(page);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addWidget(new TopBar(page));
+
+    auto* column = new QWidget(page);
+    column->setObjectName(QStringLiteral("editor-column"));
+    auto* columnRows = new QVBoxLayout(column);
+    columnRows->setContentsMargins(28, 16, 28, 12);
+    columnRows->setSpacing(12);
+
+    titleRow_ = new QWidget(column);
+    auto* titleLayout = new QHBoxLayout(titleRow_);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    columnRows->addWidget(titleRow_);
+
+    hint_ = makeEmptyChapterHint(column);
+    columnRows->addWidget(hint_);
+
+    opening_ = new QStackedWidget(column);
+    editor_ = new ProseEditor(opening_);
+    editor_->setObjectName(QStringLiteral("quenbar-tour-editor-surface"));
+    failed_ = makeFailedState(opening_);
+    opening_->addWidget(editor_);
+    opening_->addWidget(failed_);
+    columnRows->addWidget(opening_, 1);
+
+    rows->addWidget(new CenteredColumn(column, page), 1);
+
+    statusBar_ = new StatusBar(model_, page);
+    rows->addWidget(statusBar_);
+    return page;
+}
+
+QWidget* ChapterEditor::makeEmptyChapterHint(QWidget* parent) {
+    auto* hint = new QWidget(parent);
+    hint->setObjectName(QStringLiteral("empty-chapter-hint"));
+    auto* column = new QVBoxLayout(hint);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* title = new QLabel(copy(quenbar::CopyKey::emptyChapterTitle), hint);
+    title->setFont(Font::system(13, QFont::DemiBold));
+    title->setWordWrap(true);
+    inkLabels_.append(title);
+    column->addWidget(title);
+    auto* body = new QLabel(copy(quenbar::CopyKey::emptyChapterBody), hint);
+    body->setFont(Font::system(11));
+    body->setWordWrap(true);
+    inkLabels_.append(body);
+    column->addWidget(body);
+    return hint;
+}
+
+QWidget* ChapterEditor::makeFailedState(QWidget* parent) {
+    auto* failed = new QWidget(parent);
+    failed->setObjectName(QStringLiteral("chapter-failed"));
+    auto* column = new QVBoxLayout(failed);
+    column->setContentsMargins(5, 0, 0, 0);
+    column->setSpacing(6);
+    auto* title = new QLabel(uiText("This chapter couldn't be opened."), failed);
+    title->setFont(Font::serif(18, QFont::Normal));
+    inkLabels_.append(title);
+    column->addWidget(title);
+    auto* again = new QLabel(uiText("Click it in the list to try again."), failed);
+    again->setFont(Font::system(13));
+    mutedLabels_.append(again);
+    column->addWidget(again);
+    column->addStretch(1);
+    return failed;
+}
+
+void ChapterEditor::showSelection() {
+    const std::optional<quenbar::ChapterSummary> chapter = model_.selectedChapter();
+    pages_->setCurrentWidget(chapter ? chapterPage_ : emptyState_);
+    if (chapter) {
+        if (!title_) {
+            title_ = new ChapterTitle(*chapter, [this](const quenbar::ChapterSummary& renamed, const std::string& text) {
+                model_.renameChapter(renamed, text);
+            }, titleRow_);
+            titleRow_->layout()->addWidget(title_);
+        } else {
+            title_->setChapter(*chapter);
+        }
+    }
+    showOpening();
+}
+
+void ChapterEditor::showOpening() {
+    const std::optional<quenbar::ChapterSummary> chapter = model_.selectedChapter();
+    const bool open = chapter && model_.openToken() && model_.openChapterID() == chapter->id;
+    opening_->setCurrentWidget(open ? static_cast<QWidget*>(editor_) : failed_);
+    if (open) applyEditorInputs();
+}
+
+void ChapterEditor::showEmptyChapterHint() { hint_->setVisible(!model_.focusMode() && model_.wordCount() == 0); }
+
+void ChapterEditor::applyEditorInputs() {
+    // Without an opening there is nothing to show: a later token loads the text afresh.
+    if (!model_.openToken() || opening_->currentWidget() != editor_) return;
+    ProseEditorInputs inputs;
+    inputs.id = QString::fromStdString(*model_.openToken());
+    inputs.document = model_.document();
+    inputs.theme = EditorTheme::named(theme_.editorThemeName()).proseTheme();
+    inputs.smartTypography = model_.smartTypography();
+    const std::optional<quenbar::ProjectSummary> book = model_.selectedBook();
+    inputs.manuscriptLanguage = book ? QString::fromStdString(book->manuscriptLanguage) : QStringLiteral("und");
+    inputs.guardianRevision = static_cast<int>(model_.documentRevision());
+    inputs.placeholder = uiText("Set the scene, introduce a character, or start in the middle of the action…");
+    inputs.onEdit = [this](const quenbar::editor::ProseEdit& edit) { model_.noteTyping(edit); };
+    editor_->apply(inputs);
+}
+
+void ChapterEditor::restyle() {
+    const Palette& colors = currentPalette();
+    QPalette page = palette();
+    page.setColor(QPalette::Window, colors.bgCanvas);
+    setPalette(page);
+    for (QLabel* label : inkLabels_) setTextColor(label, colors.ink);
+    for (QLabel* label : mutedLabels_) setTextColor(label, colors.muted);
+}

@@ -1,0 +1,98 @@
+#include "draft/StatusBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+
+#include <quenbar/bindings.h>
+
+#include "theme/Font.h"
+#include "library/LibraryModel.h"
+#include "controls/Spinner.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+#include "text/UiText.h"
+
+StatusBar::StatusBar(LibraryModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("status-bar"));
+    setFixedHeight(38);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(8);
+
+    // A narrow window scrolls the items rather than squeezing them.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    row->addWidget(scroll, 1);
+
+    auto* items = new QWidget(scroll);
+    auto* itemRow = new QHBoxLayout(items);
+    itemRow->setContentsMargins(0, 0, 0, 0);
+    itemRow->setSpacing(6);
+
+    words_ = new QLabel(items);
+    words_->setObjectName(QStringLiteral("status-word-count"));
+    // The system face draws its digits at one width, so the count does not jitter while typing.
+    words_->setFont(Font::system(13, QFont::DemiBold));
+    itemRow->addWidget(words_, 0, Qt::AlignVCenter);
+
+    readingTime_ = new QLabel(items);
+    readingTime_->setObjectName(QStringLiteral("status-reading-time"));
+    readingTime_->setFont(Font::ui13());
+    itemRow->addWidget(readingTime_, 0, Qt::AlignVCenter);
+
+    suggestion_ = new QWidget(items);
+    suggestion_->setObjectName(QStringLiteral("status-suggestion"));
+    auto* suggestionRow = new QHBoxLayout(suggestion_);
+    suggestionRow->setContentsMargins(0, 0, 0, 0);
+    suggestionRow->setSpacing(6);
+    suggestionRow->addWidget(new Spinner(suggestion_, 12), 0, Qt::AlignVCenter);
+    suggestionText_ = new QLabel(suggestion_);
+    suggestionText_->setFont(Font::ui12());
+    suggestionText_->setToolTip(uiText("Type to cancel a suggestion. A local model can take a moment."));
+    suggestionRow->addWidget(suggestionText_, 0, Qt::AlignVCenter);
+    suggestion_->hide();
+    itemRow->addWidget(suggestion_, 0, Qt::AlignVCenter);
+    itemRow->addStretch(1);
+    scroll->setWidget(items);
+    // The bar paints its own background under the scrolled row.
+    items->setAutoFillBackground(false);
+
+    showWordCount();
+    connect(&model_, &LibraryModel::wordCountChanged, this, &StatusBar::showWordCount);
+    followTheme(this, [this] { restyle(); });
+}
+
+void StatusBar::setSuggesting(std::optional<QString> text) {
+    suggesting_ = std::move(text);
+    if (suggesting_) suggestionText_->setText(*suggesting_);
+    suggestion_->setVisible(suggesting_.has_value());
+}
+
+void StatusBar::showWordCount() {
+    const uint64_t count = model_.wordCount();
+    words_->setText(formatWordCount(count));
+    readingTime_->setText(QString::fromStdString(quenbar::bindings::readingTimeLabel(count)));
+}
+
+void StatusBar::restyle() {
+    const Palette& colors = currentPalette();
+    setTextColor(words_, colors.ink);
+    setTextColor(readingTime_, colors.muted);
+    setTextColor(suggestionText_, colors.muted);
+    update();
+}
+
+void StatusBar::paintEvent(QPaintEvent*) {
+    const Palette& colors = currentPalette();
+    QPainter painter(this);
+    painter.fillRect(rect(), colors.bg);
+    painter.fillRect(QRect(0, 0, width(), 1), colors.border);
+}

@@ -1,0 +1,380 @@
+#pragma once
+// The one observable model of an open library: the library handle, the book
+// list and home record, the selection, the alert, dialogs and sheets, and the
+// last local backups check. Every screen reads it; every step runs on the main
+// thread. Setters store silently when the value is unchanged, except the four
+// that always notify (library, dialog, bookForm, checkedBackup).
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <quenbar/bindings.h>
+#include <quenbar/records.h>
+
+#include "chapters/ChapterListModel.h"
+#include "ProseEdit.h"
+#include "SaveScheduler.h"
+
+class QSettings;
+namespace quenbar::editor {
+class ProseTextView;
+}
+
+class LibraryModel final : public QObject {
+    Q_OBJECT
+
+public:
+    using Library = quenbar::bindings::BookLibrary;
+
+    enum class Workspace { writer, editor };
+    enum class LibrarySection { library, series, sprints };
+
+    struct RenameBook { quenbar::ProjectSummary book; bool operator==(const RenameBook&) const = default; };
+    struct DeleteBook { quenbar::ProjectSummary book; bool operator==(const DeleteBook&) const = default; };
+    struct RenameChapter { quenbar::ChapterSummary chapter; bool operator==(const RenameChapter&) const = default; };
+    struct DeleteChapter { quenbar::ChapterSummary chapter; bool operator==(const DeleteChapter&) const = default; };
+    using Dialog = std::variant<RenameBook, DeleteBook, RenameChapter, DeleteChapter>;
+
+    struct BookForm {
+        std::optional<std::string> settingsBookId;  // absent: the form for a new book
+        static BookForm newBook() { return {}; }
+        static BookForm settings(std::string bookId) { return {std::move(bookId)}; }
+        // The sheet is keyed by this, so a form for another book replaces it.
+        std::string identity() const { return settingsBookId ? "settings-" + *settingsBookId : "new"; }
+        bool operator==(const BookForm&) const = default;
+    };
+
+    struct CheckedBackup {
+        std::string libraryPath;
+        std::string folder;
+        std::optional<int64_t> dateMs;  // when the latest backup was made; absent: none usable
+        std::set<std::string> books;
+        bool operator==(const CheckedBackup&) const = default;
+    };
+
+    struct BookBackupStatus {
+        enum class Kind { included, unchecked, noLocalBackup, outsideLatest } kind;
+        int64_t dateMs = 0;  // only for included
+        bool operator==(const BookBackupStatus&) const = default;
+    };
+
+    using SaveDocument = std::function<quenbar::ChapterSummary(Library&, const std::string&, const quenbar::Document&)>;
+    using OpenDocument = std::function<quenbar::Document(Library&, const std::string&)>;
+
+    LibraryModel(std::string databasePath, QSettings& defaults, std::optional<std::string> backupsFolder,
+                 SaveDocument saveDocument, OpenDocument openDocument, QObject* parent = nullptr);
+    ~LibraryModel() override;
+
+    // Locations, honouring QUENBAR_LIBRARY and QUENBAR_BACKUPS (empty counts as unset).
+    static std::string defaultDatabasePath();
+    static std::string defaultBackupsFolder();
+    std::string effectiveBackupsFolder() const;
+    static std::string openFailureMessage(const std::exception& error);
+
+    // Failures of core calls become the alert.
+    static std::string errorMessage(const std::exception& error);
+    bool runAlerting(const std::function<void()>& body);
+    void withLibrary(const std::function<void(Library&)>& body);
+
+    // Navigation.
+    void selectBook(const std::optional<std::string>& bookId);
+    void selectChapter(const std::optional<std::string>& chapterId);
+    void selectStage(quenbar::Stage stage);
+    void reloadBooks();
+    void reloadHome();
+
+    // Dialogs, forms and book operations.
+    void presentDialog(const Dialog& dialog);
+    // Takes a copy: the dialog field it may come from is cleared first.
+    void confirmDialog(Dialog dialog);
+    void createBook(const std::string& title, const std::string& manuscriptLanguage);
+    std::optional<quenbar::BookSettingsForm> bookSettings(const std::string& bookId);
+    bool saveBookSettings(const std::string& bookId, const quenbar::BookSettings& settings);
+    void renameBook(const quenbar::ProjectSummary& book, const std::string& title);
+    void deleteBook(const quenbar::ProjectSummary& book);
+    void addChapter();
+    void renameChapter(const quenbar::ChapterSummary& chapter, const std::string& title);
+    void deleteChapter(const quenbar::ChapterSummary& chapter);
+    void dismissContinueCard();
+    // Adds the sample book, or finds it, and opens it; the work goes on in the background.
+    void openSampleBook();
+    quenbar::BookViewState bookViewState(const std::string& bookId);
+    quenbar::Stage bookStage(const std::string& bookId);
+
+    // Backups.
+    void runScheduledBackup();
+    void backUpAtQuit(Library& library, const std::string& folder);
+    // Finishes when this check's result is applied or dropped for a newer one.
+    QFuture<void> checkLocalBackups();
+    void applyBackupCheck(const std::optional<quenbar::LocalBackupContents>& contents, const std::string& folder);
+    BookBackupStatus backupStatus(const std::string& bookId) const;
+    static int64_t currentTimeMs();
+
+    void applicationWillTerminate();
+
+    // Derived values.
+    std::optional<quenbar::ProjectSummary> selectedBook() const;
+    std::optional<quenbar::ChapterSummary> selectedChapter() const;
+    const std::vector<quenbar::ChapterSummary>& chapters() const { return chapterList_.chapters(); }
+
+    // The chapter sidebar's model, attached to whichever library is open.
+    ChapterListModel& chapterList() { return chapterList_; }
+    void attachChapterList();
+
+    // Fields.
+    const std::shared_ptr<Library>& library() const { return library_; }
+    void setLibrary(std::shared_ptr<Library> library);
+    bool needsFirstRun() const { return needsFirstRun_; }
+    void setNeedsFirstRun(bool value);
+    const std::string& databasePath() const { return databasePath_; }
+    const std::optional<std::string>& backupsFolder() const { return backupsFolder_; }
+    QSettings& defaults() const { return defaults_; }
+    const std::vector<quenbar::ProjectSummary>& books() const { return books_; }
+    void setBooks(std::vector<quenbar::ProjectSummary> value);
+    const std::string& query() const { return query_; }
+    void setQuery(const std::string& value);
+    const std::optional<quenbar::LibraryHome>& home() const { return home_; }
+    void setHome(std::optional<quenbar::LibraryHome> value);
+
+    const std::optional<std::string>& selectedBookID() const { return selectedBookID_; }
+    void setSelectedBookID(std::optional<std::string> value);
+    const std::optional<std::string>& selectedChapterID() const { return selectedChapterID_; }
+    void setSelectedChapterID(std::optional<std::string> value);
+    quenbar::Stage stage() const { return stage_; }
+    void setStage(quenbar::Stage value);
+    Workspace workspace() const { return workspace_; }
+    void setWorkspace(Workspace value);
+    LibrarySection librarySection() const { return librarySection_; }
+    void setLibrarySection(LibrarySection value);
+
+    const std::optional<std::string>& alert() const { return alert_; }
+    void setAlert(std::optional<std::string> value);
+    const std::optional<Dialog>& dialog() const { return dialog_; }
+    void setDialog(std::optional<Dialog> value);
+    const std::string& draftTitle() const { return draftTitle_; }
+    void setDraftTitle(std::string value);
+    const std::optional<BookForm>& bookForm() const { return bookForm_; }
+    void setBookForm(std::optional<BookForm> value);
+    const std::optional<std::string>& exportID() const { return exportID_; }
+    void setExportID(std::optional<std::string> value);
+
+    const std::optional<CheckedBackup>& checkedBackup() const { return checkedBackup_; }
+    void setCheckedBackup(std::optional<CheckedBackup> value);
+    bool checkingLocalBackups() const { return checkingLocalBackups_; }
+    void setCheckingLocalBackups(bool value);
+    bool restoring() const { return restoring_; }
+    void setRestoring(bool value);
+    bool importing() const { return importing_; }
+    void setImporting(bool value);
+
+signals:
+    void libraryChanged();
+    void needsFirstRunChanged();
+    void booksChanged();
+    void queryChanged();
+    void homeChanged();
+    void selectedBookIDChanged();
+    void selectedChapterIDChanged();
+    void stageChanged();
+    void workspaceChanged();
+    void librarySectionChanged();
+    void alertChanged();
+    void dialogChanged();
+    void draftTitleChanged();
+    void bookFormChanged();
+    void exportIDChanged();
+    void checkedBackupChanged();
+    void checkingLocalBackupsChanged();
+    void restoringChanged();
+    void importingChanged();
+
+private:
+    template <class T>
+    bool store(T& field, T value, void (LibraryModel::*changed)()) {
+        if (field == value) return false;
+        field = std::move(value);
+        emit(this->*changed)();
+        return true;
+    }
+    void readStoredBackupCheck();
+    void reloadBody(Library& library);
+
+    std::shared_ptr<Library> library_;
+    bool needsFirstRun_ = false;
+    std::string databasePath_;
+    std::optional<std::string> backupsFolder_;
+    QSettings& defaults_;
+    std::vector<quenbar::ProjectSummary> books_;
+    std::string query_;
+    std::optional<quenbar::LibraryHome> home_;
+
+    std::optional<std::string> selectedBookID_;
+    std::optional<std::string> selectedChapterID_;
+    quenbar::Stage stage_ = quenbar::Stage::draft;
+    Workspace workspace_ = Workspace::writer;
+    LibrarySection librarySection_ = LibrarySection::library;
+
+    std::optional<std::string> alert_;
+    std::optional<Dialog> dialog_;
+    std::string draftTitle_;
+    std::optional<BookForm> bookForm_;
+    std::optional<std::string> exportID_;
+    ChapterListModel chapterList_{800};
+
+    std::optional<CheckedBackup> checkedBackup_;
+    bool checkingLocalBackups_ = false;
+    QUuid backupCheck_ = QUuid::createUuid();
+    bool restoring_ = false;
+    bool importing_ = false;
+
+    SaveDocument saveDocument_;
+    OpenDocument openDocument_;
+
+    // ---- The open chapter: opening, saving as the writer types, editor commands.
+public:
+    enum class SaveState { saved, unsaved, failed };
+    // A save's outcome as the main thread sees it.
+    using SaveResult = std::variant<quenbar::ChapterSummary, std::exception_ptr>;
+
+    // Throws when the chapter cannot be read; nothing is open then.
+    void openChapter(const std::shared_ptr<Library>& library, const std::string& chapterId);
+    void closeChapter();
+    // True when nothing the writer typed is left unsaved.
+    bool flushPendingSave();
+    bool leaveChapterOrAlert();
+    static std::string saveFailureText(const std::exception& error);
+    static std::string plainText(const quenbar::Document& document);
+    // The editor's edit hook.
+    void noteTyping(const quenbar::editor::ProseEdit& edit);
+    // The Format menu and the writing toolbar.
+    void performEditorCommand(quenbar::FormatCommand command);
+    static quenbar::editor::ProseTextView* keyWindowEditor();
+    // The writing settings the editor is given, read again from the library.
+    void reloadWritingSettings();
+
+    const std::optional<std::string>& openChapterID() const { return openChapterID_; }
+    const std::optional<std::string>& openToken() const { return openToken_; }
+    const quenbar::Document& document() const { return document_; }
+    int64_t documentRevision() const { return documentRevision_; }
+    uint64_t wordCount() const { return wordCount_; }
+    SaveState saveState() const { return saveState_; }
+    bool focusMode() const { return focusMode_; }
+    // Always notifies.
+    void setFocusMode(bool value);
+    const std::optional<quenbar::RailPanel>& openPanel() const { return openPanel_; }
+    void setOpenPanel(std::optional<quenbar::RailPanel> value);
+    bool showBookSearch() const { return showBookSearch_; }
+    void setShowBookSearch(bool value);
+    bool showBookReplace() const { return showBookReplace_; }
+    void setShowBookReplace(bool value);
+    bool smartTypography() const { return smartTypography_; }
+    void setSmartTypography(bool value);
+    const std::optional<quenbar::EditorSettings>& inputSettings() const { return inputSettings_; }
+    void setInputSettings(std::optional<quenbar::EditorSettings> value);
+
+signals:
+    void openChapterIDChanged();
+    void openTokenChanged();
+    void documentChanged();
+    void documentRevisionChanged();
+    void wordCountChanged();
+    void saveStateChanged();
+    void focusModeChanged();
+    void openPanelChanged();
+    void showBookSearchChanged();
+    void showBookReplaceChanged();
+    void smartTypographyChanged();
+    void inputSettingsChanged();
+
+private:
+    std::unique_ptr<quenbar::editor::SaveScheduler> makeSaveScheduler(const std::string& chapterId,
+                                                                      std::shared_ptr<Library> library);
+    // Runs on the save thread: touches no model state.
+    static void saveOnQueue(QPointer<LibraryModel> model, const SaveDocument& save, Library& library,
+                            const std::string& chapterId, const quenbar::Document& document);
+    void finishSave(const std::string& chapterId, const SaveResult& result);
+    void adoptPreparedDocument();
+    std::optional<quenbar::editor::ProseSnapshot> captureEdit(const std::string& token,
+                                                              const quenbar::editor::ProseEdit& edit);
+    void recountWordsLater(std::string text, std::string token);
+    void cancelWordCounter();
+    bool listsChapter(const std::string& chapterId);
+    void setOpenChapterID(std::optional<std::string> value);
+    void setOpenToken(std::optional<std::string> value);
+    void setDocument(quenbar::Document value);
+    void setWordCount(uint64_t value);
+    void setSaveState(SaveState value);
+
+    std::optional<std::string> openChapterID_;
+    std::optional<std::string> openToken_;
+    quenbar::Document document_;
+    int64_t documentRevision_ = 0;
+    uint64_t wordCount_ = 0;
+    SaveState saveState_ = SaveState::saved;
+    int64_t opens_ = 0;
+    std::unique_ptr<quenbar::editor::SaveScheduler> scheduler_;
+    int64_t savesInFlight_ = 0;
+    // Set to true to drop the pending delayed count.
+    std::shared_ptr<bool> wordCounter_;
+    bool focusMode_ = false;
+    std::optional<quenbar::RailPanel> openPanel_;
+    bool showBookSearch_ = false;
+    bool showBookReplace_ = false;
+    bool smartTypography_ = true;
+    std::optional<quenbar::EditorSettings> inputSettings_;
+
+    // ---- Stages, their screens and the side panels of the book workspace.
+public:
+    // The draft screen as the screen catalogue names it.
+    static constexpr const char* draftScreenId = "write:";
+    static bool isDraftScreen(const std::optional<quenbar::Screen>& screen) {
+        return screen && screen->id == draftScreenId;
+    }
+
+    const std::vector<quenbar::StageLayout>& layouts() const { return layouts_; }
+    quenbar::StageLayout currentLayout() const;
+    std::optional<quenbar::Screen> currentScreen() const;
+    // The screens a stage shows for the selected book; the layout's own without AI screens otherwise.
+    std::vector<quenbar::Screen> layoutScreens(const quenbar::StageLayout& layout) const;
+    void applyStage(quenbar::Stage stage);
+    void selectScreen(const std::string& screenId);
+    // Shows a screen of any stage, switching stage first.
+    void showScreen(const std::string& screenId);
+    void togglePanel(quenbar::RailPanel panel);
+
+    const std::string& screenId() const { return screenId_; }
+    void setScreenId(std::string value);
+
+signals:
+    void screenIdChanged();
+
+private:
+    std::vector<quenbar::StageLayout> layouts_ = quenbar::bindings::stageLayouts();
+    std::string screenId_;
+
+    // ---- Backups off the main thread, and restoring a backup.
+public:
+    // Replaces the library with a backup file. Finishes once the library is open
+    // again (or could not be opened); failures end in the alert.
+    QFuture<void> restoreBackup(const std::string& backupPath);
+    // Throws when the library cannot be opened; the model then has none.
+    void reopenAfterRestore(const std::optional<std::string>& bookId);
+
+private:
+    void replaceLibrary(const std::string& backupPath, const std::function<void()>& done);
+    void endRestore(const std::optional<std::string>& bookId, const std::function<void()>& done);
+
+    // The running scheduled backup with its follow-up check; unset when none runs.
+    std::optional<QFuture<void>> backupTask_;
+};

@@ -1,0 +1,87 @@
+// Replacing the whole library with one of its backups: everything that uses the
+// library stops and lets go of its handle, the core swaps the files on a worker
+// thread, and the library opens again with the writer back on their book.
+
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <memory>
+#include <variant>
+
+#include "library/LibraryModel.h"
+
+namespace {
+
+using RestoreResult = std::variant<quenbar::RestoreReport, std::string>;
+
+}  // namespace
+
+QFuture<void> LibraryModel::restoreBackup(const std::string& backupPath) {
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    QFuture<void> finished = done->future();
+    const auto finish = [done] { done->finish(); };
+
+    if (restoring_ || importing_ || exportID_ || !leaveChapterOrAlert()) {
+        finish();
+        return finished;
+    }
+    setRestoring(true);
+    // The core refuses while any handle of this process is open, and a running
+    // backup holds one: wait for it, whatever its outcome.
+    if (backupTask_) {
+        backupTask_->then(this, [this, backupPath, finish] { replaceLibrary(backupPath, finish); });
+    } else {
+        replaceLibrary(backupPath, finish);
+    }
+    return finished;
+}
+
+void LibraryModel::replaceLibrary(const std::string& backupPath, const std::function<void()>& done) {
+    const std::optional<std::string> bookId = selectedBookID_;
+    selectBook(std::nullopt);
+    // Text typed while the backup ran could not be saved: the chapter stays open.
+    if (selectedBookID_ || openChapterID_) {
+        setRestoring(false);
+        done();
+        return;
+    }
+    setLibrary(nullptr);
+
+    QtConcurrent::run([library = databasePath_, backupPath, folder = effectiveBackupsFolder(),
+                       now = currentTimeMs()]() -> RestoreResult {
+        try {
+            return quenbar::bindings::backupRestore(library, backupPath, folder, now);
+        } catch (const std::exception& error) {
+            return errorMessage(error);
+        }
+    }).then(this, [this, bookId, done](const RestoreResult& result) {
+        if (const auto* message = std::get_if<std::string>(&result)) {
+            setAlert(*message);
+            endRestore(bookId, done);
+        } else if (std::get<quenbar::RestoreReport>(result).safetyBackup) {
+            // The book cards then count the safety copy as the latest backup.
+            checkLocalBackups().then(this, [this, bookId, done] { endRestore(bookId, done); });
+        } else {
+            endRestore(bookId, done);
+        }
+    });
+}
+
+void LibraryModel::endRestore(const std::optional<std::string>& bookId, const std::function<void()>& done) {
+    runAlerting([&] { reopenAfterRestore(bookId); });
+    setRestoring(false);
+    done();
+}
+
+void LibraryModel::reopenAfterRestore(const std::optional<std::string>& bookId) {
+    setLibrary(std::make_shared<Library>(databasePath_));
+    attachChapterList();
+    reloadWritingSettings();
+    reloadBooks();
+    // The restored library may not hold the book that was open.
+    const bool listed = bookId && std::any_of(books_.begin(), books_.end(),
+                                              [&](const auto& book) { return book.id == *bookId; });
+    if (listed) selectBook(bookId);
+}

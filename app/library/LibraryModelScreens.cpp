@@ -1,0 +1,78 @@
+// The stages of the book workspace: which screens a stage shows for the book,
+// which screen and side panel a stage opens with, and moving between screens.
+
+#include <algorithm>
+
+#include "library/LibraryModel.h"
+
+using quenbar::Screen;
+using quenbar::StageLayout;
+
+quenbar::StageLayout LibraryModel::currentLayout() const {
+    for (const auto& layout : layouts_)
+        if (layout.stage == stage_) return layout;
+    return StageLayout{stage_, "", "", {}, {}, std::nullopt};
+}
+
+std::optional<Screen> LibraryModel::currentScreen() const {
+    if (!selectedBookID_ || screenId_.empty()) return std::nullopt;
+    // The AI report catalogue answers for report ids once it is part of the core.
+    return quenbar::bindings::toolGridScreen(screenId_);
+}
+
+std::vector<Screen> LibraryModel::layoutScreens(const StageLayout& layout) const {
+    if (library_ && selectedBookID_) {
+        try {
+            return library_->screenStage(*selectedBookID_, layout.stage).screens;
+        } catch (const std::exception&) {
+            // Silently falls back to the layout's own list.
+        }
+    }
+    std::vector<Screen> screens;
+    std::copy_if(layout.screens.begin(), layout.screens.end(), std::back_inserter(screens),
+                 [](const Screen& screen) { return !screen.requiresAi; });
+    return screens;
+}
+
+void LibraryModel::applyStage(quenbar::Stage stage) {
+    setStage(stage);
+    const StageLayout layout = currentLayout();
+    const auto screens = layoutScreens(layout);
+    setScreenId(screens.empty() ? std::string() : screens.front().id);
+    std::optional<quenbar::RailPanel> panel = layout.openPanel;
+    // A stage never opens a panel that talks to the writing AI by itself; the
+    // continuity panel waits for a ready writing connection or a stored report,
+    // and neither exists yet.
+    if (panel && quenbar::bindings::railPanelUsesAi(*panel)) panel.reset();
+    setOpenPanel(panel);
+}
+
+void LibraryModel::selectScreen(const std::string& screenId) {
+    const auto screens = layoutScreens(currentLayout());
+    if (std::none_of(screens.begin(), screens.end(), [&](const Screen& screen) { return screen.id == screenId; }))
+        return;
+    if (screenId != screenId_ && !flushPendingSave()) return;
+    setScreenId(screenId);
+}
+
+void LibraryModel::showScreen(const std::string& screenId) {
+    const auto screen = quenbar::bindings::toolGridScreen(screenId);
+    if (!screen || screen->requiresAi) return;
+    if (!flushPendingSave()) return;
+    std::vector<std::string> row;
+    for (const auto& shown : layoutScreens(currentLayout())) row.push_back(shown.id);
+    const quenbar::Stage stage = quenbar::bindings::stageOfScreen(stage_, row, screenId);
+    if (stage != stage_) {
+        selectStage(stage);
+        if (stage != stage_) return;
+    }
+    setScreenId(screenId);
+}
+
+void LibraryModel::togglePanel(quenbar::RailPanel panel) {
+    const auto rail = currentLayout().rail;
+    if (std::find(rail.begin(), rail.end(), panel) == rail.end()) return;
+    setOpenPanel(openPanel_ == panel ? std::nullopt : std::optional<quenbar::RailPanel>(panel));
+}
+
+void LibraryModel::setScreenId(std::string value) { store(screenId_, std::move(value), &LibraryModel::screenIdChanged); }

@@ -1,0 +1,255 @@
+#include "library/LibraryView.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "controls/ButtonStyles.h"
+#include "library/EmptyLibraryView.h"
+#include "theme/Font.h"
+#include "theme/Icons.h"
+#include "library/LibraryBookCard.h"
+#include "library/LibraryModel.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+#include "text/UiText.h"
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString copy(quenbar::CopyKey key) { return qs(quenbar::bindings::copyText(key)); }
+
+
+QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
+    auto* result = new QLabel(text, parent);
+    result->setTextFormat(Qt::PlainText);
+    result->setFont(font);
+    return result;
+}
+
+// A borderless button drawn as a link in the accent colour.
+QPushButton* linkButton(const QString& text, const QFont& font, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setFont(font);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; margin: 0; text-align: left; background: transparent; }"));
+    return button;
+}
+
+// Adaptive columns at least 280 wide, 16 apart; each row as tall as its tallest card.
+class BookGrid : public QWidget {
+public:
+    static constexpr int minimumColumn = 280;
+    static constexpr int spacing = 16;
+
+    BookGrid(QList<QWidget*> cards, QWidget* parent) : QWidget(parent), cards_(std::move(cards)) {
+        layout_ = new QGridLayout(this);
+        layout_->setContentsMargins(0, 0, 0, 0);
+        layout_->setSpacing(spacing);
+        for (QWidget* card : cards_) card->setParent(this);
+        arrange(1);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        arrange(std::max(1, (event->size().width() + spacing) / (minimumColumn + spacing)));
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    void arrange(int columns) {
+        if (columns == columns_) return;
+        for (QWidget* card : cards_) layout_->removeWidget(card);
+        for (int c = 0; c < std::max(columns, columns_); ++c) layout_->setColumnStretch(c, c < columns ? 1 : 0);
+        columns_ = columns;
+        for (int i = 0; i < cards_.size(); ++i) layout_->addWidget(cards_[i], i / columns, i % columns);
+    }
+
+    QList<QWidget*> cards_;
+    QGridLayout* layout_;
+    int columns_ = 0;
+};
+
+}  // namespace
+
+LibraryView::LibraryView(LibraryModel& model, QWidget* parent) : QScrollArea(parent), model_(model) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* page = new QWidget;
+    auto* centre = new QHBoxLayout(page);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto* columnWidget = new QWidget(page);
+    columnWidget->setMaximumWidth(1160);
+    columnWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centre->addWidget(columnWidget);
+    column_ = new QVBoxLayout(columnWidget);
+    column_->setContentsMargins(40, 36, 40, 36);
+    column_->setSpacing(28);
+    column_->addStretch(1);
+    setWidget(page);
+
+    // The search field lives across reloads so typing keeps its focus.
+    search_ = new QLineEdit(columnWidget);
+    search_->setObjectName(QStringLiteral("quenbar-tour-search-projects"));
+    search_->setPlaceholderText(copy(quenbar::CopyKey::searchProjects));
+    search_->setMaximumWidth(320);
+    search_->setFont(Font::ui13());
+    connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setQuery(text.toStdString()); });
+
+    for (auto signal : {&LibraryModel::booksChanged, &LibraryModel::homeChanged,
+                        &LibraryModel::checkingLocalBackupsChanged, &LibraryModel::checkedBackupChanged})
+        connect(&model_, signal, this, &LibraryView::refresh);
+    connect(&model_, &LibraryModel::queryChanged, this, [this] {
+        if (search_->text().toStdString() != model_.query()) search_->setText(qs(model_.query()));
+    });
+    followTheme(this, [this] {
+        QPalette colors = palette();
+        colors.setColor(QPalette::Window, currentPalette().bg);
+        setPalette(colors);
+        widget()->setPalette(colors);
+        widget()->setAutoFillBackground(true);
+        refresh();
+    });
+}
+
+void LibraryView::refresh() {
+    // Parts may be refreshed from one of their own buttons: hide now, delete later.
+    for (QWidget* part : parts_) {
+        column_->removeWidget(part);
+        part->hide();
+        part->deleteLater();
+    }
+    parts_.clear();
+    column_->removeWidget(search_);
+    search_->hide();
+
+    const auto& home = model_.home();
+    // Everything sits above the closing stretch, at its own height.
+    auto add = [this](QWidget* part) {
+        parts_.append(part);
+        column_->insertWidget(column_->count() - 1, part);
+    };
+    add(header());
+    if (home && home->continueWriting) add(continueRow());
+    if (home && home->showSearch) {
+        column_->insertWidget(column_->count() - 1, search_);
+        search_->show();
+    }
+    if (home && home->noMatches) {
+        auto* noMatches = label(qs(*home->noMatches), Font::ui13(), nullptr);
+        noMatches->setObjectName(QStringLiteral("noMatches"));
+        setTextColor(noMatches, currentPalette().muted);
+        add(noMatches);
+    }
+    if (model_.books().empty())
+        add(new EmptyLibraryView(model_));
+    else
+        add(grid());
+}
+
+QWidget* LibraryView::header() {
+    const Palette& colors = currentPalette();
+    const auto& home = model_.home();
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("header"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+
+    auto* titleBlock = new QVBoxLayout;
+    titleBlock->setSpacing(4);
+    QFont serif = QFont(QStringLiteral("Georgia"));
+    serif.setStyleHint(QFont::Serif);
+    serif.setPixelSize(30);
+    serif.setWeight(QFont::DemiBold);
+    auto* heading = label(home ? qs(home->heading) : uiText("Your Library"), serif, header);
+    heading->setObjectName(QStringLiteral("heading"));
+    setTextColor(heading, colors.ink);
+    titleBlock->addWidget(heading);
+
+    // Read as one element; the separator is not read.
+    const QString place = uiText("On this computer");
+    QString where = place, spoken = place;
+    if (home && !home->countLine.empty()) {
+        where = qs(home->countLine) + QStringLiteral("  ·  ") + place;
+        spoken = qs(home->countLine) + QStringLiteral(" ") + place;
+    }
+    auto* location = label(where, Font::ui13(), header);
+    location->setObjectName(QStringLiteral("location"));
+    location->setAccessibleName(spoken);
+    setTextColor(location, colors.muted);
+    titleBlock->addWidget(location);
+
+    if (!model_.books().empty()) {
+        const bool checking = model_.checkingLocalBackups();
+        auto* check = linkButton(checking ? uiText("Checking local backups…") : uiText("Check local backups"),
+                                 Font::ui12(), header);
+        check->setObjectName(QStringLiteral("checkBackups"));
+        check->setEnabled(!checking);
+        setTextColor(check, colors.accent);
+        connect(check, &QPushButton::clicked, this, [this] { model_.checkLocalBackups(); });
+        titleBlock->addWidget(check, 0, Qt::AlignLeft);
+    }
+    row->addLayout(titleBlock);
+    row->addStretch();
+
+    if (!model_.books().empty()) {
+        auto* newBook = new StyledButton(ButtonKind::secondary, copy(quenbar::CopyKey::newProjectButton), header);
+        newBook->setObjectName(QStringLiteral("quenbar-tour-new-project"));
+        newBook->setIcon(icons::icon(QStringLiteral("plus"), newBook->currentLook().label, 14));
+        connect(newBook, &StyledButton::clicked, this,
+                [this] { model_.setBookForm(LibraryModel::BookForm::newBook()); });
+        row->addWidget(newBook, 0, Qt::AlignBottom);
+    }
+    return header;
+}
+
+QWidget* LibraryView::continueRow() {
+    const Palette& colors = currentPalette();
+    const auto& prompt = *model_.home()->continueWriting;
+    auto* rowWidget = new QWidget;
+    rowWidget->setObjectName(QStringLiteral("continueWriting"));
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* text = label(qs(prompt.label), Font::ui13(), rowWidget);
+    setTextColor(text, colors.ink2);
+    row->addWidget(text);
+    auto* open = linkButton(qs(prompt.link), Font::ui13(), rowWidget);
+    open->setObjectName(QStringLiteral("quenbar-tour-continue-writing"));
+    setTextColor(open, colors.accent);
+    connect(open, &QPushButton::clicked, this, [this, id = prompt.bookId] { model_.selectBook(id); });
+    row->addWidget(open);
+    auto* dismiss = linkButton(QString(), Font::ui13(), rowWidget);
+    dismiss->setObjectName(QStringLiteral("dismissContinue"));
+    dismiss->setIcon(icons::icon(QStringLiteral("xmark"), colors.muted, 14));
+    dismiss->setAccessibleName(qs(prompt.dismissLabel));
+    dismiss->setToolTip(qs(prompt.dismissTooltip));
+    connect(dismiss, &QPushButton::clicked, this, [this] { model_.dismissContinueCard(); });
+    row->addWidget(dismiss);
+    row->addStretch();
+    return rowWidget;
+}
+
+QWidget* LibraryView::grid() {
+    QList<QWidget*> cards;
+    const auto& home = model_.home();
+    if (home) {
+        for (const auto& card : home->cards) {
+            // Outside the account's own library no card says whether it is on the web.
+            auto* view = new LibraryBookCard(model_, card, std::nullopt);
+            if (card.book.id == home->cards.front().book.id)
+                view->setObjectName(QStringLiteral("quenbar-tour-project-card"));
+            cards.append(view);
+        }
+    }
+    auto* result = new BookGrid(cards, nullptr);
+    result->setObjectName(QStringLiteral("bookGrid"));
+    return result;
+}

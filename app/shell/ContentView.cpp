@@ -1,0 +1,237 @@
+#include "shell/ContentView.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <quenbar/bindings.h>
+
+#include "shell/AlertPresenter.h"
+#include "workspace/BookFormSheet.h"
+#include "workspace/BookView.h"
+#include "library/LibraryView.h"
+#include "workspace/ProjectHeader.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+#include "text/UiText.h"
+#include "navigation/WorkspaceHeader.h"
+
+namespace {
+
+void dispose(QWidget* widget) {
+    if (!widget) return;
+    widget->hide();
+    widget->deleteLater();
+}
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+QString copy(quenbar::CopyKey key) { return text(quenbar::bindings::copyText(key)); }
+
+AlertButton cancelButton() { return {uiText("Cancel"), AlertButton::Role::cancel, {}}; }
+
+}  // namespace
+
+ContentView::ContentView(LibraryModel& model, Theme& theme, AlertPresenter& alerts, QWidget* parent)
+    : QWidget(parent), model_(model), theme_(theme), alerts_(alerts), column_(new QVBoxLayout(this)) {
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    setAutoFillBackground(true);
+    followTheme(this, [this] {
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, currentPalette().bg);
+        setPalette(colours);
+    });
+    showHeader();
+    showMainContent();
+    for (auto changed : {&LibraryModel::needsFirstRunChanged, &LibraryModel::selectedBookIDChanged,
+                         &LibraryModel::workspaceChanged, &LibraryModel::librarySectionChanged,
+                         &LibraryModel::booksChanged})
+        connect(&model_, changed, this, [this] {
+            showHeader();
+            showMainContent();
+        });
+    for (auto changed : {&LibraryModel::focusModeChanged, &LibraryModel::screenIdChanged})
+        connect(&model_, changed, this, &ContentView::showHeader);
+    // Presentations run after the change that raised them, never inside a model setter.
+    connect(&model_, &LibraryModel::alertChanged, this, [this] { QTimer::singleShot(0, this, &ContentView::presentAlert); });
+    connect(&model_, &LibraryModel::dialogChanged, this, [this] { QTimer::singleShot(0, this, &ContentView::presentDialog); });
+    connect(&model_, &LibraryModel::bookFormChanged, this,
+            [this] { QTimer::singleShot(0, this, &ContentView::presentBookForm); });
+    if (model_.alert()) QTimer::singleShot(0, this, &ContentView::presentAlert);
+}
+
+void ContentView::setFullScreen(bool fullScreen) {
+    if (fullScreen_ == fullScreen) return;
+    fullScreen_ = fullScreen;
+    if (header_) header_->setFullScreen(fullScreen);
+    emit fullScreenChanged(fullScreen);
+}
+
+bool ContentView::showsChrome() const {
+    if (model_.needsFirstRun()) return false;
+    if (!model_.selectedBookID()) return true;
+    // Focus writing on the draft leaves the page alone.
+    const auto screen = model_.currentScreen();
+    return !(model_.focusMode() && screen && screen->mode == "write");
+}
+
+void ContentView::showHeader() {
+    const auto book = model_.selectedBookID() ? model_.selectedBook() : std::nullopt;
+    // A book's header shows its title, so a renamed book gets a new one.
+    QString key;
+    if (showsChrome()) key = book ? QStringLiteral("book:") + text(book->id + "\n" + book->title) : QStringLiteral("library");
+    if (key == headerKey_ && bool(header_) == !key.isEmpty()) return;
+    // The change may come from a click inside the header being replaced.
+    dispose(header_);
+    header_ = nullptr;
+    headerKey_ = key;
+    if (key.isEmpty()) return;
+    if (book) {
+        header_ = new ProjectHeader(model_, theme_, *book, this);
+    } else {
+        auto* header = new WorkspaceHeader(theme_, this);
+        header->setWorkspace(model_.workspace());
+        header->setLibrarySection(model_.librarySection());
+        header->setImporting(model_.importing());
+        connect(header, &WorkspaceHeader::chooseWorkspace, &model_, &LibraryModel::setWorkspace);
+        connect(header, &WorkspaceHeader::chooseLibrarySection, &model_, &LibraryModel::setLibrarySection);
+        connect(&model_, &LibraryModel::workspaceChanged, header, [this, header] { header->setWorkspace(model_.workspace()); });
+        connect(&model_, &LibraryModel::librarySectionChanged, header,
+                [this, header] { header->setLibrarySection(model_.librarySection()); });
+        connect(&model_, &LibraryModel::importingChanged, header,
+                [this, header] { header->setImporting(model_.importing()); });
+        header_ = header;
+    }
+    header_->setFullScreen(fullScreen_);
+    column_->insertWidget(0, header_);
+}
+
+void ContentView::showMainContent() {
+    // The first-run and editorial rows are not part of the app yet and pass on.
+    const auto book = model_.selectedBookID() ? model_.selectedBook() : std::nullopt;
+    const bool libraryHome = model_.librarySection() == LibraryModel::LibrarySection::library;
+    const QString key = book ? QStringLiteral("book:") + text(book->id) : libraryHome ? QStringLiteral("library") : QString();
+    if (key == mainKey_ && bool(mainContent_) == !key.isEmpty()) return;
+    // The change may come from a click inside the content being replaced.
+    dispose(mainContent_);
+    mainContent_ = nullptr;
+    mainKey_ = key;
+    if (book)
+        mainContent_ = new BookView(model_, theme_, *book, this);
+    else if (libraryHome)
+        mainContent_ = new LibraryView(model_, this);
+    if (mainContent_) column_->addWidget(mainContent_, 1);
+}
+
+BookFormHost ContentView::bookFormHost() {
+    const QPointer<LibraryModel> m(&model_);
+    BookFormHost host;
+    host.bookSettingsForm = [m](const std::string& id) { return m ? m->bookSettings(id) : std::nullopt; };
+    host.saveBookSettings = [m](const std::string& id, const quenbar::BookSettings& settings) {
+        return m && m->saveBookSettings(id, settings);
+    };
+    host.createBook = [m](const std::string& title, const std::string& language) {
+        if (m) m->createBook(title, language);
+    };
+    host.alert = [m]() -> std::optional<QString> {
+        if (!m || !m->alert()) return std::nullopt;
+        return text(*m->alert());
+    };
+    host.books = [m] { return m ? m->books() : std::vector<quenbar::ProjectSummary>{}; };
+    host.presentDeleteBook = [m](const quenbar::ProjectSummary& book) {
+        if (m) m->presentDialog(LibraryModel::DeleteBook{book});
+    };
+    return host;
+}
+
+void ContentView::presentBookForm() {
+    const auto& form = model_.bookForm();
+    if (!form) {
+        if (bookForm_) bookForm_->reject();
+        return;
+    }
+    // One sheet per form: a form for another book replaces the one shown.
+    if (bookForm_ && bookForm_->form().identity() == form->identity()) return;
+    if (bookForm_) {
+        bookForm_->disconnect(this);
+        bookForm_->reject();
+    }
+    bookForm_ = new BookFormSheet(*form, bookFormHost(), this);
+    bookForm_->setAttribute(Qt::WA_DeleteOnClose);
+    const std::string identity = form->identity();
+    connect(bookForm_, &QDialog::finished, this, [this, identity] {
+        if (model_.bookForm() && model_.bookForm()->identity() == identity) model_.setBookForm(std::nullopt);
+    });
+    bookForm_->open();
+}
+
+void ContentView::presentAlert() {
+    if (presenting_ || !model_.alert()) return;
+    presenting_ = true;
+    const Alert alert{uiText("Quenbar"), text(*model_.alert()), {AlertButton{uiText("OK"), AlertButton::Role::normal, {}}},
+                      std::nullopt, {}};
+    alerts_.run(alert);
+    presenting_ = false;
+    model_.setAlert(std::nullopt);
+}
+
+QString ContentView::dialogTitle(const std::optional<LibraryModel::Dialog>& dialog) {
+    if (!dialog) return {};
+    return std::visit(
+        [](const auto& value) -> QString {
+            using Kind = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Kind, LibraryModel::RenameBook>) {
+                return uiText("Rename book");
+            } else if constexpr (std::is_same_v<Kind, LibraryModel::DeleteBook>) {
+                return QStringLiteral("Delete \u201C") + text(value.book.title) + QStringLiteral("\u201D?");
+            } else if constexpr (std::is_same_v<Kind, LibraryModel::RenameChapter>) {
+                return uiText("Rename chapter");
+            } else {
+                return text(quenbar::bindings::chapterDeletePrompt(value.chapter.title));
+            }
+        },
+        *dialog);
+}
+
+QString ContentView::dialogButtonLabel(const LibraryModel::Dialog&) { return copy(quenbar::CopyKey::delete_); }
+
+Alert ContentView::dialogAlert(const LibraryModel::Dialog& dialog) {
+    Alert alert{dialogTitle(dialog), {}, {}, std::nullopt, {}};
+    if (std::holds_alternative<LibraryModel::RenameBook>(dialog) ||
+        std::holds_alternative<LibraryModel::RenameChapter>(dialog)) {
+        alert.fieldPrompt = uiText("Title");
+        alert.fieldText = text(model_.draftTitle());
+        alert.buttons = {{uiText("Rename"), AlertButton::Role::normal, {}}, cancelButton()};
+    } else if (const auto* book = std::get_if<LibraryModel::DeleteBook>(&dialog)) {
+        const auto form = model_.bookSettings(book->book.id);
+        alert.message = copy(quenbar::CopyKey::deleteProjectWarning);
+        alert.fieldPrompt = form ? text(form->deletePrompt) : text(book->book.title);
+        alert.fieldText = text(model_.draftTitle());
+        const std::string title = book->book.title;
+        alert.buttons = {{copy(quenbar::CopyKey::deleteForever), AlertButton::Role::destructive,
+                          [title](const QString& typed) {
+                              return quenbar::bindings::classifyTextValue(typed.toStdString(), title);
+                          }},
+                         cancelButton()};
+    } else {
+        alert.buttons = {{dialogButtonLabel(dialog), AlertButton::Role::destructive, {}}, cancelButton()};
+    }
+    return alert;
+}
+
+void ContentView::presentDialog() {
+    if (presenting_ || !model_.dialog()) return;
+    presenting_ = true;
+    const LibraryModel::Dialog dialog = *model_.dialog();
+    const Alert alert = dialogAlert(dialog);
+    const AlertAnswer answer = alerts_.run(alert);
+    presenting_ = false;
+    const bool confirmed = answer.button == 0 && alert.buttons[0].role != AlertButton::Role::cancel &&
+                           (!alert.buttons[0].enabledFor || alert.buttons[0].enabledFor(answer.fieldText));
+    if (!confirmed) {
+        model_.setDialog(std::nullopt);
+        return;
+    }
+    if (alert.fieldPrompt) model_.setDraftTitle(answer.fieldText.toStdString());
+    model_.confirmDialog(dialog);
+}

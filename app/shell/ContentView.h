@@ -1,0 +1,65 @@
+#pragma once
+// The main window's root: picks what the window shows from the library model and
+// hosts what the model raises instead of presenting it itself (the book and chapter
+// dialogs and the application alert). Screens that are not part of the app yet are
+// passed over: the next row of the choice applies.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "library/LibraryModel.h"
+#include "navigation/WorkspaceHeader.h"
+
+class AlertPresenter;
+class BookFormSheet;
+struct BookFormHost;
+class QVBoxLayout;
+class Theme;
+struct Alert;
+
+class ContentView : public QWidget {
+    Q_OBJECT
+public:
+    ContentView(LibraryModel& model, Theme& theme, AlertPresenter& alerts, QWidget* parent = nullptr);
+
+    LibraryModel& model() const { return model_; }
+    QWidget* mainContent() const { return mainContent_; }
+    // The library's header, or the selected book's.
+    AppHeader* header() const { return header_; }
+    WorkspaceHeader* workspaceHeader() const { return qobject_cast<WorkspaceHeader*>(header_.data()); }
+
+    // Whether the window header shows: not during first run nor while focus writing on the draft.
+    bool showsChrome() const;
+
+    bool isFullScreen() const { return fullScreen_; }
+    void setFullScreen(bool fullScreen);
+
+    // The texts of the book and chapter dialogs.
+    static QString dialogTitle(const std::optional<LibraryModel::Dialog>& dialog);
+    static QString dialogButtonLabel(const LibraryModel::Dialog& dialog);
+    // The alert that stands for a dialog; the delete-book prompt comes from the book's settings.
+    Alert dialogAlert(const LibraryModel::Dialog& dialog);
+
+signals:
+    void fullScreenChanged(bool fullScreen);
+
+private:
+    void showHeader();
+    void showMainContent();
+    void presentAlert();
+    void presentDialog();
+    void presentBookForm();
+    BookFormHost bookFormHost();
+
+    LibraryModel& model_;
+    Theme& theme_;
+    AlertPresenter& alerts_;
+    QVBoxLayout* column_;
+    QPointer<AppHeader> header_;
+    QString headerKey_;
+    QPointer<QWidget> mainContent_;
+    QString mainKey_;
+    QPointer<BookFormSheet> bookForm_;
+    bool fullScreen_ = false;
+    bool presenting_ = false;
+};

@@ -1,0 +1,26 @@
+#include "shell/MainWindow.h"
+
+#include "account/AccountWorkspace.h"
+#include "shell/ContentView.h"
+#include "shell/WindowChrome.h"
+
+MainWindow::MainWindow(AccountWorkspace& account, Theme& theme, AlertPresenter& alerts, QWidget* parent)
+    : QMainWindow(parent), account_(account), theme_(theme), alerts_(alerts) {
+    setWindowTitle(QStringLiteral("Quenbar"));
+    setMinimumSize(minimumContentSize);
+    resize(defaultSize);
+    chrome_ = new WindowChromeController(this, std::nullopt, [this](bool fullScreen) {
+        if (content_) content_->setFullScreen(fullScreen);
+    });
+    rebuildContent();
+    connect(&account_, &AccountWorkspace::activeLibraryChanged, this, &MainWindow::rebuildContent);
+}
+
+bool MainWindow::isFullScreenFlag() const { return chrome_->isFullScreen(); }
+
+void MainWindow::rebuildContent() {
+    auto* content = new ContentView(account_.activeLibrary(), theme_, alerts_, this);
+    content->setFullScreen(chrome_->isFullScreen());
+    setCentralWidget(content);  // deletes the previous view and all its state
+    content_ = content;
+}

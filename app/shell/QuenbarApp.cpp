@@ -1,0 +1,16 @@
+#include <QApplication>
+
+#include "shell/QuenbarApp.h"
+
+int main(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    const StartupOptions options = StartupOptions::parse(arguments);
+    if (options.mode == StartupOptions::Mode::measurementNoArgument) return 2;
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quenbar"));
+    QApplication::setDesktopFileName(QStringLiteral("quenbar"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    return QuenbarApp::launch(options);
+}

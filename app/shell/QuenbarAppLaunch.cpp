@@ -1,0 +1,82 @@
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstdio>
+
+#include <quenbar/bindings.h>
+
+#include "library/LibraryModel.h"
+#include "shell/Preferences.h"
+#include "shell/QuenbarApp.h"
+#include "text/UiText.h"
+
+namespace {
+
+std::vector<std::string> preferredLanguages() {
+    std::vector<std::string> languages;
+    for (const QString& language : QLocale::system().uiLanguages()) languages.push_back(language.toStdString());
+    return languages;
+}
+
+// Qt's own texts (file dialogs, standard buttons) follow the chosen language too.
+void usePlatformLanguage(const QString& language) {
+    QLocale::setDefault(QLocale(language));
+    static QTranslator qtTexts;
+    if (qtTexts.load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
+}
+
+}  // namespace
+
+QSettings& QuenbarApp::preferences() { return preferences::shared(); }
+
+QString QuenbarApp::fixInterfaceLanguage(const std::string& libraryPath) {
+    const quenbar::LaunchSettings stored = quenbar::bindings::readLaunchSettings(libraryPath);
+    const std::string language = quenbar::bindings::bestInterfaceLanguage(stored.interfaceLanguage, preferredLanguages());
+    quenbar::bindings::setInterfaceLanguage(language);
+    LaunchValues& values = LaunchValues::current();
+    values.language = QString::fromStdString(language);
+    values.launchLanguageSetting = QString::fromStdString(stored.interfaceLanguage);
+    usePlatformLanguage(values.language);
+    return values.language;
+}
+
+Alert QuenbarApp::lockAlert(const QString& errorMessage, const quenbar::Notice& lockTexts) {
+    const bool heldByAnotherCopy = errorMessage == QString::fromStdString(lockTexts.body);
+    // The fallback title is fixed English, as the error's own message already is in the interface language.
+    const QString title = heldByAnotherCopy ? QString::fromStdString(lockTexts.title)
+                                            : QStringLiteral("Quenbar couldn\u2019t open your library");
+    return Alert{title, errorMessage, {AlertButton{uiText("Close"), AlertButton::Role::normal, {}}}, std::nullopt, {}};
+}
+
+int QuenbarApp::launch(const StartupOptions& options) {
+    switch (options.mode) {
+        case StartupOptions::Mode::measurementNoArgument: return 2;
+        case StartupOptions::Mode::measurement:
+        case StartupOptions::Mode::selfCheck:
+            std::fputs("quenbar: this build has neither the self check nor the editor measurement\n", stderr);
+            return 1;
+        case StartupOptions::Mode::app: break;
+    }
+
+    const std::string path = LibraryModel::defaultDatabasePath();
+    fixInterfaceLanguage(path);
+
+    std::unique_ptr<quenbar::bindings::InstanceLock> lock;
+    try {
+        lock = std::make_unique<quenbar::bindings::InstanceLock>(
+            options.relaunched ? quenbar::bindings::InstanceLock::acquireWaiting(path)
+                               : quenbar::bindings::InstanceLock::acquire(path));
+    } catch (const std::exception& error) {
+        const Alert alert = lockAlert(QString::fromUtf8(error.what()), quenbar::bindings::instanceLockMessage());
+        AlertPresenter::shared().run(alert);
+        // Not 0: whoever started this copy learns that it did not open.
+        return 1;
+    }
+
+    QuenbarApp app;
+    app.showMainWindow();
+    return QApplication::exec();
+}

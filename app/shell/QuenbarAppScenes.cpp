@@ -1,0 +1,84 @@
+#include <QApplication>
+
+#include <quenbar/bindings.h>
+
+#include "account/AccountWorkspace.h"
+#include "shell/ContentView.h"
+#include "library/LibraryModel.h"
+#include "shell/MainWindow.h"
+#include "shell/QuenbarApp.h"
+#include "theme/Theme.h"
+#include "platform/SystemColorScheme.h"
+
+namespace {
+
+quenbar::AppTheme appTheme(ThemeChoice choice) {
+    switch (choice) {
+        case ThemeChoice::system: return quenbar::AppTheme::system;
+        case ThemeChoice::light: return quenbar::AppTheme::light;
+        case ThemeChoice::sepia: return quenbar::AppTheme::sepia;
+        case ThemeChoice::dark: return quenbar::AppTheme::dark;
+    }
+    return quenbar::AppTheme::system;
+}
+
+ThemeChoice themeChoice(quenbar::AppTheme theme) {
+    switch (theme) {
+        case quenbar::AppTheme::system: return ThemeChoice::system;
+        case quenbar::AppTheme::light: return ThemeChoice::light;
+        case quenbar::AppTheme::sepia: return ThemeChoice::sepia;
+        case quenbar::AppTheme::dark: return ThemeChoice::dark;
+    }
+    return ThemeChoice::system;
+}
+
+}  // namespace
+
+QuenbarApp::QuenbarApp()
+    : systemScheme_(std::make_unique<SystemColorScheme>()),
+      theme_(std::make_unique<Theme>(preferences(), *systemScheme_)) {
+    auto deviceLibrary = std::make_unique<LibraryModel>(LibraryModel::defaultDatabasePath(), preferences(),
+                                                        LibraryModel::defaultBackupsFolder(), nullptr, nullptr);
+    account_ = std::make_unique<AccountWorkspace>(std::move(deviceLibrary));
+    mainWindow_ = std::make_unique<MainWindow>(*account_, *theme_, AlertPresenter::shared());
+    connect(theme_.get(), &Theme::choiceChanged, this, &QuenbarApp::themeChanged);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &QuenbarApp::applicationStateChanged);
+    // The first scheduled backup comes half an hour after the window is shown, never at once.
+    backupTick_.setInterval(backupIntervalMs);
+    connect(&backupTick_, &QTimer::timeout, this, [this] { account_->activeLibrary().runScheduledBackup(); });
+}
+
+QuenbarApp::~QuenbarApp() = default;
+
+void QuenbarApp::showMainWindow() {
+    mainWindow_->show();
+    windowAppeared();
+}
+
+void QuenbarApp::windowAppeared() {
+    LibraryModel& model = account_->activeLibrary();
+    if (const auto& library = model.library()) {
+        try {
+            // The library keeps its own theme and adopts the preference's only when it has none.
+            const auto stored = library->prefsLaunchSettings(themechoice::rawValue(theme_->choice()).toStdString());
+            theme_->setChoice(themeChoice(stored));
+        } catch (const std::exception&) {
+            // The preference keeps its value.
+        }
+    }
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
+    backupTick_.start();
+}
+
+void QuenbarApp::applicationStateChanged(Qt::ApplicationState state) {
+    // Leaving the foreground writes the pending chapter save at once.
+    if (state != Qt::ApplicationActive) account_->activeLibrary().flushPendingSave();
+}
+
+void QuenbarApp::themeChanged() {
+    LibraryModel& model = account_->activeLibrary();
+    model.runAlerting([&] {
+        if (const auto& library = model.library()) library->prefsSetTheme(appTheme(theme_->choice()));
+    });
+}

@@ -1,0 +1,132 @@
+#include "theme/Icons.h"
+
+#include <QDirIterator>
+#include <QFontDatabase>
+#include <QPainter>
+
+namespace icons {
+
+bool loadFont() {
+    static const bool loaded = [] {
+        if (QFontDatabase::hasFamily(fontFamily)) return true;
+        QDirIterator files(QStringLiteral("/usr/share/fonts"), {QStringLiteral("MaterialIcons-Regular.ttf")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            if (QFontDatabase::addApplicationFont(files.next()) >= 0) return true;
+        return false;
+    }();
+    return loaded;
+}
+
+const std::vector<std::pair<QString, QString>>& table() {
+    static const std::vector<std::pair<QString, QString>> symbols{
+        {"arrow.down", "arrow_downward"},
+        {"arrow.down.right.and.arrow.up.left", "close_fullscreen"},
+        {"arrow.triangle.2.circlepath", "sync"},
+        {"arrow.up", "arrow_upward"},
+        {"arrow.up.left.and.arrow.down.right", "open_in_full"},
+        {"arrow.up.right", "north_east"},
+        {"arrow.up.right.square", "open_in_new"},
+        {"arrow.uturn.backward", "undo"},
+        {"arrow.uturn.forward", "redo"},
+        {"book", "book"},
+        {"bubble.left", "chat_bubble_outline"},
+        {"checklist", "checklist"},
+        {"checkmark", "check"},
+        {"checkmark.circle", "check_circle"},
+        {"checkmark.shield", "verified_user"},
+        {"chevron.down", "expand_more"},
+        {"chevron.left", "chevron_left"},
+        {"chevron.right", "chevron_right"},
+        {"circle.lefthalf.filled", "contrast"},
+        {"clock", "schedule"},
+        {"clock.arrow.circlepath", "history"},
+        {"doc.on.doc", "content_copy"},
+        {"ellipsis", "more_horiz"},
+        {"ellipsis.circle", "pending"},
+        {"exclamationmark.arrow.triangle.2.circlepath", "sync_problem"},
+        {"exclamationmark.triangle", "warning"},
+        {"externaldrive", "storage"},
+        {"externaldrive.badge.checkmark", "backup"},
+        {"gearshape", "settings"},
+        {"globe", "language"},
+        {"icloud", "cloud"},
+        {"key", "vpn_key"},
+        {"laptopcomputer", "laptop"},
+        {"largecircle.fill.circle", "radio_button_checked"},
+        {"line.3.horizontal", "menu"},
+        {"link", "link"},
+        {"list.bullet", "format_list_bulleted"},
+        {"lock", "lock"},
+        {"magnifyingglass", "search"},
+        {"map", "map"},
+        {"note.text", "sticky_note_2"},
+        {"paperplane", "send"},
+        {"paperplane.fill", "send"},
+        {"party.popper.fill", "celebration"},
+        {"pencil", "edit"},
+        {"pencil.line", "edit"},
+        {"person.crop.circle", "account_circle"},
+        {"pin.fill", "push_pin"},
+        {"plus", "add"},
+        {"point.3.connected.trianglepath.dotted", "device_hub"},
+        {"scope", "gps_fixed"},
+        {"shield", "shield"},
+        {"slider.horizontal.3", "tune"},
+        {"sparkles", "auto_awesome"},
+        {"square.3.layers.3d", "layers"},
+        {"square.and.arrow.down", "file_download"},
+        {"star.fill", "star"},
+        {"text.aligncenter", "format_align_center"},
+        {"text.bubble", "comment"},
+        {"text.magnifyingglass", "find_in_page"},
+        {"text.quote", "format_quote"},
+        {"text.viewfinder", "document_scanner"},
+        {"trash", "delete"},
+        {"wrench.and.screwdriver", "build"},
+        {"xmark", "close"},
+    };
+    return symbols;
+}
+
+QString ligature(const QString& symbol) {
+    for (const auto& [name, glyph] : table())
+        if (name == symbol) return glyph;
+    return {};
+}
+
+QFont font(int pixelSize) {
+    QFont result(fontFamily);
+    result.setPixelSize(pixelSize);
+    result.setStyleStrategy(QFont::NoFontMerging);
+    return result;
+}
+
+QPixmap pixmap(const QString& symbol, const QColor& color, int pixelSize, qreal devicePixelRatio) {
+    QPixmap picture(QSize(pixelSize, pixelSize) * devicePixelRatio);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    draw(painter, QRectF(0, 0, pixelSize, pixelSize), symbol, color, pixelSize);
+    return picture;
+}
+
+void draw(QPainter& painter, const QRectF& box, const QString& symbol, const QColor& color, int pixelSize) {
+    const QString glyph = ligature(symbol);
+    if (glyph.isEmpty() || !loadFont()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font(pixelSize));
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, glyph);
+    painter.restore();
+}
+
+QIcon icon(const QString& symbol, const QColor& color, int pixelSize) {
+    QIcon result;
+    result.addPixmap(pixmap(symbol, color, pixelSize, 1.0));
+    result.addPixmap(pixmap(symbol, color, pixelSize, 2.0));
+    return result;
+}
+
+}  // namespace icons

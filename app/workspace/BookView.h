@@ -1,0 +1,48 @@
+#pragma once
+// The workspace of the selected book below its header: the screen row of the
+// stage, then the current screen beside the open side panel and the tool rail.
+// Focus writing on the draft leaves the screen alone; Escape ends it.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <quenbar/records.h>
+
+#include "workspace/ChapterCelebrationSheet.h"
+#include "navigation/SidePanel.h"
+
+class LibraryModel;
+class QHBoxLayout;
+class ScreenContent;
+class ScreenRowView;
+class Theme;
+class ToolRail;
+
+class BookView : public QWidget {
+    Q_OBJECT
+public:
+    BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSummary& book, QWidget* parent = nullptr);
+
+    // Focus mode on the draft screen.
+    bool focusWriting() const;
+
+    ScreenRowView* screenRow() const { return screenRow_; }
+    ScreenContent* content() const { return content_; }
+    SidePanel* sidePanel() const { return sidePanel_; }
+    ToolRail* toolRail() const { return toolRail_; }
+    ChapterCelebrationSheet* celebration() const { return celebration_; }
+
+private:
+    void refreshScreens();
+    void refreshPanels();
+    void presentCelebration();
+
+    LibraryModel& model_;
+    quenbar::ProjectSummary book_;
+    ScreenRowView* screenRow_;
+    QHBoxLayout* workingArea_;
+    ScreenContent* content_;
+    QPointer<SidePanel> sidePanel_;
+    ToolRail* toolRail_;
+    QPointer<ChapterCelebrationSheet> celebration_;
+};

@@ -1,0 +1,34 @@
+#include "workspace/ScreenPlaceholder.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "theme/Font.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+#include "text/UiText.h"
+
+ScreenPlaceholder::ScreenPlaceholder(const quenbar::Screen& screen, QWidget* parent)
+    : QWidget(parent),
+      name_(new QLabel(QString::fromStdString(screen.label), this)),
+      line_(new QLabel(uiText("This screen isn't available yet."), this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(8);
+    column->addStretch(1);
+    name_->setFont(Font::serif(20, QFont::DemiBold));
+    line_->setFont(Font::ui13());
+    for (auto* label : {name_, line_}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        column->addWidget(label);
+    }
+    column->addStretch(1);
+    followTheme(this, [this] {
+        name_->setStyleSheet(QStringLiteral("color: %1;").arg(currentPalette().ink.name()));
+        line_->setStyleSheet(QStringLiteral("color: %1;").arg(currentPalette().muted.name()));
+        update();
+    });
+}
+
+void ScreenPlaceholder::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), currentPalette().bgCanvas); }
