@@ -1,6 +1,10 @@
 #include "preferences.h"
 
+#include <algorithm>
+#include <charconv>
+#include <limits>
 #include <optional>
+#include <string_view>
 #include <sqlite3.h>
 
 #include "localization.h"
@@ -35,6 +39,24 @@ bool is_interface_language(const std::string& code) {
 }
 
 const char* flag_text(bool on) { return on ? "1" : "0"; }
+
+constexpr int64_t snooze_ms = 7'200'000;
+
+// Decimal digits with at most one leading sign; anything else, or a value out of
+// range, counts as no snooze.
+int64_t stored_time(const std::optional<std::string>& stored) {
+    if (!stored) return 0;
+    std::string_view digits = *stored;
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '+' || negative)) digits.remove_prefix(1);
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    // Read with its minus, so the smallest time still fits.
+    const std::string text = (negative ? "-" : "") + std::string(digits);
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
 
 void write_in_transaction(store::Connection& connection, const std::string& key, const std::string& value) {
     store::Transaction transaction(connection, store::Transaction::Kind::Deferred);
@@ -85,6 +107,32 @@ void disable_stuck_nudge(store::Library& library, bool off) {
     store::set_setting(connection, "stuck.off", flag_text(off));
     if (!off) store::delete_setting(connection, "stuck.snoozed_until");
     transaction.commit();
+}
+
+StuckNudgeSettings stuck_settings(store::Library& library) {
+    auto lock = library.lock();
+    auto& connection = lock.connection();
+    return StuckNudgeSettings{
+        .off = store::get_setting(connection, "stuck.off") == "1",
+        .snoozedUntilMs = stored_time(store::get_setting(connection, "stuck.snoozed_until")),
+    };
+}
+
+void snooze_stuck(store::Library& library, int64_t now_ms) {
+    const int64_t until =
+        now_ms > std::numeric_limits<int64_t>::max() - snooze_ms ? std::numeric_limits<int64_t>::max() : now_ms + snooze_ms;
+    auto lock = library.lock();
+    write_in_transaction(lock.connection(), "stuck.snoozed_until", std::to_string(until));
+}
+
+bool typewriter(store::Library& library) {
+    auto lock = library.lock();
+    return store::get_setting(lock.connection(), "writing.typewriter") == "1";
+}
+
+void set_typewriter(store::Library& library, bool on) {
+    auto lock = library.lock();
+    write_in_transaction(lock.connection(), "writing.typewriter", flag_text(on));
 }
 
 AppTheme launch_settings(store::Library& library, const std::string& app_theme_name) {

@@ -1,7 +1,9 @@
 #pragma once
-// The interface theme, the interface language and the editor's typing aids: core
-// settings kept in the library, so they travel with it.
+// The interface theme, the interface language, the editor's typing aids, the
+// starter offers and typewriter mode: core settings kept in the library, so they
+// travel with it.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,12 @@ AppPreferences read_app_preferences(store::Connection& connection);
 
 // Starter offers off ("1") or on ("0"); switching them on also forgets the snooze.
 void disable_stuck_nudge(store::Library& library, bool off);
+// Whether the starter offers are off and until when they are snoozed (0: no snooze).
+StuckNudgeSettings stuck_settings(store::Library& library);
+// Two hours from the given time, held at the largest time rather than wrapping.
+void snooze_stuck(store::Library& library, int64_t now_ms);
+bool typewriter(store::Library& library);
+void set_typewriter(store::Library& library, bool on);
 
 // The first start on a library adopts the app's theme; afterwards the library's wins.
 AppTheme launch_settings(store::Library& library, const std::string& app_theme_name);

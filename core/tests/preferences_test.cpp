@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "preferences.h"
 #include "localization.h"
@@ -99,6 +100,84 @@ TEST_F(PreferencesTest, AFailedStarterSwitchLeavesBothSettings) {
     }
     EXPECT_THROW(disable_stuck_nudge(*library, false), CoreError);
     EXPECT_EQ(setting("stuck.off"), "1");
+    EXPECT_EQ(setting("stuck.snoozed_until"), "123");
+}
+
+TEST_F(PreferencesTest, StoredStarterSettingsReadByTheirExactRules) {
+    EXPECT_EQ(stuck_settings(*library), (StuckNudgeSettings{false, 0}));
+    const struct {
+        const char* off;
+        const char* until;
+        StuckNudgeSettings read;
+    } cases[] = {
+        {"1", "1700000000000", {true, 1700000000000}},
+        {"true", "+42", {false, 42}},
+        {"0", "-42", {false, -42}},
+        {"", "-9223372036854775808", {false, std::numeric_limits<int64_t>::min()}},
+        {"1 ", "9223372036854775807", {false, std::numeric_limits<int64_t>::max()}},
+        {"0", "9223372036854775808", {false, 0}},
+        {"0", "", {false, 0}},
+        {"0", "+", {false, 0}},
+        {"0", "-", {false, 0}},
+        {"0", "+-5", {false, 0}},
+        {"0", "--5", {false, 0}},
+        {"0", " 5", {false, 0}},
+        {"0", "5 ", {false, 0}},
+        {"0", "1e3", {false, 0}},
+        {"0", "\xd9\xa5", {false, 0}},
+    };
+    for (const auto& c : cases) {
+        store_setting("stuck.off", c.off);
+        store_setting("stuck.snoozed_until", c.until);
+        EXPECT_EQ(stuck_settings(*library), c.read) << c.off << " / " << c.until;
+    }
+}
+
+TEST_F(PreferencesTest, ASnoozeLastsTwoHoursAndNeverWraps) {
+    const struct {
+        int64_t now;
+        const char* stored;
+    } cases[] = {
+        {1700000000000, "1700007200000"},
+        {-7200000, "0"},
+        {std::numeric_limits<int64_t>::min(), "-9223372036847575808"},
+        {std::numeric_limits<int64_t>::max() - 7200000, "9223372036854775807"},
+        {std::numeric_limits<int64_t>::max() - 7199999, "9223372036854775807"},
+        {std::numeric_limits<int64_t>::max(), "9223372036854775807"},
+    };
+    for (const auto& c : cases) {
+        snooze_stuck(*library, c.now);
+        EXPECT_EQ(setting("stuck.snoozed_until"), c.stored) << c.now;
+    }
+    EXPECT_EQ(stuck_settings(*library).snoozedUntilMs, std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(setting("stuck.off"), std::nullopt);  // snoozing leaves the offers on
+}
+
+TEST_F(PreferencesTest, TypewriterModeIsOnOnlyForExactlyOne) {
+    EXPECT_FALSE(typewriter(*library));
+    set_typewriter(*library, true);
+    EXPECT_EQ(setting("writing.typewriter"), "1");
+    EXPECT_TRUE(typewriter(*library));
+    set_typewriter(*library, false);
+    EXPECT_EQ(setting("writing.typewriter"), "0");
+    EXPECT_FALSE(typewriter(*library));
+    for (const char* stored : {"true", "01", "1 ", "yes"}) {
+        store_setting("writing.typewriter", stored);
+        EXPECT_FALSE(typewriter(*library)) << stored;
+    }
+}
+
+TEST_F(PreferencesTest, AFailedWriteLeavesTheStoredValue) {
+    store_setting("writing.typewriter", "1");
+    store_setting("stuck.snoozed_until", "123");
+    {
+        auto lock = library->lock();
+        lock.connection().execute_batch(
+            "CREATE TRIGGER fault BEFORE UPDATE ON app_setting BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    }
+    EXPECT_THROW(set_typewriter(*library, false), CoreError);
+    EXPECT_THROW(snooze_stuck(*library, 1000), CoreError);
+    EXPECT_EQ(setting("writing.typewriter"), "1");
     EXPECT_EQ(setting("stuck.snoozed_until"), "123");
 }
 
