@@ -11,6 +11,7 @@
 #include "editor_text.h"
 #include "export/markdown.h"
 #include "find.h"
+#include "help.h"
 #include "input_rules.h"
 #include "job_progress.h"
 #include "languages.h"
