@@ -1,7 +1,6 @@
 #include "compact_count.h"
 
-#include <cmath>
-#include <cstdio>
+#include <charconv>
 
 #include "localization.h"
 
@@ -13,10 +12,13 @@ std::string compact_count(uint64_t count) {
     if (count % 1000 == 250) {
         text = std::to_string(count / 1000) + ".3k";
     } else {
-        // printf rounds the double's exact value correctly, ties to even.
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.1fk", static_cast<double>(count) / 1000.0);
-        text = buffer;
+        // to_chars rounds the double's exact value correctly, ties to even, and
+        // always writes ".", whatever numeric locale the process runs under.
+        char buffer[32];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(count) / 1000.0,
+                                           std::chars_format::fixed, 1);
+        text.assign(buffer, written.ptr);
+        text += 'k';
     }
     return localize_number_text(text);
 }
