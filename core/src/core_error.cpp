@@ -20,6 +20,13 @@ CoreError storage_failure(const std::string& description) {
     return CoreError::storage("The library couldn't be read or saved (" + description + ").");
 }
 
+// glibc's English description: strerror would follow the message locale and may
+// share one buffer between threads.
+std::string system_description(int number) {
+    if (const char* description = ::strerrordesc_np(number)) return description;
+    return "Unknown error " + std::to_string(number);
+}
+
 }  // namespace
 
 CoreError error_from_sqlite(int result_code, const std::string& description) {
@@ -40,7 +47,7 @@ CoreError error_from_io(const std::error_code& error) {
     if (error.category() == std::system_category() || error.category() == std::generic_category()) {
         const int number = error.value();
         if (number == ENOSPC || number == EDQUOT) return disk_full();
-        return CoreError::io("The file couldn't be read or written (" + std::string(std::strerror(number)) +
+        return CoreError::io("The file couldn't be read or written (" + system_description(number) +
                   " (os error " + std::to_string(number) + ")).");
     }
     return CoreError::io("The file couldn't be read or written (" + error.message() + ").");

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <clocale>
+#include <string>
+
 namespace quenbar {
 namespace {
 
@@ -33,6 +37,19 @@ TEST(CoreErrorTest, FileFailuresBecomeIoOrDiskFull) {
 
     auto own = error_from_io(std::string("cannot make an empty path absolute"));
     EXPECT_EQ(own.message(), "The file couldn't be read or written (cannot make an empty path absolute).");
+}
+
+// The system's texts stay English whatever message locale the process runs under.
+TEST(CoreErrorTest, FileFailureTextsIgnoreTheMessageLocale) {
+    const std::string previous = std::setlocale(LC_MESSAGES, nullptr);
+    if (!std::setlocale(LC_MESSAGES, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    EXPECT_EQ(error_from_io(std::error_code(ENOENT, std::system_category())).message(),
+              "The file couldn't be read or written (No such file or directory (os error 2)).");
+    EXPECT_EQ(error_from_io(std::error_code(EACCES, std::generic_category())).message(),
+              "The file couldn't be read or written (Permission denied (os error 13)).");
+    EXPECT_EQ(error_from_io(std::error_code(9999, std::system_category())).message(),
+              "The file couldn't be read or written (Unknown error 9999 (os error 9999)).");
+    std::setlocale(LC_MESSAGES, previous.c_str());
 }
 
 TEST(CoreErrorTest, RefusedKeepsMessageByteForByte) {
