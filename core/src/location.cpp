@@ -19,6 +19,7 @@
 
 #include "core_error.h"
 #include "export/output_path.h"
+#include "file_handles.h"
 #include "store/connection.h"
 #include "store/helpers.h"
 #include "text.h"
@@ -86,15 +87,12 @@ std::optional<std::string> home_folder() {
 }
 
 void fsync_path(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) throw error_from_io(std::error_code(errno, std::system_category()));
+    const auto fd = file_handles::open_file(path, flags);
     int rc;
     do {
-        rc = ::fsync(fd);
+        rc = ::fsync(fd.get());
     } while (rc != 0 && errno == EINTR);
-    const int saved = errno;
-    ::close(fd);
-    if (rc != 0) throw error_from_io(std::error_code(saved, std::system_category()));
+    if (rc != 0) throw error_from_io(last_error());
 }
 
 // Deletes the partial copy on every path out of the copy but success.
@@ -224,22 +222,18 @@ std::error_code rename_no_replace(const std::string& from, const std::string& to
 bool open_in_this_process(const std::string& path) {
     struct stat target{};
     if (::stat(path.c_str(), &target) != 0) return false;
-    DIR* fds = ::opendir("/proc/self/fd");
+    const file_handles::Directory fds(::opendir("/proc/self/fd"));
     if (!fds) return false;
-    const int own = ::dirfd(fds);
-    bool found = false;
-    while (const dirent* entry = ::readdir(fds)) {
+    const int own = ::dirfd(fds.get());
+    while (const dirent* entry = ::readdir(fds.get())) {
         char* end = nullptr;
         const long fd = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || fd == own) continue;
         struct stat info{};
-        if (::fstat(static_cast<int>(fd), &info) == 0 && info.st_dev == target.st_dev && info.st_ino == target.st_ino) {
-            found = true;
-            break;
-        }
+        if (::fstat(static_cast<int>(fd), &info) == 0 && info.st_dev == target.st_dev && info.st_ino == target.st_ino)
+            return true;
     }
-    ::closedir(fds);
-    return found;
+    return false;
 }
 
 bool exists_no_follow(const std::string& path) {
@@ -248,6 +242,8 @@ bool exists_no_follow(const std::string& path) {
     if (errno == ENOENT) return false;
     throw error_from_io(std::error_code(errno, std::system_category()));
 }
+
+void sync_file(const std::string& path) { fsync_path(path, O_RDWR); }
 
 void sync_parent_folder(const std::string& path) {
     std::string folder = fs::path(path).parent_path().string();
@@ -263,13 +259,13 @@ bool write_verified_copy(store::Connection& connection, const std::string& desti
         throw CoreError::storage("Finish the current library transaction before backing up.");
 
     const std::string partial = partial_path(destination);
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    file_handles::FileDescriptor created(::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (created.get() < 0) {
         if (errno == EEXIST) return false;
-        throw error_from_io(std::error_code(errno, std::system_category()));
+        throw error_from_io(last_error());
     }
     PartialFile guard(absolute_path(partial));
-    ::close(fd);
+    created.close();
 
     {
         store::Connection copy(partial, SQLITE_OPEN_READWRITE);
@@ -298,7 +294,7 @@ bool write_verified_copy(store::Connection& connection, const std::string& desti
         const std::string check = store::quick_check(copy);
         if (journal != "delete" || check != "ok") throw CoreError::storage("The backup integrity check failed.");
     }
-    fsync_path(partial, O_RDWR);
+    sync_file(partial);
 
     if (const auto moved = rename_no_replace(partial, destination)) {
         if (moved == std::errc::file_exists) return false;

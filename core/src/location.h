@@ -47,6 +47,8 @@ bool open_in_this_process(const std::string& path);
 // Whether anything, a dangling link included, is at the path; other failures throw.
 bool exists_no_follow(const std::string& path);
 
+// Forces the file to stable storage; throws CoreError through the file rule.
+void sync_file(const std::string& path);
 // Forces the folder holding `path` to stable storage; throws CoreError through the file rule.
 void sync_parent_folder(const std::string& path);
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <sys/file.h>
 #include <thread>
-#include <unistd.h>
 
 #include "core_error.h"
 #include "localization.h"
@@ -19,8 +18,6 @@ namespace fs = std::filesystem;
 CoreError os_error(int number) { return error_from_io(std::error_code(number, std::system_category())); }
 
 }  // namespace
-
-InstanceLock::~InstanceLock() { ::close(fd_); }
 
 std::string lock_file_path(const std::string& library_path) {
     if (library_path.empty()) throw error_from_io(std::string("cannot make an empty path absolute"));
@@ -48,13 +45,11 @@ std::shared_ptr<InstanceLock> acquire_instance_lock(const std::string& library_p
         if (error) throw error_from_io(error);
     }
     const std::string lock_path = lock_file_path(library_path);
-    const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) throw os_error(errno);
-    auto lock = std::make_shared<InstanceLock>(fd);
+    auto fd = file_handles::open_file(lock_path, O_RDWR | O_CREAT, 0666);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait_seconds);
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return std::make_shared<InstanceLock>(std::move(fd));
         if (errno != EWOULDBLOCK && errno != EINTR) throw os_error(errno);
         if (std::chrono::steady_clock::now() >= deadline)
             throw CoreError::refused(

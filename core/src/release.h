@@ -3,19 +3,20 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+
+#include "file_handles.h"
 
 namespace quenbar::release {
 
 // Holds an exclusive advisory lock on "<library path>.lock" until destroyed.
 class InstanceLock {
 public:
-    explicit InstanceLock(int fd) : fd_(fd) {}
-    ~InstanceLock();
-    InstanceLock(const InstanceLock&) = delete;
-    InstanceLock& operator=(const InstanceLock&) = delete;
+    explicit InstanceLock(file_handles::FileDescriptor fd) : fd_(std::move(fd)) {}
 
 private:
-    int fd_;
+    // Closing the descriptor gives the lock up.
+    file_handles::FileDescriptor fd_;
 };
 
 // The lock file's path: the library's resolved path followed by ".lock".

@@ -218,14 +218,6 @@ TEST(RestoreIntentTest, WrittenCompactAndReadBack) {
     EXPECT_EQ(back.ms, intent.ms);
     EXPECT_EQ(back.id, intent.id);
     EXPECT_EQ(parse_intent("[-5,\"" + intent.id + "\"]").ms, -5);
-
-    TempDir dir;
-    const std::string path = dir.file("f");
-    write_file_atomically(path, "one");
-    write_file(path + ".partial", "leftover");
-    write_file_atomically(path, "two");
-    EXPECT_EQ(read_file(path), "two");
-    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"f"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core_error.h"
+#include "support/descriptors.h"
 #include "support/temp_dir.h"
 
 namespace quenbar::release {
@@ -92,6 +93,21 @@ TEST(InstanceLockTest, LinkAndRealPathShareOneLockFile) {
 
     testing::write_file(dir.file("real/library.sqlite"), "");
     EXPECT_EQ(lock_file_path(dir.file("link/library.sqlite")), lock_file_path(dir.file("real/library.sqlite")));
+}
+
+TEST(InstanceLockTest, OnlyAHeldLockKeepsADescriptor) {
+    TempDir dir;
+    const std::string path = dir.file("library.sqlite");
+    const std::size_t before = testing::open_descriptors();
+    {
+        auto held = acquire_instance_lock(path, 0);
+        EXPECT_EQ(testing::open_descriptors(), before + 1);
+        expect_refused(path);
+        std::filesystem::create_directory(dir.file("folder.sqlite.lock"));
+        EXPECT_THROW(acquire_instance_lock(dir.file("folder.sqlite"), 0), CoreError);
+        EXPECT_EQ(testing::open_descriptors(), before + 1);
+    }
+    EXPECT_EQ(testing::open_descriptors(), before);
 }
 
 TEST(InstanceLockTest, EmptyPathIsAnIoError) {

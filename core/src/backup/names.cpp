@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "file_handles.h"
 #include "patterns.h"
 #include "text.h"
 
@@ -67,14 +68,13 @@ std::optional<BackupKind> kind_of_name(std::string_view name) {
 
 std::vector<BackupEntry> scan_folder(const std::string& folder) {
     std::vector<BackupEntry> entries;
-    DIR* dir = ::opendir(folder.c_str());
+    const file_handles::Directory dir(::opendir(folder.c_str()));
     if (!dir) return entries;
-    while (const dirent* entry = ::readdir(dir)) {
+    while (const dirent* entry = ::readdir(dir.get())) {
         if (!is_regular(folder, *entry)) continue;
         if (const auto kind = kind_of_name(entry->d_name))
             entries.push_back({(std::filesystem::path(folder) / entry->d_name).string(), *kind});
     }
-    ::closedir(dir);
     return entries;
 }
 

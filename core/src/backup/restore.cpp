@@ -11,6 +11,8 @@
 #include "backup/checks.h"
 #include "backup/recovery.h"
 #include "core_error.h"
+#include "export/output_file.h"
+#include "file_handles.h"
 #include "location.h"
 #include "store/ids.h"
 #include "store/library.h"
@@ -30,18 +32,6 @@ std::string canonical(const std::string& path) {
     auto resolved = fs::canonical(path, error);
     if (error) throw error_from_io(error);
     return resolved.string();
-}
-
-void sync_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) throw error_from_io(last_error());
-    int rc;
-    do {
-        rc = ::fsync(fd);
-    } while (rc != 0 && errno == EINTR);
-    const auto error = last_error();
-    ::close(fd);
-    if (rc != 0) throw error_from_io(error);
 }
 
 void delete_intent(const std::string& library) {
@@ -76,7 +66,7 @@ void copy_library(store::Connection& backup, const std::string& target) {
             throw CoreError::io("Could not finish a single-file backup.");
         check_backup(copy);
     }
-    sync_file(target);
+    location::sync_file(target);
 }
 
 RestorePlan plan_restore(const std::string& library, int64_t now_ms, const std::string& id,
@@ -94,7 +84,7 @@ RestorePlan plan_restore(const std::string& library, int64_t now_ms, const std::
 }
 
 void write_restore_intent(const RestorePlan& plan) {
-    write_file_atomically(intent_path(plan.library), format_intent(plan.intent));
+    export_::write_output_file(intent_path(plan.library), format_intent(plan.intent));
 }
 
 size_t set_aside_old(const RestorePlan& plan, std::error_code& failure) {
@@ -141,14 +131,13 @@ RestoreReport restore_backup(const std::string& library, const std::string& back
 
     const std::string id = store::new_id();
     const std::string partial = partial_copy_path(library, id);
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) throw error_from_io(last_error());
-    ::close(fd);
+    auto created = file_handles::open_file(partial, O_WRONLY | O_CREAT | O_EXCL, 0666);
     // Whatever happens, no partial copy outlives the call.
     struct PartialGuard {
         std::string path;
         ~PartialGuard() { store::remove_database_files(path); }
     } guard{partial};
+    created.close();
 
     copy_library(*backup, partial);
     backup.reset();

@@ -1,23 +1,16 @@
 #include "backup/restore_intent.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
-#include <mutex>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "backup/checks.h"
-#include "core_error.h"
 #include "location.h"
 
 namespace quenbar::backup {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::error_code last_error() { return {errno, std::system_category()}; }
 
 bool is_canonical_uuid(const std::string& id) {
     if (id.size() != 36) return false;
@@ -65,40 +58,6 @@ RestoreIntent parse_intent(const std::string& text) {
     intent.id = json[1].get<std::string>();
     if (!is_canonical_uuid(intent.id)) throw not_a_backup();
     return intent;
-}
-
-void write_file_atomically(const std::string& path, const std::string& bytes) {
-    static std::mutex one_at_a_time;
-    std::lock_guard lock(one_at_a_time);
-
-    const std::string sibling = location::partial_path(path);
-    if (::unlink(sibling.c_str()) != 0 && errno != ENOENT) throw error_from_io(last_error());
-    try {
-        const int fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) throw error_from_io(last_error());
-        size_t written = 0;
-        while (written < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                const auto error = last_error();
-                ::close(fd);
-                throw error_from_io(error);
-            }
-            written += static_cast<size_t>(n);
-        }
-        if (::fsync(fd) != 0) {
-            const auto error = last_error();
-            ::close(fd);
-            throw error_from_io(error);
-        }
-        if (::close(fd) != 0) throw error_from_io(last_error());
-        if (::rename(sibling.c_str(), path.c_str()) != 0) throw error_from_io(last_error());
-        location::sync_parent_folder(path);
-    } catch (const CoreError&) {
-        ::unlink(sibling.c_str());
-        throw;
-    }
 }
 
 }  // namespace quenbar::backup

@@ -23,7 +23,4 @@ std::string format_intent(const RestoreIntent& intent);
 // id can never name another file.
 RestoreIntent parse_intent(const std::string& text);
 
-// Readers see either the old file or the whole new one. Throws CoreError.
-void write_file_atomically(const std::string& path, const std::string& bytes);
-
 }  // namespace quenbar::backup

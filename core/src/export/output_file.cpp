@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "core_error.h"
+#include "file_handles.h"
 #include "location.h"
 
 namespace quenbar::export_ {
@@ -23,6 +25,21 @@ void write_all(int fd, std::string_view bytes) {
     }
 }
 
+// Removes the sibling on every way out but a finished rename.
+class Sibling {
+public:
+    explicit Sibling(std::string path) : path_(std::move(path)) {}
+    ~Sibling() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    Sibling(const Sibling&) = delete;
+    Sibling& operator=(const Sibling&) = delete;
+    void renamed() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
 }  // namespace
 
 std::mutex& write_lock() {
@@ -32,26 +49,17 @@ std::mutex& write_lock() {
 
 void write_output_file(const std::string& path, std::string_view bytes) {
     std::lock_guard guard(write_lock());
-    const std::string sibling = location::partial_path(path);
-    if (::unlink(sibling.c_str()) != 0 && errno != ENOENT) throw error_from_io(last_error());
-    try {
-        // Exclusive creation: a file that appears at the sibling meanwhile is not ours to overwrite.
-        const int fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) throw error_from_io(last_error());
-        try {
-            write_all(fd, bytes);
-            if (::fsync(fd) != 0) throw error_from_io(last_error());
-        } catch (...) {
-            ::close(fd);
-            throw;
-        }
-        if (::close(fd) != 0) throw error_from_io(last_error());
-        if (::rename(sibling.c_str(), path.c_str()) != 0) throw error_from_io(last_error());
-        location::sync_parent_folder(path);
-    } catch (...) {
-        ::unlink(sibling.c_str());
-        throw;
-    }
+    const std::string sibling_path = location::partial_path(path);
+    if (::unlink(sibling_path.c_str()) != 0 && errno != ENOENT) throw error_from_io(last_error());
+    // Exclusive creation: a file that appears at the sibling meanwhile is not ours to overwrite.
+    auto fd = file_handles::open_file(sibling_path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    Sibling sibling(sibling_path);
+    write_all(fd.get(), bytes);
+    if (::fsync(fd.get()) != 0) throw error_from_io(last_error());
+    fd.close();
+    if (::rename(sibling_path.c_str(), path.c_str()) != 0) throw error_from_io(last_error());
+    sibling.renamed();
+    location::sync_parent_folder(path);
 }
 
 }  // namespace quenbar::export_

@@ -1,6 +1,7 @@
 #pragma once
-// Every file the core exports is written the same way, one export at a time: to
-// the ".partial" sibling, synced, then renamed over the output path.
+// Every whole file the core writes (exports, the restore intent) is written the
+// same way, one at a time: to the ".partial" sibling, synced, then renamed over
+// the output path, so readers see either the old file or the whole new one.
 
 #include <mutex>
 #include <string>
@@ -8,7 +9,7 @@
 
 namespace quenbar::export_ {
 
-// The one process-wide lock of file exports; never taken while the library lock is held.
+// The one process-wide lock of file writes; never taken while the library lock is held.
 std::mutex& write_lock();
 
 // Writes `bytes` to `path` under the write lock. A stale sibling is removed first;

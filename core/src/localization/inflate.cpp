@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace quenbar::localization {
@@ -9,6 +10,8 @@ namespace quenbar::localization {
 std::string inflate_zlib(std::string_view packed) {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) throw std::runtime_error("zlib: cannot start inflating");
+    // Ends the stream however the loop is left, a failing append included.
+    const std::unique_ptr<z_stream, decltype(&inflateEnd)> end(&stream, &inflateEnd);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
     stream.avail_in = static_cast<uInt>(packed.size());
     std::string out;
@@ -22,7 +25,6 @@ std::string inflate_zlib(std::string_view packed) {
         // Without progress the input has ended before the stream did.
         if (result == Z_BUF_ERROR || (result == Z_OK && stream.avail_in == 0 && stream.avail_out != 0)) break;
     }
-    inflateEnd(&stream);
     if (result != Z_STREAM_END) throw std::runtime_error("zlib: damaged or incomplete stream");
     return out;
 }
