@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -168,8 +169,18 @@ void commit_move(const std::string& copy, const std::string& to, const std::stri
     }
     guard.path.clear();
 
-    bool undone = false;
-    const auto failure = retire(from, retired, undone);
+    // The new name must be on disk before the old one goes; until then the old
+    // library is the writer's only safe copy.
+    std::optional<CoreError> failure;
+    bool undone = true;
+    try {
+        sync_parent_folder(to);
+    } catch (const CoreError& error) {
+        failure = error;
+    }
+    if (!failure) {
+        if (const auto error = retire(from, retired, undone)) failure = io_error(error);
+    }
     if (!failure) {
         ::rmdir(marker.c_str());
         return;
@@ -179,12 +190,12 @@ void commit_move(const std::string& copy, const std::string& to, const std::stri
     // The old library is still at `from`: take the copy back out of `to`.
     if (::unlink(to.c_str()) == 0 || errno == ENOENT) {
         ::rmdir(marker.c_str());
-        throw move_failure(from, to, io_error(failure));
+        throw move_failure(from, to, *failure);
     }
     const std::string set_aside = to + ".unfinished-move-" + std::to_string(store::now_ms());
     if (name_taken(set_aside) || rename_no_replace(to, set_aside)) throw unfinished_move_error(from, to);
     ::rmdir(marker.c_str());
-    throw move_failure(from, to, io_error(failure));
+    throw move_failure(from, to, *failure);
 }
 
 void move_library(const std::string& from, const std::string& to) {
@@ -220,6 +231,7 @@ void move_library(const std::string& from, const std::string& to) {
     try {
         backup_into(from, copy);
         verify_copy(copy);
+        sync_file(copy);
     } catch (const CoreError& failure) {
         throw move_failure(from, to, failure);
     }

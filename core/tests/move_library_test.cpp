@@ -2,8 +2,45 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <vector>
+
 #include "support/library_files.h"
 #include "support/temp_dir.h"
+
+namespace {
+
+// What was on disk when a file was forced to storage.
+struct Flush {
+    std::string path;
+    bool from_there;
+    bool to_there;
+};
+
+struct FlushLog {
+    bool recording = false;
+    std::string from, to;
+    std::vector<Flush> flushes;
+};
+
+FlushLog flush_log;
+
+}  // namespace
+
+// Every fsync of this test program passes through here on its way to the C
+// library, so a test can see what reached the disk and when.
+extern "C" int fsync(int fd) {
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    if (flush_log.recording) {
+        std::error_code ignored;
+        const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ignored);
+        flush_log.flushes.push_back({path.string(), std::filesystem::exists(flush_log.from, ignored),
+                                     std::filesystem::exists(flush_log.to, ignored)});
+    }
+    return real(fd);
+}
 
 namespace quenbar::location {
 namespace {
@@ -38,6 +75,28 @@ TEST(MoveLibraryTest, CopyTakesThePathAndTheOldFileIsRetired) {
     EXPECT_EQ(names_in(p.dir.file("b/c/d")), (std::set<std::string>{"library.sqlite"}));
     EXPECT_EQ(names_in(p.dir.file("a")), (std::set<std::string>{"library.sqlite.moved"}));
     auto reopened = store::open_library(p.to);
+}
+
+// A crash after the old name is gone must find the new library whole on disk.
+TEST(MoveLibraryTest, CopyAndItsFolderReachTheDiskBeforeTheOldFileIsRetired) {
+    Paths p;
+    fs::create_directories(p.dir.file("b"));
+    flush_log = {true, p.from, p.to, {}};
+    move_library(p.from, p.to);
+    flush_log.recording = false;
+
+    const std::string folder = fs::canonical(p.dir.file("b")).string();
+    bool copy_flushed = false, folder_flushed = false;
+    for (const auto& flush : flush_log.flushes) {
+        const fs::path path(flush.path);
+        if (path.filename() == "library.sqlite.partial" && path.parent_path().parent_path() == folder &&
+            !flush.to_there)
+            copy_flushed = true;
+        if (flush.path == folder && flush.to_there && flush.from_there) folder_flushed = copy_flushed;
+    }
+    EXPECT_TRUE(copy_flushed);
+    EXPECT_TRUE(folder_flushed);
+    EXPECT_EQ(book_count(p.to), "2\n");
 }
 
 TEST(MoveLibraryTest, RefusalsNameTheReasonAndLeaveTheLibrary) {
