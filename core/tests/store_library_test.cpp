@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "release.h"
 #include "store/library.h"
 #include "store/schema.h"
 #include "store/settings.h"
@@ -182,6 +183,25 @@ TEST(OpenLibraryTest, MemoryLibraryHasCurrentSchemaAndOwnCounter) {
     EXPECT_EQ(schema_version(lock.connection()), 10);
     EXPECT_FALSE(a->modified_at_open_ms.has_value());
     EXPECT_TRUE(a->backup_pending);
+}
+
+// Read as a URI, these names would open "x.sqlite", a database in memory, or a
+// file the lock and side-file code never look at.
+TEST(OpenLibraryTest, ANameStartingWithFileIsAPlainFileInTheCurrentFolder) {
+    TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    for (const std::string name : {"file:x.sqlite", "file:y.sqlite?mode=memory", "file:z.sqlite?mode=ro"}) {
+        auto lock = release::acquire_instance_lock(name, 0);
+        auto library = open_library(name);
+        insert_book(library->lock().connection(), "a");
+        EXPECT_EQ(sqlite3_db_filename(library->lock().connection().handle(), "main"), dir.file(name)) << name;
+        for (const char* suffix : {"", "-wal", "-shm", ".lock"})
+            EXPECT_TRUE(std::filesystem::exists(dir.file(name + suffix))) << name << suffix;
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.sqlite")));
+    EXPECT_EQ(sqlite3_cli(dir.file("file:z.sqlite?mode=ro"), "SELECT id FROM project"), "a\n");
 }
 
 TEST(ChangeCounterTest, SharedPerFileAndBlindToSettings) {

@@ -1,6 +1,7 @@
 #include "store/connection.h"
 
 #include <cctype>
+#include <filesystem>
 #include <limits>
 #include <sqlite3.h>
 
@@ -44,12 +45,24 @@ CoreError wrong_kind(int column, int type, const char* wanted) {
                                           type_name(type) + " where " + wanted + " is required");
 }
 
+// This SQLite reads a name starting "file:" as a URI whatever the flags, while the
+// lock, side-file and synced-folder code read it as a path; an absolute path means
+// the same file to both. SQLite's own names (":memory:", "" for a temporary
+// database) stay as given.
+std::string path_for_sqlite(const std::string& path) {
+    if (path.empty() || path == ":memory:" || path.front() == '/') return path;
+    std::error_code error;
+    const auto current = std::filesystem::current_path(error);
+    if (error) throw error_from_io(error);
+    return (current / path).string();
+}
+
 }  // namespace
 
 Connection::Connection(const std::string& path, int flags) {
     if (path.find('\0') != std::string::npos)
         throw error_from_database_value("the path contains a zero byte");
-    const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    const int rc = sqlite3_open_v2(path_for_sqlite(path).c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         CoreError error = error_from_sqlite(db_, rc);
         sqlite3_close_v2(db_);
