@@ -29,7 +29,11 @@ void ProseEditor::apply(const ProseEditorInputs& inputs) {
     onEdit_ = inputs.onEdit;
     view_->onSelectionAnchor = inputs.onSelectionAnchor;
     view_->smartInput = inputs.smartTypography;
-    view_->manuscriptLanguage = inputs.manuscriptLanguage;
+    if (inputs.editorSettings) view_->setContinuousSpellChecking(inputs.editorSettings->spellingWhileTyping);
+    if (inputs.manuscriptLanguage != view_->manuscriptLanguage) {
+        view_->manuscriptLanguage = inputs.manuscriptLanguage;
+        view_->viewport()->update();  // the spelling marks follow the language
+    }
     if (inputs.theme.name != view_->theme().name || !loadedId_) {
         view_->setTheme(inputs.theme);
         view_->applyAppearance();

@@ -23,6 +23,9 @@ struct ProseEditorInputs {
     ProseTheme theme = defaultProseTheme();
     QString placeholder;
     QString manuscriptLanguage = QStringLiteral("und");
+    // Spelling while typing; none leaves the view's checking as it is. There is no
+    // grammar checker on this platform, so `grammarWithSpelling` changes nothing.
+    std::optional<EditorSettings> editorSettings;
     bool smartTypography = true;
     // Selected and scrolled to once per new revision.
     std::optional<TextSpan> reveal;

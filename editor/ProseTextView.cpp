@@ -11,6 +11,7 @@
 
 #include "ProseLayoutFragment.h"
 #include "RuleAttachment.h"
+#include "SpellingMarks.h"
 #include "TextRestyler.h"
 
 namespace quenbar::editor {
@@ -31,6 +32,7 @@ ProseTextView::ProseTextView(QWidget* parent)
     document_->rootFrame()->setFrameFormat(root);
     rule_ = RuleAttachment::install(*document_, theme_.rule);
     restyler_ = new TextRestyler(document_.get(), &theme_);
+    spelling_ = std::make_unique<SpellingMarks>(this);
     connect(document_.get(), &QTextDocument::contentsChanged, this, [this] {
         if (restyling_) return;
         styles_.reset();
@@ -235,7 +237,11 @@ void ProseTextView::paintEvent(QPaintEvent* event) {
     QTextEdit::paintEvent(event);
     QPainter painter(viewport());
     paintDecorations(painter, event->rect());
+    spelling_->paint(painter, event->rect(), manuscriptLanguage);
 }
+
+bool ProseTextView::continuousSpellChecking() const { return spelling_->enabled(); }
+void ProseTextView::setContinuousSpellChecking(bool on) { spelling_->setEnabled(on); }
 
 std::optional<ProseSelection> ProseTextView::selectionAnchor() const {
     QTextCursor cursor = textCursor();

@@ -20,6 +20,7 @@
 namespace quenbar::editor {
 
 class RuleAttachment;
+class SpellingMarks;
 class TextRestyler;
 
 class ProseTextView : public QTextEdit {
@@ -48,6 +49,10 @@ public:
     bool typewriterOn = false;
     bool isLoading = false;
     std::function<void(std::optional<ProseSelection>)> onSelectionAnchor;
+
+    // Misspelt words are marked in `manuscriptLanguage` while this is on.
+    bool continuousSpellChecking() const;
+    void setContinuousSpellChecking(bool on);
 
     // Replaces the whole text without an undo step and without reporting an edit.
     void load(const Document& chapter);
@@ -130,6 +135,7 @@ private:
     double appliedBodySize_ = 0;
     RuleAttachment* rule_ = nullptr;
     TextRestyler* restyler_ = nullptr;
+    std::unique_ptr<SpellingMarks> spelling_;
     QTextCharFormat typing_;
     mutable std::optional<std::vector<ParagraphStyle>> styles_;
     bool restyling_ = false;
