@@ -1,12 +1,16 @@
 // Reading and writing a 10,000-word chapter, against a plain copy of the same
-// HTML bytes as the baseline: the figure that matters is the ratio.
+// HTML bytes as the baseline: the figure that matters is the ratio. Reading is also
+// set against libxml2's HTML parser building and freeing its tree, since no reader
+// that builds a document comes near a plain copy.
 
 #include <benchmark/benchmark.h>
+#include <libxml/HTMLparser.h>
 
 #include <random>
 #include <string>
 
 #include "document.h"
+#include "prose_chapter.h"
 
 namespace {
 
@@ -49,8 +53,12 @@ const std::string& chapter_html() {
     return html;
 }
 
-void PlainCopy(benchmark::State& state) {
-    const std::string& html = chapter_html();
+const std::string& prose_html() {
+    static const std::string html = quenbar::document::to_html(quenbar::bench::prose_chapter());
+    return html;
+}
+
+void PlainCopy(benchmark::State& state, const std::string& html) {
     for (auto _ : state) {
         std::string copy(html);
         benchmark::DoNotOptimize(copy.data());
@@ -58,27 +66,42 @@ void PlainCopy(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(html.size()));
 }
-BENCHMARK(PlainCopy);
 
-void ReadHtml(benchmark::State& state) {
-    const std::string& html = chapter_html();
+void ReadHtml(benchmark::State& state, const std::string& html) {
     for (auto _ : state) {
         quenbar::Document document = quenbar::document::from_html(html);
         benchmark::DoNotOptimize(document.blocks.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(html.size()));
 }
-BENCHMARK(ReadHtml);
 
-void WriteHtml(benchmark::State& state) {
-    const quenbar::Document& document = chapter();
+void Libxml2ReadHtml(benchmark::State& state, const std::string& html) {
+    for (auto _ : state) {
+        htmlDocPtr tree = htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+                                         HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+        benchmark::DoNotOptimize(tree);
+        xmlFreeDoc(tree);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(html.size()));
+}
+
+void WriteHtml(benchmark::State& state, const quenbar::Document& document) {
     for (auto _ : state) {
         std::string html = quenbar::document::to_html(document);
         benchmark::DoNotOptimize(html.data());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(chapter_html().size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(quenbar::document::to_html(document).size()));
 }
-BENCHMARK(WriteHtml);
+
+BENCHMARK_CAPTURE(PlainCopy, marked, chapter_html());
+BENCHMARK_CAPTURE(ReadHtml, marked, chapter_html());
+BENCHMARK_CAPTURE(Libxml2ReadHtml, marked, chapter_html());
+BENCHMARK_CAPTURE(WriteHtml, marked, chapter());
+
+BENCHMARK_CAPTURE(PlainCopy, prose, prose_html());
+BENCHMARK_CAPTURE(ReadHtml, prose, prose_html());
+BENCHMARK_CAPTURE(Libxml2ReadHtml, prose, prose_html());
+BENCHMARK_CAPTURE(WriteHtml, prose, quenbar::bench::prose_chapter());
 
 }  // namespace
 
