@@ -257,7 +257,7 @@ uint64_t count_text_words(std::string_view text) {
     if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         return count_ascii_words(text);
     }
-    return word_break::count_words(decode(text));
+    return word_break::count_words(text);
 }
 
 uint64_t count_words(const std::vector<blocks::StyledBlock>& blocks) {

@@ -15,5 +15,7 @@ std::vector<std::size_t> boundaries(std::u32string_view text);
 
 // Segments holding at least one letter or digit (Alphabetic, or Nd, Nl, No).
 uint64_t count_words(std::u32string_view text);
+// The same of UTF-8 text, a malformed sequence read as U+FFFD one byte long.
+uint64_t count_words(std::string_view utf8);
 
 }  // namespace quenbar::word_break

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editor_text.h"
+#include "text_helpers.h"
 
 namespace quenbar::word_break {
 namespace {
@@ -81,6 +82,26 @@ TEST(WordBreakTest, AsciiFastPathAgreesWithTheGeneralRule) {
         std::string text;
         for (int n = length(random); n > 0; --n) text += alphabet[pick(random)];
         std::u32string wide(text.begin(), text.end());
+        ASSERT_EQ(editor_text::count_text_words(text), count_words(wide)) << text;
+    }
+}
+
+TEST(WordBreakTest, Utf8CountAgreesWithTheCountOfItsCodePoints) {
+    // Pieces of every class the rules treat apart, ASCII among them, and bytes that
+    // are not UTF-8 (a lone continuation, a cut sequence, an overlong form).
+    const std::vector<std::string> pieces{
+        "a", "Z", "7", "_", ".", ":", ",", "'", "\"", " ", "\r", "\n", "\u2019", "\u201c", "\u2014", "\u00e9",
+        "\u0301", "\u200d", "\u00ad", "\U0001F600", "\u2640", "\U0001F1E9", "\u05d0", "\u30ab", "\u3072",
+        "\u0663", "\u00bd", "\u2028", "\u3000", "\x80", "\xe2\x80", "\xc0\xaf"};
+    std::mt19937_64 random(20240502);
+    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(0, 16);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (int n = length(random); n > 0; --n) text += pieces[pick(random)];
+        std::u32string wide;
+        for (std::size_t pos = 0; pos < text.size();) wide += text_helpers::next_char(text, pos);
+        ASSERT_EQ(count_words(std::string_view(text)), count_words(wide)) << text;
         ASSERT_EQ(editor_text::count_text_words(text), count_words(wide)) << text;
     }
 }
