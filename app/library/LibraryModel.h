@@ -262,6 +262,10 @@ public:
     static quenbar::editor::ProseTextView* keyWindowEditor();
     // The writing settings the editor is given, read again from the library.
     void reloadWritingSettings();
+    // The stuck-writer nudge: shown after a quiet spell on the writing screen, at
+    // most once a pause; dismissing it (snooze, or off for good) throws the core's error.
+    void checkStuckNudge(int64_t nowMs, bool active);
+    void dismissStuckNudge(bool forGood);
 
     const std::optional<std::string>& openChapterID() const { return openChapterID_; }
     const std::optional<std::string>& openToken() const { return openToken_; }
@@ -282,6 +286,12 @@ public:
     void setSmartTypography(bool value);
     const std::optional<quenbar::EditorSettings>& inputSettings() const { return inputSettings_; }
     void setInputSettings(std::optional<quenbar::EditorSettings> value);
+    bool typewriter() const { return typewriter_; }
+    void setTypewriter(bool value);
+    // When the last accepted edit came; unset once the chapter closes or the nudge shows.
+    const std::optional<int64_t>& lastInputMs() const { return lastInputMs_; }
+    bool showStuckNudge() const { return showStuckNudge_; }
+    void setShowStuckNudge(bool value);
 
 signals:
     void openChapterIDChanged();
@@ -296,6 +306,8 @@ signals:
     void showBookReplaceChanged();
     void smartTypographyChanged();
     void inputSettingsChanged();
+    void typewriterChanged();
+    void showStuckNudgeChanged();
 
 private:
     std::unique_ptr<quenbar::editor::SaveScheduler> makeSaveScheduler(const std::string& chapterId,
@@ -333,6 +345,9 @@ private:
     bool showBookReplace_ = false;
     bool smartTypography_ = true;
     std::optional<quenbar::EditorSettings> inputSettings_;
+    bool typewriter_ = false;
+    std::optional<int64_t> lastInputMs_;
+    bool showStuckNudge_ = false;
 
     // ---- Stages, their screens and the side panels of the book workspace.
 public:

@@ -47,6 +47,7 @@ void LibraryModel::confirmDialog(Dialog dialog) {
 
 void LibraryModel::createBook(const std::string& title, const std::string& manuscriptLanguage) {
     if (!library_) return;
+    if (!leaveChapterOrAlert()) return;
     withLibrary([&](Library& library) {
         const auto book = library.booksCreate(quenbar::NewBook{title, manuscriptLanguage});
         reloadBody(library);
@@ -84,6 +85,9 @@ void LibraryModel::renameBook(const quenbar::ProjectSummary& book, const std::st
 void LibraryModel::deleteBook(const quenbar::ProjectSummary& book) {
     if (!library_) return;
     const bool wasSelected = book.id == selectedBookID_;
+    // Its text goes with the book: no save may be left waiting or retrying, and
+    // nothing must hold the selection on a book that is gone.
+    if (wasSelected) closeChapter();
     withLibrary([&](Library& library) {
         library.libraryDeleteProject(book.id);
         reloadBody(library);
@@ -145,6 +149,7 @@ quenbar::Stage LibraryModel::bookStage(const std::string& bookId) {
 void LibraryModel::openSampleBook() {
     // One sample book or import at a time.
     if (!library_ || importing_) return;
+    if (!leaveChapterOrAlert()) return;
     setImporting(true);
     using Result = std::variant<quenbar::SampleOutcome, std::string>;
     QtConcurrent::run([library = library_]() -> Result {

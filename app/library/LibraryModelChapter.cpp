@@ -95,6 +95,8 @@ void LibraryModel::finishSave(const std::string& chapterId, const SaveResult& re
         return;
     }
 
+    // The sidebar's word count follows each save.
+    chapterList_.reload();
     reloadBooks();
     if (open && savesInFlight_ == 0 && !(scheduler_ && scheduler_->hasUnsaved())) setSaveState(SaveState::saved);
 }
@@ -147,6 +149,8 @@ bool LibraryModel::leaveChapterOrAlert() {
 }
 
 void LibraryModel::closeChapter() {
+    lastInputMs_.reset();
+    setShowStuckNudge(false);
     if (scheduler_) {
         scheduler_->cancel();
         scheduler_.reset();

@@ -23,6 +23,8 @@ void LibraryModel::noteTyping(const quenbar::editor::ProseEdit& edit) {
     // An editor of an earlier opening, or one with nothing to save into.
     if (!openToken_ || !scheduler_ || edit.id.toStdString() != *openToken_) return;
     const std::string token = *openToken_;
+    lastInputMs_ = currentTimeMs();
+    setShowStuckNudge(false);
     cancelWordCounter();
     QByteArray text = edit.text.toUtf8();
     if (text.size() >= longTextBytes)
@@ -103,24 +105,6 @@ void LibraryModel::performEditorCommand(FormatCommand command) {
     editor->performCommand(command);
 }
 
-void LibraryModel::reloadWritingSettings() {
-    // Each setting falls back silently, as it is without a library.
-    std::optional<quenbar::EditorSettings> input;
-    bool smart = true;
-    if (const auto library = library_) {
-        try {
-            input = library->grammarSettings();
-        } catch (const std::exception&) {
-        }
-        try {
-            smart = library->prefsPage().smartTypography;
-        } catch (const std::exception&) {
-        }
-    }
-    setInputSettings(std::move(input));
-    setSmartTypography(smart);
-}
-
 void LibraryModel::setFocusMode(bool value) {
     focusMode_ = value;
     emit focusModeChanged();
@@ -133,10 +117,4 @@ void LibraryModel::setShowBookSearch(bool value) {
 }
 void LibraryModel::setShowBookReplace(bool value) {
     store(showBookReplace_, value, &LibraryModel::showBookReplaceChanged);
-}
-void LibraryModel::setSmartTypography(bool value) {
-    store(smartTypography_, value, &LibraryModel::smartTypographyChanged);
-}
-void LibraryModel::setInputSettings(std::optional<quenbar::EditorSettings> value) {
-    store(inputSettings_, std::move(value), &LibraryModel::inputSettingsChanged);
 }

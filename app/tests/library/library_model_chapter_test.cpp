@@ -250,6 +250,111 @@ private slots:
         QCOMPARE(storedText(*model, first), std::string("Before leaving the book. And before quitting."));
     }
 
+    void theSidebarCountFollowsEachSave() {
+        auto model = makeModel();
+        const auto [first, second] = twoChapters(*model);
+        EditorHost host(*model);
+        const auto row = [&]() -> quenbar::ChapterRow {
+            for (const auto& group : model->chapterList().list()->groups)
+                for (const auto& r : group.chapters)
+                    if (r.chapter.id == first) return r;
+            qFatal("the open chapter has no row");
+        };
+        for (const QString& text : {QStringLiteral("Three small words"), QStringLiteral(" and then four more")}) {
+            host.type(text);
+            QVERIFY(QTest::qWaitFor([&] { return model->saveState() == SaveState::saved; }, 5000));
+            QCOMPARE(row().chapter.wordCount, model->wordCount());
+            QCOMPARE(model->chapters().front().wordCount, model->wordCount());
+        }
+        QCOMPARE(model->wordCount(), uint64_t(7));
+        QCOMPARE(row().words, std::string("7"));
+    }
+
+    void deletingTheSelectedBookWithASaveWaiting_data() {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("save pending") << false;
+        QTest::newRow("save failing") << true;
+    }
+
+    void deletingTheSelectedBookWithASaveWaiting() {
+        QFETCH(bool, failing);
+        auto model = makeModel();
+        model->createBook("Doomed", "en");
+        const auto doomed = *model->selectedBook();
+        EditorHost host(*model);
+        *save_.failing = failing;
+        host.type("Words of a book about to go.");
+        if (failing) QVERIFY(QTest::qWaitFor([&] { return model->saveState() == SaveState::failed; }, 5000));
+        model->setAlert(std::nullopt);
+
+        model->presentDialog(LibraryModel::DeleteBook{doomed});
+        model->setDraftTitle("Doomed");
+        model->confirmDialog(*model->dialog());
+        QVERIFY(model->books().empty());
+        QCOMPARE(model->selectedBookID(), std::nullopt);
+        QCOMPARE(model->selectedChapterID(), std::nullopt);
+        QCOMPARE(model->openChapterID(), std::nullopt);
+        QCOMPARE(model->saveState(), SaveState::saved);
+        QVERIFY(!model->alert());
+        // No scheduler is left to retry: a flush has nothing to save.
+        const int calls = *save_.calls;
+        QVERIFY(model->flushPendingSave());
+        QCoreApplication::processEvents();
+        QCOMPARE(*save_.calls, calls);
+        QVERIFY(!model->alert());
+
+        // The next book opens and saves as any other.
+        *save_.failing = false;
+        model->createBook("Next", "en");
+        const std::string chapter = *model->openChapterID();
+        host.type("A fresh start.");
+        QVERIFY(QTest::qWaitFor([&] { return model->saveState() == SaveState::saved; }, 5000));
+        QCOMPARE(storedText(*model, chapter), std::string("A fresh start."));
+        QVERIFY(!model->alert());
+    }
+
+    void aNewBookOrTheSampleWaitsForWhatWasTyped_data() {
+        QTest::addColumn<bool>("sample");
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("new book, typing saved first") << false << false;
+        QTest::newRow("new book, save failing") << false << true;
+        QTest::newRow("sample book, typing saved first") << true << false;
+        QTest::newRow("sample book, save failing") << true << true;
+    }
+
+    void aNewBookOrTheSampleWaitsForWhatWasTyped() {
+        QFETCH(bool, sample);
+        QFETCH(bool, failing);
+        auto model = makeModel();
+        model->createBook("Book", "en");
+        const std::string bookId = *model->selectedBookID();
+        const std::string chapter = *model->openChapterID();
+        EditorHost host(*model);
+        *save_.failing = failing;
+        host.type("Typed before anything new.");
+        if (sample)
+            model->openSampleBook();
+        else
+            model->createBook("Second", "en");
+
+        if (failing) {
+            QCOMPARE(model->alert(), std::optional<std::string>(
+                                         "Your latest changes couldn't be saved, so the chapter stays open. Try again "
+                                         "in a moment, or copy the text somewhere safe."));
+            QVERIFY(!model->importing());
+            QCOMPARE(model->books().size(), size_t(1));
+            QCOMPARE(model->selectedBookID(), std::optional<std::string>(bookId));
+            QCOMPARE(model->openChapterID(), std::optional<std::string>(chapter));
+            QCOMPARE(host.editor()->textView()->toPlainText(), QStringLiteral("Typed before anything new."));
+            return;
+        }
+        QCOMPARE(storedText(*model, chapter), std::string("Typed before anything new."));
+        QTRY_VERIFY(!model->importing());
+        QVERIFY(!model->alert());
+        QCOMPARE(model->books().size(), size_t(2));
+        QVERIFY(model->selectedBookID() != std::optional<std::string>(bookId));
+    }
+
     void anEditOfAnEarlierOpeningIsIgnored() {
         auto model = makeModel();
         const auto [first, second] = twoChapters(*model);
@@ -333,18 +438,22 @@ private slots:
         auto model = makeModel();
         QVERIFY(model->smartTypography());
         QCOMPARE(model->inputSettings(), std::nullopt);
+        QVERIFY(!model->typewriter());
         const auto book = model->library()->booksCreate({"Book", "en"});
         model->library()->grammarSettingsSave(quenbar::EditorSettings{false, true});
+        model->library()->progressSetTypewriter(true);
         model->reloadBooks();
         model->selectBook(book.id);
         QCOMPARE(model->inputSettings(), std::optional<quenbar::EditorSettings>(quenbar::EditorSettings{false, true}));
         QCOMPARE(model->smartTypography(), model->library()->prefsPage().smartTypography);
+        QVERIFY(model->typewriter());
 
         // Without a library the fallbacks stand.
         model->setLibrary(nullptr);
         model->reloadWritingSettings();
         QCOMPARE(model->inputSettings(), std::nullopt);
         QVERIFY(model->smartTypography());
+        QVERIFY(!model->typewriter());
     }
 
     void longTextsAreCountedLater_data() {
