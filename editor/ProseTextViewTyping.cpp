@@ -332,17 +332,20 @@ void ProseTextView::deleteBackward() {
         return;
     }
     if (l == paragraph.start) {
-        if (l == 0) return;
-        Paragraph previous = AttributedDocument::paragraph(*document_, l - 1);
-        if (isRuleParagraph(previous)) {
-            deleteRule(previous);
-            return;
+        if (l > 0) {
+            Paragraph previous = AttributedDocument::paragraph(*document_, l - 1);
+            if (isRuleParagraph(previous)) {
+                deleteRule(previous);
+                return;
+            }
         }
         BlockInfo info = AttributedDocument::blockInfo(document_->findBlock(l));
         if (!info.containers.empty() && startsHere(info.containers.back())) {
             outdentParagraph(paragraph, info, QStringLiteral("Delete"));
             return;
         }
+        // Nothing lies before the chapter's first character.
+        if (l == 0) return;
         edit(QStringLiteral("Delete"), [&](QTextCursor& c) { removeKeepingParagraphs(c, l - 1, l); });
         select(l - 1);
         return;

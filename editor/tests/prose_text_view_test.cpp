@@ -59,6 +59,10 @@ class ProseTextViewTest : public QObject {
 private slots:
     void typing_data();
     void typing();
+    void backspaceAtTheStartOfAParagraph_data();
+    void backspaceAtTheStartOfAParagraph();
+    void leavingAListOrQuoteAtTheEnd_data();
+    void leavingAListOrQuoteAtTheEnd();
     void lineBreaksAndPastedLines();
     void formatCommands_data();
     void formatCommands();
@@ -162,6 +166,97 @@ void ProseTextViewTest::typing() {
         f.view.undo();
         QCOMPARE(f.text(), undone);
     }
+}
+
+void ProseTextViewTest::backspaceAtTheStartOfAParagraph_data() {
+    QTest::addColumn<Document>("start");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<Document>("expected");
+    QTest::addColumn<QString>("step");
+
+    const Document first{{para("a", {bullet(true, true)})}};
+    QTest::newRow("chapter start: bulleted item") << first << 0 << Document{{para("a")}} << "Delete";
+    QTest::newRow("chapter start: numbered item")
+        << Document{{para("a", {ordered(3, true, true)}), para("b", {ordered(3, true, false)})}} << 0
+        << Document{{para("a"), para("b", {ordered(3, true, false)})}} << "Delete";
+    QTest::newRow("chapter start: quote") << Document{{para("a", {quote(true)}), para("b", {quote(false)})}} << 0
+                                          << Document{{para("a"), para("b", {quote(false)})}} << "Delete";
+    QTest::newRow("chapter start: nested item")
+        << Document{{para("a", {bullet(true, true), bullet(true, true)})}} << 0 << Document{{para("a", {bullet(true, false)})}}
+        << "Delete";
+    QTest::newRow("chapter start: item in a quote")
+        << Document{{para("a", {quote(true), ordered(1, true, true)})}} << 0 << Document{{para("a", {quote(true)})}} << "Delete";
+    // Nothing to lift and nothing before it: no change and no step.
+    QTest::newRow("chapter start: continued item") << Document{{para("a", {bullet(false, false)})}} << 0
+                                                   << Document{{para("a", {bullet(false, false)})}} << "";
+    QTest::newRow("chapter start: plain paragraph") << Document{{para("a")}} << 0 << Document{{para("a")}} << "";
+
+    QTest::newRow("later: numbered item")
+        << Document{{para("a", {ordered(1, true, true)}), para("b", {ordered(1, true, false)})}} << 2
+        << Document{{para("a", {ordered(1, true, true)}), para("b")}} << "Delete";
+    QTest::newRow("later: first paragraph of a quote") << Document{{para("a"), para("b", {quote(true)})}} << 2
+                                                       << Document{{para("a"), para("b")}} << "Delete";
+    // The outer item it lands in starts a new item of its own.
+    QTest::newRow("later: nested item")
+        << Document{{para("a", {bullet(true, true)}), para("b", {bullet(false, false), bullet(true, true)})}} << 2
+        << Document{{para("a", {bullet(true, true)}), para("b", {bullet(true, false)})}} << "Delete";
+    QTest::newRow("later: item in a quote")
+        << Document{{para("a", {quote(true)}), para("b", {quote(false), bullet(true, true)})}} << 2
+        << Document{{para("a", {quote(true)}), para("b", {quote(false)})}} << "Delete";
+    QTest::newRow("later: continued item joins")
+        << Document{{para("a", {bullet(true, true)}), para("b", {bullet(false, false)})}} << 2
+        << Document{{para("ab", {bullet(true, true)})}} << "Delete";
+}
+
+void ProseTextViewTest::backspaceAtTheStartOfAParagraph() {
+    QFETCH(Document, start);
+    QFETCH(int, caret);
+    QFETCH(Document, expected);
+    QFETCH(QString, step);
+    Fixture f(start, caret);
+    f.type("\b");
+    QCOMPARE(f.text(), expected);
+    QCOMPARE(f.view.undoActionName(), step);
+    // Lifting keeps the caret where it was; joining moves it onto the line break it took.
+    const int joined = static_cast<int>(start.blocks.size() - expected.blocks.size());
+    QCOMPARE(f.view.textCursor().position(), caret - joined);
+    f.view.undo();
+    QCOMPARE(f.text(), start);
+}
+
+// Return in an empty last item leaves its container; what follows the caret is only
+// the chapter's empty last paragraph, which the item's own line break left behind.
+void ProseTextViewTest::leavingAListOrQuoteAtTheEnd_data() {
+    QTest::addColumn<Document>("start");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<Document>("expected");
+    QTest::addColumn<int>("caretBlock");
+
+    QTest::newRow("list typed into an empty chapter")
+        << Document{} << 0 << "- item\n\n" << Document{{para("item", {bullet(true, true)}), para(""), para("")}} << 1;
+    QTest::newRow("quote typed after a paragraph")
+        << Document{{para("a")}} << 1 << "\n> q\n\n" << Document{{para("a"), para("q", {quote(true)}), para(""), para("")}} << 2;
+    QTest::newRow("stored list ending the chapter")
+        << Document{{para("a", {ordered(1, true, true)})}} << 1 << "\n\n"
+        << Document{{para("a", {ordered(1, true, true)}), para(""), para("")}} << 1;
+    QTest::newRow("nested item steps out one level at a time")
+        << Document{{para("a", {bullet(true, true)}), para("b", {bullet(false, false), bullet(true, true)})}} << 3 << "\n\n\n"
+        << Document{{para("a", {bullet(true, true)}), para("b", {bullet(false, false), bullet(true, true)}), para(""), para("")}}
+        << 2;
+}
+
+void ProseTextViewTest::leavingAListOrQuoteAtTheEnd() {
+    QFETCH(Document, start);
+    QFETCH(int, caret);
+    QFETCH(QString, script);
+    QFETCH(Document, expected);
+    QFETCH(int, caretBlock);
+    Fixture f(start, caret);
+    f.type(script);
+    QCOMPARE(f.text(), expected);
+    QCOMPARE(f.view.textCursor().blockNumber(), caretBlock);
+    QCOMPARE(f.view.undoActionName(), QStringLiteral("Return"));
 }
 
 void ProseTextViewTest::lineBreaksAndPastedLines() {
