@@ -99,6 +99,7 @@ ChapterEditor::ChapterEditor(LibraryModel& model, Theme& theme, QWidget* parent)
     // The editor's other inputs; applying them again is cheap when nothing changed.
     connect(&model_, &LibraryModel::documentRevisionChanged, this, &ChapterEditor::applyEditorInputs);
     connect(&model_, &LibraryModel::smartTypographyChanged, this, &ChapterEditor::applyEditorInputs);
+    connect(&model_, &LibraryModel::inputSettingsChanged, this, &ChapterEditor::applyEditorInputs);
     connect(&model_, &LibraryModel::selectedBookIDChanged, this, &ChapterEditor::applyEditorInputs);
     connect(&model_, &LibraryModel::booksChanged, this, &ChapterEditor::applyEditorInputs);
     connect(&theme_, &Theme::changed, this, &ChapterEditor::applyEditorInputs);
@@ -233,6 +234,7 @@ void ChapterEditor::applyEditorInputs() {
     inputs.id = QString::fromStdString(*model_.openToken());
     inputs.document = model_.document();
     inputs.theme = EditorTheme::named(theme_.editorThemeName()).proseTheme();
+    inputs.editorSettings = model_.inputSettings();
     inputs.smartTypography = model_.smartTypography();
     const std::optional<quenbar::ProjectSummary> book = model_.selectedBook();
     inputs.manuscriptLanguage = book ? QString::fromStdString(book->manuscriptLanguage) : QStringLiteral("und");
