@@ -65,6 +65,8 @@ public:
     void deleteForward();
 
     void performCommand(FormatCommand command);
+    // The commands the view carries out itself; the library model takes the others.
+    static bool performs(FormatCommand command);
     void toggleMark(MarkKind mark, const QString& actionName);
     void formatParagraph(FormatCommand command);
 
@@ -92,6 +94,10 @@ public:
     const std::vector<ParagraphStyle>& paragraphStyles() const;
     std::optional<ProseSelection> selectionAnchor() const;
 
+    // The platform's editing items, then the format commands the view carries out; the
+    // position is in document coordinates, and the caller owns the menu.
+    QMenu* menuForEvent(const QPoint& position);
+
 signals:
     // After every change of the text, the view's own steps, undo and redo included.
     void textEdited();
@@ -100,6 +106,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

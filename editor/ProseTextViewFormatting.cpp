@@ -58,6 +58,17 @@ void ProseTextView::performCommand(FormatCommand command) {
     }
 }
 
+bool ProseTextView::performs(FormatCommand command) {
+    switch (command) {
+    case FormatCommand::dictate:
+    case FormatCommand::findReplace:
+    case FormatCommand::history:
+    case FormatCommand::focusMode:
+    case FormatCommand::search: return false;
+    default: return true;
+    }
+}
+
 void ProseTextView::toggleMark(MarkKind mark, const QString& actionName) {
     const int key = keyOf(mark);
     QTextCursor selection = textCursor();

@@ -1,5 +1,7 @@
 // Typing through the core's input rules, Return and Delete in lists and around rules,
 // and the format commands; each change is one undo step with its name.
+#include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextCursor>
 
@@ -69,6 +71,7 @@ private slots:
     void marksToggleWholeSelections();
     void typingMarksWithoutSelection();
     void refusedWhileReadOnly();
+    void contextMenuOffersTheFormatCommands();
     void fontsAndColoursFollowEdits();
 };
 
@@ -375,6 +378,38 @@ void ProseTextViewTest::refusedWhileReadOnly() {
     f.view.performCommand(FormatCommand::heading1);
     QCOMPARE(f.text(), Document{{para("ab")}});
     QVERIFY(!f.view.document()->isUndoAvailable());
+}
+
+void ProseTextViewTest::contextMenuOffersTheFormatCommands() {
+    Fixture f(Document{{para("one two")}}, 4, 7);
+    std::unique_ptr<QMenu> menu(f.view.menuForEvent(QPoint(2, 2)));
+    QStringList labels;
+    for (QAction* item : menu->actions())
+        if (!item->isSeparator()) labels << item->text();
+    // The platform's items come first; the format commands follow in the core's order, with
+    // their keys, without the model's commands or a second undo.
+    const QStringList formats{"Bold\tCtrl+B", "Italic\tCtrl+I", "Underline\tCtrl+U", "Highlight\tCtrl+Shift+H",
+                              "Chapter title\tCtrl+Alt+1", "Section heading\tCtrl+Alt+2", "Sub-heading\tCtrl+Alt+3",
+                              "Epigraph / block quote\tCtrl+Shift+B", "Scene break", "Strikethrough\tCtrl+Shift+S",
+                              "Code\tCtrl+E", "Paragraph\tCtrl+Alt+0", "Bulleted list\tCtrl+Shift+8",
+                              "Numbered list\tCtrl+Shift+7", "Code block\tCtrl+Alt+C", "Line break\tShift+Return"};
+    QVERIFY(labels.size() > formats.size());
+    QCOMPARE(labels.mid(labels.size() - formats.size()), formats);
+    QCOMPARE(labels.filter(QRegularExpression("Undo")).size(), 1);
+
+    auto item = [&](const QString& label) {
+        for (QAction* action : menu->actions())
+            if (action->text() == label) return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    item("Bold\tCtrl+B")->trigger();
+    QCOMPARE(f.text(), (Document{{block(paragraph(), {run("one "), run("two", {bold})})}}));
+    item("Chapter title\tCtrl+Alt+1")->trigger();
+    QCOMPARE(f.text(), (Document{{block(heading(1), {run("one "), run("two", {bold})})}}));
+
+    f.view.setReadOnly(true);
+    std::unique_ptr<QMenu> readOnly(f.view.menuForEvent(QPoint(2, 2)));
+    QVERIFY(!readOnly->actions().constLast()->isEnabled());
 }
 
 void ProseTextViewTest::fontsAndColoursFollowEdits() {
