@@ -177,6 +177,34 @@ TEST(DocumentWriterTest, WritesChapterHtml) {
     for (const Case& c : cases) EXPECT_EQ(document::to_html(Document{c.blocks}), c.expected) << c.expected;
 }
 
+TEST(DocumentWriterTest, EscapesEveryCharacterWhereverItStandsInALongText) {
+    // Text is scanned in blocks of bytes: each character that needs care, at every
+    // place around the block edges, and a pair split between two runs of one piece.
+    struct Case {
+        std::string text;
+        std::string written;
+    };
+    const Case cases[] = {{"&", "&amp;"},       {"<", "&lt;"},   {">", "&gt;"},    {"\n", "<br>"},
+                          {"\r", "<br>"},       {"\r\n", "<br>"}, {"\u00a0", "&nbsp;"}, {"\u00e9", "\u00e9"},
+                          {"\t", "\t"},         {"=", "="},      {"\x0b", "\x0b"},  {"\u00a9", "\u00a9"}};
+    for (const Case& c : cases) {
+        for (std::size_t at = 0; at < 70; ++at) {
+            for (std::size_t after : {0, 1, 15, 16, 17, 40}) {
+                const std::string before(at, 'a');
+                const std::string rest(after, 'b');
+                const std::string text = before + c.text + rest;
+                const std::string expected = "<p>" + before + c.written + rest + "</p>";
+                ASSERT_EQ(document::to_html(Document{{p({run(text)})}}), expected) << at << " " << c.written;
+                const std::size_t cut = before.size() + c.text.size() / 2;
+                ASSERT_EQ(document::to_html(Document{{p({run(text.substr(0, cut), {kBold}),
+                                                           run(text.substr(cut), {kBold})})}}),
+                          "<p><strong>" + before + c.written + rest + "</strong></p>")
+                    << at << " " << c.written;
+            }
+        }
+    }
+}
+
 TEST(DocumentTest, CanonicalMarksAndPlainText) {
     EXPECT_EQ(document::canonical_marks({kItalic, kBold, kItalic, link("b"), kCode, link("a"), link("b")}),
               (std::vector<Mark>{link("b"), link("a"), kBold, kCode, kItalic}));
