@@ -274,26 +274,6 @@ private slots:
         view.celebration()->doneButton()->click();
         QCOMPARE(model_->chapterList().pendingCelebration(), std::nullopt);
     }
-
-    void screenshotsOfTheWorkspace() {
-        threeChapters();
-        model_->togglePanel(RailPanel::research);
-        BookView view(*model_, fixture_->theme, *model_->selectedBook());
-        view.resize(1240, 768);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        for (ThemeChoice choice : {ThemeChoice::light, ThemeChoice::dark}) {
-            fixture_->theme.setChoice(choice);
-            QApplication::processEvents();
-            const QString name = "book-view-" + themechoice::rawValue(choice) + ".png";
-            QVERIFY(view.grab().save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/" + name));
-        }
-        // A screen that is not part of the app yet, on the plan stage.
-        fixture_->theme.setChoice(ThemeChoice::light);
-        model_->selectStage(Stage::plan);
-        QApplication::processEvents();
-        QVERIFY(view.grab().save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/book-view-plan-light.png"));
-    }
 };
 
 QTEST_MAIN(BookViewTest)

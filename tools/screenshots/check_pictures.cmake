@@ -1,0 +1,52 @@
+# Runs the screenshots program for all scenes into a fresh folder, then checks that
+# every scene, those it lists and those the build names, left a non-empty light and
+# dark picture. Called by CTest with PROGRAM, OUTPUT and SCENES (comma-separated) set.
+
+foreach(variable PROGRAM OUTPUT SCENES)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "check_pictures.cmake needs -D${variable}=…")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${PROGRAM} --list RESULT_VARIABLE status OUTPUT_VARIABLE listed)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --list failed: ${status}")
+endif()
+# Each line of the list starts with a scene's name.
+string(REGEX REPLACE "[;\\]" "" listed "${listed}")
+string(REPLACE "\n" ";" lines "${listed}")
+string(REPLACE "," ";" expected "${SCENES}")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([a-z0-9-]+)")
+    list(APPEND expected ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES expected)
+
+# Pictures of an earlier run must not pass for this one.
+file(REMOVE_RECURSE ${OUTPUT})
+execute_process(COMMAND ${PROGRAM} ${OUTPUT} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(SEND_ERROR "${PROGRAM} ${OUTPUT} failed: ${status}")
+endif()
+
+set(missing)
+foreach(scene ${expected})
+  foreach(theme light dark)
+    set(picture ${OUTPUT}/${scene}-${theme}.png)
+    if(NOT EXISTS ${picture})
+      list(APPEND missing "${scene}-${theme}.png (not written)")
+    else()
+      file(SIZE ${picture} size)
+      if(size EQUAL 0)
+        list(APPEND missing "${scene}-${theme}.png (empty)")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(missing)
+  list(JOIN missing "\n  " missing)
+  message(FATAL_ERROR "pictures missing from ${OUTPUT}:\n  ${missing}")
+endif()
+list(LENGTH expected count)
+message(STATUS "${count} scenes, light and dark, in ${OUTPUT}")

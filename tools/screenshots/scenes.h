@@ -1,0 +1,43 @@
+#pragma once
+// Every scene of the program, by area; scene_table.cpp names them.
+
+class Backstage;
+class QWidget;
+
+// library_scenes.cpp
+QWidget& libraryHome(Backstage& stage);
+QWidget& libraryHomeNarrow(Backstage& stage);
+QWidget& libraryEmpty(Backstage& stage);
+QWidget& librarySample(Backstage& stage);
+
+// workspace_scenes.cpp
+QWidget& bookWorkspace(Backstage& stage);
+QWidget& bookWorkspacePlan(Backstage& stage);
+QWidget& bookFormSettings(Backstage& stage);
+QWidget& bookFormNew(Backstage& stage);
+QWidget& projectHeaderWide(Backstage& stage);
+QWidget& projectHeaderCompact(Backstage& stage);
+
+// navigation_scenes.cpp
+QWidget& stageBar(Backstage& stage);
+QWidget& screenRow(Backstage& stage);
+QWidget& toolRail(Backstage& stage);
+QWidget& workspaceHeader(Backstage& stage);
+
+// controls_scenes.cpp
+QWidget& segmented(Backstage& stage);
+QWidget& progressBar(Backstage& stage);
+
+// draft_scenes.cpp
+QWidget& chapterEditor(Backstage& stage);
+QWidget& chapterEditorEmptyChapter(Backstage& stage);
+QWidget& chapterEditorFailed(Backstage& stage);
+QWidget& chapterEditorNoChapters(Backstage& stage);
+QWidget& foldHandle(Backstage& stage);
+QWidget& chapterTitle(Backstage& stage);
+
+// chapters_scenes.cpp
+QWidget& chapterSidebar(Backstage& stage);
+QWidget& chapterDetails(Backstage& stage);
+QWidget& chapterSidebarNotes(Backstage& stage);
+QWidget& chapterActPicker(Backstage& stage);
