@@ -140,15 +140,6 @@ class ChapterSidebarTest : public QObject {
         for (const auto& chapter : library_->libraryChapterRows(book_)) ids.push_back(chapter.id);
         return ids;
     }
-    void shoot(QWidget& widget, const QString& name) {
-        for (ThemeChoice choice : {ThemeChoice::light, ThemeChoice::dark}) {
-            theme_->setChoice(choice);
-            QApplication::processEvents();
-            const QString path = QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/" + name + "-" + themechoice::rawValue(choice) + ".png";
-            QVERIFY(widget.grab().save(path));
-        }
-        theme_->setChoice(ThemeChoice::light);
-    }
 
 private slots:
     void init() {
@@ -432,40 +423,6 @@ private slots:
         row(0)->notesButton()->click();
         QVERIFY(!model_->notesOpen());
         QTRY_COMPARE(library_->libraryChapterRows(book_).front().targetWordCount, std::optional<uint64_t>(3000));
-    }
-
-    void screenshotsOfTheSidebarAndDetails() {
-        open({1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3});
-        const std::vector<const char*> titles{"The Letter", "Baker Street", "A Cab in the Rain", "The Empty House",
-                                              "Lauriston Gardens", "What the Ring Said", "Night Watch", "The Landlady",
-                                              "Salt Lake", "The Flight", "The Avenging Angels", "Reminiscences"};
-        for (size_t i = 0; i < ids_.size(); ++i) {
-            library_->libraryRenameChapter(ids_[i], titles[i]);
-            std::string text;
-            for (size_t word = 0; word < 40 + 170 * i; ++word) text += "word ";
-            library_->librarySaveText(ids_[i], text);
-        }
-        library_->chapterSetTarget(ids_[5], 3000);
-        for (int step = 0; step < 2; ++step) library_->chapterNextStatus(ids_[5]);
-        for (int step = 0; step < 3; ++step) library_->chapterNextStatus(ids_[0]);
-        library_->chapterNextStatus(ids_[1]);
-        model_->reload();
-        host().selectChapter(ids_[5]);
-        sidebar_->resize(250, 760);
-        QApplication::processEvents();
-        shoot(*sidebar_, "chapter-sidebar");
-
-        row(5)->summary()->notesPill()->click();
-        model_->editNotes(ids_[5], "Check the ring's inscription against chapter two.");
-        model_->editSummary(ids_[5], "Holmes reads the ring and sets a trap.");
-        QApplication::processEvents();
-        row(5)->setHovering(true);
-        shoot(*row(5), "chapter-details");
-        shoot(*sidebar_, "chapter-sidebar-notes");
-
-        row(2)->actBadge()->click();
-        QVERIFY(row(2)->actPopover());
-        shoot(*row(2)->actPopover(), "chapter-act-picker");
     }
 };
 

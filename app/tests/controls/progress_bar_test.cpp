@@ -69,28 +69,6 @@ private slots:
         thin->setFill(&Palette::successSolid);
         QCOMPARE(thin->grab().toImage().pixelColor(100, 1), Palette::light().successSolid);
     }
-
-    void screenshots() {
-        for (ThemeChoice choice : {ThemeChoice::light, ThemeChoice::dark}) {
-            theme_->setChoice(choice);
-            QWidget sheet;
-            sheet.setAutoFillBackground(true);
-            auto* column = new QVBoxLayout(&sheet);
-            column->setContentsMargins(16, 16, 16, 16);
-            column->setSpacing(10);
-            column->addWidget(new ProgressBar(0.35, &Palette::accent, &Palette::border, 3));
-            column->addWidget(new ProgressBar(0.7, &Palette::accent, &Palette::border, 4));
-            column->addWidget(new ProgressBar(1.2, &Palette::successSolid, &Palette::border, 6));
-            column->addWidget(new ProgressBar(0, &Palette::accent, &Palette::border, 6));
-            column->addWidget(new ProgressBar(0.01, &Palette::accent, &Palette::border, 6));
-            sheet.resize(260, 110);
-            sheet.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-            const QString name = choice == ThemeChoice::dark ? "progress-bar-dark.png" : "progress-bar-light.png";
-            QVERIFY(sheet.grab().save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/" + name));
-        }
-        theme_->setChoice(ThemeChoice::light);
-    }
 };
 
 QTEST_MAIN(ProgressBarTest)

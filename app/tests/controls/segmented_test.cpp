@@ -217,35 +217,6 @@ private slots:
         hover(other, false);
         QVERIFY(!other->hovering());
     }
-
-    void screenshots() {
-        for (ThemeChoice choice : {ThemeChoice::light, ThemeChoice::dark}) {
-            theme_->setChoice(choice);
-            QWidget sheet;
-            auto* column = new QVBoxLayout(&sheet);
-            column->setContentsMargins(16, 16, 16, 16);
-            std::vector<Segmented::Item> stages{
-                {QVariant(1), "Plan", QString("map"), true, "Plan: Shape the story"},
-                {QVariant(2), "Draft", QString("pencil.line"), true, QString()},
-                {QVariant(3), "Revise", QString("square.3.layers.3d"), true, QString()},
-                {QVariant(4), "Prepare", QString("paperplane"), true, QString()}};
-            column->addWidget(new Segmented("Stages", stages, QVariant(2), false, 13, 10, 5, false), 0, Qt::AlignLeft);
-            for (auto& item : stages) item.showsLabel = false;
-            column->addWidget(new Segmented("Stages", stages, QVariant(3), false, 13, 8, 5, false), 0, Qt::AlignLeft);
-            std::vector<Segmented::Item> workspaces{{QVariant(1), "Writer", std::nullopt, true, QString()},
-                                                    {QVariant(2), "Editor", std::nullopt, true, QString()}};
-            column->addWidget(new Segmented("Workspace", workspaces, QVariant(1), true, 12, 12, 5, true), 0,
-                              Qt::AlignLeft);
-            column->addWidget(new Segmented("Empty", {}, QVariant(), false, 13, 10, 5, false), 0, Qt::AlignLeft);
-            sheet.setAutoFillBackground(true);
-            sheet.resize(420, 180);
-            sheet.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-            const QString name = choice == ThemeChoice::dark ? "segmented-dark.png" : "segmented-light.png";
-            QVERIFY(sheet.grab().save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/" + name));
-        }
-        theme_->setChoice(ThemeChoice::light);
-    }
 };
 
 QTEST_MAIN(SegmentedTest)

@@ -89,12 +89,6 @@ class ChapterEditorTest : public QObject {
         model.selectChapter(id);
     }
 
-    void saveScreenshot(QWidget& widget, const QString& name) {
-        QApplication::processEvents();
-        const QString path = QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/" + name + ".png";
-        QVERIFY(widget.grab().save(path));
-    }
-
 private slots:
     void initTestCase() { QVERIFY(icons::loadFont()); }
 
@@ -121,7 +115,6 @@ private slots:
         QVERIFY(empty && empty->isVisible());
         QCOMPARE(labelText(*screen, "empty-title"), QStringLiteral("This book has no chapters"));
         QVERIFY(!screen->statusBar()->isVisible());
-        saveScreenshot(*screen, "chapter-editor-empty-light");
 
         auto* add = screen->findChild<QAbstractButton*>("new-chapter");
         QVERIFY(add);
@@ -152,7 +145,6 @@ private slots:
             return all;
         }();
         QCOMPARE(texts, (QStringList{"This chapter couldn't be opened.", "Click it in the list to try again."}));
-        saveScreenshot(*screen, "chapter-editor-failed-light");
 
         // Clicking the chapter again opens it once it can be read.
         *unreadable_ = false;
@@ -184,7 +176,6 @@ private slots:
                                      QString::fromStdString(quenbar::bindings::copyText(quenbar::CopyKey::emptyChapterBody))}));
 
         QVERIFY(hint->isVisible());
-        saveScreenshot(*screen, "chapter-editor-empty-chapter-light");
         model->setFocusMode(true);
         QVERIFY(!hint->isVisible());
         model->setFocusMode(false);
@@ -272,7 +263,7 @@ private slots:
         QVERIFY(!activity->isVisible());
     }
 
-    void screenshotsInBothThemes() {
+    void theColumnKeepsItsWidthAndTheTextFollowsTheTheme() {
         auto model = makeModel();
         model->createBook("Book", "en");
         model->renameChapter(*model->selectedChapter(), "The Lamp in the Window");
@@ -287,9 +278,8 @@ private slots:
         // The column keeps to its width, centred; a narrower screen gets it all.
         QWidget* column = child(*screen, "editor-column");
         QCOMPARE(column->geometry(), QRect(120, 0, 720, column->height()));
-        saveScreenshot(*screen, "chapter-editor-light");
         fixture_->theme.setChoice(ThemeChoice::dark);
-        saveScreenshot(*screen, "chapter-editor-dark");
+        QApplication::processEvents();
         QCOMPARE(screen->proseEditor()->textView()->theme().name, QStringLiteral("dark"));
         fixture_->theme.setChoice(ThemeChoice::sepia);
         QCOMPARE(screen->proseEditor()->textView()->theme().name, QStringLiteral("sepia"));

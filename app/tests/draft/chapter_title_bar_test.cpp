@@ -118,15 +118,6 @@ private slots:
         QCOMPARE(title_->text(), QStringLiteral("The Well"));
         QVERIFY(title_->focused());
     }
-
-    void screenshots() {
-        for (ThemeChoice choice : {ThemeChoice::light, ThemeChoice::dark}) {
-            themed_->theme.setChoice(choice);
-            QApplication::processEvents();
-            QVERIFY(window_->grab().save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/chapter-title-" +
-                                         themechoice::rawValue(choice) + ".png"));
-        }
-    }
 };
 
 QTEST_MAIN(ChapterTitleBarTest)

@@ -103,29 +103,6 @@ private slots:
         QVERIFY(idle.lightness() > p.muted.lightness());
         QVERIFY(lit.lightness() < p.muted.lightness());
     }
-
-    void screenshots() {
-        for (ThemeChoice choice : {ThemeChoice::light, ThemeChoice::dark}) {
-            theme_->setChoice(choice);
-            QWidget sheet;
-            sheet.setAutoFillBackground(true);
-            auto* row = new QHBoxLayout(&sheet);
-            row->setContentsMargins(16, 16, 16, 16);
-            row->setSpacing(16);
-            row->addWidget(handle(false));
-            row->addWidget(handle(true));
-            auto* hovered = handle(false);
-            row->addWidget(hovered);
-            row->addStretch();
-            sheet.resize(150, 80);
-            sheet.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-            hover(hovered, true);
-            const QString name = choice == ThemeChoice::dark ? "fold-handle-dark.png" : "fold-handle-light.png";
-            QVERIFY(sheet.grab().save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/" + name));
-        }
-        theme_->setChoice(ThemeChoice::light);
-    }
 };
 
 QTEST_MAIN(FoldHandleTest)

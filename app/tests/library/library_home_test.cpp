@@ -1,5 +1,5 @@
 // The library home, its book cards and the empty-library panel, on real
-// library files; screenshots go to the test output folder.
+// library files.
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -63,15 +63,6 @@ class LibraryHomeTest : public QObject {
                                               dir_->filePath("backups").toStdString(), nullptr, nullptr);
     }
 
-    void shoot(QWidget& view, const QString& name) {
-        view.resize(1240, 820);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTest::qWait(50);
-        const QString file = QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/" + name + ".png";
-        QVERIFY(view.grab().save(file));
-    }
-
 private slots:
     void init() {
         dir_ = std::make_unique<QTemporaryDir>();
@@ -101,10 +92,6 @@ private slots:
         named<QAbstractButton>(panel, "newProject")->click();
         QCOMPARE(form.count(), 1);
         QCOMPARE(model->bookForm(), std::optional(LibraryModel::BookForm::newBook()));
-
-        shoot(view, "library-home-empty-light");
-        theme_->setChoice(ThemeChoice::dark);
-        shoot(view, "library-home-empty-dark");
     }
 
     void sampleBookFromTheEmptyLibrary() {
@@ -125,7 +112,6 @@ private slots:
         QCOMPARE(model->selectedBookID(), std::optional(model->books().front().id));
         QTRY_COMPARE(visibleCards(&view).size(), 1);
         QVERIFY(!named<QLabel>(visibleCards(&view).front(), "hint")->text().isEmpty());
-        shoot(view, "library-home-sample-light");
     }
 
     void threeBooksShowAsCardsInTheCoresOrder() {
@@ -152,21 +138,21 @@ private slots:
             QCOMPARE(named<SymbolLabel>(card, "backup")->text(), QStringLiteral("Backup status unchecked"));
         }
 
-        shoot(view, "library-home-three-books-light");
+        // At the window's default size, three columns side by side.
+        view.resize(1240, 820);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto rowsOf = [&] {
             QList<int> tops;
             for (auto* card : visibleCards(&view)) tops << card->mapTo(&view, QPoint()).y();
             return tops;
         };
-        QCOMPARE(rowsOf()[0], rowsOf()[2]);  // three columns side by side
-        theme_->setChoice(ThemeChoice::dark);
-        shoot(view, "library-home-three-books-dark");
+        QTRY_COMPARE(rowsOf()[0], rowsOf()[2]);
 
         // The window's narrowest content fits two columns of at least 280 points.
         view.resize(760, 480);
         QTRY_COMPARE(rowsOf()[0], rowsOf()[1]);
         QVERIFY(rowsOf()[2] > rowsOf()[0]);
-        QVERIFY(view.grab().save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/library-home-three-books-narrow.png"));
 
         // The local backups check runs from the header and reaches every card.
         library.backupNow(dir_->filePath("backups").toStdString(), LibraryModel::currentTimeMs());

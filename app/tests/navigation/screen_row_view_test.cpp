@@ -237,30 +237,6 @@ private slots:
         QCOMPARE(pressed.count(), 1);
         QVERIFY(tab.selected());
     }
-
-    void screenshots() {
-        for (ThemeChoice choice : {ThemeChoice::light, ThemeChoice::dark}) {
-            theme_->setChoice(choice);
-            QWidget sheet;
-            sheet.setAutoFillBackground(true);
-            auto* column = new QVBoxLayout(&sheet);
-            column->setContentsMargins(0, 16, 0, 16);
-            auto* row = new ScreenRowView(planButton());
-            row->setScreens(draftScreens());
-            row->setScreenId("outline");
-            row->setBook(book(false));
-            column->addWidget(row);
-            auto* empty = new ScreenRowView(planButton());
-            column->addWidget(empty);
-            sheet.resize(640, 120);
-            sheet.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-            hover(row->tabs().at(2), true);
-            const QString name = choice == ThemeChoice::dark ? "screen-row-dark.png" : "screen-row-light.png";
-            QVERIFY(sheet.grab().save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/" + name));
-        }
-        theme_->setChoice(ThemeChoice::light);
-    }
 };
 
 QTEST_MAIN(ScreenRowViewTest)

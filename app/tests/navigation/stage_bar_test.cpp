@@ -109,28 +109,6 @@ private slots:
         QVERIFY(bar.control()->segments().isEmpty());
         QCOMPARE(bar.sizeHint(), QSize(4, 4));
     }
-
-    void screenshots() {
-        for (ThemeChoice choice : {ThemeChoice::light, ThemeChoice::dark}) {
-            theme_->setChoice(choice);
-            QWidget sheet;
-            sheet.setAutoFillBackground(true);
-            auto* column = new QVBoxLayout(&sheet);
-            column->setContentsMargins(16, 16, 16, 16);
-            for (bool labels : {true, false}) {
-                auto* bar = new StageBar(labels);
-                bar->setLayouts(fourStages());
-                bar->setStage(quenbar::Stage::draft);
-                column->addWidget(bar, 0, Qt::AlignLeft);
-            }
-            sheet.resize(400, 110);
-            sheet.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-            const QString name = choice == ThemeChoice::dark ? "stage-bar-dark.png" : "stage-bar-light.png";
-            QVERIFY(sheet.grab().save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/" + name));
-        }
-        theme_->setChoice(ThemeChoice::light);
-    }
 };
 
 QTEST_MAIN(StageBarTest)

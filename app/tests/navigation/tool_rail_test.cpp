@@ -212,34 +212,6 @@ private slots:
         QVERIFY(!panel.content());
         QCOMPARE(divider->height(), 1);
     }
-
-    void screenshots() {
-        for (ThemeChoice choice : {ThemeChoice::light, ThemeChoice::dark}) {
-            theme_->setChoice(choice);
-            QWidget window;
-            window.setAutoFillBackground(true);
-            auto* row = new QHBoxLayout(&window);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(0);
-            row->addWidget(new QWidget, 1);
-            auto* panel = new SidePanel(RailPanel::research);
-            auto* content = new QLabel("Links for this chapter");
-            content->setAlignment(Qt::AlignCenter);
-            panel->setContent(content);
-            row->addWidget(panel);
-            auto* rail = new ToolRail;
-            rail->setRail(allPanels);
-            rail->setOpenPanel(RailPanel::research);
-            row->addWidget(rail);
-            window.resize(520, 560);
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            hover(rail->buttons().at(5), true);
-            const QString name = choice == ThemeChoice::dark ? "tool-rail-dark.png" : "tool-rail-light.png";
-            QVERIFY(window.grab().save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/" + name));
-        }
-        theme_->setChoice(ThemeChoice::light);
-    }
 };
 
 QTEST_MAIN(ToolRailTest)

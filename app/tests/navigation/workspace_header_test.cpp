@@ -131,31 +131,6 @@ private slots:
         QCOMPARE(header.workspaceSwitch()->control()->accessibleName(), QString("Workspace"));
         QCOMPARE(header.workspaceSwitch()->width(), header.workspaceSwitch()->sizeHint().width());
     }
-
-    void screenshots() {
-        for (ThemeChoice choice : {ThemeChoice::light, ThemeChoice::dark}) {
-            theme_->setChoice(choice);
-            QWidget sheet;
-            sheet.setAutoFillBackground(true);
-            auto* column = new QVBoxLayout(&sheet);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(12);
-            auto* writer = new WorkspaceHeader(*theme_);
-            writer->setLibrarySection(Section::series);
-            column->addWidget(writer);
-            auto* editor = new WorkspaceHeader(*theme_);
-            editor->setWorkspace(Workspace::editor);
-            editor->setImporting(true);
-            column->addWidget(editor);
-            column->addStretch();
-            sheet.resize(1000, 130);
-            sheet.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-            const QString name = choice == ThemeChoice::dark ? "workspace-header-dark.png" : "workspace-header-light.png";
-            QVERIFY(sheet.grab().save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/" + name));
-        }
-        theme_->setChoice(ThemeChoice::light);
-    }
 };
 
 QTEST_MAIN(WorkspaceHeaderTest)

@@ -86,17 +86,6 @@ class BookFormSheetTest : public QObject {
     }
     std::unique_ptr<BookFormSheet> settingsSheet() { return sheet(LibraryModel::BookForm::settings(book_)); }
 
-    void shoot(QWidget& widget, const QString& name) {
-        for (ThemeChoice choice : {ThemeChoice::light, ThemeChoice::dark}) {
-            themed_->theme.setChoice(choice);
-            QApplication::processEvents();
-            const QString path =
-                QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/" + name + "-" + themechoice::rawValue(choice) + ".png";
-            QVERIFY(widget.grab().save(path));
-        }
-        themed_->theme.setChoice(ThemeChoice::light);
-    }
-
 private slots:
     void init() {
         themed_ = std::make_unique<ThemeFixture>();
@@ -364,13 +353,6 @@ private slots:
         QVERIFY(!fresh->isVisible());
         QTRY_COMPARE(model_->importerShown, 1);
         QCOMPARE(library_->libraryProjects().size(), size_t(1));
-    }
-
-    void screenshots() {
-        auto settings = settingsSheet();
-        shoot(*settings, "book-form-settings");
-        auto fresh = sheet(LibraryModel::BookForm::newBook());
-        shoot(*fresh, "book-form-new");
     }
 };
 

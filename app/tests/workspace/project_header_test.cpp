@@ -284,43 +284,6 @@ private slots:
         QVERIFY(!status->showsText());
         QCOMPARE(status->accessibleName(), QString("Saved"));
     }
-
-    void screenshots() {
-        const auto book = openBook("A Study in Scarlet and Other Long Stories");
-        for (ThemeChoice choice : {ThemeChoice::light, ThemeChoice::dark}) {
-            themed_->theme.setChoice(choice);
-            QWidget sheet;
-            sheet.setAutoFillBackground(true);
-            auto* column = new QVBoxLayout(&sheet);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(12);
-            // The default window, the narrowest wide bar, the widest compact one and a small window.
-            for (int width : {1240, 980, 979, 700}) {
-                auto* header = new ProjectHeader(*model_, themed_->theme, book);
-                header->setFixedWidth(width);
-                column->addWidget(header, 0, Qt::AlignLeft);
-            }
-            auto* failed = new SaveStatusView(true);
-            failed->setState(SaveState::failed);
-            auto* unsaved = new SaveStatusView(false);
-            unsaved->setState(SaveState::unsaved);
-            auto* statuses = new QHBoxLayout;
-            statuses->setContentsMargins(84, 0, 0, 0);
-            statuses->setSpacing(24);
-            statuses->addWidget(unsaved);
-            statuses->addWidget(failed);
-            statuses->addStretch();
-            column->addLayout(statuses);
-            column->addStretch();
-            sheet.resize(1240, 280);
-            sheet.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-            QCoreApplication::processEvents();
-            const QString name = choice == ThemeChoice::dark ? "project-header-dark.png" : "project-header-light.png";
-            QVERIFY(sheet.grab().save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/" + name));
-        }
-        themed_->theme.setChoice(ThemeChoice::light);
-    }
 };
 
 QTEST_MAIN(ProjectHeaderTest)
