@@ -1,8 +1,8 @@
 // The chapter HTML reader: lenient, never fails, keeps text verbatim.
 
 #include <algorithm>
-#include <array>
 #include <charconv>
+#include <optional>
 
 #include "document.h"
 #include "html.h"
@@ -13,14 +13,28 @@ namespace quenbar::document {
 
 namespace {
 
-// Sorted, for the binary search.
-constexpr std::array<std::string_view, 35> kBlockTags{
-    "address", "article", "aside", "blockquote", "body", "caption", "dd", "details", "div", "dl", "dt", "figcaption",
-    "figure", "footer", "h1", "h2", "h3", "h4", "h5", "h6", "header", "html", "li", "main", "nav", "ol", "p", "pre",
-    "section", "summary", "table", "td", "th", "tr", "ul"};
-static_assert(std::is_sorted(kBlockTags.begin(), kBlockTags.end()));
+bool is_block_tag(HtmlTag tag) {
+    switch (tag) {
+    case HtmlTag::address: case HtmlTag::article: case HtmlTag::aside: case HtmlTag::blockquote:
+    case HtmlTag::body: case HtmlTag::caption: case HtmlTag::dd: case HtmlTag::details: case HtmlTag::div:
+    case HtmlTag::dl: case HtmlTag::dt: case HtmlTag::figcaption: case HtmlTag::figure: case HtmlTag::footer:
+    case HtmlTag::h1: case HtmlTag::h2: case HtmlTag::h3: case HtmlTag::h4: case HtmlTag::h5: case HtmlTag::h6:
+    case HtmlTag::header: case HtmlTag::html: case HtmlTag::li: case HtmlTag::main: case HtmlTag::nav:
+    case HtmlTag::ol: case HtmlTag::p: case HtmlTag::pre: case HtmlTag::section: case HtmlTag::summary:
+    case HtmlTag::table: case HtmlTag::td: case HtmlTag::th: case HtmlTag::tr: case HtmlTag::ul: return true;
+    default: return false;
+    }
+}
 
-bool is_block_tag(std::string_view name) { return std::binary_search(kBlockTags.begin(), kBlockTags.end(), name); }
+std::optional<uint8_t> heading_level(HtmlTag tag) {
+    if (tag < HtmlTag::h1 || tag > HtmlTag::h6) return std::nullopt;
+    return static_cast<uint8_t>(static_cast<int>(tag) - static_cast<int>(HtmlTag::h1) + 1);
+}
+
+bool is_skipped_tag(HtmlTag tag) {
+    return tag == HtmlTag::head || tag == HtmlTag::style || tag == HtmlTag::title || tag == HtmlTag::script ||
+           tag == HtmlTag::noscript || tag == HtmlTag::template_;
+}
 
 bool is_html_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
@@ -83,24 +97,27 @@ std::optional<std::string> highlight_color(const HtmlToken& tag) {
 }
 
 std::optional<Mark> inline_mark(const HtmlToken& tag) {
-    const std::string& name = tag.name;
-    if (name == "b" || name == "strong") return Mark{Mark::bold{}};
-    if (name == "i" || name == "em") return Mark{Mark::italic{}};
-    if (name == "u") return Mark{Mark::underline{}};
-    if (name == "s" || name == "del" || name == "strike") return Mark{Mark::strike{}};
-    if (name == "code") return Mark{Mark::code{}};
-    if (name == "a") {
+    switch (tag.tag) {
+    case HtmlTag::b:
+    case HtmlTag::strong: return Mark{Mark::bold{}};
+    case HtmlTag::i:
+    case HtmlTag::em: return Mark{Mark::italic{}};
+    case HtmlTag::u: return Mark{Mark::underline{}};
+    case HtmlTag::s:
+    case HtmlTag::del:
+    case HtmlTag::strike: return Mark{Mark::strike{}};
+    case HtmlTag::code: return Mark{Mark::code{}};
+    case HtmlTag::a:
         if (const std::string* href = tag.attribute("href")) return Mark{Mark::link{*href}};
         return std::nullopt;
-    }
-    if (name == "mark") {
+    case HtmlTag::mark:
         if (const std::string* id = tag.attribute("data-comment-id")) {
             const std::string* note = tag.attribute("data-comment");
             return Mark{Mark::comment{*id, note != nullptr ? *note : std::string()}};
         }
         return Mark{Mark::highlight{highlight_color(tag)}};
+    default: return std::nullopt;
     }
-    return std::nullopt;
 }
 
 class Reader {
@@ -117,7 +134,7 @@ public:
             switch (token->kind) {
             case HtmlToken::Kind::text: text(token->text); break;
             case HtmlToken::Kind::start_tag: start_tag(*token); break;
-            case HtmlToken::Kind::end_tag: end_tag(token->name); break;
+            case HtmlToken::Kind::end_tag: end_tag(token->tag); break;
             }
         }
         finish_block();
@@ -135,60 +152,70 @@ private:
     };
 
     struct OpenMark {
-        std::string tag;
+        HtmlTag tag;
         Mark mark;
     };
 
     void text(std::string_view raw) {
         if (skipping()) return;
-        std::string decoded;
-        std::string_view text = raw;
-        if (raw.find('&') != std::string_view::npos) {
-            decoded = html::decode_entities(raw);
-            text = decoded;
-        }
+        bool references = raw.find('&') != std::string_view::npos;
         if (!current_) {
+            // Text between blocks opens a paragraph only when it is more than white space.
+            std::string_view text = raw;
+            if (references) {
+                between_.clear();
+                html::append_decoded(between_, raw);
+                text = between_;
+            }
             if (std::all_of(text.begin(), text.end(), is_html_space)) return;
             start_block(BlockType{BlockType::paragraph{}});
+            run_text() += text;
+            return;
         }
-        append(text);
+        if (references) {
+            html::append_decoded(run_text(), raw);
+        } else {
+            run_text() += raw;
+        }
     }
 
-    void append(std::string_view text) {
-        if (text.empty()) return;
+    // The text of the block's run with the open marks, a new run when the last one
+    // has other marks. Text tokens and decoded text are never empty.
+    std::string& run_text() {
+        std::vector<TextRun>& runs = current_->runs;
+        if (runs.empty() || runs.back().marks != marks_) runs.push_back(TextRun{{}, marks_});
+        pre_ = false;
+        return runs.back().text;
+    }
+
+    // The marks of the open inline tags, changed only when one opens or closes.
+    void marks_changed() {
         std::vector<Mark> marks;
         marks.reserve(mark_stack_.size());
         for (const OpenMark& open : mark_stack_) marks.push_back(open.mark);
-        marks = canonical_marks(marks);
-        std::vector<TextRun>& runs = current_->runs;
-        if (!runs.empty() && runs.back().marks == marks) {
-            runs.back().text += text;
-        } else {
-            runs.push_back(TextRun{std::string(text), std::move(marks)});
-        }
-        pre_ = false;
+        marks_ = canonical_marks(marks);
     }
 
     void start_tag(const HtmlToken& tag) {
         if (skipping()) {
-            if (tag.name == skip_name_ && !tag.self_closing) ++skip_depth_;
+            if (tag.tag == skip_tag_ && !tag.self_closing) ++skip_depth_;
             return;
         }
         bool after_pre = pre_;
         pre_ = false;
-        const std::string& name = tag.name;
-        if (name == "code" && !tag.self_closing && after_pre) {
+        const HtmlTag name = tag.tag;
+        if (name == HtmlTag::code && !tag.self_closing && after_pre) {
             if (current_ && std::holds_alternative<BlockType::codeBlock>(current_->kind.value)) {
                 std::get<BlockType::codeBlock>(current_->kind.value).language = code_language(tag.attribute("class"));
             }
             return;
         }
-        if (name == "br") {
+        if (name == HtmlTag::br) {
             if (!current_) start_block(BlockType{BlockType::paragraph{}});
-            append("\n");
+            run_text() += '\n';
             return;
         }
-        if (name == "hr") {
+        if (name == HtmlTag::hr) {
             finish_block();
             blocks_.push_back(DocBlock{BlockType{BlockType::horizontalRule{}}, containers(), {}});
             return;
@@ -197,16 +224,16 @@ private:
             if (is_block_tag(name)) finish_block();
             return;
         }
-        if (name == "p") {
+        if (name == HtmlTag::p) {
             start_block(BlockType{BlockType::paragraph{}});
-        } else if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
-            start_block(BlockType{BlockType::heading{static_cast<uint8_t>(name[1] - '0')}});
-        } else if (name == "pre") {
+        } else if (auto level = heading_level(name)) {
+            start_block(BlockType{BlockType::heading{*level}});
+        } else if (name == HtmlTag::pre) {
             start_block(BlockType{BlockType::codeBlock{std::nullopt}});
-        } else if (name == "ul") {
+        } else if (name == HtmlTag::ul) {
             finish_block();
             frames_.push_back(Frame{Frame::Kind::list});
-        } else if (name == "ol") {
+        } else if (name == HtmlTag::ol) {
             finish_block();
             Frame frame{Frame::Kind::list};
             frame.ordered = true;
@@ -215,42 +242,44 @@ private:
             const std::string* type = tag.attribute("type");
             if (type != nullptr && !type->empty() && *type != "1") frame.list_type = *type;
             frames_.push_back(std::move(frame));
-        } else if (name == "li") {
+        } else if (name == HtmlTag::li) {
             finish_block();
             if (!frames_.empty() && frames_.back().kind == Frame::Kind::item) frames_.pop_back();
             frames_.push_back(Frame{Frame::Kind::item});
-        } else if (name == "blockquote") {
+        } else if (name == HtmlTag::blockquote) {
             finish_block();
             frames_.push_back(Frame{Frame::Kind::quote});
-        } else if (name == "head" || name == "style" || name == "title" || name == "script" || name == "noscript" ||
-                   name == "template") {
-            skip_name_ = name;
+        } else if (is_skipped_tag(name)) {
+            skip_tag_ = name;
             skip_depth_ = 1;
         } else if (is_block_tag(name)) {
             finish_block();
         } else if (auto mark = inline_mark(tag)) {
             mark_stack_.push_back(OpenMark{name, std::move(*mark)});
+            marks_changed();
         }
     }
 
-    void end_tag(const std::string& name) {
+    void end_tag(HtmlTag name) {
         if (skipping()) {
-            if (name == skip_name_ && --skip_depth_ == 0) skip_name_.clear();
+            if (name == skip_tag_ && --skip_depth_ == 0) skip_tag_ = HtmlTag::other;
             return;
         }
-        if (name == "ul" || name == "ol") {
+        if (name == HtmlTag::ul || name == HtmlTag::ol) {
             close_frames(Frame::Kind::list);
-        } else if (name == "li") {
+        } else if (name == HtmlTag::li) {
             close_frames(Frame::Kind::item);
-        } else if (name == "blockquote") {
+        } else if (name == HtmlTag::blockquote) {
             close_frames(Frame::Kind::quote);
         } else if (is_block_tag(name)) {
             pre_ = false;
             finish_block();
         } else {
+            // Only tags that carry a mark are ever on the stack, and they all have names.
             for (auto it = mark_stack_.rbegin(); it != mark_stack_.rend(); ++it) {
                 if (it->tag == name) {
                     mark_stack_.erase(std::next(it).base());
+                    marks_changed();
                     break;
                 }
             }
@@ -313,13 +342,15 @@ private:
         current_.reset();
     }
 
-    bool skipping() const { return !skip_name_.empty(); }
+    bool skipping() const { return skip_tag_ != HtmlTag::other; }
 
     std::vector<DocBlock> blocks_;
     std::optional<DocBlock> current_;
     std::vector<Frame> frames_;
     std::vector<OpenMark> mark_stack_;
-    std::string skip_name_;
+    std::vector<Mark> marks_;  // canonical
+    std::string between_;      // decoded text seen outside any block
+    HtmlTag skip_tag_ = HtmlTag::other;
     int skip_depth_ = 0;
     bool pre_ = false;
 };

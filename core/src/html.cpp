@@ -14,24 +14,34 @@ namespace {
 
 constexpr std::size_t kMaxReferenceLength = 12;
 
+// Sorted by name, for the binary search.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kNamedEntities{{
-    {"lt", "<"},
-    {"gt", ">"},
     {"amp", "&"},
-    {"quot", "\""},
     {"apos", "'"},
-    {"nbsp", "\u00A0"},
     {"copy", "\u00A9"},
     {"eacute", "\u00E9"},
-    {"ldquo", "\u201C"},
-    {"rdquo", "\u201D"},
-    {"lsquo", "\u2018"},
-    {"rsquo", "\u2019"},
-    {"mdash", "\u2014"},
-    {"ndash", "\u2013"},
-    {"hellip", "\u2026"},
     {"egrave", "\u00E8"},
+    {"gt", ">"},
+    {"hellip", "\u2026"},
+    {"ldquo", "\u201C"},
+    {"lsquo", "\u2018"},
+    {"lt", "<"},
+    {"mdash", "\u2014"},
+    {"nbsp", "\u00A0"},
+    {"ndash", "\u2013"},
+    {"quot", "\""},
+    {"rdquo", "\u201D"},
+    {"rsquo", "\u2019"},
 }};
+static_assert(std::is_sorted(kNamedEntities.begin(), kNamedEntities.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; }));
+
+std::optional<std::string_view> named_entity(std::string_view name) {
+    auto it = std::lower_bound(kNamedEntities.begin(), kNamedEntities.end(), name,
+                               [](const auto& entity, std::string_view n) { return entity.first < n; });
+    if (it == kNamedEntities.end() || it->first != name) return std::nullopt;
+    return it->second;
+}
 
 std::optional<char32_t> numeric_reference(std::string_view name) {
     if (name.size() < 2 || name[0] != '#') return std::nullopt;
@@ -250,43 +260,37 @@ private:
 
 }  // namespace
 
-std::string decode_entities(std::string_view text) {
-    std::size_t amp = text.find('&');
-    if (amp == std::string_view::npos) return std::string(text);
-    std::string out(text.substr(0, amp));
-    std::size_t pos = amp;
+void append_decoded(std::string& out, std::string_view text) {
+    std::size_t pos = 0;
     while (pos < text.size()) {
-        if (text[pos] != '&') {
-            std::size_t next = text.find('&', pos);
-            if (next == std::string_view::npos) next = text.size();
-            out.append(text.substr(pos, next - pos));
-            pos = next;
-            continue;
-        }
-        std::size_t semicolon = text.find(';', pos + 1);
-        if (semicolon != std::string_view::npos && semicolon - pos <= kMaxReferenceLength) {
-            std::string_view name = text.substr(pos + 1, semicolon - pos - 1);
+        std::size_t amp = text.find('&', pos);
+        if (amp == std::string_view::npos) break;
+        out.append(text.substr(pos, amp - pos));
+        pos = amp + 1;
+        // Only a ";" close enough can end a reference; nothing further needs reading.
+        std::size_t semicolon = text.substr(0, amp + kMaxReferenceLength + 1).find(';', amp + 1);
+        if (semicolon != std::string_view::npos) {
+            std::string_view name = text.substr(amp + 1, semicolon - amp - 1);
             if (auto c = numeric_reference(name)) {
                 text_helpers::append_utf8(out, *c);
                 pos = semicolon + 1;
                 continue;
             }
-            bool replaced = false;
-            for (const auto& [entity, character] : kNamedEntities) {
-                if (entity == name) {
-                    out.append(character);
-                    replaced = true;
-                    break;
-                }
-            }
-            if (replaced) {
+            if (auto character = named_entity(name)) {
+                out.append(*character);
                 pos = semicolon + 1;
                 continue;
             }
         }
         out += '&';
-        ++pos;
     }
+    out.append(text.substr(pos));
+}
+
+std::string decode_entities(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    append_decoded(out, text);
     return out;
 }
 

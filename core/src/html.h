@@ -13,6 +13,8 @@ namespace quenbar::html {
 // Decodes numeric references and the few named entities chapters use; anything
 // else stays as written.
 std::string decode_entities(std::string_view text);
+// The same, appended to `out`.
+void append_decoded(std::string& out, std::string_view text);
 
 // "&", "<" and ">" escaped; quotes stay.
 std::string escape_text(std::string_view text);

@@ -1,5 +1,7 @@
 #include "html_tokenizer.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 #include "html.h"
@@ -66,6 +68,7 @@ private:
         HtmlToken token;
         token.kind = end_tag ? HtmlToken::Kind::end_tag : HtmlToken::Kind::start_tag;
         token.name = lowered(input_.substr(name_start, i - name_start));
+        token.tag = html_tag(token.name);
 
         while (true) {
             if (!skip_spaces(i, between)) return give_up();
@@ -119,7 +122,7 @@ private:
                     }
                     raw = input_.substr(value_start, i - value_start);
                 }
-                attribute.value = html::decode_entities(raw);
+                html::append_decoded(attribute.value, raw);
             } else {
                 // No value: what follows the white space is the next attribute.
                 i = name_end;
@@ -154,7 +157,73 @@ private:
     std::vector<std::pair<std::size_t, State>> visited_;
 };
 
+// Sorted by name, for the binary search.
+constexpr std::array<std::pair<std::string_view, HtmlTag>, 54> kTags{{
+    {"a", HtmlTag::a},
+    {"address", HtmlTag::address},
+    {"article", HtmlTag::article},
+    {"aside", HtmlTag::aside},
+    {"b", HtmlTag::b},
+    {"blockquote", HtmlTag::blockquote},
+    {"body", HtmlTag::body},
+    {"br", HtmlTag::br},
+    {"caption", HtmlTag::caption},
+    {"code", HtmlTag::code},
+    {"dd", HtmlTag::dd},
+    {"del", HtmlTag::del},
+    {"details", HtmlTag::details},
+    {"div", HtmlTag::div},
+    {"dl", HtmlTag::dl},
+    {"dt", HtmlTag::dt},
+    {"em", HtmlTag::em},
+    {"figcaption", HtmlTag::figcaption},
+    {"figure", HtmlTag::figure},
+    {"footer", HtmlTag::footer},
+    {"h1", HtmlTag::h1},
+    {"h2", HtmlTag::h2},
+    {"h3", HtmlTag::h3},
+    {"h4", HtmlTag::h4},
+    {"h5", HtmlTag::h5},
+    {"h6", HtmlTag::h6},
+    {"head", HtmlTag::head},
+    {"header", HtmlTag::header},
+    {"hr", HtmlTag::hr},
+    {"html", HtmlTag::html},
+    {"i", HtmlTag::i},
+    {"li", HtmlTag::li},
+    {"main", HtmlTag::main},
+    {"mark", HtmlTag::mark},
+    {"nav", HtmlTag::nav},
+    {"noscript", HtmlTag::noscript},
+    {"ol", HtmlTag::ol},
+    {"p", HtmlTag::p},
+    {"pre", HtmlTag::pre},
+    {"s", HtmlTag::s},
+    {"script", HtmlTag::script},
+    {"section", HtmlTag::section},
+    {"strike", HtmlTag::strike},
+    {"strong", HtmlTag::strong},
+    {"style", HtmlTag::style},
+    {"summary", HtmlTag::summary},
+    {"table", HtmlTag::table},
+    {"td", HtmlTag::td},
+    {"template", HtmlTag::template_},
+    {"th", HtmlTag::th},
+    {"title", HtmlTag::title},
+    {"tr", HtmlTag::tr},
+    {"u", HtmlTag::u},
+    {"ul", HtmlTag::ul},
+}};
+static_assert(std::is_sorted(kTags.begin(), kTags.end(), [](const auto& a, const auto& b) { return a.first < b.first; }));
+static_assert(kTags.size() == static_cast<std::size_t>(HtmlTag::ul));
+
 }  // namespace
+
+HtmlTag html_tag(std::string_view name) {
+    auto it = std::lower_bound(kTags.begin(), kTags.end(), name,
+                               [](const auto& entry, std::string_view n) { return entry.first < n; });
+    return it != kTags.end() && it->first == name ? it->second : HtmlTag::other;
+}
 
 const std::string* HtmlToken::attribute(std::string_view attribute_name) const {
     for (const HtmlAttribute& a : attributes) {

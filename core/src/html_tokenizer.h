@@ -11,6 +11,18 @@
 
 namespace quenbar::document {
 
+// The tag names the chapter reader acts on; every other name is `other`.
+enum class HtmlTag : uint8_t {
+    other,
+    a, address, article, aside, b, blockquote, body, br, caption, code, dd, del, details, div, dl, dt, em,
+    figcaption, figure, footer, h1, h2, h3, h4, h5, h6, head, header, hr, html, i, li, main, mark, nav,
+    noscript, ol, p, pre, s, script, section, strike, strong, style, summary, table, td, template_, th,
+    title, tr, u, ul,
+};
+
+// The tag of a lower-case name.
+HtmlTag html_tag(std::string_view name);
+
 struct HtmlAttribute {
     std::string name;   // ASCII lower case
     std::string value;  // entity-decoded
@@ -22,8 +34,9 @@ struct HtmlToken {
     Kind kind = Kind::text;
     // Text tokens: a slice of the input, entities not yet decoded.
     std::string_view text;
-    // Tags: the name in ASCII lower case; start tags also their attributes.
+    // Tags: the name in ASCII lower case and its tag; start tags also their attributes.
     std::string name;
+    HtmlTag tag = HtmlTag::other;
     std::vector<HtmlAttribute> attributes;
     bool self_closing = false;
 

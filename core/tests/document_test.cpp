@@ -126,6 +126,21 @@ TEST(DocumentReaderTest, ReadsChapterHtml) {
     }
 }
 
+TEST(DocumentReaderTest, EveryBlockTagEndsTheBlockAndNoOtherTagDoes) {
+    const char* block_tags[] = {"address", "article", "aside", "blockquote", "body", "caption", "dd", "details",
+                                "div", "dl", "dt", "figcaption", "figure", "footer", "h1", "h2", "h3", "h4", "h5",
+                                "h6", "header", "html", "li", "main", "nav", "ol", "p", "pre", "section", "summary",
+                                "table", "td", "th", "tr", "ul", "DIV", "Td"};
+    for (const char* name : block_tags) {
+        EXPECT_EQ(document::from_html(std::string("<p>a</") + name + ">b"), (Document{{p({run("a")}), p({run("b")})}}))
+            << name;
+    }
+    const char* other_tags[] = {"span", "b", "em", "mark", "a", "code", "br", "hr", "h7", "h0", "d", "lis", "template"};
+    for (const char* name : other_tags) {
+        EXPECT_EQ(document::from_html(std::string("<p>a</") + name + ">b"), (Document{{p({run("ab")})}})) << name;
+    }
+}
+
 TEST(DocumentWriterTest, WritesChapterHtml) {
     struct Case {
         std::vector<DocBlock> blocks;
