@@ -96,12 +96,17 @@ AlertAnswer MessageBoxPresenter::run(const Alert& alert) {
             box.done(QDialog::Accepted);
         });
     }
-    // The first button that is not the cancel button answers Return.
-    for (size_t i = 0; i < buttons.size(); ++i)
-        if (alert.buttons[i].role != AlertButton::Role::cancel) {
-            buttons[i]->setDefault(true);
-            break;
-        }
+    // Unless the alert names one, the first button that is not the cancel button answers Return.
+    if (alert.defaultButton && *alert.defaultButton < buttons.size()) {
+        buttons[*alert.defaultButton]->setDefault(true);
+        buttons[*alert.defaultButton]->setFocus();
+    } else {
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (alert.buttons[i].role != AlertButton::Role::cancel) {
+                buttons[i]->setDefault(true);
+                break;
+            }
+    }
     auto refresh = [&] {
         const QString text = field ? field->text() : QString();
         for (size_t i = 0; i < buttons.size(); ++i)

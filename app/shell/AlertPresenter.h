@@ -23,6 +23,8 @@ struct Alert {
     // A text field with its prompt and starting text, for renames and typed confirmations.
     std::optional<QString> fieldPrompt;
     QString fieldText;
+    // The button Return presses; absent: the first that is not the cancel button.
+    std::optional<size_t> defaultButton;
 };
 
 struct AlertAnswer {

@@ -1,11 +1,16 @@
 #include "shell/MainWindow.h"
 
+#include <QCloseEvent>
+
 #include "account/AccountWorkspace.h"
+#include "shell/AppMenus.h"
 #include "shell/ContentView.h"
+#include "shell/QuitDelegate.h"
 #include "shell/WindowChrome.h"
 
-MainWindow::MainWindow(AccountWorkspace& account, Theme& theme, AlertPresenter& alerts, QWidget* parent)
-    : QMainWindow(parent), account_(account), theme_(theme), alerts_(alerts) {
+MainWindow::MainWindow(AccountWorkspace& account, Theme& theme, AlertPresenter& alerts, QuitDelegate* quit,
+                       QWidget* parent)
+    : QMainWindow(parent), account_(account), theme_(theme), alerts_(alerts), quit_(quit) {
     setWindowTitle(QStringLiteral("Quenbar"));
     setMinimumSize(minimumContentSize);
     resize(defaultSize);
@@ -14,6 +19,7 @@ MainWindow::MainWindow(AccountWorkspace& account, Theme& theme, AlertPresenter& 
     });
     rebuildContent();
     connect(&account_, &AccountWorkspace::activeLibraryChanged, this, &MainWindow::rebuildContent);
+    new AppMenus(*this, account_, theme_);
 }
 
 bool MainWindow::isFullScreenFlag() const { return chrome_->isFullScreen(); }
@@ -23,4 +29,13 @@ void MainWindow::rebuildContent() {
     content->setFullScreen(chrome_->isFullScreen());
     setCentralWidget(content);  // deletes the previous view and all its state
     content_ = content;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (quit_ && quit_->applicationShouldTerminate() == QuitDelegate::Reply::cancel) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit closed();
 }

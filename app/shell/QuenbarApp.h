@@ -17,6 +17,7 @@ class AccountWorkspace;
 class LibraryModel;
 class MainWindow;
 class QSettings;
+class QuitDelegate;
 class SystemColorScheme;
 class Theme;
 
@@ -42,6 +43,7 @@ public:
     AccountWorkspace& account() { return *account_; }
     Theme& theme() { return *theme_; }
     MainWindow& mainWindow() { return *mainWindow_; }
+    QuitDelegate& quitDelegate() { return *quit_; }
 
     // Opens the main window and runs what belongs to it being shown.
     void showMainWindow();
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<SystemColorScheme> systemScheme_;
     std::unique_ptr<Theme> theme_;
     std::unique_ptr<AccountWorkspace> account_;
+    std::unique_ptr<QuitDelegate> quit_;
     std::unique_ptr<MainWindow> mainWindow_;
     QTimer backupTick_;
 };

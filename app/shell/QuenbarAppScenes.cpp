@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QSessionManager>
 
 #include <quenbar/bindings.h>
 
@@ -7,6 +8,7 @@
 #include "library/LibraryModel.h"
 #include "shell/MainWindow.h"
 #include "shell/QuenbarApp.h"
+#include "shell/QuitDelegate.h"
 #include "theme/Theme.h"
 #include "platform/SystemColorScheme.h"
 
@@ -40,7 +42,25 @@ QuenbarApp::QuenbarApp()
     auto deviceLibrary = std::make_unique<LibraryModel>(LibraryModel::defaultDatabasePath(), preferences(),
                                                         LibraryModel::defaultBackupsFolder(), nullptr, nullptr);
     account_ = std::make_unique<AccountWorkspace>(std::move(deviceLibrary));
-    mainWindow_ = std::make_unique<MainWindow>(*account_, *theme_, AlertPresenter::shared());
+    quit_ = std::make_unique<QuitDelegate>(AlertPresenter::shared());
+    quit_->setLibrary(&account_->activeLibrary());
+    connect(account_.get(), &AccountWorkspace::activeLibraryChanged, this,
+            [this] { quit_->setLibrary(&account_->activeLibrary()); });
+    mainWindow_ = std::make_unique<MainWindow>(*account_, *theme_, AlertPresenter::shared(), quit_.get());
+    // Once the window has gone, so does the app, whatever else is still open.
+    connect(mainWindow_.get(), &MainWindow::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+#ifndef QT_NO_SESSIONMANAGER
+    // Logging out asks the same question as quitting.
+    connect(
+        qApp, &QGuiApplication::commitDataRequest, this,
+        [this](QSessionManager& manager) {
+            const bool mayAsk = manager.allowsInteraction();
+            const QuitDelegate::Reply reply = quit_->applicationShouldTerminate(mayAsk);
+            if (mayAsk) manager.release();
+            if (reply == QuitDelegate::Reply::cancel) manager.cancel();
+        },
+        Qt::DirectConnection);
+#endif
     connect(theme_.get(), &Theme::choiceChanged, this, &QuenbarApp::themeChanged);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &QuenbarApp::applicationStateChanged);
     // The first scheduled backup comes half an hour after the window is shown, never at once.

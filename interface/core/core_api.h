@@ -40,6 +40,7 @@
 #include "store/save.h"
 #include "store/versions.h"
 #include "tool_grid.h"
+#include "updates.h"
 
 namespace quenbar::objects {
 
