@@ -38,6 +38,7 @@ public:
 };
 
 // The menu entries of one book, shared with the book workspace's header menu.
+// "Export…" joins them with the export sheet it opens.
 namespace BookActions {
 void fill(QMenu& menu, LibraryModel& model, const quenbar::ProjectSummary& book);
 }

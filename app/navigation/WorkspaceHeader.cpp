@@ -96,6 +96,12 @@ void WorkspaceHeader::setLibrarySection(LibraryModel::LibrarySection section) {
     for (int i = 0; i < tabs_.size(); ++i) tabs_[i]->setSelected(sections[i] == section_);
 }
 
+NavTab* WorkspaceHeader::tab(LibraryModel::LibrarySection section) const {
+    for (int i = 0; i < tabs_.size(); ++i)
+        if (sections[i] == section) return tabs_[i];
+    return nullptr;
+}
+
 void WorkspaceHeader::setImporting(bool importing) { importIndicator_->setVisible(importing); }
 
 QString WorkspaceHeader::sectionLabel(LibraryModel::LibrarySection section) {

@@ -26,6 +26,7 @@ public:
     QLabel* brandName() const { return brandName_; }
     QWidget* sectionTabs() const { return sectionTabs_; }
     const QList<NavTab*>& tabs() const { return tabs_; }
+    NavTab* tab(LibraryModel::LibrarySection section) const;
     QWidget* importIndicator() const { return importIndicator_; }
     WorkspaceSwitch* workspaceSwitch() const { return switch_; }
 

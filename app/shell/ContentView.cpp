@@ -13,7 +13,9 @@
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "text/UiText.h"
+#include "controls/NavTab.h"
 #include "navigation/WorkspaceHeader.h"
+#include "navigation/WorkspaceSwitch.h"
 
 namespace {
 
@@ -53,11 +55,22 @@ ContentView::ContentView(LibraryModel& model, Theme& theme, AlertPresenter& aler
     for (auto changed : {&LibraryModel::focusModeChanged, &LibraryModel::screenIdChanged})
         connect(&model_, changed, this, &ContentView::showHeader);
     // Presentations run after the change that raised them, never inside a model setter.
-    connect(&model_, &LibraryModel::alertChanged, this, [this] { QTimer::singleShot(0, this, &ContentView::presentAlert); });
-    connect(&model_, &LibraryModel::dialogChanged, this, [this] { QTimer::singleShot(0, this, &ContentView::presentDialog); });
+    // Each alert is taken as it is raised, so one raised while another shows is kept.
+    connect(&model_, &LibraryModel::alertChanged, this, [this] {
+        if (!model_.alert()) return;
+        waitingAlerts_.append(text(*model_.alert()));
+        QTimer::singleShot(0, this, &ContentView::presentWaiting);
+    });
+    connect(&model_, &LibraryModel::dialogChanged, this, [this] {
+        dialogWaiting_ = true;
+        QTimer::singleShot(0, this, &ContentView::presentWaiting);
+    });
     connect(&model_, &LibraryModel::bookFormChanged, this,
             [this] { QTimer::singleShot(0, this, &ContentView::presentBookForm); });
-    if (model_.alert()) QTimer::singleShot(0, this, &ContentView::presentAlert);
+    if (model_.alert()) {
+        waitingAlerts_.append(text(*model_.alert()));
+        QTimer::singleShot(0, this, &ContentView::presentWaiting);
+    }
 }
 
 void ContentView::setFullScreen(bool fullScreen) {
@@ -100,6 +113,11 @@ void ContentView::showHeader() {
                 [this, header] { header->setLibrarySection(model_.librarySection()); });
         connect(&model_, &LibraryModel::importingChanged, header,
                 [this, header] { header->setImporting(model_.importing()); });
+        // Only the library home has its screen yet: the series and sprint sections and
+        // the editorial desk are not offered until theirs exist.
+        header->tab(LibraryModel::LibrarySection::series)->hide();
+        header->tab(LibraryModel::LibrarySection::sprints)->hide();
+        header->workspaceSwitch()->hide();
         header_ = header;
     }
     header_->setFullScreen(fullScreen_);
@@ -165,14 +183,24 @@ void ContentView::presentBookForm() {
     bookForm_->open();
 }
 
-void ContentView::presentAlert() {
-    if (presenting_ || !model_.alert()) return;
+void ContentView::presentWaiting() {
+    // Taken alerts are cleared, so the same text raised again is a new alert.
+    if (model_.alert()) model_.setAlert(std::nullopt);
+    // The presentation under way picks up whatever was raised meanwhile.
+    if (presenting_) return;
     presenting_ = true;
-    const Alert alert{uiText("Quenbar"), text(*model_.alert()), {AlertButton{uiText("OK"), AlertButton::Role::normal, {}}},
-                      std::nullopt, {}};
-    alerts_.run(alert);
+    while (!waitingAlerts_.isEmpty() || dialogWaiting_) {
+        if (!waitingAlerts_.isEmpty()) {
+            const Alert alert{uiText("Quenbar"), waitingAlerts_.takeFirst(),
+                              {AlertButton{uiText("OK"), AlertButton::Role::normal, {}}}, std::nullopt, {}};
+            alerts_.run(alert);
+        } else {
+            dialogWaiting_ = false;
+            presentDialog();
+        }
+        if (model_.alert()) model_.setAlert(std::nullopt);
+    }
     presenting_ = false;
-    model_.setAlert(std::nullopt);
 }
 
 QString ContentView::dialogTitle(const std::optional<LibraryModel::Dialog>& dialog) {
@@ -220,12 +248,10 @@ Alert ContentView::dialogAlert(const LibraryModel::Dialog& dialog) {
 }
 
 void ContentView::presentDialog() {
-    if (presenting_ || !model_.dialog()) return;
-    presenting_ = true;
+    if (!model_.dialog()) return;
     const LibraryModel::Dialog dialog = *model_.dialog();
     const Alert alert = dialogAlert(dialog);
     const AlertAnswer answer = alerts_.run(alert);
-    presenting_ = false;
     const bool confirmed = answer.button == 0 && alert.buttons[0].role != AlertButton::Role::cancel &&
                            (!alert.buttons[0].enabledFor || alert.buttons[0].enabledFor(answer.fieldText));
     if (!confirmed) {

@@ -5,6 +5,7 @@
 // passed over: the next row of the choice applies.
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include "library/LibraryModel.h"
@@ -46,7 +47,9 @@ signals:
 private:
     void showHeader();
     void showMainContent();
-    void presentAlert();
+    // Shows what waits, one after another: the alerts in the order they were raised,
+    // then the dialog. Raised while something shows, they wait for it to end.
+    void presentWaiting();
     void presentDialog();
     void presentBookForm();
     BookFormHost bookFormHost();
@@ -62,4 +65,6 @@ private:
     QPointer<BookFormSheet> bookForm_;
     bool fullScreen_ = false;
     bool presenting_ = false;
+    QStringList waitingAlerts_;
+    bool dialogWaiting_ = false;
 };

@@ -48,8 +48,10 @@ QColor SaveStatusView::symbolColor() const {
     return colors.muted;
 }
 
-QString SaveStatusView::text() const {
-    switch (state_) {
+QString SaveStatusView::text() const { return textOf(state_); }
+
+QString SaveStatusView::textOf(SaveState state) {
+    switch (state) {
         case SaveState::saved: return uiText("Saved");
         case SaveState::unsaved: return uiText("Saving…");
         case SaveState::failed: return uiText("Not saved");
@@ -66,7 +68,16 @@ QFont SaveStatusView::textFont() const { return Font::system(textSize); }
 QSize SaveStatusView::sizeHint() const {
     const QFontMetrics metrics(textFont());
     int width = symbolSize;
-    if (showsText()) width += spacing + metrics.horizontalAdvance(text());
+    // With its text the row keeps the width of the longest state, so the header
+    // does not move each time a save starts or ends.
+    if (!compact_) {
+        int longest = 0;
+        for (SaveState state : {SaveState::saved, SaveState::unsaved, SaveState::failed})
+            longest = std::max(longest, metrics.horizontalAdvance(textOf(state)));
+        width += spacing + longest;
+    } else if (showsText()) {
+        width += spacing + metrics.horizontalAdvance(text());
+    }
     return {width, std::max(symbolSize, metrics.height())};
 }
 

@@ -28,6 +28,7 @@ public:
     QString symbol() const;
     QColor symbolColor() const;
     QString text() const;
+    static QString textOf(SaveState state);
     QColor textColor() const;
     bool showsText() const { return !compact_ || state_ == SaveState::failed; }
 

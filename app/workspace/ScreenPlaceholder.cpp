@@ -4,15 +4,16 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <quenbar/bindings.h>
+
 #include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
-#include "text/UiText.h"
 
 ScreenPlaceholder::ScreenPlaceholder(const quenbar::Screen& screen, QWidget* parent)
     : QWidget(parent),
       name_(new QLabel(QString::fromStdString(screen.label), this)),
-      line_(new QLabel(uiText("This screen isn't available yet."), this)) {
+      line_(new QLabel(QString::fromStdString(quenbar::bindings::copyText(quenbar::CopyKey::notBuiltYet)), this)) {
     auto* column = new QVBoxLayout(this);
     column->setSpacing(8);
     column->addStretch(1);

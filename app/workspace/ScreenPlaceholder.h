@@ -1,6 +1,6 @@
 #pragma once
 // What a screen of the row shows until its own view is part of the app: the
-// screen's name and a line saying it is not available yet.
+// screen's name and a line saying this part isn't built yet.
 
 #include <QWidget>
 

@@ -13,7 +13,9 @@
 #include "library/LibraryModel.h"
 #include "shell/MainWindow.h"
 #include "theme/Theme.h"
+#include "controls/NavTab.h"
 #include "navigation/WorkspaceHeader.h"
+#include "navigation/WorkspaceSwitch.h"
 #include "platform/SystemColorScheme.h"
 #include "support/recording_presenter.h"
 
@@ -73,6 +75,12 @@ private slots:
         QVERIFY(content->header());
         QVERIFY(qobject_cast<QScrollArea*>(content->mainContent()));
         QVERIFY(content->layout()->indexOf(content->header()) < content->layout()->indexOf(content->mainContent()));
+        // Only the sections and workspaces with a screen are offered.
+        const WorkspaceHeader* libraryHeader = content->workspaceHeader();
+        QVERIFY(!libraryHeader->tab(LibraryModel::LibrarySection::library)->isHidden());
+        QVERIFY(libraryHeader->tab(LibraryModel::LibrarySection::series)->isHidden());
+        QVERIFY(libraryHeader->tab(LibraryModel::LibrarySection::sprints)->isHidden());
+        QVERIFY(libraryHeader->workspaceSwitch()->isHidden());
         emit content->workspaceHeader()->chooseLibrarySection(LibraryModel::LibrarySection::series);
         QCOMPARE(model().librarySection(), LibraryModel::LibrarySection::series);
         QVERIFY(!content->mainContent());
@@ -111,6 +119,53 @@ private slots:
         QCOMPARE(alert.buttons.size(), size_t(1));
         QCOMPARE(alert.buttons[0].text, QString("OK"));
         QVERIFY(!model().alert());
+    }
+
+    void alertsRaisedWhileADialogShowsWaitAndFollowInOrder() {
+        // While the rename dialog runs, three alerts are raised, the last two alike.
+        struct Raising : RecordingPresenter {
+            LibraryModel* model = nullptr;
+            AlertAnswer run(const Alert& alert) override {
+                if (alerts.empty())
+                    for (const char* text : {"First.", "Second.", "Second."}) {
+                        model->setAlert(text);
+                        QApplication::processEvents();
+                    }
+                return RecordingPresenter::run(alert);
+            }
+        } raising;
+        raising.model = &model();
+        raising.next = {1, {}};
+        MainWindow window(*account_, *theme_, raising);
+        const auto book = model().library()->libraryCreateProject("Moonfall");
+        model().presentDialog(LibraryModel::RenameBook{book});
+        QTRY_COMPARE(raising.alerts.size(), size_t(4));
+        QCOMPARE(raising.alerts[0].title, QString("Rename book"));
+        QStringList shown;
+        for (size_t i = 1; i < raising.alerts.size(); ++i) shown << raising.alerts[i].message;
+        QCOMPARE(shown, QStringList({"First.", "Second.", "Second."}));
+        QVERIFY(!model().alert());
+        QVERIFY(!model().dialog());
+    }
+
+    void aDialogAskedForWhileAnAlertShowsFollowsIt() {
+        const auto book = model().library()->libraryCreateProject("Moonfall");
+        struct Asking : RecordingPresenter {
+            LibraryModel* model = nullptr;
+            quenbar::ProjectSummary book;
+            AlertAnswer run(const Alert& alert) override {
+                if (alerts.empty()) model->presentDialog(LibraryModel::RenameBook{book});
+                return RecordingPresenter::run(alert);
+            }
+        } asking;
+        asking.model = &model();
+        asking.book = book;
+        asking.next = {1, {}};
+        MainWindow window(*account_, *theme_, asking);
+        model().setAlert("Third.");
+        QTRY_COMPARE(asking.alerts.size(), size_t(2));
+        QCOMPARE(asking.alerts[0].message, QString("Third."));
+        QCOMPARE(asking.alerts[1].title, QString("Rename book"));
     }
 
     void renameBookPassesTheTypedTitle() {

@@ -22,6 +22,7 @@
 #include "workspace/ScreenContent.h"
 #include "workspace/ScreenPlaceholder.h"
 #include "navigation/ScreenRowView.h"
+#include "navigation/SidePanel.h"
 #include "navigation/ToolRail.h"
 #include "support/themed_test.h"
 
@@ -183,12 +184,12 @@ private slots:
         auto* draft = qobject_cast<DraftLayout*>(view.content()->current());
         QVERIFY(draft);
         QVERIFY(draft->sidebar()->isVisible());
-        QVERIFY(view.toolRail()->isVisible());
-        QCOMPARE(view.toolRail()->buttons().size(), 7);
+        // No panel has its contents yet: neither the rail nor an empty panel is offered.
+        QVERIFY(view.findChildren<ToolRail*>().isEmpty());
 
         // An open panel folds the sidebar only below 670 points for the draft.
         model_->togglePanel(RailPanel::research);
-        QVERIFY(view.sidePanel());
+        QVERIFY(view.findChildren<SidePanel*>().isEmpty());
         draft->resize(670, 600);
         QVERIFY(!draft->narrow());
         QVERIFY(draft->sidebar()->isVisible());
@@ -219,7 +220,6 @@ private slots:
         model_->performEditorCommand(quenbar::FormatCommand::focusMode);
         QVERIFY(view.focusWriting());
         QVERIFY(!view.screenRow()->isVisible());
-        QVERIFY(!view.toolRail()->isVisible());
         QVERIFY(!draft->sidebar()->isVisible());
         QVERIFY(!draft->foldHandle()->isVisible());
 
@@ -228,7 +228,6 @@ private slots:
         QTest::keyClick(draft, Qt::Key_Escape);
         QVERIFY(!model_->focusMode());
         QVERIFY(view.screenRow()->isVisible());
-        QVERIFY(view.toolRail()->isVisible());
         QVERIFY(draft->sidebar()->isVisible());
 
         // On another screen focus mode hides nothing.
@@ -236,7 +235,6 @@ private slots:
         model_->performEditorCommand(quenbar::FormatCommand::focusMode);
         QVERIFY(!view.focusWriting());
         QVERIFY(view.screenRow()->isVisible());
-        QVERIFY(view.toolRail()->isVisible());
     }
 
     void otherScreensNameThemselvesUntilTheyArePartOfTheApp() {
@@ -249,7 +247,7 @@ private slots:
         auto* placeholder = qobject_cast<ScreenPlaceholder*>(view.content()->current());
         QVERIFY(placeholder);
         QCOMPARE(placeholder->name()->text(), QStringLiteral("Outline"));
-        QCOMPARE(placeholder->line()->text(), QStringLiteral("This screen isn't available yet."));
+        QCOMPARE(placeholder->line()->text(), QStringLiteral("This part of Quenbar isn't built yet."));
         // Clicking a tab shows that screen.
         view.screenRow()->tabs()[2]->click();
         QCOMPARE(model_->screenId(), std::string("story-bible:"));

@@ -121,8 +121,13 @@ private slots:
         // The text is the label and the tooltip even where it is not drawn.
         QCOMPARE(view.accessibleName(), text);
         QCOMPARE(view.toolTip(), text);
-        // Ideal size: the symbol alone, or the symbol, 4 px and the 12 px text.
-        const int textWidth = QFontMetrics(Font::system(12)).horizontalAdvance(text);
+        // Ideal size: the symbol alone; with text, the symbol, 4 px and the 12 px text,
+        // as wide in the full header as its longest state so nothing beside it moves.
+        const QFontMetrics metrics(Font::system(12));
+        int textWidth = metrics.horizontalAdvance(text);
+        if (!compact)
+            for (const char* each : {"Saved", "Saving…", "Not saved"})
+                textWidth = std::max(textWidth, metrics.horizontalAdvance(QString::fromUtf8(each)));
         QCOMPARE(view.sizeHint().width(), showsText ? 11 + 4 + textWidth : 11);
         QCOMPARE(view.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     }
@@ -202,6 +207,23 @@ private slots:
             QCOMPARE(item->width(), item->sizeHint().width());
     }
 
+    void aSaveInProgressMovesNothingInTheHeader() {
+        const auto book = openBook("The Science of Deduction and Other Stories");
+        ProjectHeader header(*model_, themed_->theme, book);
+        showHeaderAt(header, 1240);
+        const auto place = [&] {
+            QCoreApplication::processEvents();
+            header.layout()->activate();
+            return QList<QRect>{header.title()->geometry(), header.settingsButton()->geometry(),
+                                header.actionsButton()->geometry()};
+        };
+        const QList<QRect> saved = place();
+        for (SaveState state : {SaveState::unsaved, SaveState::failed, SaveState::saved}) {
+            header.saveStatus()->setState(state);
+            QCOMPARE(place(), saved);
+        }
+    }
+
     void aShortTitleIsShownWhole() {
         const auto book = openBook("Fog");
         ProjectHeader header(*model_, themed_->theme, book);
@@ -227,7 +249,7 @@ private slots:
         QCOMPARE(actions->popupMode(), QToolButton::InstantPopup);
         QMenu* menu = actions->menu();
         QVERIFY(menu);
-        QCOMPARE(menuTexts(*menu), QStringList({"Project settings", "Rename…", "Export…", "|", "Delete…"}));
+        QCOMPARE(menuTexts(*menu), QStringList({"Project settings", "Rename…", "|", "Delete…"}));
         menu->actions().first()->trigger();
         QVERIFY(model_->bookForm() == expected);
     }
