@@ -220,8 +220,11 @@ static_assert(kTags.size() == static_cast<std::size_t>(HtmlTag::ul));
 }  // namespace
 
 HtmlTag html_tag(std::string_view name) {
-    auto it = std::lower_bound(kTags.begin(), kTags.end(), name,
-                               [](const auto& entry, std::string_view n) { return entry.first < n; });
+    if (name.empty()) return HtmlTag::other;
+    // Most steps of the search are settled by the first letter, without a memcmp.
+    auto it = std::lower_bound(kTags.begin(), kTags.end(), name, [](const auto& entry, std::string_view n) {
+        return entry.first[0] != n[0] ? entry.first[0] < n[0] : entry.first < n;
+    });
     return it != kTags.end() && it->first == name ? it->second : HtmlTag::other;
 }
 
