@@ -15,7 +15,8 @@ QMenu* ProseTextView::menuForEvent(const QPoint& position) {
         // Undo and redo are among the platform's items already.
         const FormatCommand command = info.command;
         if (!performs(command) || command == FormatCommand::undo || command == FormatCommand::redo) continue;
-        QString label = QString::fromStdString(info.label);
+        // A label is data: its ampersands are shown, never taken for mnemonics.
+        QString label = QString::fromStdString(info.label).replace(u'&', QStringLiteral("&&"));
         // The key is only shown: the Format menu's own item answers to it.
         if (const QKeySequence key = formatKey(info); !key.isEmpty()) label += u'\t' + key.toString(QKeySequence::NativeText);
         QAction* item = menu->addAction(label, this, [this, command] { performCommand(command); });
