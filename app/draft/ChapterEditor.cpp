@@ -102,6 +102,7 @@ ChapterEditor::ChapterEditor(LibraryModel& model, Theme& theme, QWidget* parent)
     connect(&model_, &LibraryModel::inputSettingsChanged, this, &ChapterEditor::applyEditorInputs);
     connect(&model_, &LibraryModel::selectedBookIDChanged, this, &ChapterEditor::applyEditorInputs);
     connect(&model_, &LibraryModel::booksChanged, this, &ChapterEditor::applyEditorInputs);
+    connect(&model_, &LibraryModel::searchRevealRevisionChanged, this, &ChapterEditor::applyEditorInputs);
     connect(&theme_, &Theme::changed, this, &ChapterEditor::applyEditorInputs);
 
     showSelection();
@@ -238,6 +239,8 @@ void ChapterEditor::applyEditorInputs() {
     inputs.smartTypography = model_.smartTypography();
     const std::optional<quenbar::ProjectSummary> book = model_.selectedBook();
     inputs.manuscriptLanguage = book ? QString::fromStdString(book->manuscriptLanguage) : QStringLiteral("und");
+    inputs.reveal = model_.searchReveal();
+    inputs.revealRevision = static_cast<int>(model_.searchRevealRevision());
     inputs.guardianRevision = static_cast<int>(model_.documentRevision());
     inputs.placeholder = uiText("Set the scene, introduce a character, or start in the middle of the action…");
     inputs.onEdit = [this](const quenbar::editor::ProseEdit& edit) { model_.noteTyping(edit); };

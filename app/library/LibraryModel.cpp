@@ -54,6 +54,8 @@ void LibraryModel::selectBook(const std::optional<std::string>& bookId) {
 }
 
 void LibraryModel::selectChapter(const std::optional<std::string>& chapterId) {
+    // A reveal belongs to the chapter it was found in.
+    if (chapterId != selectedChapterID_) setSearchReveal(std::nullopt);
     if (chapterId == openChapterID_ && chapterId == selectedChapterID_) return;
     if (!leaveChapterOrAlert()) return;
     closeChapter();

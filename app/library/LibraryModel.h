@@ -392,4 +392,24 @@ private:
 
     // The running scheduled backup with its follow-up check; unset when none runs.
     std::optional<QFuture<void>> backupTask_;
+
+    // ---- Search hits shown in the editor, and chapters changed behind its back.
+public:
+    // After replaced text or a restored version: the lists are read again and the
+    // open chapter, when it is this one, is opened afresh with its stored text.
+    void chapterChanged(const std::string& chapterId);
+    // The span the editor selects and scrolls to; selecting another chapter clears it.
+    const std::optional<quenbar::TextSpan>& searchReveal() const { return searchReveal_; }
+    void setSearchReveal(std::optional<quenbar::TextSpan> value);
+    // Raised by one after each reveal, so the editor applies even the same span again.
+    int64_t searchRevealRevision() const { return searchRevealRevision_; }
+    void setSearchRevealRevision(int64_t value);
+
+signals:
+    void searchRevealChanged();
+    void searchRevealRevisionChanged();
+
+private:
+    std::optional<quenbar::TextSpan> searchReveal_;
+    int64_t searchRevealRevision_ = 0;
 };

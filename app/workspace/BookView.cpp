@@ -1,8 +1,8 @@
 #include "workspace/BookView.h"
 
 #include <QShortcut>
-#include <QTimer>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "workspace/ChapterCelebrationSheet.h"
@@ -32,6 +32,8 @@ BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSumm
         connect(&model_, changed, this, &BookView::refreshScreens);
     connect(&model_.chapterList(), &ChapterListModel::pendingCelebrationChanged, this,
             [this] { QTimer::singleShot(0, this, &BookView::presentCelebration); });
+    connect(&model_, &LibraryModel::showBookSearchChanged, this, &BookView::presentSearch);
+    connect(&model_, &LibraryModel::showBookReplaceChanged, this, &BookView::presentReplace);
 
     // Escape ends focus mode; otherwise the key is left to whoever else wants it.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -42,6 +44,8 @@ BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSumm
             [this] { model_.performEditorCommand(quenbar::FormatCommand::focusMode); });
 
     refreshScreens();
+    presentSearch();
+    presentReplace();
 }
 
 bool BookView::focusWriting() const { return model_.focusMode() && LibraryModel::isDraftScreen(model_.currentScreen()); }
@@ -65,4 +69,37 @@ void BookView::presentCelebration() {
     connect(celebration_, &QDialog::finished, &model_,
             [this] { model_.chapterList().setPendingCelebration(std::nullopt); });
     celebration_->open();
+}
+
+void BookView::presentSearch() {
+    if (!model_.showBookSearch()) {
+        if (search_ && search_->isVisible()) search_->reject();
+        return;
+    }
+    if (search_ && search_->isVisible()) return;
+    // Without a library there is nothing to search: the request is dropped.
+    if (!model_.library()) {
+        model_.setShowBookSearch(false);
+        return;
+    }
+    search_ = new ManuscriptSearch(model_.library(), book_.id, model_, this);
+    search_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(search_, &QDialog::finished, this, [this] { model_.setShowBookSearch(false); });
+    search_->open();
+}
+
+void BookView::presentReplace() {
+    if (!model_.showBookReplace()) {
+        if (replace_ && replace_->isVisible()) replace_->reject();
+        return;
+    }
+    if (replace_ && replace_->isVisible()) return;
+    if (!model_.library()) {
+        model_.setShowBookReplace(false);
+        return;
+    }
+    replace_ = new ManuscriptReplace(model_.library(), book_.id, model_, this);
+    replace_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(replace_, &QDialog::finished, this, [this] { model_.setShowBookReplace(false); });
+    replace_->open();
 }

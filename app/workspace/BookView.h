@@ -9,6 +9,8 @@
 
 #include <quenbar/records.h>
 
+#include "search/ManuscriptReplace.h"
+#include "search/ManuscriptSearch.h"
 #include "workspace/ChapterCelebrationSheet.h"
 
 class LibraryModel;
@@ -27,14 +29,21 @@ public:
     ScreenRowView* screenRow() const { return screenRow_; }
     ScreenContent* content() const { return content_; }
     ChapterCelebrationSheet* celebration() const { return celebration_; }
+    ManuscriptSearch* searchSheet() const { return search_; }
+    ManuscriptReplace* replaceSheet() const { return replace_; }
 
 private:
     void refreshScreens();
     void presentCelebration();
+    // Each sheet is up while its model flag is set; closing it clears the flag.
+    void presentSearch();
+    void presentReplace();
 
     LibraryModel& model_;
     quenbar::ProjectSummary book_;
     ScreenRowView* screenRow_;
     ScreenContent* content_;
     QPointer<ChapterCelebrationSheet> celebration_;
+    QPointer<ManuscriptSearch> search_;
+    QPointer<ManuscriptReplace> replace_;
 };

@@ -107,6 +107,14 @@ ProjectHeader::ProjectHeader(LibraryModel& model, Theme& theme, const quenbar::P
             [this] { saveStatus_->setState(model_.saveState()); });
     leading()->addWidget(saveStatus_, 0, Qt::AlignVCenter);
 
+    search_ = new StyledButton(ButtonKind::secondary, QString(), this);
+    search_->setObjectName(QStringLiteral("search-manuscript"));
+    search_->setIconSize(QSize(symbolSize, symbolSize));
+    search_->setToolTip(uiText("Search manuscript"));
+    search_->setAccessibleName(uiText("Search manuscript"));
+    search_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(search_, &StyledButton::clicked, this, &ProjectHeader::openSearch);
+    trailing()->addWidget(search_, 0, Qt::AlignVCenter);
     trailing()->addWidget(new ThemeMenu(theme, this), 0, Qt::AlignVCenter);
 
     placeStageBar();
@@ -143,8 +151,20 @@ void ProjectHeader::restyle() {
     const QColor quiet = QuietButtonStyle::look(colors, {}).label;
     back_->setIcon(icons::icon(QStringLiteral("chevron.left"), quiet, symbolSize));
     settings_->setIcon(icons::icon(QStringLiteral("gearshape"), quiet, symbolSize));
+    search_->setIcon(icons::icon(QStringLiteral("magnifyingglass"), search_->currentLook().label, symbolSize));
     actions_->setIcon(icons::icon(QStringLiteral("ellipsis.circle"), colors.muted, symbolSize));
     QPalette ruleColors = rule_->palette();
     ruleColors.setColor(QPalette::Window, colors.border);
     rule_->setPalette(ruleColors);
+}
+
+void ProjectHeader::openSearch() {
+    // What the writer typed is written first, so the search sees it; a failed save opens nothing.
+    if (!model_.flushPendingSave()) return;
+    if (searchSheet_ && searchSheet_->isVisible()) return;
+    // Without a library the sheet would have nothing to search.
+    if (!model_.library()) return;
+    searchSheet_ = new ManuscriptSearch(model_.library(), book_.id, model_, this);
+    searchSheet_->setAttribute(Qt::WA_DeleteOnClose);
+    searchSheet_->open();
 }

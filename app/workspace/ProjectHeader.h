@@ -3,9 +3,12 @@
 // settings and actions, the save status, the stage bar and the theme menu. Below
 // 980 px of its own width it drops the labels.
 
+#include <QPointer>
+
 #include <quenbar/records.h>
 
 #include "controls/AppHeader.h"
+#include "search/ManuscriptSearch.h"
 
 class LibraryModel;
 class QToolButton;
@@ -50,6 +53,9 @@ public:
     QToolButton* actionsButton() const { return actions_; }
     SaveStatusView* saveStatus() const { return saveStatus_; }
     StageBar* stageBar() const { return stageBar_; }
+    StyledButton* searchButton() const { return search_; }
+    // The header's own search sheet, while it is up.
+    ManuscriptSearch* searchSheet() const { return searchSheet_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -58,6 +64,7 @@ private:
     void setWide(bool wide);
     void placeStageBar();
     void restyle();
+    void openSearch();
 
     LibraryModel& model_;
     quenbar::ProjectSummary book_;
@@ -69,4 +76,6 @@ private:
     QToolButton* actions_;
     SaveStatusView* saveStatus_;
     StageBar* stageBar_ = nullptr;
+    StyledButton* search_;
+    QPointer<ManuscriptSearch> searchSheet_;
 };

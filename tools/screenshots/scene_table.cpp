@@ -32,6 +32,8 @@ const std::vector<Scene>& scenes() {
         {"chapter-details", "an open chapter's details with notes", chapterDetails},
         {"chapter-sidebar-notes", "the sidebar with a chapter's notes open", chapterSidebarNotes},
         {"chapter-act-picker", "the act picker over a chapter's act badge", chapterActPicker},
+        {"manuscript-search", "the search sheet: a word in two chapters, a note and filters, a preset", manuscriptSearch},
+        {"manuscript-replace", "the replace sheet previewing its matches by chapter", manuscriptReplace},
     };
     return table;
 }

@@ -41,3 +41,7 @@ QWidget& chapterSidebar(Backstage& stage);
 QWidget& chapterDetails(Backstage& stage);
 QWidget& chapterSidebarNotes(Backstage& stage);
 QWidget& chapterActPicker(Backstage& stage);
+
+// search_scenes.cpp
+QWidget& manuscriptSearch(Backstage& stage);
+QWidget& manuscriptReplace(Backstage& stage);

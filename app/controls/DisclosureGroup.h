@@ -1,0 +1,27 @@
+#pragma once
+// A labelled group whose content folds away under its heading; the chevron shows
+// which way it is. It starts folded.
+
+#include <QWidget>
+
+class QToolButton;
+
+class DisclosureGroup : public QWidget {
+    Q_OBJECT
+public:
+    DisclosureGroup(const QString& label, QWidget* content, QWidget* parent = nullptr);
+
+    bool expanded() const;
+    void setExpanded(bool expanded);
+    QToolButton* heading() const { return heading_; }
+    QWidget* content() const { return content_; }
+
+signals:
+    void expandedChanged(bool expanded);
+
+private:
+    void restyle();
+
+    QToolButton* heading_;
+    QWidget* content_;
+};
