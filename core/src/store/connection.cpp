@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <limits>
+#include <utility>
 #include <sqlite3.h>
 
 #include "text.h"
@@ -73,6 +74,7 @@ Connection::Connection(const std::string& path, int flags) {
 }
 
 Connection::~Connection() {
+    statements_.clear();
     if (db_) sqlite3_close_v2(db_);
 }
 
@@ -90,11 +92,25 @@ void Connection::execute_batch(const std::string& sql) {
 
 CoreError Connection::error(int result_code) const { return error_from_sqlite(db_, result_code); }
 
-Statement::Statement(Connection& connection, std::string_view sql) : connection_(connection) {
+std::optional<unsigned> Connection::data_version() const {
+    unsigned version = 0;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) return std::nullopt;
+    return version;
+}
+
+Statement::Statement(Connection& connection, std::string_view sql) : connection_(connection) { prepare(sql); }
+
+Statement::Statement(Connection& connection, Cached sql)
+    : connection_(connection), slot_(&connection.statements().slot(sql.sql)) {
+    stmt_ = std::exchange(*slot_, nullptr);
+    if (!stmt_) prepare(sql.sql);
+}
+
+void Statement::prepare(std::string_view sql) {
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(connection.handle(), sql.data(), static_cast<int>(sql.size()),
+    const int rc = sqlite3_prepare_v2(connection_.handle(), sql.data(), static_cast<int>(sql.size()),
                                       &stmt_, &tail);
-    if (rc != SQLITE_OK) throw connection.error(rc);
+    if (rc != SQLITE_OK) throw connection_.error(rc);
     if (!stmt_) throw error_from_database_value("the statement text holds no statement");
     const std::string rest(tail, sql.data() + sql.size() - tail);
     if (!only_blank_or_comments(rest.c_str())) {
@@ -105,7 +121,17 @@ Statement::Statement(Connection& connection, std::string_view sql) : connection_
 }
 
 Statement::~Statement() {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (!stmt_) return;
+    if (slot_) {
+        // Reset at once so that no statement keeps a read transaction open between uses.
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        if (!*slot_) {
+            *slot_ = stmt_;
+            return;
+        }
+    }
+    sqlite3_finalize(stmt_);
 }
 
 Statement& Statement::bind(const std::vector<Param>& params) {
@@ -121,9 +147,12 @@ Statement& Statement::bind(const std::vector<Param>& params) {
             rc = sqlite3_bind_null(stmt_, i + 1);
         } else if (const auto* number = std::get_if<int64_t>(&value)) {
             rc = sqlite3_bind_int64(stmt_, i + 1, *number);
+        } else if (const auto* text = std::get_if<std::string>(&value)) {
+            rc = sqlite3_bind_text64(stmt_, i + 1, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         } else {
-            const auto& text = std::get<std::string>(value);
-            rc = sqlite3_bind_text64(stmt_, i + 1, text.data(), text.size(), SQLITE_TRANSIENT,
+            // A null pointer would bind NULL, not the empty text.
+            const auto view = std::get<std::string_view>(value);
+            rc = sqlite3_bind_text64(stmt_, i + 1, view.data() ? view.data() : "", view.size(), SQLITE_STATIC,
                                      SQLITE_UTF8);
         }
         if (rc != SQLITE_OK) throw connection_.error(rc);
@@ -189,6 +218,12 @@ double Statement::real(int column) const {
 }
 
 int execute(Connection& connection, std::string_view sql, const std::vector<Param>& params) {
+    Statement statement(connection, sql);
+    statement.bind(params);
+    return statement.execute();
+}
+
+int execute(Connection& connection, Cached sql, const std::vector<Param>& params) {
     Statement statement(connection, sql);
     statement.bind(params);
     return statement.execute();

@@ -1,6 +1,7 @@
 #pragma once
-// One SQLite connection, its statements and its transactions. Nothing is cached:
-// every statement is prepared for its use and finished when it goes out of scope.
+// One SQLite connection, its statements and its transactions. A statement is
+// prepared for its use and finished when it goes out of scope, unless its SQL text
+// is marked `Cached`: then it goes back to the connection, reset, for its next use.
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "core_error.h"
+#include "store/connection_memo.h"
+#include "store/statement_cache.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -30,9 +33,23 @@ public:
     // Runs statements without parameters (BEGIN, COMMIT, a schema batch).
     void execute_batch(const std::string& sql);
     CoreError error(int result_code) const;
+    // Changes whenever the main database changes, by this connection or any other;
+    // none when SQLite cannot tell.
+    std::optional<unsigned> data_version() const;
+
+    StatementCache& statements() { return statements_; }
+    ConnectionMemo& memo() { return memo_; }
 
 private:
     sqlite3* db_ = nullptr;
+    StatementCache statements_;
+    ConnectionMemo memo_;
+};
+
+// SQL text whose prepared statement the connection keeps for its next use. Only for
+// fixed texts: every distinct text stays prepared until the connection closes.
+struct Cached {
+    std::string_view sql;
 };
 
 // A value bound to a statement parameter.
@@ -52,11 +69,17 @@ public:
     Param(const std::optional<T>& value) {
         if (value) *this = Param(*value);
     }
+    // Text bound without a copy, for large texts; it must outlive the statement's use.
+    static Param borrowed(std::string_view text) {
+        Param param(std::nullopt);
+        param.value_ = text;
+        return param;
+    }
 
-    const std::variant<std::monostate, int64_t, std::string>& value() const { return value_; }
+    const std::variant<std::monostate, int64_t, std::string, std::string_view>& value() const { return value_; }
 
 private:
-    std::variant<std::monostate, int64_t, std::string> value_;
+    std::variant<std::monostate, int64_t, std::string, std::string_view> value_;
 };
 
 // A prepared statement on one connection. Column readers fail the whole read with
@@ -64,6 +87,7 @@ private:
 class Statement {
 public:
     Statement(Connection& connection, std::string_view sql);
+    Statement(Connection& connection, Cached sql);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -84,17 +108,22 @@ public:
     double real(int column) const;
 
 private:
+    void prepare(std::string_view sql);
+
     Connection& connection_;
     sqlite3_stmt* stmt_ = nullptr;
+    // Where a cached statement goes back to; null for one prepared for this use only.
+    sqlite3_stmt** slot_ = nullptr;
 };
 
 using Row = Statement;
 
 int execute(Connection& connection, std::string_view sql, const std::vector<Param>& params = {});
+int execute(Connection& connection, Cached sql, const std::vector<Param>& params = {});
 
 // The first row read by the reader, or none when there is no row.
-template <class Reader>
-auto read_one(Connection& connection, std::string_view sql, const std::vector<Param>& params,
+template <class Sql, class Reader>
+auto read_one(Connection& connection, const Sql& sql, const std::vector<Param>& params,
               Reader reader) -> std::optional<decltype(reader(std::declval<const Row&>()))> {
     Statement statement(connection, sql);
     statement.bind(params);
@@ -103,8 +132,8 @@ auto read_one(Connection& connection, std::string_view sql, const std::vector<Pa
 }
 
 // Every row in statement order; the first failing row fails the whole read.
-template <class Reader>
-auto collect_rows(Connection& connection, std::string_view sql, const std::vector<Param>& params,
+template <class Sql, class Reader>
+auto collect_rows(Connection& connection, const Sql& sql, const std::vector<Param>& params,
                   Reader reader) -> std::vector<decltype(reader(std::declval<const Row&>()))> {
     Statement statement(connection, sql);
     statement.bind(params);

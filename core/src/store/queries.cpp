@@ -99,8 +99,9 @@ std::vector<ProjectSummary> list_project_summaries(Connection& connection) {
 }
 
 ChapterSummaryRow chapter_summary(Connection& connection, const std::string& chapter_id) {
-    auto row = read_one(connection, std::string(chapter_summary_columns) + "FROM chapter WHERE id = ?1", {chapter_id},
-                        chapter_summary_row);
+    // Every save reads it, so its statement stays prepared.
+    static const std::string sql = std::string(chapter_summary_columns) + "FROM chapter WHERE id = ?1";
+    auto row = read_one(connection, Cached{sql}, {chapter_id}, chapter_summary_row);
     if (!row) throw CoreError::not_found(chapter_gone);
     return std::move(*row);
 }
@@ -124,7 +125,7 @@ std::vector<std::string> chapter_ids(Connection& connection, const std::string& 
 }
 
 std::string chapter_html(Connection& connection, const std::string& chapter_id) {
-    auto html = read_one(connection, "SELECT content_html FROM chapter WHERE id = ?1", {chapter_id}, text_column);
+    auto html = read_one(connection, Cached{"SELECT content_html FROM chapter WHERE id = ?1"}, {chapter_id}, text_column);
     if (!html) throw CoreError::not_found(chapter_gone);
     return std::move(*html);
 }

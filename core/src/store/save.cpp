@@ -20,42 +20,69 @@ int64_t saturating_sub(int64_t a, int64_t b) {
     return out;
 }
 
+// Whether the chapter holds `html` already. The copy of this connection's last save
+// answers only "changed", and only while nothing has touched the database since;
+// "unchanged" is always the stored bytes' answer, so the copy can never hide an edit.
+bool stored_html_equals(Connection& connection, const std::string& chapter_id, const std::string& html) {
+    const auto& saved = connection.memo().saved_chapter;
+    if (saved && saved->chapter_id == chapter_id && saved->data_version &&
+        saved->data_version == connection.data_version() && saved->html != html)
+        return false;
+    return chapter_html(connection, chapter_id) == html;
+}
+
+// Called after the commit, so that the version noted includes it.
+void remember_saved(Connection& connection, const std::string& chapter_id, const std::string& html) {
+    auto& saved = connection.memo().saved_chapter;
+    if (!saved) saved.emplace();
+    saved->data_version.reset();
+    saved->chapter_id = chapter_id;
+    saved->html = html;
+    saved->data_version = connection.data_version();
+}
+
 ChapterSummary save_and_summarize(Library& library, const std::string& chapter_id, const std::string& html,
                                   uint64_t words) {
     auto lock = library.lock();
-    save_chapter_content(lock.connection(), chapter_id, html, words, now_ms());
-    return chapter_summary(lock.connection(), chapter_id).summary();
+    return save_chapter_content(lock.connection(), chapter_id, html, words, now_ms()).summary();
 }
 
 }  // namespace
 
 void touch_project(Connection& connection, const std::string& book_id, int64_t now) {
-    execute(connection, "UPDATE project SET updated_at = ?2 WHERE id = ?1", {book_id, now});
+    execute(connection, Cached{"UPDATE project SET updated_at = ?2 WHERE id = ?1"}, {book_id, now});
 }
 
 void write_chapter_content(Connection& connection, const ChapterSummaryRow& chapter, const std::string& html,
                            uint64_t word_count, int64_t now) {
-    execute(connection, "UPDATE chapter SET content_html = ?2, word_count = ?3, updated_at = ?4 WHERE id = ?1",
-            {chapter.id, html, word_count, now});
+    execute(connection, Cached{"UPDATE chapter SET content_html = ?2, word_count = ?3, updated_at = ?4 WHERE id = ?1"},
+            {chapter.id, Param::borrowed(html), word_count, now});
     touch_project(connection, chapter.projectId, now);
 }
 
-void save_chapter_content(Connection& connection, const std::string& chapter_id, const std::string& html,
-                          uint64_t word_count, int64_t now) {
+ChapterSummaryRow save_chapter_content(Connection& connection, const std::string& chapter_id, const std::string& html,
+                                       uint64_t word_count, int64_t now) {
     Transaction transaction(connection, Transaction::Kind::Immediate);
-    const ChapterSummaryRow chapter = chapter_summary(connection, chapter_id);
-    if (chapter_html(connection, chapter_id) == html) {
+    ChapterSummaryRow chapter = chapter_summary(connection, chapter_id);
+    if (stored_html_equals(connection, chapter_id, html)) {
         transaction.commit();
-        return;
+        remember_saved(connection, chapter_id, html);
+        return chapter;
     }
     write_chapter_content(connection, chapter, html, word_count, now);
-    const auto newest = *read_one(connection, "SELECT MAX(created_at) FROM chapter_version WHERE chapter_id = ?1",
-                                  {chapter_id}, [](const Row& row) { return row.optional_integer(0); });
+    const auto newest =
+        *read_one(connection, Cached{"SELECT MAX(created_at) FROM chapter_version WHERE chapter_id = ?1"}, {chapter_id},
+                  [](const Row& row) { return row.optional_integer(0); });
     if (!newest || saturating_sub(now, *newest) >= SNAPSHOT_INTERVAL_MS)
         snapshot_chapter_version(connection, chapter_id, now);
     const uint64_t added = word_count > chapter.wordCount ? word_count - chapter.wordCount : 0;
     stats::record_saved_words(connection, chapter.projectId, added, now);
     transaction.commit();
+    remember_saved(connection, chapter_id, html);
+    // The row as it now stands: only these two of its summary columns were written.
+    chapter.wordCount = word_count;
+    chapter.updatedAtMs = now;
+    return chapter;
 }
 
 std::vector<blocks::StyledBlock> plain_text_blocks(const std::string& text) {
