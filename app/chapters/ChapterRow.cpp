@@ -19,6 +19,7 @@
 #include "chapters/ActPicker.h"
 #include "chapters/ChapterDetails.h"
 #include "chapters/ChapterListModel.h"
+#include "chapters/ChapterRowTitle.h"
 #include "chapters/ChapterStyle.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
@@ -182,10 +183,8 @@ ChapterRowView::ChapterRowView(ChapterListModel& model, const ChapterSidebarHost
 
     auto* dot = new StatusDot(line_);
     dot_ = dot;
-    title_ = new QLabel(line_);
-    title_->setTextFormat(Qt::PlainText);
+    title_ = new ChapterRowTitle(line_);
     title_->setToolTip(texts.doubleClickToRename);
-    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title_->installEventFilter(this);
     renameField_ = new QLineEdit(line_);
     renameField_->setFont(Font::system(13, QFont::Medium));
@@ -254,6 +253,8 @@ void ChapterRowView::set(const quenbar::ChapterRow& row, const std::vector<quenb
     open_ = open;
     refresh();
 }
+
+QLabel* ChapterRowView::titleLabel() const { return title_; }
 
 bool ChapterRowView::notesShown() const { return model_.notesOpen() == row_.chapter.id; }
 

@@ -15,6 +15,7 @@
 
 class ChapterDetailsView;
 class ChapterListModel;
+class ChapterRowTitle;
 class ProgressBar;
 class QLabel;
 class QLineEdit;
@@ -85,7 +86,7 @@ public:
     std::unique_ptr<QMenu> contextMenu();
 
     QAbstractButton* statusDot() const { return dot_; }
-    QLabel* titleLabel() const { return title_; }
+    QLabel* titleLabel() const;
     QLineEdit* renameField() const { return renameField_; }
     QPushButton* findingsMarker() const { return marker_; }
     QAbstractButton* actBadge() const { return badge_; }
@@ -125,7 +126,7 @@ private:
 
     QWidget* line_;
     QAbstractButton* dot_;
-    QLabel* title_;
+    ChapterRowTitle* title_;
     QLineEdit* renameField_;
     QPushButton* marker_;
     QAbstractButton* badge_;
