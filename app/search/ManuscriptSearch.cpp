@@ -241,8 +241,11 @@ void ManuscriptSearch::startRun() {
 }
 
 void ManuscriptSearch::runSearch(quint64 run) {
+    // The model's text stands in only for the chapter it belongs to: a selected chapter
+    // that did not open has no text there, and is searched as stored.
     std::optional<quenbar::LiveChapter> live;
-    if (const auto& chapter = model_.selectedChapterID()) live = quenbar::LiveChapter{*chapter, model_.document()};
+    const auto& chapter = model_.selectedChapterID();
+    if (chapter && model_.openChapterID() == chapter) live = quenbar::LiveChapter{*chapter, model_.document()};
     QtConcurrent::run([db = db_, book = book_, query = query_->text().toStdString(), filters = currentFilters(),
                        live = std::move(live)]() -> Outcome {
         try {

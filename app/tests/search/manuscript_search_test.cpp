@@ -293,6 +293,23 @@ private slots:
         QVERIFY(!space_->textView()->textCursor().hasSelection());
     }
 
+    void aSelectedChapterThatDidNotOpenIsSearchedAsStored() {
+        // The same library, but the writer's chapter fails to open in the editor.
+        space_->view.reset();
+        space_->model = std::make_unique<LibraryModel>(
+            space_->libraryPath().toStdString(), space_->prefs, std::nullopt, nullptr,
+            [](LibraryModel::Library&, const std::string&) -> quenbar::Document {
+                throw quenbar::CoreError(quenbar::CoreError::Kind::NotFound, "That chapter is gone.");
+            });
+        space_->model->selectBook(space_->book);
+        space_->model->selectChapter(space_->chapters[1]);
+        QCOMPARE(space_->model->selectedChapterID(), std::optional(space_->chapters[1]));
+        QCOMPARE(space_->model->openChapterID(), std::nullopt);
+        auto sheet = this->sheet();
+        search(*sheet, QStringLiteral("lantern"));
+        QTRY_COMPARE(groupHeadings(*sheet), (QStringList{"Arrival · 1 result", "The Keeper · 1 result"}));
+    }
+
     void theHeadersSearchWritesWhatWasTypedFirst() {
         ProjectHeader header(*space_->model, space_->fixture.theme, *space_->model->selectedBook());
         showHeaderAt(header, 1240);
