@@ -8,6 +8,7 @@
 #include <quenbar/bindings.h>
 
 #include "controls/ButtonStyles.h"
+#include "draft/DraftSidePanel.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
@@ -67,6 +68,11 @@ SidePanel::SidePanel(quenbar::RailPanel panel, QWidget* parent)
         close_->setIcon(icons::icon(QStringLiteral("xmark"), close_->currentLook().label, 14));
         update();
     });
+}
+
+SidePanel::SidePanel(quenbar::RailPanel panel, LibraryModel& model, QWidget* parent) : SidePanel(panel, parent) {
+    if (panel != quenbar::RailPanel::outline && panel != quenbar::RailPanel::bible)
+        setContent(new DraftSidePanel(model, panel));
 }
 
 void SidePanel::setContent(QWidget* content) {

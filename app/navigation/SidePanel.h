@@ -7,6 +7,7 @@
 
 #include <quenbar/records.h>
 
+class LibraryModel;
 class QLabel;
 class QVBoxLayout;
 class StyledButton;
@@ -17,6 +18,8 @@ public:
     static constexpr int panelWidth = 280;
 
     explicit SidePanel(quenbar::RailPanel panel, QWidget* parent = nullptr);
+    // With the draft's own content for every panel but the planning ones.
+    SidePanel(quenbar::RailPanel panel, LibraryModel& model, QWidget* parent = nullptr);
 
     quenbar::RailPanel panel() const { return panel_; }
     // Takes ownership; replaces the content shown before.

@@ -1,0 +1,80 @@
+#include "draft/DraftSidePanel.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "draft/CommentsSection.h"
+#include "draft/ResearchLinksSection.h"
+#include "draft/SnapshotsSection.h"
+#include "library/LibraryModel.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+
+DraftSidePanel::DraftSidePanel(LibraryModel& model, quenbar::RailPanel panel, QWidget* parent)
+    : QScrollArea(parent), model_(model), panel_(panel) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* page = new QWidget;
+    column_ = new QVBoxLayout(page);
+    column_->setContentsMargins(12, 12, 12, 12);
+    column_->setSpacing(12);
+    column_->addStretch(1);
+    setWidget(page);
+
+    for (auto changed : {&LibraryModel::libraryChanged, &LibraryModel::selectedBookIDChanged,
+                         &LibraryModel::selectedChapterIDChanged, &LibraryModel::openTokenChanged,
+                         &LibraryModel::documentRevisionChanged})
+        connect(&model_, changed, this, &DraftSidePanel::refresh);
+    // The chapter list decides whether the selected chapter exists.
+    connect(&model_.chapterList(), &ChapterListModel::chaptersChanged, this, &DraftSidePanel::refresh);
+    followTheme(this, [this] {
+        QPalette colors = palette();
+        colors.setColor(QPalette::Window, currentPalette().bg);
+        setPalette(colors);
+        widget()->setPalette(colors);
+        widget()->setAutoFillBackground(true);
+    });
+    refresh();
+}
+
+bool DraftSidePanel::offers(quenbar::RailPanel panel) {
+    return panel == quenbar::RailPanel::research || panel == quenbar::RailPanel::comments ||
+           panel == quenbar::RailPanel::history;
+}
+
+DraftSidePanel::ReloadKey DraftSidePanel::reloadKey() const {
+    return {model_.openToken(), model_.documentRevision(), model_.selectedChapterID()};
+}
+
+void DraftSidePanel::refresh() {
+    const bool shown = model_.library() && model_.selectedChapter();
+    if (shown && !section_) {
+        switch (panel_) {
+            case quenbar::RailPanel::research: section_ = new ResearchLinksSection(model_, widget()); break;
+            case quenbar::RailPanel::comments: section_ = new CommentsSection(model_, widget()); break;
+            case quenbar::RailPanel::history: section_ = new SnapshotsSection(model_, widget()); break;
+            default: break;
+        }
+        if (section_) column_->insertWidget(0, section_);
+        loadedKey_.reset();
+    } else if (!shown && section_) {
+        // Cleared from inside one of its own buttons at times: hide now, delete later.
+        column_->removeWidget(section_);
+        section_->hide();
+        section_->deleteLater();
+        section_ = nullptr;
+    }
+    if (section_ && loadedKey_ != reloadKey()) startReload();
+}
+
+void DraftSidePanel::startReload() {
+    const ReloadKey key = reloadKey();
+    loadedKey_ = key;
+    // Runs after the change that asked for it has finished; a newer key drops it.
+    QTimer::singleShot(0, this, [this, key] {
+        if (!section_ || reloadKey() != key) return;
+        model_.runAlerting([this] { section_->reloadSection(); });
+    });
+}
