@@ -56,6 +56,8 @@ ManuscriptReplace::ManuscriptReplace(std::shared_ptr<Library> db, std::string bo
     find_->setPlaceholderText(uiText("Find text"));
     find_->setAccessibleName(find_->placeholderText());
     column->addWidget(find_);
+    // The writer opens the sheet to type: the find text, not "Close", takes the keys.
+    find_->setFocus();
     replacement_ = new QLineEdit(this);
     replacement_->setObjectName(QStringLiteral("replacement-text"));
     replacement_->setPlaceholderText(uiText("Replacement text"));

@@ -92,6 +92,8 @@ ManuscriptSearch::ManuscriptSearch(std::shared_ptr<Library> db, std::string book
     query_ = field(uiText("Search manuscript, notes, outline, and story bible…"), this);
     query_->setObjectName(QStringLiteral("search-query"));
     column->addWidget(query_);
+    // The writer opens the sheet to type: the query, not "Close", takes the keys.
+    query_->setFocus();
 
     pov_ = field(uiText("POV"), this);
     date_ = field(uiText("Story date"), this);

@@ -61,6 +61,7 @@ private slots:
     void replacingAllAsksFirstAndKeepsWhatWasTypedJustBefore() {
         ManuscriptReplace* sheet = openSheet();
         QVERIFY(sheet && sheet->isVisible());
+        QTRY_COMPARE(sheet->focusWidget(), sheet->findField());
         find(*sheet, QStringLiteral("fog"));
         QCOMPARE(sheet->summaryLine()->text(), QStringLiteral("3 matches across 2 chapters"));
         QCOMPARE(sheet->chapterRows().size(), size_t(2));

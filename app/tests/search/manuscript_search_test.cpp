@@ -255,6 +255,7 @@ private slots:
         space_->model->performEditorCommand(quenbar::FormatCommand::search);
         ManuscriptSearch* sheet = space_->view->searchSheet();
         QVERIFY(sheet && sheet->isVisible());
+        QTRY_COMPARE(sheet->focusWidget(), sheet->queryField());
         search(*sheet, QStringLiteral("LANTERN"));
         SearchHitRow* keeper = row(*sheet, "manuscript:" + space_->chapters[1]);
         QVERIFY(keeper);
