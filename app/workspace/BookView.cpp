@@ -1,21 +1,28 @@
 #include "workspace/BookView.h"
 
+#include <algorithm>
+
+#include <QHBoxLayout>
 #include <QShortcut>
 #include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "workspace/ChapterCelebrationSheet.h"
+#include "draft/DraftSidePanel.h"
 #include "library/LibraryModel.h"
 #include "workspace/ScreenContent.h"
 #include "navigation/ScreenRowView.h"
+#include "navigation/ToolRail.h"
 
 BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSummary& book, QWidget* parent)
     : QWidget(parent),
       model_(model),
       book_(book),
       screenRow_(new ScreenRowView({}, this)),
-      content_(new ScreenContent(model, theme, this)) {
+      workingArea_(new QHBoxLayout),
+      content_(new ScreenContent(model, theme, this)),
+      toolRail_(new ToolRail(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -24,12 +31,21 @@ BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSumm
     // The screen picker is not part of the app yet, so the row offers no way to it.
     screenRow_->addButton()->hide();
     column->addWidget(screenRow_);
-    column->addWidget(content_, 1);
+    workingArea_->setContentsMargins(0, 0, 0, 0);
+    workingArea_->setSpacing(0);
+    workingArea_->addWidget(content_, 1);
+    toolRail_->setObjectName(QStringLiteral("quenbar-tour-layout-tools"));
+    workingArea_->addWidget(toolRail_);
+    column->addLayout(workingArea_, 1);
 
     connect(screenRow_, &ScreenRowView::selectScreen, &model_,
             [this](const QString& id) { model_.selectScreen(id.toStdString()); });
     for (auto changed : {&LibraryModel::stageChanged, &LibraryModel::screenIdChanged, &LibraryModel::focusModeChanged})
         connect(&model_, changed, this, &BookView::refreshScreens);
+    connect(toolRail_, &ToolRail::togglePanel, &model_, &LibraryModel::togglePanel);
+    for (auto changed : {&LibraryModel::stageChanged, &LibraryModel::openPanelChanged, &LibraryModel::focusModeChanged,
+                         &LibraryModel::screenIdChanged})
+        connect(&model_, changed, this, &BookView::refreshPanels);
     connect(&model_.chapterList(), &ChapterListModel::pendingCelebrationChanged, this,
             [this] { QTimer::singleShot(0, this, &BookView::presentCelebration); });
     connect(&model_, &LibraryModel::showBookSearchChanged, this, &BookView::presentSearch);
@@ -44,6 +60,7 @@ BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSumm
             [this] { model_.performEditorCommand(quenbar::FormatCommand::focusMode); });
 
     refreshScreens();
+    refreshPanels();
     presentSearch();
     presentReplace();
 }
@@ -54,6 +71,29 @@ void BookView::refreshScreens() {
     screenRow_->setVisible(!focusWriting());
     screenRow_->setScreens(model_.layoutScreens(model_.currentLayout()));
     screenRow_->setScreenId(model_.screenId());
+}
+
+void BookView::refreshPanels() {
+    std::vector<quenbar::RailPanel> rail;
+    for (quenbar::RailPanel panel : model_.currentLayout().rail)
+        if (DraftSidePanel::offers(panel)) rail.push_back(panel);
+    const bool shown = !focusWriting() && !rail.empty();
+    toolRail_->setVisible(shown);
+    toolRail_->setRail(rail);
+    auto panel = model_.openPanel();
+    if (!shown || (panel && std::find(rail.begin(), rail.end(), *panel) == rail.end())) panel.reset();
+    toolRail_->setOpenPanel(panel);
+    if (sidePanel_ && panel && sidePanel_->panel() == *panel) return;
+    // Closing comes from the panel's own button: let its click finish first.
+    if (sidePanel_) {
+        sidePanel_->hide();
+        sidePanel_->deleteLater();
+        sidePanel_ = nullptr;
+    }
+    if (!panel) return;
+    sidePanel_ = new SidePanel(*panel, model_, this);
+    connect(sidePanel_, &SidePanel::togglePanel, &model_, &LibraryModel::togglePanel);
+    workingArea_->insertWidget(1, sidePanel_);
 }
 
 void BookView::presentCelebration() {

@@ -1,8 +1,8 @@
 #pragma once
 // The workspace of the selected book below its header: the screen row of the
-// stage, then the current screen. Focus writing on the draft leaves the screen
-// alone; Escape ends it. The tool rail and its side panels are not placed: none of
-// the panels has its contents yet, and a rail button may not open an empty frame.
+// stage, then the current screen beside the open side panel and the tool rail.
+// Focus writing on the draft leaves the screen alone; Escape ends it. The rail
+// offers only the panels whose content exists, so no button opens an empty frame.
 
 #include <QPointer>
 #include <QWidget>
@@ -12,11 +12,14 @@
 #include "search/ManuscriptReplace.h"
 #include "search/ManuscriptSearch.h"
 #include "workspace/ChapterCelebrationSheet.h"
+#include "navigation/SidePanel.h"
 
 class LibraryModel;
+class QHBoxLayout;
 class ScreenContent;
 class ScreenRowView;
 class Theme;
+class ToolRail;
 
 class BookView : public QWidget {
     Q_OBJECT
@@ -28,12 +31,15 @@ public:
 
     ScreenRowView* screenRow() const { return screenRow_; }
     ScreenContent* content() const { return content_; }
+    SidePanel* sidePanel() const { return sidePanel_; }
+    ToolRail* toolRail() const { return toolRail_; }
     ChapterCelebrationSheet* celebration() const { return celebration_; }
     ManuscriptSearch* searchSheet() const { return search_; }
     ManuscriptReplace* replaceSheet() const { return replace_; }
 
 private:
     void refreshScreens();
+    void refreshPanels();
     void presentCelebration();
     // Each sheet is up while its model flag is set; closing it clears the flag.
     void presentSearch();
@@ -42,7 +48,10 @@ private:
     LibraryModel& model_;
     quenbar::ProjectSummary book_;
     ScreenRowView* screenRow_;
+    QHBoxLayout* workingArea_;
     ScreenContent* content_;
+    QPointer<SidePanel> sidePanel_;
+    ToolRail* toolRail_;
     QPointer<ChapterCelebrationSheet> celebration_;
     QPointer<ManuscriptSearch> search_;
     QPointer<ManuscriptReplace> replace_;

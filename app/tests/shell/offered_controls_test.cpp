@@ -10,7 +10,9 @@
 #include "account/AccountWorkspace.h"
 #include "controls/NavTab.h"
 #include "controls/Segmented.h"
+#include "draft/DraftSidePanel.h"
 #include "library/LibraryModel.h"
+#include "navigation/SidePanel.h"
 #include "navigation/ToolRail.h"
 #include "shell/ContentView.h"
 #include "shell/MainWindow.h"
@@ -110,7 +112,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* book = qobject_cast<BookView*>(window.content()->mainContent());
         QVERIFY(book);
-        QVERIFY(offered<RailButton>(&window).isEmpty());
 
         // Every stage, and on each every screen of its row, shows a view.
         const int stages = offered<SegmentButton>(window.content()->header()).size();
@@ -120,6 +121,16 @@ private slots:
             const QString stageName = name(stage);
             stage->click();
             QApplication::processEvents();
+            // Each rail button opens a panel with its section in it, and closes it again.
+            for (RailButton* button : offered<RailButton>(&window)) {
+                if (!button->open()) button->click();
+                QApplication::processEvents();
+                auto* panel = book->sidePanel() ? qobject_cast<DraftSidePanel*>(book->sidePanel()->content()) : nullptr;
+                QVERIFY2(panel && panel->section(), qPrintable(stageName + " › " + name(button) + " opens an empty panel"));
+                button->click();
+                QApplication::processEvents();
+                QVERIFY(!book->sidePanel());
+            }
             const QList<NavTab*> screens = offered<NavTab>(book);
             QVERIFY2(!screens.isEmpty(), qPrintable(stageName + " offers no screen"));
             for (int t = 0; t < screens.size(); ++t) {

@@ -22,6 +22,7 @@
 #include "workspace/ScreenContent.h"
 #include "workspace/ScreenPlaceholder.h"
 #include "navigation/ScreenRowView.h"
+#include "draft/DraftSidePanel.h"
 #include "navigation/SidePanel.h"
 #include "navigation/ToolRail.h"
 #include "support/themed_test.h"
@@ -184,12 +185,19 @@ private slots:
         auto* draft = qobject_cast<DraftLayout*>(view.content()->current());
         QVERIFY(draft);
         QVERIFY(draft->sidebar()->isVisible());
-        // No panel has its contents yet: neither the rail nor an empty panel is offered.
-        QVERIFY(view.findChildren<ToolRail*>().isEmpty());
+        // Only the panels whose content exists are offered.
+        QVERIFY(view.toolRail()->isVisible());
+        QList<RailPanel> offered;
+        for (RailButton* button : view.toolRail()->buttons()) offered.append(button->panel());
+        QCOMPARE(offered, QList<RailPanel>({RailPanel::research, RailPanel::comments}));
+        // A panel of the stage without its content yet opens nothing.
+        model_->setOpenPanel(RailPanel::tools);
+        QVERIFY(!view.sidePanel());
 
         // An open panel folds the sidebar only below 670 points for the draft.
         model_->togglePanel(RailPanel::research);
-        QVERIFY(view.findChildren<SidePanel*>().isEmpty());
+        QVERIFY(view.sidePanel());
+        QVERIFY(qobject_cast<DraftSidePanel*>(view.sidePanel()->content()));
         draft->resize(670, 600);
         QVERIFY(!draft->narrow());
         QVERIFY(draft->sidebar()->isVisible());
@@ -220,6 +228,7 @@ private slots:
         model_->performEditorCommand(quenbar::FormatCommand::focusMode);
         QVERIFY(view.focusWriting());
         QVERIFY(!view.screenRow()->isVisible());
+        QVERIFY(!view.toolRail()->isVisible());
         QVERIFY(!draft->sidebar()->isVisible());
         QVERIFY(!draft->foldHandle()->isVisible());
 
@@ -228,6 +237,7 @@ private slots:
         QTest::keyClick(draft, Qt::Key_Escape);
         QVERIFY(!model_->focusMode());
         QVERIFY(view.screenRow()->isVisible());
+        QVERIFY(view.toolRail()->isVisible());
         QVERIFY(draft->sidebar()->isVisible());
 
         // On another screen focus mode hides nothing.
@@ -235,6 +245,7 @@ private slots:
         model_->performEditorCommand(quenbar::FormatCommand::focusMode);
         QVERIFY(!view.focusWriting());
         QVERIFY(view.screenRow()->isVisible());
+        QVERIFY(view.toolRail()->isVisible());
     }
 
     void otherScreensNameThemselvesUntilTheyArePartOfTheApp() {
