@@ -4,6 +4,7 @@
 
 #include "draft/DraftLayout.h"
 #include "library/LibraryModel.h"
+#include "planning/PlanningView.h"
 #include "workspace/ScreenPlaceholder.h"
 
 ScreenContent::ScreenContent(LibraryModel& model, Theme& theme, QWidget* parent)
@@ -18,7 +19,9 @@ ScreenContent::ScreenContent(LibraryModel& model, Theme& theme, QWidget* parent)
 
 void ScreenContent::refresh() {
     const auto screen = model_.currentScreen();
-    const std::string id = screen ? screen->id : std::string();
+    const auto book = model_.selectedBook();
+    // The book is part of the key: a plan screen of another book starts afresh.
+    const std::string id = screen ? (book ? book->id : std::string()) + "\n" + screen->id : std::string();
     // Another screen gets a fresh view; the same one keeps its state.
     if (current_ && id == shownId_) return;
     // The change may come from a click inside the view being replaced.
@@ -31,6 +34,8 @@ void ScreenContent::refresh() {
     if (!screen) return;
     if (LibraryModel::isDraftScreen(screen))
         current_ = new DraftLayout(model_, theme_, this);
+    else if (book)
+        current_ = new PlanningView(model_, theme_, *book, *screen, this);
     else
         current_ = new ScreenPlaceholder(*screen, this);
     layout()->addWidget(current_);

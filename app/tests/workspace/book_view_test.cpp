@@ -255,15 +255,19 @@ private slots:
         view.show();
         model_->selectStage(Stage::plan);
         QCOMPARE(view.screenRow()->tabs().size(), 6);
-        auto* placeholder = qobject_cast<ScreenPlaceholder*>(view.content()->current());
+        // The plan stage's page holds the placeholder of a screen it has no view for.
+        const auto shownPlaceholder = [&view]() -> ScreenPlaceholder* {
+            auto* current = view.content()->current();
+            return current ? current->findChild<ScreenPlaceholder*>() : nullptr;
+        };
+        auto* placeholder = shownPlaceholder();
         QVERIFY(placeholder);
         QCOMPARE(placeholder->name()->text(), QStringLiteral("Outline"));
         QCOMPARE(placeholder->line()->text(), QStringLiteral("This part of Quenbar isn't built yet."));
         // Clicking a tab shows that screen.
         view.screenRow()->tabs()[2]->click();
         QCOMPARE(model_->screenId(), std::string("story-bible:"));
-        QTRY_VERIFY(qobject_cast<ScreenPlaceholder*>(view.content()->current()) &&
-                    qobject_cast<ScreenPlaceholder*>(view.content()->current())->name()->text() != "Outline");
+        QTRY_VERIFY(shownPlaceholder() && shownPlaceholder()->name()->text() != "Outline");
     }
 
     void aFinishedChapterIsCelebratedUntilDone() {

@@ -1,0 +1,15 @@
+#pragma once
+// Which view the plan stage shows for a screen id. Each screen with a view of its
+// own is one row of the table in PlanningScreens.cpp; any other id shows the
+// placeholder with the screen's label.
+
+#include <functional>
+#include <string>
+
+class PlanningView;
+class QWidget;
+
+using PlanningScreenMaker = std::function<QWidget*(PlanningView& host)>;
+
+// The maker for this exact (case-sensitive) screen id; empty when none serves it.
+PlanningScreenMaker planningScreenFor(const std::string& screenId);

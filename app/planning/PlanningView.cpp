@@ -1,0 +1,101 @@
+#include "planning/PlanningView.h"
+
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "library/LibraryModel.h"
+#include "planning/PlanningScreens.h"
+#include "shell/AlertPresenter.h"
+#include "text/UiText.h"
+#include "workspace/ScreenPlaceholder.h"
+
+namespace {
+
+constexpr int pagePadding = 20;
+constexpr int pageSpacing = 12;
+constexpr int pageMaxWidth = 960;
+
+}  // namespace
+
+PlanningView::PlanningView(LibraryModel& model, Theme& theme, quenbar::ProjectSummary book, quenbar::Screen screen,
+                           QWidget* parent)
+    : QWidget(parent), model_(model), theme_(theme), book_(std::move(book)), screen_(std::move(screen)) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (!model_.library()) return;
+
+    const auto make = planningScreenFor(screen_.id);
+    if (!make) {
+        content_ = new ScreenPlaceholder(screen_, this);
+        outer->addWidget(content_);
+        return;
+    }
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName("planningScroll");
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* page = new QWidget(scroll_);
+    page->setAutoFillBackground(false);
+    auto* pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(pagePadding, pagePadding, pagePadding, pagePadding);
+    pageColumn->setSpacing(pageSpacing);
+    content_ = make(*this);
+    content_->setParent(page);
+    content_->setMaximumWidth(pageMaxWidth);
+    const Qt::Alignment along = screen_.id == "outline:board" ? Qt::AlignHCenter : Qt::AlignLeft;
+    pageColumn->addWidget(content_, 0, along | Qt::AlignTop);
+    pageColumn->addStretch(1);
+    scroll_->setWidget(page);
+    outer->addWidget(scroll_);
+
+    connect(&model_.chapterList(), &ChapterListModel::chaptersChanged, this, &PlanningView::reload);
+}
+
+PlanningView::~PlanningView() {
+    *alive_ = false;
+}
+
+bool PlanningView::run(const std::function<void(Library&)>& change) {
+    const auto library = model_.library();
+    if (!library) return false;
+    if (!model_.runAlerting([&] { change(*library); })) return false;
+    ++revision_;
+    emit reload();
+    return true;
+}
+
+PlanningView::TextSave PlanningView::textSave(std::function<void(Library&, const std::string&)> change) {
+    PlanningView* host = this;
+    LibraryModel* model = &model_;
+    return [host, alive = alive_, model, change = std::move(change)](const std::string& text) {
+        bool gone = false;
+        const auto apply = [&](Library& library) {
+            try {
+                change(library, text);
+            } catch (const quenbar::CoreError& error) {
+                gone = error.kind() == quenbar::CoreError::Kind::NotFound;
+                throw;
+            }
+        };
+        if (*alive) return host->run(apply) || gone;
+        const auto library = model->library();
+        if (!library) return false;
+        return model->runAlerting([&] { apply(*library); }) || gone;
+    };
+}
+
+void PlanningView::confirmSceneDeletion(const std::string& cardId) {
+    Alert alert;
+    alert.title = uiText("Delete this scene? This cannot be undone.");
+    alert.buttons = {{uiText("Delete"), AlertButton::Role::destructive, {}},
+                     {uiText("Cancel"), AlertButton::Role::cancel, {}}};
+    if (AlertPresenter::shared().run(alert).button != 0) return;
+    run([&](Library& library) { library.outlineDeleteCard(cardId); });
+}
+
+void PlanningView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) emit reload();
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The plan stage's page for one screen of a book: it shows the screen's view,
+// runs every change against the library, tells its views to read their records
+// again after a change, on show and when the book's chapters change, and asks
+// before a scene is deleted.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QWidget>
+
+#include <quenbar/bindings.h>
+#include <quenbar/records.h>
+
+class LibraryModel;
+class QScrollArea;
+class QShowEvent;
+class Theme;
+
+class PlanningView : public QWidget {
+    Q_OBJECT
+public:
+    using Library = quenbar::bindings::BookLibrary;
+    // A plan field's save: true once the text needs sending no more.
+    using TextSave = std::function<bool(const std::string&)>;
+
+    PlanningView(LibraryModel& model, Theme& theme, quenbar::ProjectSummary book, quenbar::Screen screen,
+                 QWidget* parent = nullptr);
+    ~PlanningView() override;
+
+    LibraryModel& model() const { return model_; }
+    Theme& theme() const { return theme_; }
+    const quenbar::ProjectSummary& book() const { return book_; }
+    const quenbar::Screen& screen() const { return screen_; }
+    // The chosen screen's view.
+    QWidget* content() const { return content_; }
+    int revision() const { return revision_; }
+
+    // One change against the open library. A success raises the revision and
+    // reloads the page; a failure is the model's alert and changes nothing here.
+    bool run(const std::function<void(Library&)>& change);
+    // A save for a plan field that applies the text with `change`. It stays usable
+    // after this page is gone, so a text still waiting when the page closes is
+    // stored at the next flush. A record that is gone settles the text: there is
+    // nowhere left to store it.
+    TextSave textSave(std::function<void(Library&, const std::string&)> change);
+    // Asks "Delete this scene? This cannot be undone." and deletes the card on "Delete".
+    void confirmSceneDeletion(const std::string& cardId);
+
+signals:
+    // The views read their records again.
+    void reload();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    LibraryModel& model_;
+    Theme& theme_;
+    quenbar::ProjectSummary book_;
+    quenbar::Screen screen_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* content_ = nullptr;
+    int revision_ = 0;
+    // Cleared once the page starts to go, so saves still owed run on the model alone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
