@@ -39,6 +39,7 @@ SnapshotPreview::SnapshotPreview(const quenbar::VersionSummary& version, const Q
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text_->setFont(Font::ui13());
+    text_->setContentsMargins(10, 8, 10, 8);
     scroller->setWidget(text_);
     column->addWidget(scroller, 1);
 

@@ -36,6 +36,12 @@ QWidget& chapterEditorNoChapters(Backstage& stage);
 QWidget& foldHandle(Backstage& stage);
 QWidget& chapterTitle(Backstage& stage);
 
+// draft_side_panel_scenes.cpp
+QWidget& draftSidePanelResearch(Backstage& stage);
+QWidget& draftSidePanelComments(Backstage& stage);
+QWidget& draftSidePanelSnapshots(Backstage& stage);
+QWidget& snapshotPreview(Backstage& stage);
+
 // chapters_scenes.cpp
 QWidget& chapterSidebar(Backstage& stage);
 QWidget& chapterDetails(Backstage& stage);
