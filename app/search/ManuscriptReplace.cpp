@@ -237,4 +237,10 @@ void ManuscriptReplace::restyle() {
     setStyleSheet(searchFieldStyle(colors));
     setTextColor(messageLine_, colors.ink2);
     setTextColor(summary_, colors.ink);
+    // The box's edge is drawn from its window colour, which on the sheet's own
+    // background would leave it all but invisible in the dark look.
+    QPalette box = matchCase_->palette();
+    box.setColor(QPalette::Window, colors.borderStrong.lighter(140));
+    box.setColor(QPalette::Base, colors.surface);
+    matchCase_->setPalette(box);
 }
