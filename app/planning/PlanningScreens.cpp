@@ -3,11 +3,15 @@
 #include <map>
 
 #include "planning/PlanningView.h"
+#include "planning/ToolGridView.h"
 
 namespace {
 
 const std::map<std::string, PlanningScreenMaker>& screenTable() {
     static const std::map<std::string, PlanningScreenMaker> table{
+        // Only the outline grid has a built tool so far; the other grids join with their first.
+        {"outline:home",
+         [](PlanningView& host) -> QWidget* { return new ToolGridView(host, quenbar::ToolGrid::outline); }},
     };
     return table;
 }

@@ -6,6 +6,7 @@
 
 #include "library/LibraryModel.h"
 #include "planning/PlanningScreens.h"
+#include "planning/ToolHeaderBar.h"
 #include "shell/AlertPresenter.h"
 #include "text/UiText.h"
 #include "workspace/ScreenPlaceholder.h"
@@ -41,6 +42,7 @@ PlanningView::PlanningView(LibraryModel& model, Theme& theme, quenbar::ProjectSu
     auto* pageColumn = new QVBoxLayout(page);
     pageColumn->setContentsMargins(pagePadding, pagePadding, pagePadding, pagePadding);
     pageColumn->setSpacing(pageSpacing);
+    pageColumn->addWidget(new ToolHeaderBar(*this));
     content_ = make(*this);
     content_->setParent(page);
     content_->setMaximumWidth(pageMaxWidth);
