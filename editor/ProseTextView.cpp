@@ -1,6 +1,7 @@
 #include "ProseTextView.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
 #include <QMimeData>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -33,6 +34,7 @@ ProseTextView::ProseTextView(QWidget* parent)
     rule_ = RuleAttachment::install(*document_, theme_.rule);
     restyler_ = new TextRestyler(document_.get(), &theme_);
     spelling_ = std::make_unique<SpellingMarks>(this);
+    linkOpener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     connect(document_.get(), &QTextDocument::contentsChanged, this, [this] {
         if (restyling_) return;
         styles_.reset();
@@ -230,6 +232,9 @@ const std::vector<ParagraphStyle>& ProseTextView::paragraphStyles() const {
 
 void ProseTextView::mouseReleaseEvent(QMouseEvent* event) {
     QTextEdit::mouseReleaseEvent(event);
+    // A click that only placed the caret follows the link it landed on.
+    const QString link = std::exchange(pressedLink_, QString());
+    if (!link.isEmpty() && !textCursor().hasSelection()) clickedOnLink(link);
     emit selectionSettled();
 }
 

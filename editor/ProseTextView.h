@@ -6,6 +6,7 @@
 
 #include <QMap>
 #include <QTextEdit>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,6 +91,18 @@ public:
     const std::vector<ProofreadingHit>& proofreadingHits() const { return proofreadingHits_; }
     const std::vector<GuardianHit>& guardianHits() const { return guardianHits_; }
 
+    // Asks for a note on the selection in a sheet of the view's window; "Add" attaches it.
+    void promptForComment();
+    // A comment of the core's making over the range, as one step "Add comment"; a blank
+    // note or a range outside the text adds nothing.
+    void attachComment(Range range, const QString& note);
+
+    // Opens a clicked link; by default the desktop's handler.
+    std::function<void(const QUrl&)> linkOpener;
+    // Only web and mail addresses are handed on; any other link stays text.
+    static bool opensLink(const QString& link);
+    void clickedOnLink(const QString& link);
+
     // Decorations of each paragraph, numbered over the whole text.
     const std::vector<ParagraphStyle>& paragraphStyles() const;
     std::optional<ProseSelection> selectionAnchor() const;
@@ -109,6 +122,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
@@ -134,6 +148,8 @@ private:
     std::optional<WrapperBefore> wrapperBefore(int paragraphStart);
 
     void paintDecorations(QPainter& painter, const QRect& area);
+    // The link of the character under a point of the viewport, if any.
+    QString linkAt(const QPoint& viewportPoint) const;
     void restyle();
     void noteUndoStep();
 
@@ -152,6 +168,8 @@ private:
     QMap<int, QString> undoNames_;
     std::vector<ProofreadingHit> proofreadingHits_;
     std::vector<GuardianHit> guardianHits_;
+    // The link under the last plain click, followed when the click leaves no selection.
+    QString pressedLink_;
 };
 
 }  // namespace quenbar::editor

@@ -1,0 +1,76 @@
+// What sits on the text besides its marks: comments the writer attaches to a
+// selection, and links that open when clicked.
+#include <QAbstractTextDocumentLayout>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include <quenbar/bindings.h>
+
+#include "CommentSheet.h"
+#include "ProseTextView.h"
+
+namespace quenbar::editor {
+
+void ProseTextView::promptForComment() {
+    const QTextCursor selection = textCursor();
+    if (!selection.hasSelection() || !window()) return;
+    const Range range{selection.selectionStart(), selection.selectionEnd() - selection.selectionStart()};
+    // The platform gives paragraph breaks as U+2029; the sheet shows them as lines.
+    QString selected = selection.selectedText();
+    selected.replace(QChar::ParagraphSeparator, u'\n').replace(QChar(lineSeparator), u'\n');
+    selected.remove(QChar(objectReplacement));
+    auto* sheet = new CommentSheet(selected, window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<ProseTextView> view(this);
+    connect(sheet, &QDialog::accepted, this, [view, sheet, range] {
+        if (view) view->attachComment(range, sheet->note());
+    });
+    sheet->open();
+}
+
+void ProseTextView::attachComment(Range range, const QString& note) {
+    const int length = document_->characterCount() - 1;
+    if (range.location < 0 || range.length <= 0 || range.end() > length) return;
+    const std::optional<Mark> mark = bindings::commentNew(note.toStdString());
+    const auto* comment = mark ? std::get_if<Mark::comment>(&mark->value) : nullptr;
+    if (!comment) return;
+    // The tint is drawn from the mark; merging replaces any comment already there.
+    QTextCharFormat attached;
+    attached.setProperty(keys::comment, QVariant::fromValue(CommentValue{QString::fromStdString(comment->id),
+                                                                         QString::fromStdString(comment->note)}));
+    edit(QStringLiteral("Add comment"), [&](QTextCursor& cursor) {
+        cursor.setPosition(range.location);
+        cursor.setPosition(range.end(), QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(attached);
+    });
+    select(range.location, range.length);
+    updateTypingAttributes();
+}
+
+bool ProseTextView::opensLink(const QString& link) {
+    const QUrl url(link, QUrl::StrictMode);
+    if (!url.isValid()) return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
+}
+
+void ProseTextView::clickedOnLink(const QString& link) {
+    if (!opensLink(link) || !linkOpener) return;
+    linkOpener(QUrl(link, QUrl::StrictMode));
+}
+
+QString ProseTextView::linkAt(const QPoint& viewportPoint) const {
+    const QPointF point = viewportPoint + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QVariant link = document_->documentLayout()->formatAt(point).property(keys::link);
+    return link.typeId() == QMetaType::QString ? link.toString() : QString();
+}
+
+void ProseTextView::mousePressEvent(QMouseEvent* event) {
+    const bool plain = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier;
+    pressedLink_ = plain ? linkAt(event->position().toPoint()) : QString();
+    QTextEdit::mousePressEvent(event);
+}
+
+}  // namespace quenbar::editor
