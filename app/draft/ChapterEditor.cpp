@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -12,11 +13,13 @@
 
 #include "controls/ButtonStyles.h"
 #include "draft/ChapterTitle.h"
+#include "draft/DraftTools.h"
 #include "theme/EditorTheme.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
 #include "library/LibraryModel.h"
 #include "ProseEditor.h"
+#include "platform/UrlOpener.h"
 #include "draft/StatusBar.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -99,6 +102,7 @@ ChapterEditor::ChapterEditor(LibraryModel& model, Theme& theme, QWidget* parent)
     // The editor's other inputs; applying them again is cheap when nothing changed.
     connect(&model_, &LibraryModel::documentRevisionChanged, this, &ChapterEditor::applyEditorInputs);
     connect(&model_, &LibraryModel::smartTypographyChanged, this, &ChapterEditor::applyEditorInputs);
+    connect(&model_, &LibraryModel::typewriterChanged, this, &ChapterEditor::applyEditorInputs);
     connect(&model_, &LibraryModel::inputSettingsChanged, this, &ChapterEditor::applyEditorInputs);
     connect(&model_, &LibraryModel::selectedBookIDChanged, this, &ChapterEditor::applyEditorInputs);
     connect(&model_, &LibraryModel::booksChanged, this, &ChapterEditor::applyEditorInputs);
@@ -135,7 +139,17 @@ QWidget* ChapterEditor::makeChapterPage() {
     auto* rows = new QVBoxLayout(page);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    rows->addWidget(new TopBar(page));
+    auto* topBar = new TopBar(page);
+    // The toolbar scrolls sideways when the column is narrower than its buttons.
+    auto* tools = new QScrollArea(topBar);
+    tools->setFrameShape(QFrame::NoFrame);
+    tools->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tools->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tools->setWidgetResizable(true);
+    tools->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    tools->setWidget(new DraftTools(model_, tools));
+    topBar->layout()->addWidget(tools);
+    rows->addWidget(topBar);
 
     auto* column = new QWidget(page);
     column->setObjectName(QStringLiteral("editor-column"));
@@ -154,6 +168,7 @@ QWidget* ChapterEditor::makeChapterPage() {
     opening_ = new QStackedWidget(column);
     editor_ = new ProseEditor(opening_);
     editor_->setObjectName(QStringLiteral("quenbar-tour-editor-surface"));
+    editor_->textView()->linkOpener = [](const QUrl& url) { UrlOpener::open(url.toString(QUrl::FullyEncoded)); };
     failed_ = makeFailedState(opening_);
     opening_->addWidget(editor_);
     opening_->addWidget(failed_);
@@ -237,6 +252,7 @@ void ChapterEditor::applyEditorInputs() {
     inputs.theme = EditorTheme::named(theme_.editorThemeName()).proseTheme();
     inputs.editorSettings = model_.inputSettings();
     inputs.smartTypography = model_.smartTypography();
+    inputs.typewriter = model_.typewriter();
     const std::optional<quenbar::ProjectSummary> book = model_.selectedBook();
     inputs.manuscriptLanguage = book ? QString::fromStdString(book->manuscriptLanguage) : QStringLiteral("und");
     inputs.reveal = model_.searchReveal();

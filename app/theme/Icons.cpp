@@ -20,6 +20,9 @@ bool loadFont() {
 
 const std::vector<std::pair<QString, QString>>& table() {
     static const std::vector<std::pair<QString, QString>> symbols{
+        {"1.circle", "looks_one"},
+        {"2.circle", "looks_two"},
+        {"3.circle", "looks_3"},
         {"arrow.down", "arrow_downward"},
         {"arrow.down.right.and.arrow.up.left", "close_fullscreen"},
         {"arrow.triangle.2.circlepath", "sync"},
@@ -29,6 +32,7 @@ const std::vector<std::pair<QString, QString>>& table() {
         {"arrow.up.right.square", "open_in_new"},
         {"arrow.uturn.backward", "undo"},
         {"arrow.uturn.forward", "redo"},
+        {"bold", "format_bold"},
         {"book", "book"},
         {"bubble.left", "chat_bubble_outline"},
         {"checklist", "checklist"},
@@ -50,7 +54,9 @@ const std::vector<std::pair<QString, QString>>& table() {
         {"externaldrive.badge.checkmark", "backup"},
         {"gearshape", "settings"},
         {"globe", "language"},
+        {"highlighter", "border_color"},
         {"icloud", "cloud"},
+        {"italic", "format_italic"},
         {"key", "vpn_key"},
         {"laptopcomputer", "laptop"},
         {"largecircle.fill.circle", "radio_button_checked"},
@@ -60,6 +66,7 @@ const std::vector<std::pair<QString, QString>>& table() {
         {"lock", "lock"},
         {"magnifyingglass", "search"},
         {"map", "map"},
+        {"minus", "horizontal_rule"},
         {"note.text", "sticky_note_2"},
         {"paperplane", "send"},
         {"paperplane.fill", "send"},
@@ -83,6 +90,7 @@ const std::vector<std::pair<QString, QString>>& table() {
         {"text.quote", "format_quote"},
         {"text.viewfinder", "document_scanner"},
         {"trash", "delete"},
+        {"underline", "format_underlined"},
         {"wrench.and.screwdriver", "build"},
         {"xmark", "close"},
     };

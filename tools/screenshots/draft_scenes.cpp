@@ -1,18 +1,26 @@
 // The draft screen's parts: the chapter editor on a written chapter while the model
 // is asked for a suggestion, on an empty chapter, on a chapter that did not open
 // and on a book without chapters; the sidebar's fold handle in its looks; and the
-// chapter title field beside another field holding the focus.
+// chapter title field beside another field holding the focus; the writing toolbar
+// over a chapter with a comment and a link, in focus mode, its writing-aids popover,
+// and the comment sheet.
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QApplication>
 #include <QProcess>
+#include <QTextCursor>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <quenbar/bindings.h>
 
 #include "Backstage.h"
+#include "CommentSheet.h"
+#include "ProseEditor.h"
 #include "draft/ChapterEditor.h"
 #include "draft/ChapterTitle.h"
+#include "draft/DraftTools.h"
 #include "draft/FoldHandle.h"
 #include "draft/StatusBar.h"
 #include "scenes.h"
@@ -25,6 +33,35 @@ ChapterEditor& editorScreen(Backstage& stage, LibraryModel& model, const char* s
     stage.show(screen, QSize(960, 640));
     auto* part = screen.findChild<QWidget*>(QString::fromLatin1(shownPart));
     if (!part || !part->isVisible()) throw SceneError(std::string("the chapter editor shows no ") + shownPart);
+    return screen;
+}
+
+// The open chapter holds this text, stored behind the editor's back and opened again.
+void storeChapter(LibraryModel& model, const std::string& html) {
+    const std::string id = *model.openChapterID();
+    model.library()->librarySaveDocument(id, quenbar::bindings::documentFromHtml(html));
+    model.chapterList().reload();
+    model.selectChapter(std::nullopt);
+    model.selectChapter(id);
+}
+
+const char* annotatedChapter =
+    "<p>The fog came up from the river before dusk, thick enough to hide the far bank and the "
+    "<mark data-comment-id=\"c1\" data-comment=\"Which lamps? Name the street.\">lamps along it</mark>.</p>"
+    "<p>Mara waited at the window with her coat still on. The tide tables she had copied from "
+    "<a href=\"https://example.com/tides\">the harbour office</a> lay folded in her pocket.</p>";
+
+QToolButton* toolbarButton(QWidget& screen, const QString& name) {
+    for (QToolButton* button : screen.findChildren<QToolButton*>())
+        if (button->accessibleName() == name) return button;
+    throw SceneError("the writing toolbar has no " + name.toStdString() + " button");
+}
+
+// A window of its own, so the editor's key-window commands reach it.
+ChapterEditor& activeEditorScreen(Backstage& stage, LibraryModel& model) {
+    auto& screen = editorScreen(stage, model, "draft-tools");
+    screen.activateWindow();
+    waitFor([&screen] { return QApplication::activeWindow() == &screen; }, "the chapter editor to become active");
     return screen;
 }
 
@@ -123,4 +160,54 @@ QWidget& chapterTitle(Backstage& stage) {
     elsewhere->setFocus();
     settle();
     return window;
+}
+
+QWidget& draftTools(Backstage& stage) {
+    LibraryModel& model = stage.model();
+    model.createBook("Book", "en");
+    storeChapter(model, annotatedChapter);
+    auto& screen = editorScreen(stage, model, "draft-tools");
+    hover(toolbarButton(screen, "Italic"), true);
+    settle();
+    return screen;
+}
+
+QWidget& draftToolsFocus(Backstage& stage) {
+    LibraryModel& model = stage.model();
+    model.createBook("Book", "en");
+    storeChapter(model, annotatedChapter);
+    model.performEditorCommand(quenbar::FormatCommand::focusMode);
+    auto& screen = editorScreen(stage, model, "draft-tools");
+    settle();
+    return screen;
+}
+
+QWidget& writingAids(Backstage& stage) {
+    LibraryModel& model = stage.model();
+    model.createBook("Book", "en");
+    auto& screen = editorScreen(stage, model, "draft-tools");
+    toolbarButton(screen, "Writing aids")->click();
+    QWidget* popover = screen.findChild<DraftTools*>()->aidsPopover();
+    if (!popover) throw SceneError("\"Writing aids\" opened no popover");
+    waitFor([popover] { return popover->isVisible(); }, "the writing aids popover to show");
+    settle();
+    return *popover;
+}
+
+QWidget& commentSheet(Backstage& stage) {
+    LibraryModel& model = stage.model();
+    model.createBook("Book", "en");
+    storeChapter(model, annotatedChapter);
+    auto& screen = activeEditorScreen(stage, model);
+    auto* view = screen.proseEditor()->textView();
+    QTextCursor passage(view->document());
+    passage.setPosition(4);
+    passage.setPosition(30, QTextCursor::KeepAnchor);  // "fog came up from the river"
+    view->setTextCursor(passage);
+    toolbarButton(screen, "Comment")->click();
+    auto* sheet = screen.findChild<quenbar::editor::CommentSheet*>();
+    if (!sheet) throw SceneError("\"Comment\" opened no sheet");
+    waitFor([sheet] { return sheet->isVisible(); }, "the comment sheet to show");
+    settle();
+    return *sheet;
 }

@@ -35,6 +35,10 @@ QWidget& chapterEditorFailed(Backstage& stage);
 QWidget& chapterEditorNoChapters(Backstage& stage);
 QWidget& foldHandle(Backstage& stage);
 QWidget& chapterTitle(Backstage& stage);
+QWidget& draftTools(Backstage& stage);
+QWidget& draftToolsFocus(Backstage& stage);
+QWidget& writingAids(Backstage& stage);
+QWidget& commentSheet(Backstage& stage);
 
 // draft_side_panel_scenes.cpp
 QWidget& draftSidePanelResearch(Backstage& stage);
