@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -412,4 +413,19 @@ signals:
 private:
     std::optional<quenbar::TextSpan> searchReveal_;
     int64_t searchRevealRevision_ = 0;
+
+    // ---- Planning text typed but not stored yet, written by flushPendingSave.
+public:
+    // The commit returns true once its text needs sending no more; until then it
+    // runs again at every flush. Returns the key that replaces or drops it.
+    uint64_t addPendingText(std::function<bool()> commit);
+    void replacePendingText(uint64_t key, std::function<bool()> commit);
+    void dropPendingText(uint64_t key);
+
+private:
+    // True when every pending text went through.
+    bool flushPendingTexts();
+
+    std::map<uint64_t, std::function<bool()>> pendingTexts_;
+    uint64_t nextPendingText_ = 0;
 };

@@ -132,7 +132,8 @@ std::string LibraryModel::saveFailureText(const std::exception& error) {
 }
 
 bool LibraryModel::flushPendingSave() {
-    const bool notesWritten = chapterList_.flushPending();
+    const bool textsWritten = flushPendingTexts();
+    const bool notesWritten = chapterList_.flushPending() && textsWritten;
     if (!scheduler_) return notesWritten;
     scheduler_->flush();
     // The posted completions have not run yet; take the prepared text now.

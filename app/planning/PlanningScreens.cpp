@@ -2,13 +2,19 @@
 
 #include <map>
 
+#include "planning/OutlineBoardView.h"
 #include "planning/PlanningView.h"
+#include "planning/StoryTimelineView.h"
+#include "planning/SubplotsView.h"
 #include "planning/ToolGridView.h"
 
 namespace {
 
 const std::map<std::string, PlanningScreenMaker>& screenTable() {
     static const std::map<std::string, PlanningScreenMaker> table{
+        {"outline:board", [](PlanningView& host) -> QWidget* { return new OutlineBoardView(host); }},
+        {"outline:timeline", [](PlanningView& host) -> QWidget* { return new StoryTimelineView(host); }},
+        {"outline:subplots", [](PlanningView& host) -> QWidget* { return new SubplotsView(host); }},
         // Only the outline grid has a built tool so far; the other grids join with their first.
         {"outline:home",
          [](PlanningView& host) -> QWidget* { return new ToolGridView(host, quenbar::ToolGrid::outline); }},

@@ -260,14 +260,12 @@ private slots:
             auto* current = view.content()->current();
             return current ? current->findChild<ScreenPlaceholder*>() : nullptr;
         };
-        auto* placeholder = shownPlaceholder();
-        QVERIFY(placeholder);
-        QCOMPARE(placeholder->name()->text(), QStringLiteral("Outline"));
-        QCOMPARE(placeholder->line()->text(), QStringLiteral("This part of Quenbar isn't built yet."));
-        // Clicking a tab shows that screen.
+        // The outline board is built; the story bible is not yet.
+        QVERIFY(!shownPlaceholder());
         view.screenRow()->tabs()[2]->click();
         QCOMPARE(model_->screenId(), std::string("story-bible:"));
-        QTRY_VERIFY(shownPlaceholder() && shownPlaceholder()->name()->text() != "Outline");
+        QTRY_VERIFY(shownPlaceholder());
+        QCOMPARE(shownPlaceholder()->line()->text(), QStringLiteral("This part of Quenbar isn't built yet."));
     }
 
     void aFinishedChapterIsCelebratedUntilDone() {
