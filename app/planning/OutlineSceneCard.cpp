@@ -18,6 +18,7 @@
 
 #include "controls/Overline.h"
 #include "text/UiText.h"
+#include "theme/Font.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -113,7 +114,7 @@ OutlineSceneCard::OutlineSceneCard(LibraryModel& model, const quenbar::BoardCard
     chapters_ = new QComboBox(this);
     chapters_->setAccessibleName(uiText("Link to chapter"));
     chapters_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    chapters_->setFont(QFont(font().family(), 11));
+    chapters_->setFont(Font::ui12());
     connect(chapters_, &QComboBox::activated, this, [this](int chosen) {
         const QString id = chapters_->itemData(chosen).toString();
         actions_.edit(CardEdit{CardEdit::chapter{

@@ -1,5 +1,6 @@
 #include "planning/PlanningView.h"
 
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -39,16 +40,22 @@ PlanningView::PlanningView(LibraryModel& model, Theme& theme, quenbar::ProjectSu
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* page = new QWidget(scroll_);
     page->setAutoFillBackground(false);
-    auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(pagePadding, pagePadding, pagePadding, pagePadding);
-    pageColumn->setSpacing(pageSpacing);
-    pageColumn->addWidget(new ToolHeaderBar(*this));
+    auto* pageRow = new QHBoxLayout(page);
+    pageRow->setContentsMargins(pagePadding, pagePadding, pagePadding, pagePadding);
+    // The block takes the width up to its limit; what is left goes to the spacers.
+    auto* block = new QWidget(page);
+    block->setMaximumWidth(pageMaxWidth);
+    auto* blockColumn = new QVBoxLayout(block);
+    blockColumn->setContentsMargins(0, 0, 0, 0);
+    blockColumn->setSpacing(pageSpacing);
+    blockColumn->addWidget(new ToolHeaderBar(*this));
     content_ = make(*this);
-    content_->setParent(page);
-    content_->setMaximumWidth(pageMaxWidth);
-    const Qt::Alignment along = screen_.id == "outline:board" ? Qt::AlignHCenter : Qt::AlignLeft;
-    pageColumn->addWidget(content_, 0, along | Qt::AlignTop);
-    pageColumn->addStretch(1);
+    content_->setParent(block);
+    blockColumn->addWidget(content_);
+    blockColumn->addStretch(1);
+    if (screen_.id == "outline:board") pageRow->addStretch(1);
+    pageRow->addWidget(block, 1000);
+    pageRow->addStretch(1);
     scroll_->setWidget(page);
     outer->addWidget(scroll_);
 

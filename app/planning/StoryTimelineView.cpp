@@ -64,7 +64,10 @@ StoryTimelineView::Item& StoryTimelineView::item(const std::string& cardId, cons
 
 QLabel* StoryTimelineView::groupLabel(const QString& text) {
     auto& label = groups_[text];
-    if (!label) label = wrapped(this, Font::system(14, QFont::DemiBold));
+    if (!label) {
+        label = wrapped(this, Font::system(14, QFont::DemiBold));
+        label->setContentsMargins(0, 8, 0, 0);
+    }
     label->setText(text);
     return label;
 }

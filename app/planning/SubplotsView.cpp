@@ -63,6 +63,7 @@ void SubplotsView::reload() {
                                                 : Font::ui13());
         label->setStyleSheet(
             QStringLiteral("color: %1;").arg((kind == Line::muted ? palette.muted : palette.ink).name()));
+        if (kind == Line::headline) label->setContentsMargins(0, 8, 0, 0);
         column_->addWidget(label);
     };
     add(uiText("Subplots"), Line::title);
