@@ -70,8 +70,9 @@ private slots:
         // Move Up on the last goes one place up the board, not one below a stored 2.
         shown->cards()[1]->moveUp()->trigger();
         QCOMPARE(titles(shown), QStringList({"Scene 3", "Scene 1"}));
-        QCOMPARE(sql("SELECT group_concat(title) FROM (SELECT title FROM outline_card ORDER BY position)"),
-                 QStringLiteral("Scene 3,Scene 1"));
+        QCOMPARE(sql("SELECT group_concat(title || ':' || position) FROM (SELECT title, position FROM outline_card "
+                     "ORDER BY position)"),
+                 QStringLiteral("Scene 3:0,Scene 1:1"));
     }
 
     void cancellingTheDeleteQuestionKeepsTheScene() {
