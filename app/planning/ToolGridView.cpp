@@ -113,10 +113,6 @@ void ToolGridView::addSection(const quenbar::ToolSection& section) {
     sections_->addWidget(grid);
 }
 
-QSize ToolGridView::sizeHint() const {
-    return {QWIDGETSIZE_MAX, QWidget::sizeHint().height()};
-}
-
 QStringList ToolGridView::sectionTitles() const {
     QStringList titles;
     for (const QLabel* title : sectionTitles_) titles << title->text();

@@ -24,8 +24,6 @@ public:
 
     // Reads the grid for the search text and draws its sections again.
     void reload();
-    // As wide as the page lets it be, so the tiles can spread into columns.
-    QSize sizeHint() const override;
 
     quenbar::ToolGrid grid() const { return grid_; }
     QLabel* heading() const { return heading_; }
