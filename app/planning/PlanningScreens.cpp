@@ -3,6 +3,7 @@
 #include <map>
 
 #include "planning/OutlineBoardView.h"
+#include "planning/PlanningTools.h"
 #include "planning/PlanningView.h"
 #include "planning/StoryTimelineView.h"
 #include "planning/SubplotsView.h"
@@ -27,5 +28,5 @@ const std::map<std::string, PlanningScreenMaker>& screenTable() {
 PlanningScreenMaker planningScreenFor(const std::string& screenId) {
     const auto& table = screenTable();
     const auto found = table.find(screenId);
-    return found == table.end() ? PlanningScreenMaker() : found->second;
+    return found == table.end() ? PlanningTools::toolFor(screenId) : found->second;
 }

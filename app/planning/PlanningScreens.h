@@ -1,7 +1,7 @@
 #pragma once
 // Which view the plan stage shows for a screen id. Each screen with a view of its
-// own is one row of the table in PlanningScreens.cpp; any other id shows the
-// placeholder with the screen's label.
+// own is one row of the table in PlanningScreens.cpp, the outline tools rows of
+// PlanningTools'; any other id shows the placeholder with the screen's label.
 
 #include <functional>
 #include <string>
