@@ -5,6 +5,7 @@
 #include "planning/OutlineBoardView.h"
 #include "planning/PlanningTools.h"
 #include "planning/PlanningView.h"
+#include "planning/PlotThreadsView.h"
 #include "planning/StoryTimelineView.h"
 #include "planning/SubplotsView.h"
 #include "planning/ToolGridView.h"
@@ -13,6 +14,7 @@ namespace {
 
 const std::map<std::string, PlanningScreenMaker>& screenTable() {
     static const std::map<std::string, PlanningScreenMaker> table{
+        {"outline:plot-threads", [](PlanningView& host) -> QWidget* { return new PlotThreadsView(host); }},
         {"outline:board", [](PlanningView& host) -> QWidget* { return new OutlineBoardView(host); }},
         {"outline:timeline", [](PlanningView& host) -> QWidget* { return new StoryTimelineView(host); }},
         {"outline:subplots", [](PlanningView& host) -> QWidget* { return new SubplotsView(host); }},

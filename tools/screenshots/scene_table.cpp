@@ -43,6 +43,9 @@ const std::vector<Scene>& scenes() {
         {"chapter-act-picker", "the act picker over a chapter's act badge", chapterActPicker},
         {"manuscript-search", "the search sheet: a word in two chapters, a note and filters, a preset", manuscriptSearch},
         {"manuscript-replace", "the replace sheet previewing its matches by chapter", manuscriptReplace},
+        {"plot-threads", "the plot-threads board: each health, a resolved and an abandoned thread, one open",
+         plotThreads},
+        {"plot-threads-empty", "the plot-threads board of a book without threads", plotThreadsEmpty},
     };
     return table;
 }

@@ -55,3 +55,7 @@ QWidget& chapterActPicker(Backstage& stage);
 // search_scenes.cpp
 QWidget& manuscriptSearch(Backstage& stage);
 QWidget& manuscriptReplace(Backstage& stage);
+
+// planning_scenes.cpp
+QWidget& plotThreads(Backstage& stage);
+QWidget& plotThreadsEmpty(Backstage& stage);
