@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "Backstage.h"
+#include "controls/LabelledBar.h"
 #include "controls/ProgressBar.h"
 #include "controls/Segmented.h"
 #include "scenes.h"
@@ -39,5 +40,18 @@ QWidget& progressBar(Backstage& stage) {
     column->addWidget(new ProgressBar(0, &Palette::accent, &Palette::border, 6));
     column->addWidget(new ProgressBar(0.01, &Palette::accent, &Palette::border, 6));
     stage.show(window, QSize(260, 110));
+    return window;
+}
+
+QWidget& labelledBar(Backstage& stage) {
+    QWidget& window = sheet(stage);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    column->addWidget(new LabelledBar("Act I · 12,400 words · 24%", 0.24));
+    column->addWidget(new LabelledBar("Chapters planned · 9 of 12", 0.75));
+    column->addWidget(new LabelledBar("Act III · over the ideal share", 1.3));
+    column->addWidget(new LabelledBar("Not started", 0));
+    stage.show(window, QSize(300, 180));
     return window;
 }

@@ -22,6 +22,7 @@ const std::vector<Scene>& scenes() {
         {"workspace-header", "the library header in the writer and editor workspaces", workspaceHeader},
         {"segmented", "segmented controls: labels, symbols, accented, empty", segmented},
         {"progress-bar", "capsule progress bars from empty to over full", progressBar},
+        {"labelled-bar", "labelled bars: a share, a progress, over full and empty", labelledBar},
         {"chapter-editor", "the chapter editor on a written chapter", chapterEditor},
         {"chapter-editor-empty-chapter", "the chapter editor on a new, empty chapter", chapterEditorEmptyChapter},
         {"chapter-editor-failed", "the chapter editor when a chapter did not open", chapterEditorFailed},
@@ -46,6 +47,11 @@ const std::vector<Scene>& scenes() {
         {"plot-threads", "the plot-threads board: each health, a resolved and an abandoned thread, one open",
          plotThreads},
         {"plot-threads-empty", "the plot-threads board of a book without threads", plotThreadsEmpty},
+        {"outline-board", "the outline board: four filled-in scene cards linked to chapters, one unlinked",
+         outlineBoard},
+        {"outline-board-empty", "the outline board of a book without scenes", outlineBoardEmpty},
+        {"story-timeline", "the story timeline: scenes grouped by story date, one unscheduled", storyTimeline},
+        {"subplots", "the subplots: each tag with the scenes that carry it", subplots},
     };
     return table;
 }

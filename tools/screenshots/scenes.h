@@ -27,6 +27,7 @@ QWidget& workspaceHeader(Backstage& stage);
 // controls_scenes.cpp
 QWidget& segmented(Backstage& stage);
 QWidget& progressBar(Backstage& stage);
+QWidget& labelledBar(Backstage& stage);
 
 // draft_scenes.cpp
 QWidget& chapterEditor(Backstage& stage);
@@ -59,3 +60,9 @@ QWidget& manuscriptReplace(Backstage& stage);
 // planning_scenes.cpp
 QWidget& plotThreads(Backstage& stage);
 QWidget& plotThreadsEmpty(Backstage& stage);
+
+// outline_scenes.cpp
+QWidget& outlineBoard(Backstage& stage);
+QWidget& outlineBoardEmpty(Backstage& stage);
+QWidget& storyTimeline(Backstage& stage);
+QWidget& subplots(Backstage& stage);

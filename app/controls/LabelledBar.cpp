@@ -1,0 +1,39 @@
+#include "controls/LabelledBar.h"
+
+#include <algorithm>
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "controls/ProgressBar.h"
+#include "theme/Font.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+
+namespace {
+
+double clamped(double fraction) {
+    // NaN counts as nothing, so a bar never draws from a value it cannot place.
+    return fraction > 0 ? std::min(fraction, 1.0) : 0.0;
+}
+
+}  // namespace
+
+LabelledBar::LabelledBar(const QString& text, double fraction, QWidget* parent)
+    : QWidget(parent), label_(new QLabel(this)), bar_(new ProgressBar(0, &Palette::accent, &Palette::border, 6, this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    label_->setFont(Font::ui12());
+    label_->setWordWrap(true);
+    column->addWidget(label_);
+    column->addWidget(bar_);
+    followTheme(this, [this] { label_->setStyleSheet(QStringLiteral("color: %1;").arg(currentPalette().ink2.name())); });
+    setValue(text, fraction);
+}
+
+void LabelledBar::setValue(const QString& text, double fraction) {
+    label_->setText(text);
+    bar_->setAccessibleName(text);
+    bar_->setFraction(clamped(fraction));
+}
