@@ -6,6 +6,7 @@
 #include "document.h"
 #include "document_runs.h"
 #include "editor_text.h"
+#include "patterns.h"
 #include "store/ids.h"
 #include "store/queries.h"
 #include "store/save.h"
@@ -97,30 +98,40 @@ std::optional<Matcher> compile_query(const FindQuery& query) {
     return std::optional<Matcher>(std::in_place, query.text, query.caseSensitive);
 }
 
-std::optional<ByteRange> next_regex_match(const Matcher& matcher, std::string_view text, std::size_t from) {
-    pcre2_match_data* data = pcre2_match_data_create_from_pattern(matcher.code(), nullptr);
-    if (data == nullptr) throw CoreError::refused(engine_message(PCRE2_ERROR_NOMEMORY));
-    const int rc =
-        pcre2_match(matcher.code(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0, data, nullptr);
-    std::optional<ByteRange> found;
-    if (rc >= 0) {
-        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-        found = ByteRange{ovector[0], ovector[1]};
-    }
-    pcre2_match_data_free(data);
+std::optional<ByteRange> next_regex_match(const Matcher& matcher, std::string_view text, std::size_t from,
+                                          patterns::Utf utf) {
+    pcre2_match_data* data = [] {
+        try {
+            return patterns::thread_match_data(1);
+        } catch (const patterns::MatchError&) {
+            throw CoreError::refused(engine_message(PCRE2_ERROR_NOMEMORY));
+        }
+    }();
+    const int rc = pcre2_match(matcher.code(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
+                               utf == patterns::Utf::checked ? PCRE2_NO_UTF_CHECK : 0, data, nullptr);
     if (rc < 0 && rc != PCRE2_ERROR_NOMATCH) throw CoreError::refused(engine_message(rc));
-    return found;
+    if (rc < 0) return std::nullopt;
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+    return ByteRange{ovector[0], ovector[1]};
 }
 
 std::vector<ByteRange> regex_matches(const Matcher& matcher, std::string_view text) {
     std::vector<ByteRange> matches;
     std::size_t from = 0;
+    auto utf = patterns::Utf::check;
     while (from <= text.size()) {
-        const auto match = next_regex_match(matcher, text, from);
+        const auto match = next_regex_match(matcher, text, from, utf);
         if (!match) break;
         matches.push_back(*match);
-        // A literal query is never empty, so every match moves the search on.
-        from = match->second > match->first ? match->second : match->second + 1;
+        // A literal query is never empty, so every match moves the search on, to the
+        // end of a character of a text the first call checked.
+        if (match->second == match->first) {
+            from = match->second + 1;
+            utf = patterns::Utf::check;
+        } else {
+            from = match->second;
+            utf = patterns::Utf::checked;
+        }
     }
     return matches;
 }

@@ -13,6 +13,7 @@
 
 #include <quenbar/records.h>
 
+#include "patterns.h"
 #include "store/library.h"
 
 struct pcre2_real_code_8;
@@ -42,7 +43,8 @@ using ByteRange = std::pair<std::size_t, std::size_t>;
 std::optional<Matcher> compile_query(const FindQuery& query);
 
 // The first match at or after `from`; a failure of the engine throws CoreError.
-std::optional<ByteRange> next_regex_match(const Matcher& matcher, std::string_view text, std::size_t from);
+std::optional<ByteRange> next_regex_match(const Matcher& matcher, std::string_view text, std::size_t from,
+                                          patterns::Utf utf = patterns::Utf::check);
 // Every match, left to right, each search continuing after the previous match.
 std::vector<ByteRange> regex_matches(const Matcher& matcher, std::string_view text);
 

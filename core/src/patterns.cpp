@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <cctype>
+#include <memory>
 
 namespace quenbar::patterns {
 
@@ -354,29 +355,48 @@ Pattern::Pattern(Pattern&& other) noexcept
     other.context_ = nullptr;
 }
 
-std::optional<Match> Pattern::find(std::string_view subject, std::size_t from) const {
-    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code_, nullptr);
-    if (data == nullptr) throw MatchError("out of memory");
-    int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, 0, data,
-                         context_);
-    if (rc == PCRE2_ERROR_NOMATCH) {
-        pcre2_match_data_free(data);
-        return std::nullopt;
+pcre2_match_data* thread_match_data(std::size_t pairs) {
+    struct Free {
+        void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+    };
+    thread_local std::unique_ptr<pcre2_match_data, Free> data;
+    if (!data || pcre2_get_ovector_count(data.get()) < pairs) {
+        data.reset(pcre2_match_data_create(static_cast<uint32_t>(pairs), nullptr));
+        if (!data) throw MatchError("out of memory");
     }
-    if (rc < 0) {
+    return data.get();
+}
+
+const std::size_t* Pattern::run(std::string_view subject, std::size_t from, Utf utf, int& groups) const {
+    pcre2_match_data* data = thread_match_data(group_count_ + 1);
+    groups = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from,
+                         utf == Utf::checked ? PCRE2_NO_UTF_CHECK : 0, data, context_);
+    if (groups == PCRE2_ERROR_NOMATCH) return nullptr;
+    if (groups < 0) {
         PCRE2_UCHAR message[256];
-        pcre2_get_error_message(rc, message, sizeof message);
-        pcre2_match_data_free(data);
+        pcre2_get_error_message(groups, message, sizeof message);
         throw MatchError(reinterpret_cast<char*>(message));
     }
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+    return pcre2_get_ovector_pointer(data);
+}
+
+std::optional<Match> Pattern::find(std::string_view subject, std::size_t from, Utf utf) const {
+    int groups = 0;
+    const PCRE2_SIZE* ovector = run(subject, from, utf, groups);
+    if (!ovector) return std::nullopt;
     Match match;
     match.groups.resize(group_count_ + 1);
-    for (std::size_t i = 0; i <= group_count_ && i < static_cast<std::size_t>(rc); ++i) {
+    for (std::size_t i = 0; i <= group_count_ && i < static_cast<std::size_t>(groups); ++i) {
         if (ovector[2 * i] != PCRE2_UNSET) match.groups[i] = Span{ovector[2 * i], ovector[2 * i + 1]};
     }
-    pcre2_match_data_free(data);
     return match;
+}
+
+std::optional<Span> Pattern::find_whole(std::string_view subject, std::size_t from, Utf utf) const {
+    int groups = 0;
+    const PCRE2_SIZE* ovector = run(subject, from, utf, groups);
+    if (!ovector) return std::nullopt;
+    return Span{ovector[0], ovector[1]};
 }
 
 }  // namespace quenbar::patterns

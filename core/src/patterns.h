@@ -13,6 +13,7 @@
 
 struct pcre2_real_code_8;
 struct pcre2_real_match_context_8;
+struct pcre2_real_match_data_8;
 
 namespace quenbar::patterns {
 
@@ -39,6 +40,14 @@ struct Match {
     }
 };
 
+// Whether PCRE2 must check a subject's UTF-8: a loop over one subject needs its first
+// call to check it, and no other.
+enum class Utf { check, checked };
+
+// Match data of this thread with room for at least `pairs` offsets, reused by every
+// match so that none allocates its own.
+pcre2_real_match_data_8* thread_match_data(std::size_t pairs);
+
 // The PCRE2 form of a dialect pattern. Throws std::invalid_argument for a construct
 // it cannot carry over.
 std::string translate(std::string_view pattern);
@@ -55,13 +64,18 @@ public:
     Pattern& operator=(Pattern&&) = delete;
 
     // The first match at or after byte `from` of a UTF-8 subject; throws MatchError.
-    std::optional<Match> find(std::string_view subject, std::size_t from = 0) const;
+    std::optional<Match> find(std::string_view subject, std::size_t from = 0, Utf utf = Utf::check) const;
+    // The same, the whole match only, for loops that need no groups.
+    std::optional<Span> find_whole(std::string_view subject, std::size_t from = 0, Utf utf = Utf::check) const;
     bool matches(std::string_view subject) const { return find(subject).has_value(); }
     // Capture groups, group 0 not counted.
     std::size_t group_count() const { return group_count_; }
     const std::string& source() const { return source_; }
 
 private:
+    // The offsets of the match in this thread's match data, or null for no match.
+    const std::size_t* run(std::string_view subject, std::size_t from, Utf utf, int& groups) const;
+
     std::string source_;
     pcre2_real_code_8* code_ = nullptr;
     pcre2_real_match_context_8* context_ = nullptr;

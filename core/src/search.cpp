@@ -27,32 +27,43 @@ constexpr uint32_t units_after = 110;
 constexpr const char* ellipsis = "…";
 
 // The trimmed query as a literal, case-insensitive pattern, built once per search.
+struct Found {
+    uint64_t count = 0;
+    std::optional<patterns::Span> first;
+};
+
 class Matcher {
 public:
-    explicit Matcher(std::string_view query) try : pattern_(literal(query)) {
+    explicit Matcher(std::string_view query) try : pattern_(literal(query)), spans_white_space_(has_white_space(query)) {
     } catch (const std::invalid_argument& error) {
         throw CoreError::refused(error.what());
     }
 
     std::optional<patterns::Span> first(std::string_view text) const {
         try {
-            const auto match = pattern_.find(text);
-            if (!match) return std::nullopt;
-            return match->whole();
+            return pattern_.find_whole(text);
         } catch (const patterns::MatchError& error) {
             throw CoreError::refused(error.what());
         }
     }
 
-    uint64_t count(std::string_view text) const {
-        uint64_t n = 0;
+    // Every match of one text, counted; the engine checks the text's UTF-8 on the
+    // first call at most.
+    Found scan(std::string_view text, patterns::Utf utf) const {
+        Found found;
         try {
-            for (auto match = pattern_.find(text); match; match = pattern_.find(text, match->whole().end)) ++n;
+            auto match = pattern_.find_whole(text, 0, utf);
+            found.first = match;
+            for (; match; match = pattern_.find_whole(text, match->end, patterns::Utf::checked)) ++found.count;
         } catch (const patterns::MatchError& error) {
             throw CoreError::refused(error.what());
         }
-        return n;
+        return found;
     }
+
+    // Whether the query holds white space, which can match across the collapsed
+    // white space of joined texts but not inside any one of them.
+    bool spans_white_space() const { return spans_white_space_; }
 
 private:
     // Every ASCII character that is not a letter or digit is escaped; the rest stand
@@ -68,7 +79,14 @@ private:
         return pattern;
     }
 
+    static bool has_white_space(std::string_view query) {
+        for (std::size_t pos = 0; pos < query.size();)
+            if (text_helpers::is_white_space(text_helpers::next_char(query, pos))) return true;
+        return false;
+    }
+
     patterns::Pattern pattern_;
+    bool spans_white_space_;
 };
 
 struct Hit {
@@ -145,9 +163,17 @@ TextRange utf16_range(std::string_view text, patterns::Span span) {
     return TextRange{start, start + text_helpers::utf16_length(text.substr(span.start, span.end - span.start))};
 }
 
+std::string cut_excerpt(const std::string& line, std::size_t from, std::size_t to) {
+    std::string excerpt;
+    if (from > 0) excerpt += ellipsis;
+    excerpt.append(line, from, to - from);
+    if (to < line.size()) excerpt += ellipsis;
+    return excerpt;
+}
+
 // One line around the first match of the texts joined: up to 90 units before it and
 // 110 after, marked with "…" where it was cut.
-std::string excerpt_of(const Matcher& matcher, const std::vector<std::string>& texts) {
+std::string joined_excerpt(const Matcher& matcher, const std::vector<std::string>& texts) {
     std::string joined;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (i > 0) joined += ' ';
@@ -162,10 +188,121 @@ std::string excerpt_of(const Matcher& matcher, const std::vector<std::string>& t
     } else {
         to = walk_forward(line, 0, units_after);
     }
+    return cut_excerpt(line, from, to);
+}
+
+// The characters of the texts joined by spaces with their white space collapsed, read
+// one way from a place in one text: a run of white space reads as one space, and none
+// at the two ends of the whole.
+class CollapsedReader {
+public:
+    CollapsedReader(const std::vector<std::string>& texts, std::size_t text, std::size_t pos, bool forward)
+        : texts_(texts), text_(text), pos_(pos), forward_(forward) {}
+
+    // Adds the next character to `out` when it fits in what is left of `budget`;
+    // false at the end of the whole or at the first character that does not fit, and
+    // then `more` tells which.
+    bool take(uint32_t& budget, std::vector<std::string_view>& out, bool& more) {
+        while (true) {
+            const auto next = peek();
+            if (!next) {
+                more = false;
+                return false;
+            }
+            const std::string_view bytes = *next;
+            if (bytes.empty() || text_helpers::is_white_space(decode(bytes))) {
+                space_ = true;
+                advance(bytes);
+                continue;
+            }
+            if (space_) {
+                if (budget < 1) return more = true, false;
+                budget -= 1;
+                out.push_back(" ");
+                space_ = false;
+                return true;
+            }
+            const uint32_t units = (static_cast<unsigned char>(bytes[0]) & 0xF8) == 0xF0 ? 2 : 1;
+            if (budget < units) return more = true, false;
+            budget -= units;
+            out.push_back(bytes);
+            advance(bytes);
+            return true;
+        }
+    }
+
+private:
+    static char32_t decode(std::string_view bytes) {
+        std::size_t pos = 0;
+        return text_helpers::next_char(bytes, pos);
+    }
+
+    // The bytes of the next character, empty for the space that joins two texts.
+    std::optional<std::string_view> peek() const {
+        const std::string& text = texts_[text_];
+        if (forward_) {
+            if (pos_ < text.size()) {
+                std::size_t end = pos_;
+                text_helpers::next_char(text, end);
+                return std::string_view(text).substr(pos_, end - pos_);
+            }
+            if (text_ + 1 < texts_.size()) return std::string_view();
+            return std::nullopt;
+        }
+        if (pos_ > 0) {
+            std::size_t start = pos_ - 1;
+            while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+            return std::string_view(text).substr(start, pos_ - start);
+        }
+        if (text_ > 0) return std::string_view();
+        return std::nullopt;
+    }
+
+    void advance(std::string_view bytes) {
+        if (!bytes.empty()) {
+            pos_ = forward_ ? pos_ + bytes.size() : pos_ - bytes.size();
+        } else if (forward_) {
+            ++text_;
+            pos_ = 0;
+        } else {
+            --text_;
+            pos_ = texts_[text_].size();
+        }
+    }
+
+    const std::vector<std::string>& texts_;
+    std::size_t text_;
+    std::size_t pos_;
+    bool forward_;
+    bool space_ = false;
+};
+
+// The same line as `joined_excerpt`, read only around the first match: a query without
+// white space matches inside one text exactly where it matches in the collapsed line.
+std::string excerpt_of(const Matcher& matcher, const std::vector<std::string>& texts,
+                       const std::vector<Found>& found) {
+    std::size_t text = 0;
+    while (text < found.size() && !found[text].first) ++text;
+    if (matcher.spans_white_space() || text == found.size()) return joined_excerpt(matcher, texts);
+    const patterns::Span match = *found[text].first;
+
+    std::vector<std::string_view> before;
+    bool cut_before = false;
+    CollapsedReader back(texts, text, match.start, false);
+    for (uint32_t budget = units_before; back.take(budget, before, cut_before);) {
+    }
+    std::vector<std::string_view> after;
+    bool cut_after = false;
+    CollapsedReader ahead(texts, text, match.end, true);
+    for (uint32_t budget = units_after; ahead.take(budget, after, cut_after);) {
+    }
+
     std::string excerpt;
-    if (from > 0) excerpt += ellipsis;
-    excerpt.append(line, from, to - from);
-    if (to < line.size()) excerpt += ellipsis;
+    if (cut_before) excerpt += ellipsis;
+    for (auto piece = before.rbegin(); piece != before.rend(); ++piece) excerpt += *piece;
+    excerpt.append(texts[text], match.start, match.end - match.start);
+    for (const std::string_view piece : after) excerpt += piece;
+    if (cut_after) excerpt += ellipsis;
     return excerpt;
 }
 
@@ -173,11 +310,16 @@ class HitList {
 public:
     explicit HitList(const Matcher& matcher) : matcher_(matcher) {}
 
+    // The texts' matches, each text scanned once; `checked` when the store has checked
+    // every text's UTF-8 already. A manuscript hit's reveal is the first match among its
+    // paragraphs, texts[1] to texts[paragraphs].
     void add_hit(SearchKind kind, const std::string& id, const std::optional<std::string>& chapter_id,
                  const std::string& title, const std::vector<std::string>& texts,
-                 const std::optional<TextSpan>& reveal) {
+                 patterns::Utf utf = patterns::Utf::check, std::size_t paragraphs = 0) {
+        std::vector<Found> found;
+        found.reserve(texts.size());
         uint64_t total = 0;
-        for (const std::string& text : texts) total += matcher_.count(text);
+        for (const std::string& text : texts) total += found.emplace_back(matcher_.scan(text, utf)).count;
         if (total == 0) return;
         const KindInfo info = kind_info(kind);
         SearchHit hit;
@@ -186,10 +328,16 @@ public:
         hit.kindLabel = info.text;
         hit.chapterId = chapter_id;
         hit.title = title;
-        hit.excerpt = excerpt_of(matcher_, texts);
+        hit.excerpt = excerpt_of(matcher_, texts, found);
         if (const auto match = matcher_.first(hit.excerpt)) hit.highlight = utf16_range(hit.excerpt, *match);
         hit.matchLabel = "· " + std::to_string(total) + (total == 1 ? " match" : " matches");
-        hit.reveal = reveal;
+        for (std::size_t i = 0; i < paragraphs; ++i) {
+            if (const auto& match = found[1 + i].first) {
+                const TextRange range = utf16_range(texts[1 + i], *match);
+                hit.reveal = TextSpan{static_cast<uint32_t>(i), range.start, range.end};
+                break;
+            }
+        }
         hits_.push_back({info.base_score + total, std::move(hit)});
     }
 
@@ -199,16 +347,6 @@ private:
     const Matcher& matcher_;
     std::vector<Hit> hits_;
 };
-
-std::optional<TextSpan> first_paragraph_match(const std::vector<std::string>& paragraphs, const Matcher& matcher) {
-    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
-        if (const auto match = matcher.first(paragraphs[i])) {
-            const TextRange range = utf16_range(paragraphs[i], *match);
-            return TextSpan{static_cast<uint32_t>(i), range.start, range.end};
-        }
-    }
-    return std::nullopt;
-}
 
 // A string field value, each element of an array, and each value of an object in key
 // order; null gives nothing, other values their JSON text.
@@ -335,16 +473,21 @@ SearchResults search_project(store::Library& library, const std::string& book_id
 
             const std::string summary = chapters.text(4);
             const std::string notes = chapters.text(5);
+            // The stored HTML was checked as it was read, and the reader cuts its text only
+            // at ASCII bytes and writes entities as whole characters, so its paragraphs
+            // need no second check; the live chapter's do.
+            const bool is_live = live && live->chapterId == id;
             const std::vector<std::string> paragraphs =
-                live && live->chapterId == id ? document::paragraph_texts(live->document.blocks)
-                                              : document::paragraph_texts(document::from_html(chapters.text(6)).blocks);
+                is_live ? document::paragraph_texts(live->document.blocks)
+                        : document::paragraph_texts(document::from_html(chapters.text(6)).blocks);
             std::vector<std::string> texts;
             texts.reserve(paragraphs.size() + 2);
             texts.push_back(title);
             texts.insert(texts.end(), paragraphs.begin(), paragraphs.end());
             texts.push_back(summary);
-            list.add_hit(SearchKind::manuscript, id, id, title, texts, first_paragraph_match(paragraphs, matcher));
-            list.add_hit(SearchKind::chapterNote, id, id, title, {notes}, std::nullopt);
+            list.add_hit(SearchKind::manuscript, id, id, title, texts,
+                         is_live ? patterns::Utf::check : patterns::Utf::checked, paragraphs.size());
+            list.add_hit(SearchKind::chapterNote, id, id, title, {notes}, patterns::Utf::checked);
         }
     }
 
@@ -364,7 +507,7 @@ SearchResults search_project(store::Library& library, const std::string& book_id
             const std::string title = cards.text(2);
             std::vector<std::string> texts{title, cards.text(3), pov, cards.text(5), date};
             for (std::string& tag : tags_of(cards.text(6))) texts.push_back(std::move(tag));
-            list.add_hit(SearchKind::outline, cards.text(0), chapter_id, title, texts, std::nullopt);
+            list.add_hit(SearchKind::outline, cards.text(0), chapter_id, title, texts);
         }
     }
 
@@ -372,7 +515,7 @@ SearchResults search_project(store::Library& library, const std::string& book_id
         std::vector<std::string> texts{entry.name};
         value_texts(entry.data, texts);
         list.add_hit(SearchKind::storyBible, entry.id, std::nullopt,
-                     entry.name + " (" + type_label(entry.type) + ")", texts, std::nullopt);
+                     entry.name + " (" + type_label(entry.type) + ")", texts);
     }
 
     SearchResults results;

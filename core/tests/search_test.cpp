@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "document.h"
+#include "editor_text.h"
+#include "patterns.h"
 #include "search.h"
+#include "text.h"
+#include "text_helpers.h"
 #include "store/library.h"
 #include "support/failure.h"
 
@@ -267,6 +273,78 @@ TEST_F(SearchTest, FiltersNarrowChaptersAndCards) {
     EXPECT_EQ(ids({.date = "JUNE"}), (std::vector<std::string>{m + one, m + two, m + odd, o + loose, b}));
     EXPECT_EQ(ids({.plotThread = "heist"}), (std::vector<std::string>{m + two, o + on_two, b}));
     EXPECT_EQ(ids({.plotThread = "romance"}), (std::vector<std::string>{b}));
+}
+
+// The excerpt is read around the first match only; it must be the line the whole
+// chapter joined and collapsed gives, cut 90 units before the match and 110 after.
+TEST_F(SearchTest, ExcerptsAgreeWithTheWholeChapterCollapsed) {
+    const auto reference = [](const std::string& query, const std::vector<std::string>& texts) {
+        std::string joined;
+        for (std::size_t i = 0; i < texts.size(); ++i) joined += (i > 0 ? " " : "") + texts[i];
+        const std::string line = editor_text::collapse_whitespace(joined);
+        const auto match = patterns::Pattern("(?i)" + query).find(line);
+        const auto units = [](std::string_view text) { return text_helpers::utf16_length(text); };
+        std::size_t from = match ? match->whole().start : 0;
+        while (from > 0) {
+            std::size_t start = from - 1;
+            while (start > 0 && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) --start;
+            if (units(std::string_view(line).substr(start, match->whole().start - start)) > 90) break;
+            from = start;
+        }
+        std::size_t to = match ? match->whole().end : 0;
+        const std::size_t after = to;
+        while (to < line.size()) {
+            std::size_t next = to;
+            text_helpers::next_char(line, next);
+            if (units(std::string_view(line).substr(after, next - after)) > 110) break;
+            to = next;
+        }
+        return (from > 0 ? "…" : "") + line.substr(from, to - from) + (to < line.size() ? "…" : "");
+    };
+
+    std::mt19937 random(45);
+    const char* pieces[] = {"ab", "Ab", "b", "ba", "é", "😀", "xyz", " ", "  ", "\t", "\u00A0", "\u2028", "\u3000", "\n"};
+    const auto text = [&] {
+        std::string out;
+        for (int n = static_cast<int>(random() % 60); n > 0; --n) out += pieces[random() % std::size(pieces)];
+        return out;
+    };
+    int compared = 0;
+    for (int round = 0; round < 400; ++round) {
+        run("DELETE FROM chapter");
+        const std::string title = text();
+        const std::string summary = text();
+        const std::string id = chapter(title, "", "", summary);
+        Document document;
+        std::vector<std::string> texts{title};
+        for (int n = static_cast<int>(random() % 4) + 1; n > 0; --n) {
+            texts.push_back(text());
+            document.blocks.push_back(DocBlock{BlockType{BlockType::paragraph{}}, {}, {TextRun{texts.back(), {}}}});
+        }
+        texts.push_back(summary);
+        for (const char* query : {"ab", "BA", "é😀", "b a", "b\u00A0a"}) {
+            const auto results = search(query, {}, LiveChapter{id, document});
+            for (const auto& group : results.groups)
+                for (const auto& hit : group.hits)
+                    if (hit.kind == SearchKind::manuscript) {
+                        EXPECT_EQ(hit.excerpt, reference(query, texts)) << round << " " << query;
+                        ++compared;
+                    }
+        }
+    }
+    EXPECT_GT(compared, 1000);
+}
+
+// Stored paragraphs are matched without a second UTF-8 check, which holds only while
+// the reader gives valid text for any valid HTML.
+TEST_F(SearchTest, StoredParagraphsReadAsValidText) {
+    const std::string html =
+        "<p>&#xD800;é<em>é</em>&#x110000;&#0;&amp;&#x1F600;😀<b>&bogus;</b>&lt;&#xDFFF;x</p><p>€<br>€&nbsp;</p>";
+    for (const std::string& text : document::paragraph_texts(document::from_html(html).blocks))
+        EXPECT_TRUE(text::is_valid_utf8(text)) << text;
+    chapter("T", html);
+    EXPECT_EQ(search("é😀").groups.size() + search("€€").groups.size(), 0u);
+    EXPECT_EQ(search("😀😀").groups.size(), 1u);
 }
 
 TEST(SearchContainsTest, IgnoresCaseByFullLowerCasing) {
