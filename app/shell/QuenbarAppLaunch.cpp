@@ -7,6 +7,8 @@
 #include <quenbar/bindings.h>
 
 #include "library/LibraryModel.h"
+#include "shell/ExitWhenMapped.h"
+#include "shell/MainWindow.h"
 #include "shell/Preferences.h"
 #include "shell/QuenbarApp.h"
 #include "text/UiText.h"
@@ -78,5 +80,6 @@ int QuenbarApp::launch(const StartupOptions& options) {
 
     QuenbarApp app;
     app.showMainWindow();
+    if (exitwhenmapped::requested()) exitwhenmapped::watch(app.mainWindow());
     return QApplication::exec();
 }
