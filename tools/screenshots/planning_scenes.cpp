@@ -4,6 +4,8 @@
 
 #include "Backstage.h"
 #include "controls/DisclosureGroup.h"
+#include "planning/ChapterMatrixRow.h"
+#include "planning/ChapterMatrixTool.h"
 #include "planning/PlanningView.h"
 #include "planning/PlotThreadCard.h"
 #include "planning/PlotThreadsView.h"
@@ -76,4 +78,35 @@ QWidget& plotThreads(Backstage& stage) {
 QWidget& plotThreadsEmpty(Backstage& stage) {
     LibraryModel& model = plannedBook(stage, {{"Arrival", 1, 0}});
     return planningScreen(stage, model, "outline:plot-threads", "plot-threads", "Plot Threads", QSize(800, 420));
+}
+
+QWidget& chapterMatrix(Backstage& stage) {
+    LibraryModel& model = plannedBook(stage, {{"Arrival", 1, 1840}, {"The Keeper", 1, 2310}, {"Storm", 2, 12345},
+                                              {"The Log", 2, 960}});
+    auto& library = *model.library();
+    const std::string book = *model.selectedBookID();
+    const auto chapters = library.matrixChapters(book, std::nullopt).rows;
+    const std::string letter = library.threadAdd(book, "Who wrote the letter?", "", "#6366f1")->id;
+    const std::string wreck = library.threadAdd(book, "The wreck of the Amalia", "", "#10b981")->id;
+    library.threadSetLinked(chapters[0].chapterId, letter, true);
+    library.threadSetLinked(chapters[2].chapterId, wreck, true);
+    library.threadSetLinked(chapters[2].chapterId, letter, true);
+    library.matrixAddColumn(book, "Mood");
+    library.matrixToggleColumn(book, "notes");
+    using quenbar::MatrixEdit;
+    const std::string storm = chapters[2].chapterId;
+    library.matrixEditCell(storm, MatrixEdit{MatrixEdit::status{quenbar::ChapterStatus::revised}});
+    library.matrixEditCell(storm, MatrixEdit{MatrixEdit::pov{"Mara"}});
+    library.matrixEditCell(storm, MatrixEdit{MatrixEdit::location{"The lamp room"}});
+    library.matrixEditCell(storm, MatrixEdit{MatrixEdit::storyDay{"Day 3"}});
+    library.matrixEditCell(storm, MatrixEdit{MatrixEdit::synopsis{"The storm cuts the island off; the lamp fails."}});
+    library.matrixEditCell(storm, MatrixEdit{MatrixEdit::custom{"c_mood", "Dread"}});
+
+    PlanningView& host = planningScreen(stage, model, "outline:matrix", "matrix", "Chapter Matrix", QSize(1000, 1280));
+    auto* tool = qobject_cast<ChapterMatrixTool*>(host.content());
+    if (!tool) throw SceneError("the chapter matrix did not open");
+    tool->columnsGroup()->setExpanded(true);
+    tool->row(storm)->group()->setExpanded(true);
+    settle();
+    return host;
 }

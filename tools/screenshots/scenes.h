@@ -60,6 +60,7 @@ QWidget& manuscriptReplace(Backstage& stage);
 // planning_scenes.cpp
 QWidget& plotThreads(Backstage& stage);
 QWidget& plotThreadsEmpty(Backstage& stage);
+QWidget& chapterMatrix(Backstage& stage);
 
 // outline_scenes.cpp
 QWidget& outlineBoard(Backstage& stage);
