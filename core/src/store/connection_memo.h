@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "store/paragraph_counts.h"
+
 namespace quenbar::store {
 
 // The chapter saved last through this connection and its HTML as written, true while
@@ -30,6 +32,7 @@ struct NewestSession {
 struct ConnectionMemo {
     std::optional<SavedChapter> saved_chapter;
     std::optional<NewestSession> newest_session;
+    ParagraphCounts paragraph_counts;
 };
 
 }  // namespace quenbar::store

@@ -111,9 +111,11 @@ std::vector<blocks::StyledBlock> plain_text_blocks(const std::string& text) {
 }
 
 ChapterSummary library_save_document(Library& library, const std::string& chapter_id, const Document& document) {
-    const uint64_t words = editor_text::count_text_words(document::plain_text(document));
     const std::string html = document::to_html(document);
-    return save_and_summarize(library, chapter_id, html, words);
+    auto lock = library.lock();
+    Connection& connection = lock.connection();
+    const uint64_t words = connection.memo().paragraph_counts.count(document.blocks);
+    return save_chapter_content(connection, chapter_id, html, words, now_ms()).summary();
 }
 
 ChapterSummary library_save_text(Library& library, const std::string& chapter_id, const std::string& text) {
