@@ -23,7 +23,9 @@ namespace {
 uint64_t full_count(const Document& document) { return editor_text::count_text_words(document::plain_text(document)); }
 
 DocBlock paragraph(std::string text) {
-    return DocBlock{.kind = BlockType{BlockType::paragraph{}}, .containers = {}, .runs = {TextRun{.text = std::move(text), .marks = {}}}};
+    return DocBlock{.kind = BlockType{BlockType::paragraph{}},
+                    .containers = {},
+                    .runs = {TextRun{.text = std::move(text), .marks = {}}}};
 }
 
 // Pieces the word rules treat apart, put where paragraphs meet: a joiner sequence
@@ -37,7 +39,9 @@ const std::vector<std::string> kEdgePieces{
 
 using Random = std::mt19937_64;
 
-std::size_t pick(Random& random, std::size_t size) { return std::uniform_int_distribution<std::size_t>(0, size - 1)(random); }
+std::size_t pick(Random& random, std::size_t size) {
+    return std::uniform_int_distribution<std::size_t>(0, size - 1)(random);
+}
 
 // A code point boundary of the text, its ends included.
 std::size_t any_place(Random& random, std::string_view text) {
@@ -125,7 +129,8 @@ const Edit kEdits[] = {
     {"empty a paragraph", [](Document& d, Random& r) { set_text(d.blocks[any_block(r, d)], ""); }},
     {"remove a paragraph",
      [](Document& d, Random& r) {
-         if (!d.blocks.empty()) d.blocks.erase(d.blocks.begin() + static_cast<std::ptrdiff_t>(pick(r, d.blocks.size())));
+         if (d.blocks.empty()) return;
+         d.blocks.erase(d.blocks.begin() + static_cast<std::ptrdiff_t>(pick(r, d.blocks.size())));
      }},
     {"piece at a paragraph's start",
      [](Document& d, Random& r) {
@@ -214,7 +219,8 @@ TEST(ParagraphCounts, ShortDocumentsRepeatedParagraphsAndRunsThatSpellOnlyPartOf
         {paragraph("one two"), paragraph("one two")},
         {paragraph("one two"), paragraph("")},
         {paragraph("one"), paragraph("two")},
-        {DocBlock{.kind = BlockType{BlockType::paragraph{}}, .containers = {}, .runs = {TextRun{.text = "o", .marks = {}}}},
+        {DocBlock{.kind = BlockType{BlockType::paragraph{}}, .containers = {},
+                  .runs = {TextRun{.text = "o", .marks = {}}}},
          paragraph("two")},
         {DocBlock{.kind = BlockType{BlockType::paragraph{}}, .containers = {},
                   .runs = {TextRun{.text = "o", .marks = {}}, TextRun{.text = "ne thre", .marks = {}},

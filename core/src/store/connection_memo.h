@@ -1,7 +1,7 @@
 #pragma once
-// What a connection remembers between operations so that it need not read it back.
-// Each entry carries the data version under which it was true; it lives and dies with
-// its connection.
+// What a connection remembers between operations so that it need not read it back or
+// work it out again. Each entry about the database carries the data version under which
+// it was true; all of it lives and dies with its connection.
 
 #include <cstdint>
 #include <optional>
