@@ -38,7 +38,10 @@ void ProseEditor::apply(const ProseEditorInputs& inputs) {
         view_->setTheme(inputs.theme);
         view_->applyAppearance();
     }
-    if (inputs.placeholder != view_->placeholderText()) view_->setPlaceholderText(inputs.placeholder);
+    if (inputs.placeholder != view_->placeholder) {
+        view_->placeholder = inputs.placeholder;
+        view_->viewport()->update();
+    }
     if (!loadedId_ || *loadedId_ != inputs.id) loadDocument(inputs.id, inputs.document);
     if (inputs.typewriter != view_->typewriterOn) {
         view_->typewriterOn = inputs.typewriter;

@@ -28,9 +28,13 @@ ProseTextView::ProseTextView(QWidget* parent)
     QTextFrameFormat root = document_->rootFrame()->frameFormat();
     root.setLeftMargin(0);
     root.setRightMargin(0);
-    root.setTopMargin(4);
-    root.setBottomMargin(4);
+    root.setTopMargin(0);
+    root.setBottomMargin(0);
     document_->rootFrame()->setFrameFormat(root);
+    // The vertical inset lies outside the scrolled text, so a line scrolled past the top
+    // is cut off inside the editor's own edge rather than against what sits above it.
+    setViewportMargins(0, 4, 0, 4);
+    setAutoFillBackground(true);
     rule_ = RuleAttachment::install(*document_, theme_.rule);
     restyler_ = new TextRestyler(document_.get(), &theme_);
     spelling_ = std::make_unique<SpellingMarks>(this);
@@ -95,7 +99,7 @@ void ProseTextView::applyAppearance() {
     colours.setColor(QPalette::PlaceholderText, theme_.muted);
     setPalette(colours);
     viewport()->setPalette(colours);
-    setFont(theme_.bodyFont);  // the placeholder is drawn in the widget's font
+    setFont(theme_.bodyFont);
     document_->setDefaultFont(theme_.bodyFont);
     rule_->setColor(theme_.rule);
     // Metrics depend only on the body size; stored block formats change only when it does,
@@ -243,6 +247,18 @@ void ProseTextView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     paintDecorations(painter, event->rect());
     spelling_->paint(painter, event->rect(), manuscriptLanguage);
+    if (!placeholder.isEmpty() && document_->isEmpty() && !hasMarkedText()) paintPlaceholder(painter);
+}
+
+// Where the first typed character will stand, in the font it will have, so typing
+// replaces the placeholder in place.
+void ProseTextView::paintPlaceholder(QPainter& painter) {
+    const QRect caret = cursorRect(QTextCursor(document_.get()));
+    const QRect area(caret.left(), caret.top(), std::max(0, viewport()->width() - 2 * caret.left()), viewport()->height());
+    const QTextCharFormat typed = AttributedDocument::typingFormat(*document_, 0, 0);
+    painter.setFont(AttributedDocument::presentation(typed, AttributedDocument::blockInfo(document_->begin()), theme_).font);
+    painter.setPen(theme_.muted);
+    painter.drawText(area, Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, placeholder);
 }
 
 bool ProseTextView::continuousSpellChecking() const { return spelling_->enabled(); }

@@ -48,6 +48,8 @@ public:
     bool smartInput = true;
     QString manuscriptLanguage = QStringLiteral("und");
     bool typewriterOn = false;
+    // Drawn in the muted colour while the text is empty.
+    QString placeholder;
     bool isLoading = false;
     std::function<void(std::optional<ProseSelection>)> onSelectionAnchor;
 
@@ -148,6 +150,7 @@ private:
     std::optional<WrapperBefore> wrapperBefore(int paragraphStart);
 
     void paintDecorations(QPainter& painter, const QRect& area);
+    void paintPlaceholder(QPainter& painter);
     // The link of the character under a point of the viewport, if any.
     QString linkAt(const QPoint& viewportPoint) const;
     void restyle();

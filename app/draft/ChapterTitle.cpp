@@ -12,7 +12,9 @@ ChapterTitle::ChapterTitle(const quenbar::ChapterSummary& chapter, Rename rename
     setObjectName(QStringLiteral("chapter-title"));
     setPlaceholderText(uiText("Chapter title"));
     setFrame(false);
-    setTextMargins(5, 0, 0, 0);
+    // A line edit keeps 2 px before its text; taking them back starts the title at the
+    // body text's first character, which has no inset of its own.
+    setTextMargins(-2, 0, 0, 0);
     setFont(Font::serif(32, QFont::DemiBold));
     setText(QString::fromStdString(chapter_.title));
     connect(this, &QLineEdit::textChanged, this, &ChapterTitle::draftChanged);

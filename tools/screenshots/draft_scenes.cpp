@@ -9,7 +9,10 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QProcess>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -84,6 +87,27 @@ QWidget& chapterEditor(Backstage& stage) {
     model.selectChapter(id);
     auto& screen = editorScreen(stage, model, "editor-column");
     screen.statusBar()->setSuggesting(QStringLiteral("Asking your model…"));
+    settle();
+    return screen;
+}
+
+// A chapter longer than the window, scrolled to partway through a line.
+QWidget& chapterEditorScrolled(Backstage& stage) {
+    LibraryModel& model = stage.model();
+    model.createBook("Book", "en");
+    model.renameChapter(*model.selectedChapter(), "The Lamp in the Window");
+    std::string html;
+    for (int i = 1; i <= 30; ++i)
+        html += "<p>" + std::to_string(i) +
+                ". The fog came up from the river before dusk, thick enough to hide the far bank and the lamps "
+                "along it, and Mara waited at the window with her coat still on.</p>";
+    storeChapter(model, html);
+    auto& screen = editorScreen(stage, model, "editor-column");
+    // Halfway through the second line of the tenth paragraph.
+    auto* view = screen.proseEditor()->textView();
+    const QTextBlock block = view->document()->findBlockByNumber(9);
+    const QTextLine line = block.layout()->lineAt(1);
+    view->verticalScrollBar()->setValue(int(block.layout()->position().y() + line.y() + line.height() / 2));
     settle();
     return screen;
 }

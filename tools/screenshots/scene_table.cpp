@@ -24,6 +24,7 @@ const std::vector<Scene>& scenes() {
         {"progress-bar", "capsule progress bars from empty to over full", progressBar},
         {"labelled-bar", "labelled bars: a share, a progress, over full and empty", labelledBar},
         {"chapter-editor", "the chapter editor on a written chapter", chapterEditor},
+        {"chapter-editor-scrolled", "the chapter editor on a long chapter scrolled partway", chapterEditorScrolled},
         {"chapter-editor-empty-chapter", "the chapter editor on a new, empty chapter", chapterEditorEmptyChapter},
         {"chapter-editor-failed", "the chapter editor when a chapter did not open", chapterEditorFailed},
         {"chapter-editor-no-chapters", "the chapter editor on a book without chapters", chapterEditorNoChapters},

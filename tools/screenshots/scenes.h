@@ -31,6 +31,7 @@ QWidget& labelledBar(Backstage& stage);
 
 // draft_scenes.cpp
 QWidget& chapterEditor(Backstage& stage);
+QWidget& chapterEditorScrolled(Backstage& stage);
 QWidget& chapterEditorEmptyChapter(Backstage& stage);
 QWidget& chapterEditorFailed(Backstage& stage);
 QWidget& chapterEditorNoChapters(Backstage& stage);

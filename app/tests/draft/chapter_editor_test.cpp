@@ -200,7 +200,7 @@ private slots:
         model->createBook("Book", "en");
         const std::string chapter = *model->openChapterID();
         auto screen = showScreen(*model, fixture_->theme);
-        QCOMPARE(screen->proseEditor()->textView()->placeholderText(),
+        QCOMPARE(screen->proseEditor()->textView()->placeholder,
                  QStringLiteral("Set the scene, introduce a character, or start in the middle of the action…"));
 
         typeAtEnd(*screen, "The fog lay thick over the river.");
