@@ -6,7 +6,10 @@
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
+#include <vector>
 
 #include "controls/ButtonStyles.h"
 #include "library/EmptyLibraryView.h"
@@ -42,26 +45,49 @@ QPushButton* linkButton(const QString& text, const QFont& font, QWidget* parent)
 }
 
 // Adaptive columns at least 280 wide, 16 apart; each row as tall as its tallest card.
+// Only the cards of the first screens are made at once; the others follow the
+// grid's first paint, so a large library opens as quickly as a small one.
 class BookGrid : public QWidget {
 public:
     static constexpr int minimumColumn = 280;
     static constexpr int spacing = 16;
+    static constexpr int eagerCards = 36;
+    using MakeCard = std::function<QWidget*(const quenbar::BookCard&)>;
 
-    BookGrid(QList<QWidget*> cards, QWidget* parent) : QWidget(parent), cards_(std::move(cards)) {
+    // Keeps its own copy of the records: the model's may change before the rest are made.
+    BookGrid(std::vector<quenbar::BookCard> records, MakeCard make, QWidget* parent)
+        : QWidget(parent), records_(std::move(records)), make_(std::move(make)) {
         layout_ = new QGridLayout(this);
         layout_->setContentsMargins(0, 0, 0, 0);
         layout_->setSpacing(spacing);
-        for (QWidget* card : cards_) card->setParent(this);
+        addCards(std::min<int>(static_cast<int>(records_.size()), eagerCards));
         arrange(1);
     }
 
 protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!restScheduled_ && cards_.size() < static_cast<int>(records_.size())) {
+            restScheduled_ = true;
+            QTimer::singleShot(0, this, [this] { addCards(static_cast<int>(records_.size())); });
+        }
+        QWidget::paintEvent(event);
+    }
+
     void resizeEvent(QResizeEvent* event) override {
         arrange(std::max(1, (event->size().width() + spacing) / (minimumColumn + spacing)));
         QWidget::resizeEvent(event);
     }
 
 private:
+    void addCards(int count) {
+        for (int i = static_cast<int>(cards_.size()); i < count; ++i) {
+            QWidget* card = make_(records_[i]);
+            card->setParent(this);
+            cards_.append(card);
+            if (columns_ > 0) layout_->addWidget(card, i / columns_, i % columns_);
+        }
+    }
+
     void arrange(int columns) {
         if (columns == columns_) return;
         for (QWidget* card : cards_) layout_->removeWidget(card);
@@ -70,9 +96,12 @@ private:
         for (int i = 0; i < cards_.size(); ++i) layout_->addWidget(cards_[i], i / columns, i % columns);
     }
 
+    std::vector<quenbar::BookCard> records_;
+    MakeCard make_;
     QList<QWidget*> cards_;
     QGridLayout* layout_;
     int columns_ = 0;
+    bool restScheduled_ = false;
 };
 
 }  // namespace
@@ -238,18 +267,18 @@ QWidget* LibraryView::continueRow() {
 }
 
 QWidget* LibraryView::grid() {
-    QList<QWidget*> cards;
     const auto& home = model_.home();
-    if (home) {
-        for (const auto& card : home->cards) {
+    std::vector<quenbar::BookCard> records = home ? home->cards : std::vector<quenbar::BookCard>{};
+    const std::string firstID = records.empty() ? std::string() : records.front().book.id;
+    auto* result = new BookGrid(
+        std::move(records),
+        [this, firstID](const quenbar::BookCard& card) -> QWidget* {
             // Outside the account's own library no card says whether it is on the web.
             auto* view = new LibraryBookCard(model_, card, std::nullopt);
-            if (card.book.id == home->cards.front().book.id)
-                view->setObjectName(QStringLiteral("quenbar-tour-project-card"));
-            cards.append(view);
-        }
-    }
-    auto* result = new BookGrid(cards, nullptr);
+            if (card.book.id == firstID) view->setObjectName(QStringLiteral("quenbar-tour-project-card"));
+            return view;
+        },
+        nullptr);
     result->setObjectName(QStringLiteral("bookGrid"));
     return result;
 }

@@ -1,6 +1,8 @@
 // The library home, its book cards and the empty-library panel, on real
 // library files.
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,6 +162,30 @@ private slots:
         QTRY_VERIFY(!model->checkingLocalBackups());
         for (auto* card : visibleCards(&view))
             QVERIFY(named<SymbolLabel>(card, "backup")->text().startsWith(QStringLiteral("Backup copy · ")));
+    }
+
+    void manyBooksGetEveryCardInOrderOnceShown() {
+        auto model = makeModel();
+        for (int i = 0; i < 40; ++i) model->library()->booksCreate({"Book " + std::to_string(i + 1), "en"});
+        model->reloadBooks();
+
+        LibraryView view(*model);
+        // The cards below the first screens wait for the first paint.
+        QVERIFY(view.findChildren<LibraryBookCard*>().size() < 40);
+        view.resize(1240, 820);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_COMPARE(visibleCards(&view).size(), 40);
+
+        // Row by row, left to right, in the home's order.
+        auto cards = visibleCards(&view);
+        auto place = [&](LibraryBookCard* card) {
+            const QPoint at = card->mapTo(&view, QPoint());
+            return std::pair(at.y(), at.x());
+        };
+        std::sort(cards.begin(), cards.end(), [&](auto* a, auto* b) { return place(a) < place(b); });
+        for (int i = 0; i < cards.size(); ++i) QCOMPARE(cards[i]->card().book.id, model->home()->cards[i].book.id);
+        QCOMPARE(named<LibraryBookCard>(&view, "quenbar-tour-project-card"), cards.front());
     }
 
     void fromTheHomeCreateRenameAndDelete() {
