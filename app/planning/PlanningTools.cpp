@@ -4,12 +4,14 @@
 
 #include "planning/ChapterMatrixTool.h"
 #include "planning/PlanningView.h"
+#include "planning/ThreeActsTool.h"
 
 namespace {
 
 const std::map<std::string, PlanningScreenMaker>& toolTable() {
     static const std::map<std::string, PlanningScreenMaker> table{
         {"outline:matrix", [](PlanningView& host) -> QWidget* { return new ChapterMatrixTool(host); }},
+        {"outline:three-act", [](PlanningView& host) -> QWidget* { return new ThreeActsTool(host); }},
     };
     return table;
 }

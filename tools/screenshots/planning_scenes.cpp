@@ -80,6 +80,13 @@ QWidget& plotThreadsEmpty(Backstage& stage) {
     return planningScreen(stage, model, "outline:plot-threads", "plot-threads", "Plot Threads", QSize(800, 420));
 }
 
+QWidget& threeActs(Backstage& stage) {
+    LibraryModel& model = plannedBook(stage, {{"Arrival", 1, 3100}, {"The Keeper", 1, 2600}, {"Storm", 2, 4200},
+                                              {"The Log", 2, 3900}, {"Wreck", 2, 2500}, {"Lamp Room", 3, 1800},
+                                              {"Notes for a sequel", 4, 400}});
+    return planningScreen(stage, model, "outline:three-act", "three-act", "Three Acts", QSize(1000, 760));
+}
+
 QWidget& chapterMatrix(Backstage& stage) {
     LibraryModel& model = plannedBook(stage, {{"Arrival", 1, 1840}, {"The Keeper", 1, 2310}, {"Storm", 2, 12345},
                                               {"The Log", 2, 960}});
