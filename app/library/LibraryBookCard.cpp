@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QTextLayout>
 
 #include <cmath>
@@ -34,6 +35,28 @@ QFont serif(int pixelSize) {
     return font;
 }
 
+
+// Every card draws the same few symbols in the same colours: draw each once.
+QPixmap symbolPixmap(const QString& symbol, const QColor& color, int pixelSize, qreal devicePixelRatio) {
+    const QString key = QStringLiteral("quenbar-card-symbol/%1/%2/%3/%4")
+                            .arg(symbol)
+                            .arg(color.rgba())
+                            .arg(pixelSize)
+                            .arg(devicePixelRatio);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = icons::pixmap(symbol, color, pixelSize, devicePixelRatio);
+        QPixmapCache::insert(key, picture);
+    }
+    return picture;
+}
+
+QIcon symbolIcon(const QString& symbol, const QColor& color, int pixelSize) {
+    QIcon result;
+    result.addPixmap(symbolPixmap(symbol, color, pixelSize, 1.0));
+    result.addPixmap(symbolPixmap(symbol, color, pixelSize, 2.0));
+    return result;
+}
 
 QLabel* textLabel(const QString& text, const QFont& font, bool wrap, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -157,7 +180,7 @@ SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, const QFont
 
 void SymbolLabel::setColor(const QColor& color) {
     const int size = QFontMetrics(font_).height();
-    icon_->setPixmap(icons::pixmap(symbol_, color, size, devicePixelRatioF()));
+    icon_->setPixmap(symbolPixmap(symbol_, color, size, devicePixelRatioF()));
     setTextColor(text_, color);
 }
 
@@ -300,7 +323,7 @@ LibraryBookCard::LibraryBookCard(LibraryModel& model, const quenbar::BookCard& c
         const Palette& colors = currentPalette();
         titleText->setColor(colors.ink);
         setTextColor(details, colors.muted);
-        actions->setIcon(icons::icon(QStringLiteral("ellipsis"), colors.muted, 18));
+        actions->setIcon(symbolIcon(QStringLiteral("ellipsis"), colors.muted, 18));
         place->setColor(colors.muted);
         backup->setColor(colors.muted);
         if (description) description->setColor(colors.ink);
