@@ -117,3 +117,8 @@ QWidget& chapterMatrix(Backstage& stage) {
     settle();
     return host;
 }
+
+QWidget& toolGrid(Backstage& stage) {
+    LibraryModel& model = plannedBook(stage, {{"Arrival", 1, 0}});
+    return planningScreen(stage, model, "outline:home", "home", "Outline", QSize(1000, 620));
+}

@@ -48,6 +48,7 @@ const std::vector<Scene>& scenes() {
         {"plot-threads", "the plot-threads board: each health, a resolved and an abandoned thread, one open",
          plotThreads},
         {"plot-threads-empty", "the plot-threads board of a book without threads", plotThreadsEmpty},
+        {"tool-grid", "the outline grid: its built tools in sections, with the search field", toolGrid},
         {"three-acts", "the three acts of a book with a short third act, one chapter in no act", threeActs},
         {"chapter-matrix", "the chapter matrix: its column menu open, a custom column, Notes hidden, one row open",
          chapterMatrix},

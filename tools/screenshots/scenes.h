@@ -61,6 +61,7 @@ QWidget& manuscriptReplace(Backstage& stage);
 // planning_scenes.cpp
 QWidget& plotThreads(Backstage& stage);
 QWidget& plotThreadsEmpty(Backstage& stage);
+QWidget& toolGrid(Backstage& stage);
 QWidget& threeActs(Backstage& stage);
 QWidget& chapterMatrix(Backstage& stage);
 
