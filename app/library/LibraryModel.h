@@ -371,13 +371,18 @@ public:
 
     const std::string& screenId() const { return screenId_; }
     void setScreenId(std::string value);
+    // Raised by the screen picker after each change to a row; the model never raises it.
+    int64_t pinsRevision() const { return pinsRevision_; }
+    void setPinsRevision(int64_t value);
 
 signals:
     void screenIdChanged();
+    void pinsRevisionChanged();
 
 private:
     std::vector<quenbar::StageLayout> layouts_ = quenbar::bindings::stageLayouts();
     std::string screenId_;
+    int64_t pinsRevision_ = 0;
 
     // ---- Backups off the main thread, and restoring a backup.
 public:

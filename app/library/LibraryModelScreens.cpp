@@ -76,3 +76,4 @@ void LibraryModel::togglePanel(quenbar::RailPanel panel) {
 }
 
 void LibraryModel::setScreenId(std::string value) { store(screenId_, std::move(value), &LibraryModel::screenIdChanged); }
+void LibraryModel::setPinsRevision(int64_t value) { store(pinsRevision_, value, &LibraryModel::pinsRevisionChanged); }

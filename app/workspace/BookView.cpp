@@ -12,6 +12,7 @@
 #include "draft/DraftSidePanel.h"
 #include "library/LibraryModel.h"
 #include "workspace/ScreenContent.h"
+#include "navigation/PlanScreenPicker.h"
 #include "navigation/ScreenRowView.h"
 #include "navigation/ToolRail.h"
 
@@ -28,8 +29,6 @@ BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSumm
     column->setSpacing(0);
     screenRow_->setObjectName(QStringLiteral("quenbar-tour-surface-row"));
     screenRow_->setBook(book_);
-    // The screen picker is not part of the app yet, so the row offers no way to it.
-    screenRow_->addButton()->hide();
     column->addWidget(screenRow_);
     workingArea_->setContentsMargins(0, 0, 0, 0);
     workingArea_->setSpacing(0);
@@ -40,8 +39,10 @@ BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSumm
 
     connect(screenRow_, &ScreenRowView::selectScreen, &model_,
             [this](const QString& id) { model_.selectScreen(id.toStdString()); });
-    for (auto changed : {&LibraryModel::stageChanged, &LibraryModel::screenIdChanged, &LibraryModel::focusModeChanged})
+    for (auto changed : {&LibraryModel::stageChanged, &LibraryModel::screenIdChanged, &LibraryModel::focusModeChanged,
+                         &LibraryModel::pinsRevisionChanged})
         connect(&model_, changed, this, &BookView::refreshScreens);
+    connect(screenRow_, &ScreenRowView::pickingChanged, this, &BookView::presentPicker);
     connect(toolRail_, &ToolRail::togglePanel, &model_, &LibraryModel::togglePanel);
     for (auto changed : {&LibraryModel::stageChanged, &LibraryModel::openPanelChanged, &LibraryModel::focusModeChanged,
                          &LibraryModel::screenIdChanged})
@@ -109,6 +110,18 @@ void BookView::presentCelebration() {
     connect(celebration_, &QDialog::finished, &model_,
             [this] { model_.chapterList().setPendingCelebration(std::nullopt); });
     celebration_->open();
+}
+
+void BookView::presentPicker() {
+    if (!screenRow_->picking()) {
+        if (picker_ && picker_->isVisible()) picker_->reject();
+        return;
+    }
+    if (picker_ && picker_->isVisible()) return;
+    picker_ = new PlanScreenPicker(model_, this);
+    picker_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(picker_, &QDialog::finished, screenRow_, [this] { screenRow_->setPicking(false); });
+    picker_->open();
 }
 
 void BookView::presentSearch() {

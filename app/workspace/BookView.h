@@ -12,6 +12,7 @@
 #include "search/ManuscriptReplace.h"
 #include "search/ManuscriptSearch.h"
 #include "workspace/ChapterCelebrationSheet.h"
+#include "navigation/PlanScreenPicker.h"
 #include "navigation/SidePanel.h"
 
 class LibraryModel;
@@ -36,6 +37,7 @@ public:
     ChapterCelebrationSheet* celebration() const { return celebration_; }
     ManuscriptSearch* searchSheet() const { return search_; }
     ManuscriptReplace* replaceSheet() const { return replace_; }
+    PlanScreenPicker* screenPicker() const { return picker_; }
 
 private:
     void refreshScreens();
@@ -44,6 +46,8 @@ private:
     // Each sheet is up while its model flag is set; closing it clears the flag.
     void presentSearch();
     void presentReplace();
+    // Up while the screen row is picking; closing it ends the picking.
+    void presentPicker();
 
     LibraryModel& model_;
     quenbar::ProjectSummary book_;
@@ -55,4 +59,5 @@ private:
     QPointer<ChapterCelebrationSheet> celebration_;
     QPointer<ManuscriptSearch> search_;
     QPointer<ManuscriptReplace> replace_;
+    QPointer<PlanScreenPicker> picker_;
 };

@@ -1,6 +1,6 @@
 // The navigation bars: the stage bar with and without labels, the screen row of a
-// book and an empty one, the tool rail beside the side panel, and the library's
-// header in both workspaces.
+// book and an empty one, the screen picker, the tool rail beside the side panel,
+// and the library's header in both workspaces.
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +8,7 @@
 
 #include "Backstage.h"
 #include "controls/NavTab.h"
+#include "navigation/PlanScreenPicker.h"
 #include "navigation/ScreenRowView.h"
 #include "navigation/SidePanel.h"
 #include "navigation/StageBar.h"
@@ -69,6 +70,17 @@ QWidget& screenRow(Backstage& stage) {
     stage.show(window, QSize(640, 120));
     hover(row->tabs().at(2), true);
     return window;
+}
+
+// The draft's picker with the matrix added after the draft, so both carry arrows and reset shows.
+QWidget& screenPicker(Backstage& stage) {
+    LibraryModel& model = stage.model();
+    model.createBook("The Lighthouse", "en");
+    model.selectStage(quenbar::Stage::draft);
+    model.library()->screenSwitch(*model.selectedBookID(), quenbar::Stage::draft, "outline:matrix");
+    auto& picker = stage.make<PlanScreenPicker>(model);
+    stage.show(picker, QSize(460, 640));
+    return picker;
 }
 
 // Every panel on the rail, research open beside it, copilot under the pointer.

@@ -18,6 +18,7 @@ const std::vector<Scene>& scenes() {
         {"project-header-compact", "the compact header at 979 and 700 points, and save states", projectHeaderCompact},
         {"stage-bar", "the stage bar with and without labels", stageBar},
         {"screen-row", "a book's screen row and an empty one", screenRow},
+        {"screen-picker", "the draft's screen picker with the matrix added to the row", screenPicker},
         {"tool-rail", "the tool rail beside the open research panel", toolRail},
         {"workspace-header", "the library header in the writer and editor workspaces", workspaceHeader},
         {"segmented", "segmented controls: labels, symbols, accented, empty", segmented},

@@ -21,6 +21,7 @@ QWidget& projectHeaderCompact(Backstage& stage);
 // navigation_scenes.cpp
 QWidget& stageBar(Backstage& stage);
 QWidget& screenRow(Backstage& stage);
+QWidget& screenPicker(Backstage& stage);
 QWidget& toolRail(Backstage& stage);
 QWidget& workspaceHeader(Backstage& stage);
 
