@@ -3,33 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
+#include "library_fixture.h"
 #include "quenbar/bindings.h"
 
 namespace quenbar {
 namespace {
 
-namespace fs = std::filesystem;
-
-class LibraryHomeTest : public ::testing::Test {
-protected:
-    fs::path folder = fs::temp_directory_path() / ("quenbar-home-" + std::to_string(::getpid()));
-    std::optional<bindings::BookLibrary> library;
-
-    void SetUp() override {
-        fs::remove_all(folder);
-        library.emplace((folder / "library.sqlite").string());
-    }
-    void TearDown() override {
-        library.reset();
-        fs::remove_all(folder);
-    }
-};
+class LibraryHomeTest : public LibraryFixture {};
 
 TEST_F(LibraryHomeTest, TheHomeListsBooksAndForgetsTheDismissedCard) {
     EXPECT_TRUE(library->booksHome("").empty);

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
+#include "library_fixture.h"
 #include "quenbar/bindings.h"
 
 namespace quenbar {
@@ -14,20 +13,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LibraryMatrixTest : public ::testing::Test {
+class LibraryMatrixTest : public LibraryFixture {
 protected:
-    fs::path folder = fs::temp_directory_path() / ("quenbar-matrix-" + std::to_string(::getpid()));
-    std::optional<bindings::BookLibrary> library;
     std::string book;
 
     void SetUp() override {
-        fs::remove_all(folder);
-        library.emplace((folder / "library.sqlite").string());
+        LibraryFixture::SetUp();
         book = library->libraryCreateProject("Matrix").id;
-    }
-    void TearDown() override {
-        library.reset();
-        fs::remove_all(folder);
     }
 };
 

@@ -2,36 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-
+#include "library_fixture.h"
 #include "quenbar/bindings.h"
 
 namespace quenbar {
 namespace {
-
-namespace fs = std::filesystem;
 
 Document paragraph(const std::string& text) {
     return Document{.blocks = {DocBlock{.kind = BlockType{BlockType::paragraph{}}, .containers = {},
                                         .runs = {TextRun{.text = text, .marks = {}}}}}};
 }
 
-class LibrarySearchTest : public ::testing::Test {
-protected:
-    fs::path folder = fs::temp_directory_path() / ("quenbar-search-" + std::to_string(::getpid()));
-    std::optional<bindings::BookLibrary> library;
-
-    void SetUp() override {
-        fs::remove_all(folder);
-        library.emplace((folder / "library.sqlite").string());
-    }
-    void TearDown() override {
-        library.reset();
-        fs::remove_all(folder);
-    }
-};
+class LibrarySearchTest : public LibraryFixture {};
 
 TEST_F(LibrarySearchTest, FindsSavedAndUnsavedText) {
     const ProjectSummary book = library->libraryCreateProject("A Study");
