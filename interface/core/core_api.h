@@ -27,6 +27,7 @@
 #include "preferences.h"
 #include "project.h"
 #include "release.h"
+#include "revision_plan.h"
 #include "sample.h"
 #include "search.h"
 #include "search_choices.h"
