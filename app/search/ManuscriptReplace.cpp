@@ -1,7 +1,6 @@
 #include "search/ManuscriptReplace.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -14,6 +13,7 @@
 #include "library/LibraryModel.h"
 #include "search/ChapterMatchRow.h"
 #include "search/FieldStyle.h"
+#include "search/SheetHeader.h"
 #include "shell/AlertPresenter.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
@@ -40,16 +40,7 @@ ManuscriptReplace::ManuscriptReplace(std::shared_ptr<Library> db, std::string bo
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
 
-    auto* header = new QHBoxLayout;
-    auto* title = new QLabel(uiText("Find & replace"), this);
-    title->setFont(Font::system(17, QFont::DemiBold));
-    header->addWidget(title, 0, Qt::AlignVCenter);
-    header->addStretch(1);
-    close_ = new StyledButton(ButtonKind::secondary, uiText("Close"), this);
-    // Escape closes the dialog as the cancel action already.
-    connect(close_, &StyledButton::clicked, this, &QDialog::reject);
-    header->addWidget(close_, 0, Qt::AlignVCenter);
-    column->addLayout(header);
+    close_ = addSheetHeader(*this, *column, uiText("Find & replace"));
 
     find_ = new QLineEdit(this);
     find_->setObjectName(QStringLiteral("find-text"));

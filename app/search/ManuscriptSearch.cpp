@@ -15,6 +15,7 @@
 #include "controls/DisclosureGroup.h"
 #include "library/LibraryModel.h"
 #include "search/FieldStyle.h"
+#include "search/SheetHeader.h"
 #include "search/SearchHitRow.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
@@ -78,16 +79,7 @@ ManuscriptSearch::ManuscriptSearch(std::shared_ptr<Library> db, std::string book
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(8);
 
-    auto* header = new QHBoxLayout;
-    auto* title = new QLabel(uiText("Search manuscript"), this);
-    title->setFont(Font::system(17, QFont::DemiBold));
-    header->addWidget(title, 0, Qt::AlignVCenter);
-    header->addStretch(1);
-    close_ = new StyledButton(ButtonKind::secondary, uiText("Close"), this);
-    // Escape closes the dialog as the cancel action already.
-    connect(close_, &StyledButton::clicked, this, &QDialog::reject);
-    header->addWidget(close_, 0, Qt::AlignVCenter);
-    column->addLayout(header);
+    close_ = addSheetHeader(*this, *column, uiText("Search manuscript"));
 
     query_ = field(uiText("Search manuscript, notes, outline, and story bible…"), this);
     query_->setObjectName(QStringLiteral("search-query"));
