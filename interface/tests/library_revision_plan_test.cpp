@@ -2,31 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-
+#include "library_fixture.h"
 #include "quenbar/bindings.h"
 
 namespace quenbar {
 namespace {
 
-namespace fs = std::filesystem;
-
-class LibraryRevisionPlanTest : public ::testing::Test {
-protected:
-    fs::path folder = fs::temp_directory_path() / ("quenbar-revision-plan-" + std::to_string(::getpid()));
-    std::optional<bindings::BookLibrary> library;
-
-    void SetUp() override {
-        fs::remove_all(folder);
-        library.emplace((folder / "library.sqlite").string());
-    }
-    void TearDown() override {
-        library.reset();
-        fs::remove_all(folder);
-    }
-};
+class LibraryRevisionPlanTest : public LibraryFixture {};
 
 TEST(RevisionGoalsBinding, TheFiveGoalsWithTheScreensOfTheirSteps) {
     const auto goals = bindings::revisionGoals();
