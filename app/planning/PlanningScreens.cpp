@@ -7,6 +7,7 @@
 #include "planning/PlanningView.h"
 #include "planning/PlotThreadsView.h"
 #include "planning/StoryTimelineView.h"
+#include "planning/SubmissionTrackerView.h"
 #include "planning/SubplotsView.h"
 #include "planning/ToolGridView.h"
 
@@ -18,6 +19,7 @@ const std::map<std::string, PlanningScreenMaker>& screenTable() {
         {"outline:board", [](PlanningView& host) -> QWidget* { return new OutlineBoardView(host); }},
         {"outline:timeline", [](PlanningView& host) -> QWidget* { return new StoryTimelineView(host); }},
         {"outline:subplots", [](PlanningView& host) -> QWidget* { return new SubplotsView(host); }},
+        {"publishing:publishing", [](PlanningView& host) -> QWidget* { return new SubmissionTrackerView(host); }},
         // Only the outline grid has a built tool so far; the other grids join with their first.
         {"outline:home",
          [](PlanningView& host) -> QWidget* { return new ToolGridView(host, quenbar::ToolGrid::outline); }},
