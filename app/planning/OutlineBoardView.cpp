@@ -75,73 +75,68 @@ std::vector<OutlineSceneCard*> OutlineBoardView::cards() const {
 
 void OutlineBoardView::reload() {
     // A field's save can reload while a reload removes its card.
-    if (reloading_) {
-        reloadAgain_ = true;
-        return;
+    rereading_.run([this] { readOnce(); });
+}
+
+void OutlineBoardView::readOnce() {
+    board_.reset();
+    if (const auto library = host_.model().library()) {
+        try {
+            board_ = library->outlineView(host_.book().id);
+        } catch (const std::exception&) {
+            // A board that cannot be read shows nothing.
+        }
     }
-    reloading_ = true;
-    do {
-        reloadAgain_ = false;
-        board_.reset();
-        if (const auto library = host_.model().library()) {
-            try {
-                board_ = library->outlineView(host_.book().id);
-            } catch (const std::exception&) {
-                // A board that cannot be read shows nothing.
-            }
-        }
-        header_->setVisible(board_.has_value());
-        grid_->setVisible(board_.has_value());
-        std::vector<std::string> order;
-        if (board_) {
-            summary_->setText(QString::fromStdString(board_->summary));
-            const int count = static_cast<int>(board_->cards.size());
-            for (int index = 0; index < count; ++index) {
-                const auto& item = board_->cards[static_cast<size_t>(index)];
-                const std::string id = item.card.id;
-                order.push_back(id);
-                if (auto found = cards_.find(id); found != cards_.end()) {
-                    found->second->setItem(item, board_->linkChoices, index, count);
-                    continue;
-                }
-                OutlineSceneCard::Actions actions;
-                actions.fieldSave = [this, id](std::function<quenbar::CardEdit(const std::string&)> edit) {
-                    return host_.textSave([id, edit = std::move(edit)](PlanningView::Library& library,
-                                                                       const std::string& text) {
-                        library.outlineEditCard(id, edit(text));
-                    });
-                };
-                actions.edit = [this, id](const quenbar::CardEdit& edit) {
-                    host_.run([&](PlanningView::Library& library) { library.outlineEditCard(id, edit); });
-                };
-                actions.move = [this, id](uint32_t index) {
-                    host_.run([&](PlanningView::Library& library) { library.outlineMoveCard(id, index); });
-                };
-                actions.remove = [this, id] { host_.confirmSceneDeletion(id); };
-                actions.openChapter = [this](const std::string& chapterId) {
-                    host_.model().showScreen(LibraryModel::draftScreenId);
-                    host_.model().selectChapter(chapterId);
-                };
-                actions.drop = [this, id](const std::string& dropped) { return dropOn(id, dropped); };
-                cards_[id] = new OutlineSceneCard(host_.model(), item, board_->linkChoices, index, count,
-                                                  std::move(actions), grid_);
-            }
-        }
-        for (auto it = cards_.begin(); it != cards_.end();) {
-            if (std::find(order.begin(), order.end(), it->first) != order.end()) {
-                ++it;
+    header_->setVisible(board_.has_value());
+    grid_->setVisible(board_.has_value());
+    std::vector<std::string> order;
+    if (board_) {
+        summary_->setText(QString::fromStdString(board_->summary));
+        const int count = static_cast<int>(board_->cards.size());
+        for (int index = 0; index < count; ++index) {
+            const auto& item = board_->cards[static_cast<size_t>(index)];
+            const std::string id = item.card.id;
+            order.push_back(id);
+            if (auto found = cards_.find(id); found != cards_.end()) {
+                found->second->setItem(item, board_->linkChoices, index, count);
                 continue;
             }
-            gridLayout_->removeWidget(it->second);
-            it->second->hide();
-            it->second->deleteLater();
-            it = cards_.erase(it);
+            OutlineSceneCard::Actions actions;
+            actions.fieldSave = [this, id](std::function<quenbar::CardEdit(const std::string&)> edit) {
+                return host_.textSave([id, edit = std::move(edit)](PlanningView::Library& library,
+                                                                   const std::string& text) {
+                    library.outlineEditCard(id, edit(text));
+                });
+            };
+            actions.edit = [this, id](const quenbar::CardEdit& edit) {
+                host_.run([&](PlanningView::Library& library) { library.outlineEditCard(id, edit); });
+            };
+            actions.move = [this, id](uint32_t index) {
+                host_.run([&](PlanningView::Library& library) { library.outlineMoveCard(id, index); });
+            };
+            actions.remove = [this, id] { host_.confirmSceneDeletion(id); };
+            actions.openChapter = [this](const std::string& chapterId) {
+                host_.model().showScreen(LibraryModel::draftScreenId);
+                host_.model().selectChapter(chapterId);
+            };
+            actions.drop = [this, id](const std::string& dropped) { return dropOn(id, dropped); };
+            cards_[id] = new OutlineSceneCard(host_.model(), item, board_->linkChoices, index, count,
+                                              std::move(actions), grid_);
         }
-        order_ = std::move(order);
-        placedColumns_ = 0;
-        placeCards();
-    } while (reloadAgain_);
-    reloading_ = false;
+    }
+    for (auto it = cards_.begin(); it != cards_.end();) {
+        if (std::find(order.begin(), order.end(), it->first) != order.end()) {
+            ++it;
+            continue;
+        }
+        gridLayout_->removeWidget(it->second);
+        it->second->hide();
+        it->second->deleteLater();
+        it = cards_.erase(it);
+    }
+    order_ = std::move(order);
+    placedColumns_ = 0;
+    placeCards();
 }
 
 bool OutlineBoardView::dropOn(const std::string& targetId, const std::string& droppedId) {

@@ -12,6 +12,8 @@
 
 #include <quenbar/records.h>
 
+#include "planning/Rereading.h"
+
 class OutlineAddTile;
 class OutlineSceneCard;
 class PlanningView;
@@ -35,6 +37,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void readOnce();
     void addScene();
     bool dropOn(const std::string& targetId, const std::string& droppedId);
     void placeCards();
@@ -52,6 +55,5 @@ private:
     std::map<std::string, OutlineSceneCard*> cards_;
     std::vector<std::string> order_;
     int placedColumns_ = 0;
-    bool reloading_ = false;
-    bool reloadAgain_ = false;
+    Rereading rereading_;
 };

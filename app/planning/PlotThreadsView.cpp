@@ -147,96 +147,91 @@ PlotThreadCard* PlotThreadsView::card(const std::string& threadId) const {
 
 void PlotThreadsView::reload() {
     // A field's save can reload while a reload removes its card.
-    if (reloading_) {
-        reloadAgain_ = true;
-        return;
+    rereading_.run([this] { readOnce(); });
+}
+
+void PlotThreadsView::readOnce() {
+    board_.reset();
+    if (const auto library = host_.model().library()) {
+        try {
+            board_ = library->threadsTimeline(host_.book().id);
+        } catch (const std::exception&) {
+            // A board that cannot be read shows nothing.
+        }
     }
-    reloading_ = true;
-    do {
-        reloadAgain_ = false;
-        board_.reset();
-        if (const auto library = host_.model().library()) {
-            try {
-                board_ = library->threadsTimeline(host_.book().id);
-            } catch (const std::exception&) {
-                // A board that cannot be read shows nothing.
-            }
-        }
-        page_->setVisible(board_.has_value());
-        if (!board_) continue;
-        const quenbar::ThreadBoard& board = *board_;
-        headline_->setText(QString::fromStdString(board.headline));
-        headline_->setVisible(!board.headline.empty());
+    page_->setVisible(board_.has_value());
+    if (!board_) return;
+    const quenbar::ThreadBoard& board = *board_;
+    headline_->setText(QString::fromStdString(board.headline));
+    headline_->setVisible(!board.headline.empty());
 
-        std::vector<std::string> colors;
-        for (int i = 0; i < color_->count(); ++i) colors.push_back(color_->itemText(i).toStdString());
-        if (colors != board.colors) {
-            const QString chosen = color_->count() ? color_->currentText() : QString(firstColor);
-            color_->clear();
-            for (const auto& color : board.colors) {
-                const QString text = QString::fromStdString(color);
-                color_->addItem(swatch(text), text);
-            }
-            color_->setCurrentIndex(std::max(0, color_->findText(chosen)));
+    std::vector<std::string> colors;
+    for (int i = 0; i < color_->count(); ++i) colors.push_back(color_->itemText(i).toStdString());
+    if (colors != board.colors) {
+        const QString chosen = color_->count() ? color_->currentText() : QString(firstColor);
+        color_->clear();
+        for (const auto& color : board.colors) {
+            const QString text = QString::fromStdString(color);
+            color_->addItem(swatch(text), text);
         }
+        color_->setCurrentIndex(std::max(0, color_->findText(chosen)));
+    }
 
-        empty_->setVisible(board.empty.has_value());
-        if (board.empty) empty_->setText(QString::fromStdString(board.empty->body));
+    empty_->setVisible(board.empty.has_value());
+    if (board.empty) empty_->setText(QString::fromStdString(board.empty->body));
 
-        while (sections_->count()) delete sections_->takeAt(0);
-        std::map<std::string, PlotThreadCard*> kept;
-        for (const auto& section : board.sections) {
-            QLabel*& header = headers_[section.status];
-            if (!header) {
-                header = new QLabel(sections_->parentWidget());
-                header->setFont(Font::system(16, QFont::DemiBold));
-                setTextColor(header, currentPalette().ink);
-            }
-            header->setText(QString::fromStdString(section.label + " " + section.countLabel));
-            header->show();
-            if (sections_->count()) sections_->addSpacing(10);
-            sections_->addWidget(header);
-            for (const auto& thread : section.threads) {
-                PlotThreadCard* card = nullptr;
-                if (auto found = cards_.find(thread.id); found != cards_.end()) {
-                    card = found->second;
-                    cards_.erase(found);
-                    card->setCard(thread, board);
-                } else {
-                    const std::string id = thread.id;
-                    const std::string bookId = host_.book().id;
-                    PlotThreadCard::Actions actions;
-                    actions.saveTitle = host_.textSave(
-                        [id, bookId](PlanningView::Library& library, const std::string& text) {
-                            saveThreadText(library, bookId, id, text, true);
-                        });
-                    actions.saveDescription = host_.textSave(
-                        [id, bookId](PlanningView::Library& library, const std::string& text) {
-                            saveThreadText(library, bookId, id, text, false);
-                        });
-                    actions.setStatus = [this, id](quenbar::ThreadStatus status) {
-                        return host_.run([&](PlanningView::Library& library) { library.threadSetStatus(id, status); });
-                    };
-                    actions.setLinked = [this, id](const std::string& chapterId, bool linked) {
-                        return host_.run(
-                            [&](PlanningView::Library& library) { library.threadSetLinked(chapterId, id, linked); });
-                    };
-                    actions.remove = [this, id] { confirmDeletion(id); };
-                    card = new PlotThreadCard(host_.model(), thread, board, std::move(actions),
-                                              sections_->parentWidget());
-                }
-                card->show();
-                sections_->addWidget(card);
-                kept[thread.id] = card;
-            }
+    while (sections_->count()) delete sections_->takeAt(0);
+    std::map<std::string, PlotThreadCard*> kept;
+    for (const auto& section : board.sections) {
+        QLabel*& header = headers_[section.status];
+        if (!header) {
+            header = new QLabel(sections_->parentWidget());
+            header->setFont(Font::system(16, QFont::DemiBold));
+            setTextColor(header, currentPalette().ink);
         }
-        for (const auto& [id, gone] : cards_) {
-            gone->hide();
-            gone->deleteLater();
+        header->setText(QString::fromStdString(section.label + " " + section.countLabel));
+        header->show();
+        if (sections_->count()) sections_->addSpacing(10);
+        sections_->addWidget(header);
+        for (const auto& thread : section.threads) {
+            PlotThreadCard* card = nullptr;
+            if (auto found = cards_.find(thread.id); found != cards_.end()) {
+                card = found->second;
+                cards_.erase(found);
+                card->setCard(thread, board);
+            } else {
+                const std::string id = thread.id;
+                const std::string bookId = host_.book().id;
+                PlotThreadCard::Actions actions;
+                actions.saveTitle = host_.textSave(
+                    [id, bookId](PlanningView::Library& library, const std::string& text) {
+                        saveThreadText(library, bookId, id, text, true);
+                    });
+                actions.saveDescription = host_.textSave(
+                    [id, bookId](PlanningView::Library& library, const std::string& text) {
+                        saveThreadText(library, bookId, id, text, false);
+                    });
+                actions.setStatus = [this, id](quenbar::ThreadStatus status) {
+                    return host_.run([&](PlanningView::Library& library) { library.threadSetStatus(id, status); });
+                };
+                actions.setLinked = [this, id](const std::string& chapterId, bool linked) {
+                    return host_.run(
+                        [&](PlanningView::Library& library) { library.threadSetLinked(chapterId, id, linked); });
+                };
+                actions.remove = [this, id] { confirmDeletion(id); };
+                card = new PlotThreadCard(host_.model(), thread, board, std::move(actions),
+                                          sections_->parentWidget());
+            }
+            card->show();
+            sections_->addWidget(card);
+            kept[thread.id] = card;
         }
-        cards_ = std::move(kept);
-    } while (reloadAgain_);
-    reloading_ = false;
+    }
+    for (const auto& [id, gone] : cards_) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    cards_ = std::move(kept);
 }
 
 void PlotThreadsView::updateAddButton() { add_->setEnabled(!title_->text().trimmed().isEmpty()); }

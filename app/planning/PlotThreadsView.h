@@ -11,6 +11,8 @@
 
 #include <quenbar/records.h>
 
+#include "planning/Rereading.h"
+
 class DisclosureGroup;
 class PlanningView;
 class PlotThreadCard;
@@ -41,6 +43,7 @@ public:
     PlotThreadCard* card(const std::string& threadId) const;
 
 private:
+    void readOnce();
     void addThread();
     void updateAddButton();
     void confirmDeletion(const std::string& threadId);
@@ -58,6 +61,5 @@ private:
     QVBoxLayout* sections_ = nullptr;
     std::map<quenbar::ThreadStatus, QLabel*> headers_;
     std::map<std::string, PlotThreadCard*> cards_;
-    bool reloading_ = false;
-    bool reloadAgain_ = false;
+    Rereading rereading_;
 };

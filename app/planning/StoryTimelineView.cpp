@@ -74,16 +74,7 @@ QLabel* StoryTimelineView::groupLabel(const QString& text) {
 
 void StoryTimelineView::reload() {
     // Hiding a removed card commits its field, whose save reloads again.
-    if (reloading_) {
-        reloadAgain_ = true;
-        return;
-    }
-    reloading_ = true;
-    do {
-        reloadAgain_ = false;
-        readOnce();
-    } while (reloadAgain_);
-    reloading_ = false;
+    rereading_.run([this] { readOnce(); });
     restyle();
 }
 

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "planning/Rereading.h"
+
 class PlanField;
 class PlanningView;
 class QLabel;
@@ -46,6 +48,5 @@ private:
     std::map<std::string, Item> items_;
     std::map<QString, QLabel*> groups_;
     std::vector<QWidget*> shown_;
-    bool reloading_ = false;
-    bool reloadAgain_ = false;
+    Rereading rereading_;
 };
