@@ -58,6 +58,9 @@ const std::vector<Scene>& scenes() {
         {"outline-board-empty", "the outline board of a book without scenes", outlineBoardEmpty},
         {"story-timeline", "the story timeline: scenes grouped by story date, one unscheduled", storyTimeline},
         {"subplots", "the subplots: each tag with the scenes that carry it", subplots},
+        {"submission-tracker", "the submissions tracker: four queries at different stages, one answered",
+         submissionTracker},
+        {"submission-form", "the form of a new submission over the tracker, an agent typed in", submissionForm},
     };
     return table;
 }

@@ -71,3 +71,7 @@ QWidget& outlineBoard(Backstage& stage);
 QWidget& outlineBoardEmpty(Backstage& stage);
 QWidget& storyTimeline(Backstage& stage);
 QWidget& subplots(Backstage& stage);
+
+// submissions_scenes.cpp
+QWidget& submissionTracker(Backstage& stage);
+QWidget& submissionForm(Backstage& stage);
