@@ -74,10 +74,10 @@ TEST(CandidateFoldersTest, ReadsEnvironmentAndDropboxInfo) {
                         "\xEF\xBB\xBF{\"personal\": {\"path\": \"/d/one\", \"host\": 1},"
                         " \"business\": {\"path\": \"/d/two\"}, \"list\": [{\"path\": \"/d/three\"}]}");
     setenv("OneDrive", "   ", 1);
-    setenv("OneDriveCommercial", "/work/OneDrive - Co", 1);
+    setenv("OneDriveCommercial", "/d/OneDrive - Co", 1);
 
     const auto candidates = candidate_folders();
-    EXPECT_EQ(candidates.onedrive_folders, std::vector<std::string>{"/work/OneDrive - Co"});
+    EXPECT_EQ(candidates.onedrive_folders, std::vector<std::string>{"/d/OneDrive - Co"});
     EXPECT_EQ(candidates.dropbox_folders, (std::vector<std::string>{"/d/one", "/d/two", "/d/three"}));
     EXPECT_EQ(candidates.home_folder, home.dir().path().string());
     unsetenv("OneDrive");
