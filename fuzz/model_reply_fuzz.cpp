@@ -1,0 +1,21 @@
+// Replies of model services come off the network: reading them, and the local servers'
+// model lists, must take any bytes and fail only with the core's own refusal.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core_error.h"
+#include "writing_ai.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const auto provider = static_cast<quenbar::WritingProvider>(1 + data[0] % 5);
+    const std::string reply(reinterpret_cast<const char*>(data + 1), size - 1);
+    try {
+        quenbar::writing_ai::parse_model_reply(provider, reply);
+    } catch (const quenbar::CoreError&) {
+    }
+    quenbar::writing_ai::model_context_length(provider, "m", reply);
+    return 0;
+}
