@@ -1,0 +1,91 @@
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "analysis/mod.h"
+#include "analysis/report_detail.h"
+#include "localization.h"
+
+namespace quenbar::analysis {
+
+namespace {
+
+using localization::translate;
+
+void translate_optional(std::optional<std::string>& text) {
+    if (text) text = translate(*text);
+}
+
+// Bars whose row labels are the system's own words rather than chapter titles.
+bool labels_are_interface_text(const std::optional<std::string>& title) {
+    static constexpr std::array<std::string_view, 4> titles{"Vocabulary metrics", "Overall sensory balance",
+                                                            "Most common telling patterns",
+                                                            "Overall sentence length distribution"};
+    return title && std::find(titles.begin(), titles.end(), *title) != titles.end();
+}
+
+struct BlockTranslator {
+    void operator()(ReportBlock::note& note) {
+        translate_optional(note.title);
+        note.text = translate(note.text);
+    }
+    void operator()(ReportBlock::stats& stats) {
+        for (auto& card : stats.cards) {
+            card.value = translate(card.value);
+            card.label = translate(card.label);
+            translate_optional(card.detail);
+        }
+    }
+    void operator()(ReportBlock::bars& bars) {
+        const bool labels = labels_are_interface_text(bars.title);
+        translate_optional(bars.title);
+        translate_optional(bars.moreLabel);
+        for (auto& row : bars.rows) {
+            translate_optional(row.badge);
+            for (auto& sub : row.stats) sub.label = translate(sub.label);
+            if (row.detail) translate_report_detail(*row.detail);
+            if (labels) row.label = translate(row.label);
+        }
+    }
+    void operator()(ReportBlock::columns& columns) {
+        columns.title = translate(columns.title);
+        for (auto& column : columns.columns)
+            if (column.detail) translate_report_detail(*column.detail);
+    }
+    void operator()(ReportBlock::legend& legend) {
+        for (auto& item : legend.items) item.label = translate(item.label);
+    }
+    void operator()(ReportBlock::quotes& quotes) {
+        for (auto& card : quotes.cards) translate_optional(card.empty);
+    }
+    void operator()(ReportBlock::list& list) { translate_optional(list.emptyText); }
+    void operator()(ReportBlock::choice& choice) {
+        translate_optional(choice.label);
+        for (auto& option : choice.options) option.label = translate(option.label);
+    }
+    void operator()(ReportBlock::toggle& toggle) { toggle.label = translate(toggle.label); }
+    void operator()(ReportBlock::field& field) {
+        field.placeholder = translate(field.placeholder);
+        translate_optional(field.prefix);
+        translate_optional(field.suffix);
+    }
+    void operator()(ReportBlock::empty& empty) { empty.text = translate(empty.text); }
+    void operator()(ReportBlock::table& table) {
+        table.table.title = translate(table.table.title);
+        table.table.subtitle = translate(table.table.subtitle);
+        translate_optional(table.table.empty);
+        for (auto& column : table.table.columns) column.label = translate(column.label);
+    }
+};
+
+}  // namespace
+
+ToolReport translate_report(ToolReport report) {
+    translate_optional(report.title);
+    // The pacing subtitle is the book's own title.
+    if (report.surfaceId != "analysis:pacing") translate_optional(report.subtitle);
+    for (auto& block : report.blocks) std::visit(BlockTranslator{}, block.value);
+    return report;
+}
+
+}  // namespace quenbar::analysis
