@@ -15,6 +15,8 @@
 #include "export/markdown.h"
 #include "find.h"
 #include "help.h"
+#include "import/review.h"
+#include "import/source.h"
 #include "input_rules.h"
 #include "job_progress.h"
 #include "languages.h"
@@ -45,6 +47,7 @@
 #include "store/chapter_fields.h"
 #include "store/chapter_list.h"
 #include "store/chapters.h"
+#include "store/import_project.h"
 #include "store/library.h"
 #include "store/research_links.h"
 #include "store/library_home.h"
@@ -58,6 +61,7 @@
 namespace quenbar::objects {
 
 using BookLibrary = store::Library;
+using ImportDraft = import::ImportDraft;
 using InstanceLock = release::InstanceLock;
 using JobProgress = ::quenbar::JobProgress;
 
