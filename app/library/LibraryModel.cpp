@@ -112,12 +112,17 @@ void LibraryModel::reloadBooks() {
 
 void LibraryModel::reloadBody(Library& library) {
     auto home = library.booksHome(query_);
-    std::vector<quenbar::ProjectSummary> books;
     if (!query_.empty()) {
-        books = library.libraryProjects();
+        setBooks(library.libraryProjects());
+        setHome(std::move(home));
     } else {
-        for (const auto& card : home.cards) books.push_back(card.book);
+        showHome(std::move(home));
     }
+}
+
+void LibraryModel::showHome(quenbar::LibraryHome home) {
+    std::vector<quenbar::ProjectSummary> books;
+    for (const auto& card : home.cards) books.push_back(card.book);
     setBooks(std::move(books));
     setHome(std::move(home));
 }

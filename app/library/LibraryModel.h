@@ -210,6 +210,8 @@ private:
     }
     void readStoredBackupCheck();
     void reloadBody(Library& library);
+    // The books and home of an unfiltered home record.
+    void showHome(quenbar::LibraryHome home);
 
     std::shared_ptr<Library> library_;
     bool needsFirstRun_ = false;

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "library/LibraryModel.h"
+#include "library/LibraryOpening.h"
 
 namespace {
 
@@ -52,13 +53,17 @@ LibraryModel::LibraryModel(std::string databasePath, QSettings& defaults, std::o
       openDocument_(std::move(openDocument)) {
     readStoredBackupCheck();
 
+    std::optional<LibraryOpening::Opened> opened = LibraryOpening::take(databasePath_);
     try {
-        setLibrary(std::make_shared<Library>(databasePath_));
+        if (!opened) setLibrary(std::make_shared<Library>(databasePath_));
+        else if (opened->library) setLibrary(opened->library);
+        else std::rethrow_exception(opened->openError);
     } catch (const std::exception& error) {
         setAlert(openFailureMessage(error));
     }
     attachChapterList();
-    reloadBooks();
+    if (opened && opened->home) showHome(std::move(*opened->home));
+    else reloadBooks();
 
     const QVariant openBook = defaults_.value("openBookID");
     if (openBook.isValid()) {

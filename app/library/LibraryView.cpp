@@ -51,7 +51,7 @@ class BookGrid : public QWidget {
 public:
     static constexpr int minimumColumn = 280;
     static constexpr int spacing = 16;
-    static constexpr int eagerCards = 36;
+    static constexpr int eagerCards = 12;
     using MakeCard = std::function<QWidget*(const quenbar::BookCard&)>;
 
     // Keeps its own copy of the records: the model's may change before the rest are made.

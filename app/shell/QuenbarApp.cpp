@@ -8,9 +8,11 @@ int main(int argc, char* argv[]) {
     const StartupOptions options = StartupOptions::parse(arguments);
     if (options.mode == StartupOptions::Mode::measurementNoArgument) return 2;
 
+    // The library opens while the toolkit starts.
+    QuenbarApp::Start start = QuenbarApp::prepare(options);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenbar"));
     QApplication::setDesktopFileName(QStringLiteral("quenbar"));
     QApplication::setStyle(QStringLiteral("Fusion"));
-    return QuenbarApp::launch(options);
+    return QuenbarApp::launch(options, std::move(start));
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include <quenbar/bindings.h>
 #include <quenbar/records.h>
 
 #include "shell/AlertPresenter.h"
@@ -23,9 +24,17 @@ class Theme;
 
 class QuenbarApp : public QObject {
 public:
-    // Everything between the program entry and the end of the event loop; the exit status.
+    // What is done before the toolkit starts: the interface language chosen, the
+    // instance lock taken and the library's opening begun beside the toolkit's.
+    struct Start {
+        std::unique_ptr<quenbar::bindings::InstanceLock> lock;  // absent: lockError says why
+        QString lockError;
+    };
+    static Start prepare(const StartupOptions& options);
+
+    // Everything from there to the end of the event loop; the exit status.
     // Needs the QApplication to exist; no widget is made before the language is fixed.
-    static int launch(const StartupOptions& options);
+    static int launch(const StartupOptions& options, Start start);
 
     // The one preferences store of the process.
     static QSettings& preferences();
@@ -33,6 +42,8 @@ public:
     // Fixes the interface language from the library's stored setting, for the core's
     // texts and the platform's own; returns the language in effect.
     static QString fixInterfaceLanguage(const std::string& libraryPath);
+    // The core's half of that, which needs no toolkit.
+    static QString chooseInterfaceLanguage(const std::string& libraryPath);
 
     // The alert shown when the instance lock cannot be taken.
     static Alert lockAlert(const QString& errorMessage, const quenbar::Notice& lockTexts);

@@ -7,6 +7,7 @@
 #include <quenbar/bindings.h>
 
 #include "library/LibraryModel.h"
+#include "library/LibraryOpening.h"
 #include "shell/ExitWhenMapped.h"
 #include "shell/MainWindow.h"
 #include "shell/Preferences.h"
@@ -34,15 +35,20 @@ void usePlatformLanguage(const QString& language) {
 
 QSettings& QuenbarApp::preferences() { return preferences::shared(); }
 
-QString QuenbarApp::fixInterfaceLanguage(const std::string& libraryPath) {
+QString QuenbarApp::chooseInterfaceLanguage(const std::string& libraryPath) {
     const quenbar::LaunchSettings stored = quenbar::bindings::readLaunchSettings(libraryPath);
     const std::string language = quenbar::bindings::bestInterfaceLanguage(stored.interfaceLanguage, preferredLanguages());
     quenbar::bindings::setInterfaceLanguage(language);
     LaunchValues& values = LaunchValues::current();
     values.language = QString::fromStdString(language);
     values.launchLanguageSetting = QString::fromStdString(stored.interfaceLanguage);
-    usePlatformLanguage(values.language);
     return values.language;
+}
+
+QString QuenbarApp::fixInterfaceLanguage(const std::string& libraryPath) {
+    const QString language = chooseInterfaceLanguage(libraryPath);
+    usePlatformLanguage(language);
+    return language;
 }
 
 Alert QuenbarApp::lockAlert(const QString& errorMessage, const quenbar::Notice& lockTexts) {
@@ -53,7 +59,24 @@ Alert QuenbarApp::lockAlert(const QString& errorMessage, const quenbar::Notice& 
     return Alert{title, errorMessage, {AlertButton{uiText("Close"), AlertButton::Role::normal, {}}}, std::nullopt, {}};
 }
 
-int QuenbarApp::launch(const StartupOptions& options) {
+QuenbarApp::Start QuenbarApp::prepare(const StartupOptions& options) {
+    Start start;
+    if (options.mode != StartupOptions::Mode::app) return start;
+    const std::string path = LibraryModel::defaultDatabasePath();
+    chooseInterfaceLanguage(path);
+    try {
+        start.lock = std::make_unique<quenbar::bindings::InstanceLock>(
+            options.relaunched ? quenbar::bindings::InstanceLock::acquireWaiting(path)
+                               : quenbar::bindings::InstanceLock::acquire(path));
+    } catch (const std::exception& error) {
+        start.lockError = QString::fromUtf8(error.what());
+        return start;
+    }
+    LibraryOpening::start(path);
+    return start;
+}
+
+int QuenbarApp::launch(const StartupOptions& options, Start start) {
     switch (options.mode) {
         case StartupOptions::Mode::measurementNoArgument: return 2;
         case StartupOptions::Mode::measurement:
@@ -63,16 +86,9 @@ int QuenbarApp::launch(const StartupOptions& options) {
         case StartupOptions::Mode::app: break;
     }
 
-    const std::string path = LibraryModel::defaultDatabasePath();
-    fixInterfaceLanguage(path);
-
-    std::unique_ptr<quenbar::bindings::InstanceLock> lock;
-    try {
-        lock = std::make_unique<quenbar::bindings::InstanceLock>(
-            options.relaunched ? quenbar::bindings::InstanceLock::acquireWaiting(path)
-                               : quenbar::bindings::InstanceLock::acquire(path));
-    } catch (const std::exception& error) {
-        const Alert alert = lockAlert(QString::fromUtf8(error.what()), quenbar::bindings::instanceLockMessage());
+    usePlatformLanguage(LaunchValues::current().language);
+    if (!start.lock) {
+        const Alert alert = lockAlert(start.lockError, quenbar::bindings::instanceLockMessage());
         AlertPresenter::shared().run(alert);
         // Not 0: whoever started this copy learns that it did not open.
         return 1;

@@ -13,7 +13,8 @@ private slots:
         ChapterRowTitle label;
         label.setFont(Font::system(13));
         label.setText(title);
-        const int full = QFontMetrics(label.font()).horizontalAdvance(title);
+        // Fonts with fractional advances need the next whole pixel to fit.
+        const int full = qCeil(QFontMetricsF(label.font()).horizontalAdvance(title));
         const struct {
             int width;
             bool elided;

@@ -97,6 +97,9 @@ std::shared_ptr<Library> open_library(const std::string& path) {
     read_one(*connection, "PRAGMA journal_mode=WAL", {}, [](const Row&) { return 0; });
     connection->execute_batch("PRAGMA synchronous=NORMAL");
     connection->execute_batch("PRAGMA foreign_keys=ON");
+    // Reads through a mapping skip a copy per page; totals stored after long chapter texts
+    // walk every overflow page, which otherwise dominates opening a large library.
+    connection->execute_batch("PRAGMA mmap_size=268435456");
 
     upgrade_schema(*connection, in_memory ? std::nullopt : std::optional<std::string>(path));
 
