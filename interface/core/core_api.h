@@ -2,6 +2,7 @@
 // What the generated entries reach in the core: the type behind each object
 // handle, and the headers of the core functions that entries call.
 
+#include "analysis/mod.h"
 #include "backup/backup_files.h"
 #include "backup/panel.h"
 #include "backup/restore.h"
