@@ -111,7 +111,14 @@ void library_rename_chapter(Library& library, const std::string& chapter_id, con
     const auto chapter = chapter_summary(connection, chapter_id);
     Transaction transaction(connection, Transaction::Kind::Deferred);
     const int64_t now = now_ms();
-    if (name != chapter.title) rename_in_trackers(connection, chapter.projectId, chapter.title, name, now);
+    // Trackers name chapters by title: while another chapter keeps the old title, the
+    // references may be meant for it and stay as they are.
+    const bool title_shared =
+        read_one(connection, "SELECT EXISTS(SELECT 1 FROM chapter WHERE project_id=?1 AND title=?2 AND id!=?3)",
+                 {chapter.projectId, chapter.title, chapter_id}, [](const Row& row) { return row.flag(0); })
+            .value_or(false);
+    if (name != chapter.title && !title_shared)
+        rename_in_trackers(connection, chapter.projectId, chapter.title, name, now);
     execute(connection, "UPDATE chapter SET title = ?2, updated_at = ?3 WHERE id = ?1", {chapter_id, name, now});
     touch_project(connection, chapter.projectId, now);
     transaction.commit();

@@ -147,6 +147,8 @@ Statement& Statement::bind(const std::vector<Param>& params) {
             rc = sqlite3_bind_null(stmt_, i + 1);
         } else if (const auto* number = std::get_if<int64_t>(&value)) {
             rc = sqlite3_bind_int64(stmt_, i + 1, *number);
+        } else if (const auto* real = std::get_if<double>(&value)) {
+            rc = sqlite3_bind_double(stmt_, i + 1, *real);
         } else if (const auto* text = std::get_if<std::string>(&value)) {
             rc = sqlite3_bind_text64(stmt_, i + 1, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         } else {

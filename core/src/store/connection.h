@@ -65,6 +65,7 @@ public:
     Param(int64_t number) : value_(number) {}
     // Unsigned values keep their 64 bits.
     Param(uint64_t number) : value_(static_cast<int64_t>(number)) {}
+    Param(double number) : value_(number) {}
     template <class T>
     Param(const std::optional<T>& value) {
         if (value) *this = Param(*value);
@@ -76,10 +77,10 @@ public:
         return param;
     }
 
-    const std::variant<std::monostate, int64_t, std::string, std::string_view>& value() const { return value_; }
+    const std::variant<std::monostate, int64_t, std::string, std::string_view, double>& value() const { return value_; }
 
 private:
-    std::variant<std::monostate, int64_t, std::string, std::string_view> value_;
+    std::variant<std::monostate, int64_t, std::string, std::string_view, double> value_;
 };
 
 // A prepared statement on one connection. Column readers fail the whole read with
