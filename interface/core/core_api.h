@@ -2,6 +2,7 @@
 // What the generated entries reach in the core: the type behind each object
 // handle, and the headers of the core functions that entries call.
 
+#include "ai_reports/catalog.h"
 #include "analysis/mod.h"
 #include "backup/backup_files.h"
 #include "backup/panel.h"
@@ -61,6 +62,7 @@
 #include "threads.h"
 #include "tool_grid.h"
 #include "updates.h"
+#include "writing_ai.h"
 
 namespace quenbar::objects {
 
