@@ -2,12 +2,16 @@
 // What the generated entries reach in the core: the type behind each object
 // handle, and the headers of the core functions that entries call.
 
+#include "ai_reports/catalog.h"
+#include "analysis/mod.h"
 #include "backup/backup_files.h"
 #include "backup/panel.h"
 #include "backup/restore.h"
 #include "backup/settings.h"
 #include "bible.h"
 #include "bible_lists.h"
+#include "canvas.h"
+#include "chapter_trackers.h"
 #include "comments.h"
 #include "count_table_books.h"
 #include "document.h"
@@ -43,6 +47,7 @@
 #include "save_status.h"
 #include "screens.h"
 #include "shortcuts.h"
+#include "story_trackers.h"
 #include "store/book_view.h"
 #include "store/books.h"
 #include "store/chapter_fields.h"
@@ -58,6 +63,7 @@
 #include "threads.h"
 #include "tool_grid.h"
 #include "updates.h"
+#include "writing_ai.h"
 
 namespace quenbar::objects {
 
