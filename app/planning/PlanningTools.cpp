@@ -3,6 +3,8 @@
 #include <map>
 
 #include "planning/ChapterMatrixTool.h"
+#include "planning/CharacterAppearancesTool.h"
+#include "planning/CountTableTool.h"
 #include "planning/PlanningView.h"
 #include "planning/ThreeActsTool.h"
 
@@ -12,6 +14,19 @@ const std::map<std::string, PlanningScreenMaker>& toolTable() {
     static const std::map<std::string, PlanningScreenMaker> table{
         {"outline:matrix", [](PlanningView& host) -> QWidget* { return new ChapterMatrixTool(host); }},
         {"outline:three-act", [](PlanningView& host) -> QWidget* { return new ThreeActsTool(host); }},
+        {"characters:screentime",
+         [](PlanningView& host) -> QWidget* {
+             return new CountTableTool(host, [](auto& library, const std::string& book) {
+                 return library.countTableScreenTime(book, std::nullopt);
+             });
+         }},
+        {"outline:length-balance",
+         [](PlanningView& host) -> QWidget* {
+             return new CountTableTool(host, [](auto& library, const std::string& book) {
+                 return library.countTableChapterLengths(book, std::nullopt);
+             });
+         }},
+        {"characters:arcs", [](PlanningView& host) -> QWidget* { return new CharacterAppearancesTool(host); }},
     };
     return table;
 }
