@@ -309,9 +309,14 @@ std::vector<ReportBlock> metrics_report(std::string_view name, const std::vector
     const auto route = std::find_if(std::begin(routes), std::end(routes), [&](const Route& r) { return r.name == name; });
     if (route == std::end(routes)) throw std::logic_error("catalog routes non-report tools before analysis");
 
-    std::vector<AnalysisChapter> with_words;
-    for (const auto& chapter : chapters)
-        if (chapter.word_count != 0) with_words.push_back(chapter);
+    // Copies are made only when some chapter has to be left out.
+    const bool all_have_words =
+        std::all_of(chapters.begin(), chapters.end(), [](const AnalysisChapter& c) { return c.word_count != 0; });
+    std::vector<AnalysisChapter> filtered;
+    if (!all_have_words)
+        for (const auto& chapter : chapters)
+            if (chapter.word_count != 0) filtered.push_back(chapter);
+    const auto& with_words = all_have_words ? chapters : filtered;
     if (with_words.empty()) return {empty_block(std::string(route->empty))};
 
     if (name == "lines" || name == "opening-lines") return lines_report(name, with_words, inputs);
