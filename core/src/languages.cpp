@@ -159,4 +159,11 @@ std::optional<std::string> script_language(std::string_view text) {
     return std::nullopt;
 }
 
+bool is_right_to_left(std::string_view tag) {
+    const std::string primary = ascii_lower(primary_subtag(tag));
+    for (std::string_view rtl : {"ar", "dv", "fa", "he", "ku", "ps", "sd", "ur", "yi"})
+        if (primary == rtl) return true;
+    return false;
+}
+
 }  // namespace quenbar::languages

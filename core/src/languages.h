@@ -27,5 +27,7 @@ std::vector<LanguageChoice> language_picker_choices(LanguagePicker picker, std::
 std::string default_manuscript_language(std::string_view tag);
 // The manuscript language whose script the text uses; Latin scripts are never guessed.
 std::optional<std::string> script_language(std::string_view text);
+// Whether the tag's primary language is written right to left.
+bool is_right_to_left(std::string_view tag);
 
 }  // namespace quenbar::languages

@@ -16,6 +16,8 @@
 #include "count_table_books.h"
 #include "document.h"
 #include "editor_text.h"
+#include "export/export_file.h"
+#include "export/format_info.h"
 #include "export/markdown.h"
 #include "find.h"
 #include "help.h"

@@ -1,0 +1,23 @@
+#include "export/export_text.h"
+
+#include "core_error.h"
+#include "export/docx_book.h"
+#include "export/epub_writer.h"
+#include "export/html_writer.h"
+#include "export/markdown_writer.h"
+#include "export/writer_steps.h"
+
+namespace quenbar::export_ {
+
+void export_text(JobProgress& progress, ExportFormat format, const ExportBook& book, OutputFile& file) {
+    check_cancelled(progress);
+    switch (format) {
+    case ExportFormat::markdown: return write_markdown(progress, book, file);
+    case ExportFormat::html: return write_html(progress, book, file);
+    case ExportFormat::epub: return write_epub(progress, book, file);
+    case ExportFormat::docx: return write_docx(progress, book, file);
+    case ExportFormat::pdf: throw CoreError::io("Could not finish the PDF (no PDF engine yet).");
+    }
+}
+
+}  // namespace quenbar::export_
