@@ -1,0 +1,14 @@
+#pragma once
+// One request in flight: what it was asked, the configuration it started with, and the
+// network exchange it waits for.
+
+#include "writing_ai/WritingConnection.h"
+
+struct WritingConnection::Running {
+    WritingRequest request;
+    WritingConfiguration snapshot;
+    Done done;
+    bool cancelled = false;
+    // The ModelHttp exchange in flight, if any.
+    quint64 exchange = 0;
+};
