@@ -216,13 +216,6 @@ void ProseTextView::standardInsert(const QString& text, std::optional<Range> rep
     setTextCursor(cursor);
 }
 
-bool ProseTextView::canInsertFromMimeData(const QMimeData* source) const { return source->hasText(); }
-
-// Text from elsewhere arrives as if typed, so nothing foreign enters the chapter's form.
-void ProseTextView::insertFromMimeData(const QMimeData* source) {
-    if (source->hasText()) insertText(source->text());
-}
-
 const std::vector<ParagraphStyle>& ProseTextView::paragraphStyles() const {
     if (!styles_) {
         std::vector<BlockInfo> infos;

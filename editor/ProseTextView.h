@@ -62,6 +62,10 @@ public:
 
     // Typing, as the keyboard, the app and accepted suggestions reach it.
     void insertText(const QString& text, std::optional<Range> replacement = std::nullopt);
+    // Inserts blocks at the selection, the first joined to the paragraph at the caret
+    // and the last to the rest of it, after the core's paste conversion.
+    void pasteBlocks(const std::vector<DocBlock>& blocks);
+    void pasteAsPlainText();
     void insertLineBreak();
     void handleReturn();
     void deleteBackward();
@@ -128,6 +132,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     // One undoable step: the operations run inside one edit block; nested steps join the outer one.
@@ -135,6 +140,9 @@ private:
     void select(int location, int length = 0);
     void removeKeepingParagraphs(QTextCursor& cursor, int from, int to);
     void standardInsert(const QString& text, std::optional<Range> replacement);
+    Document selectedDocument() const;
+    void linkSelection(Range range, const std::string& href);
+    void linkTypedAddress();
     bool hasMarkedText() const;
 
     bool applyInputRules(const QString& typed, int caret, const Paragraph& paragraph);

@@ -63,6 +63,7 @@ void ProseTextView::insertText(const QString& text, std::optional<Range> replace
         if (applyInputRules(text, range.location, paragraph)) return;
     }
     standardInsert(text, replacement);
+    if (!text.isEmpty() && text.back().isSpace()) linkTypedAddress();
 }
 
 // A line break is plain typing: it never completes a typing shortcut.
