@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,73 @@ TEST_F(LibraryAnalysisTest, WordCloudTableCopiesAndSavesItsCsv) {
     for (const auto& row : table.rows) expected += "|" + row.at(0) + ";" + row.at(1) + ";" + row.at(2);
     EXPECT_EQ(output, expected + "\n");
     EXPECT_EQ(table.rows.at(0).at(0), "wandering");
+}
+
+std::string repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// One figure of a report, as the screen would show it.
+using Pick = std::function<std::string(const ToolReport&)>;
+
+Pick cell(std::size_t row, std::size_t column) {
+    return [=](const ToolReport& r) { return block<ReportBlock::table>(r, 0).table.rows.at(row).at(column); };
+}
+Pick row_value(std::size_t index, std::size_t row) {
+    return [=](const ToolReport& r) { return block<ReportBlock::bars>(r, index).rows.at(row).value; };
+}
+Pick card(std::size_t index, std::size_t card) {
+    return [=](const ToolReport& r) { return block<ReportBlock::stats>(r, index).cards.at(card).value; };
+}
+Pick column_line(std::size_t index, std::size_t line) {
+    return [=](const ToolReport& r) {
+        return block<ReportBlock::columns>(r, index).columns.at(0).detail->lines.at(line).text;
+    };
+}
+
+TEST_F(LibraryAnalysisTest, EdgeCasesOfEachAnalysis) {
+    struct Case {
+        const char* what;
+        const char* tool;
+        std::string text;
+        std::vector<ToolInput> inputs;
+        Pick pick;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"49 words are too short", "analysis:readability", repeat("word ", 48) + "end.", {}, row_value(1, 0),
+         "Too short to analyze"},
+        {"50 words are read", "analysis:readability", repeat("word ", 49) + "end.", {}, row_value(1, 0), "50w"},
+        {"a fast share of 60 is fast", "analysis:velocity", "He ran. He ran. He ran. Calm. Calm.", {}, cell(0, 1), "Fast"},
+        {"a fast share of 30 is medium", "analysis:velocity", "He ran. He ran. He ran. " + repeat("Calm. ", 7), {},
+         cell(0, 1), "Medium"},
+        {"a dialogue share of 25 is balanced", "analysis:dialogue", "\"One\" two three four.", {}, card(0, 2),
+         "Balanced"},
+        {"an empty quotation is prose", "analysis:dialogue", "He said \"\" twice.", {}, card(0, 0), "0%"},
+        {"mixed marks make a quotation", "analysis:dialogue", "\u201COne two\" three four.", {}, card(0, 0), "50%"},
+        {"a quotation over 2000 units is none", "analysis:dialogue", "\"" + repeat("a", 2001) + "\" b.", {},
+         card(0, 0), "0%"},
+        {"anaphora keeps the opening word", "analysis:rhetorical", "She ran away fast. She hid in the barn.",
+         {{"device", "anaphora"}}, column_line(1, 0), "\"She \u2026\" repeated"},
+        {"an alliteration is the run as written", "analysis:rhetorical", "Big bold Bears came.",
+         {{"device", "alliterations"}}, column_line(1, 0), "\"Big bold Bears\""},
+        {"a metaphor needs a concrete noun", "analysis:rhetorical", "Time is a river. Life is a journey.",
+         {{"device", "metaphors"}}, column_line(1, 0), "\"Time is a river\""},
+        {"no simile is counted in the plural", "analysis:rhetorical", "Plain words only.", {}, column_line(1, 0),
+         "0 similes detected"},
+        {"under a minute", "analysis:reading-time", repeat("word ", 237), {}, card(2, 0), "< 1 min"},
+        {"a typed speed wins", "analysis:reading-time", repeat("word ", 300), {{"custom", "100"}, {"wpm", "350"}},
+         card(2, 0), "3 min"},
+        {"the filler step counts in table order", "analysis:filler-words",
+         "very just very just really kind of everyday adjust", {}, cell(0, 3), "just (2), very (2), really (1)"},
+        {"filler phrases are whole words", "analysis:filler-words", "unkind ofx sort of", {}, cell(0, 2), "1"},
+    };
+    for (const Case& c : cases) {
+        const std::string id = book({c.text});
+        EXPECT_EQ(c.pick(run(id, c.tool, c.inputs)), c.expected) << c.what;
+    }
 }
 
 TEST_F(LibraryAnalysisTest, EveryLocalToolDrawsOnTheSampleBook) {
