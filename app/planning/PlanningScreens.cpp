@@ -3,6 +3,7 @@
 #include <map>
 
 #include "planning/OutlineBoardView.h"
+#include "planning/PlanningCanvas.h"
 #include "planning/PlanningTools.h"
 #include "planning/PlanningView.h"
 #include "planning/PlotThreadsView.h"
@@ -17,6 +18,8 @@ const std::map<std::string, PlanningScreenMaker>& screenTable() {
     static const std::map<std::string, PlanningScreenMaker> table{
         {"outline:plot-threads", [](PlanningView& host) -> QWidget* { return new PlotThreadsView(host); }},
         {"outline:board", [](PlanningView& host) -> QWidget* { return new OutlineBoardView(host); }},
+        {"outline:canvas", [](PlanningView& host) -> QWidget* { return new PlanningCanvas(host, false); }},
+        {"characters:relationships", [](PlanningView& host) -> QWidget* { return new PlanningCanvas(host, true); }},
         {"outline:timeline", [](PlanningView& host) -> QWidget* { return new StoryTimelineView(host); }},
         {"outline:subplots", [](PlanningView& host) -> QWidget* { return new SubplotsView(host); }},
         {"publishing:publishing", [](PlanningView& host) -> QWidget* { return new SubmissionTrackerView(host); }},

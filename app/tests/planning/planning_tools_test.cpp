@@ -26,7 +26,7 @@ private slots:
         QTest::newRow("matrix") << "outline:matrix" << true;
         QTest::newRow("other case") << "Outline:Matrix" << false;
         QTest::newRow("trailing space") << "outline:matrix " << false;
-        QTest::newRow("tool not built") << "outline:mood" << false;
+        QTest::newRow("tool not built") << "outline:red-herrings" << false;
         QTest::newRow("board is no tool") << "outline:board" << false;
     }
     void onlyExactIdsOfBuiltToolsHaveATool() {
