@@ -112,7 +112,6 @@ TEST_F(ExportFile, RefusalsWriteNothing) {
                   "Choose a different file. This one belongs to the open library.");
     EXPECT_EQ(failure([&] { run(empty, out); }), "No chapters with content to export");
     EXPECT_EQ(failure([&] { run("gone", out); }), "That book isn't in your library anymore.");
-    EXPECT_EQ(failure([&] { run(book, out, ExportFormat::pdf); }), "Could not finish the PDF (no PDF engine yet).");
 
     EXPECT_EQ(read_file(out), "old");
     EXPECT_FALSE(std::filesystem::exists(out + ".partial"));

@@ -1,10 +1,10 @@
 #include "export/export_text.h"
 
-#include "core_error.h"
 #include "export/docx_book.h"
 #include "export/epub_writer.h"
 #include "export/html_writer.h"
 #include "export/markdown_writer.h"
+#include "export/pdf_book.h"
 #include "export/writer_steps.h"
 
 namespace quenbar::export_ {
@@ -16,7 +16,7 @@ void export_text(JobProgress& progress, ExportFormat format, const ExportBook& b
     case ExportFormat::html: return write_html(progress, book, file);
     case ExportFormat::epub: return write_epub(progress, book, file);
     case ExportFormat::docx: return write_docx(progress, book, file);
-    case ExportFormat::pdf: throw CoreError::io("Could not finish the PDF (no PDF engine yet).");
+    case ExportFormat::pdf: return pdf::write_book(book, progress, file);
     }
 }
 
