@@ -435,4 +435,15 @@ private:
 
     std::map<uint64_t, std::function<bool()>> pendingTexts_;
     uint64_t nextPendingText_ = 0;
+
+    // ---- The story-bible entry that other screens ask the plan stage to open.
+public:
+    const std::optional<std::string>& planningEntry() const { return planningEntry_; }
+    void setPlanningEntry(std::optional<std::string> value);
+
+signals:
+    void planningEntryChanged();
+
+private:
+    std::optional<std::string> planningEntry_;
 };

@@ -7,6 +7,7 @@
 
 #include <quenbar/bindings.h>
 
+#include "bible/PlanningDockView.h"
 #include "controls/ButtonStyles.h"
 #include "draft/DraftSidePanel.h"
 #include "theme/Font.h"
@@ -71,8 +72,8 @@ SidePanel::SidePanel(quenbar::RailPanel panel, QWidget* parent)
 }
 
 SidePanel::SidePanel(quenbar::RailPanel panel, LibraryModel& model, QWidget* parent) : SidePanel(panel, parent) {
-    if (panel != quenbar::RailPanel::outline && panel != quenbar::RailPanel::bible)
-        setContent(new DraftSidePanel(model, panel));
+    if (PlanningDockView::offers(panel)) setContent(new PlanningDockView(model, panel));
+    else setContent(new DraftSidePanel(model, panel));
 }
 
 void SidePanel::setContent(QWidget* content) {

@@ -18,7 +18,7 @@ public:
     static constexpr int panelWidth = 280;
 
     explicit SidePanel(quenbar::RailPanel panel, QWidget* parent = nullptr);
-    // With the draft's own content for every panel but the planning ones.
+    // With the planning dock for the outline and story-bible panels, the draft's own content for the others.
     SidePanel(quenbar::RailPanel panel, LibraryModel& model, QWidget* parent = nullptr);
 
     quenbar::RailPanel panel() const { return panel_; }

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "bible/StoryBibleView.h"
 #include "planning/OutlineBoardView.h"
 #include "planning/PlanningCanvas.h"
 #include "planning/PlanningTools.h"
@@ -18,6 +19,7 @@ const std::map<std::string, PlanningScreenMaker>& screenTable() {
     static const std::map<std::string, PlanningScreenMaker> table{
         {"outline:plot-threads", [](PlanningView& host) -> QWidget* { return new PlotThreadsView(host); }},
         {"outline:board", [](PlanningView& host) -> QWidget* { return new OutlineBoardView(host); }},
+        {"story-bible:", [](PlanningView& host) -> QWidget* { return new StoryBibleView(host); }},
         {"outline:canvas", [](PlanningView& host) -> QWidget* { return new PlanningCanvas(host, false); }},
         {"characters:relationships", [](PlanningView& host) -> QWidget* { return new PlanningCanvas(host, true); }},
         {"outline:timeline", [](PlanningView& host) -> QWidget* { return new StoryTimelineView(host); }},

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "workspace/ChapterCelebrationSheet.h"
+#include "bible/PlanningDockView.h"
 #include "draft/DraftSidePanel.h"
 #include "library/LibraryModel.h"
 #include "workspace/ScreenContent.h"
@@ -77,7 +78,7 @@ void BookView::refreshScreens() {
 void BookView::refreshPanels() {
     std::vector<quenbar::RailPanel> rail;
     for (quenbar::RailPanel panel : model_.currentLayout().rail)
-        if (DraftSidePanel::offers(panel)) rail.push_back(panel);
+        if (DraftSidePanel::offers(panel) || PlanningDockView::offers(panel)) rail.push_back(panel);
     const bool shown = !focusWriting() && !rail.empty();
     toolRail_->setVisible(shown);
     toolRail_->setRail(rail);
