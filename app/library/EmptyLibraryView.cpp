@@ -52,6 +52,11 @@ EmptyLibraryView::EmptyLibraryView(LibraryModel& model, QWidget* parent) : QWidg
     column->addSpacing(4);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
+    auto* importBook = new StyledButton(ButtonKind::primary, copy(quenbar::CopyKey::importManuscript), this);
+    importBook->setObjectName(QStringLiteral("importManuscript"));
+    importBook->setIcon(icons::icon(QStringLiteral("square.and.arrow.down"), importBook->currentLook().label, 14));
+    connect(importBook, &StyledButton::clicked, this, [&model] { model.setShowImporter(true); });
+    buttons->addWidget(importBook);
     auto* newBook = new StyledButton(ButtonKind::secondary, copy(quenbar::CopyKey::newProjectButton), this);
     newBook->setObjectName(QStringLiteral("newProject"));
     connect(newBook, &StyledButton::clicked, this,

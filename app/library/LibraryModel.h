@@ -178,6 +178,11 @@ public:
     void setRestoring(bool value);
     bool importing() const { return importing_; }
     void setImporting(bool value);
+    bool showImporter() const { return showImporter_; }
+    void setShowImporter(bool value);
+    // Makes a book of a reviewed import draft on a worker; `done` hears whether one was made.
+    void finishImport(std::shared_ptr<quenbar::bindings::ImportDraft> draft, std::string title, std::string language,
+                      std::function<void(bool)> done);
 
 signals:
     void libraryChanged();
@@ -199,6 +204,7 @@ signals:
     void checkingLocalBackupsChanged();
     void restoringChanged();
     void importingChanged();
+    void showImporterChanged();
 
 private:
     template <class T>
@@ -240,6 +246,7 @@ private:
     QUuid backupCheck_ = QUuid::createUuid();
     bool restoring_ = false;
     bool importing_ = false;
+    bool showImporter_ = false;
 
     SaveDocument saveDocument_;
     OpenDocument openDocument_;

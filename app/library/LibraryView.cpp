@@ -236,6 +236,11 @@ QWidget* LibraryView::header() {
         connect(newBook, &StyledButton::clicked, this,
                 [this] { model_.setBookForm(LibraryModel::BookForm::newBook()); });
         row->addWidget(newBook, 0, Qt::AlignBottom);
+        auto* importBook = new StyledButton(ButtonKind::primary, copy(quenbar::CopyKey::importManuscript), header);
+        importBook->setObjectName(QStringLiteral("quenbar-tour-import-manuscript"));
+        importBook->setIcon(icons::icon(QStringLiteral("square.and.arrow.down"), importBook->currentLook().label, 14));
+        connect(importBook, &StyledButton::clicked, this, [this] { model_.setShowImporter(true); });
+        row->addWidget(importBook, 0, Qt::AlignBottom);
     }
     return header;
 }

@@ -16,6 +16,7 @@
 #include "controls/NavTab.h"
 #include "navigation/WorkspaceHeader.h"
 #include "navigation/WorkspaceSwitch.h"
+#include "transfer/ImportSheetPresenter.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ ContentView::ContentView(LibraryModel& model, Theme& theme, AlertPresenter& aler
     });
     connect(&model_, &LibraryModel::bookFormChanged, this,
             [this] { QTimer::singleShot(0, this, &ContentView::presentBookForm); });
+    new ImportSheetPresenter(model_, this);
     if (model_.alert()) {
         waitingAlerts_.append(text(*model_.alert()));
         QTimer::singleShot(0, this, &ContentView::presentWaiting);
@@ -156,6 +158,9 @@ BookFormHost ContentView::bookFormHost() {
         return text(*m->alert());
     };
     host.books = [m] { return m ? m->books() : std::vector<quenbar::ProjectSummary>{}; };
+    host.showImporter = [m] {
+        if (m) m->setShowImporter(true);
+    };
     host.presentDeleteBook = [m](const quenbar::ProjectSummary& book) {
         if (m) m->presentDialog(LibraryModel::DeleteBook{book});
     };

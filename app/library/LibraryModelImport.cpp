@@ -1,0 +1,35 @@
+// The import sheet's request and the book made of a reviewed import draft.
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "library/LibraryModel.h"
+
+void LibraryModel::setShowImporter(bool value) { store(showImporter_, value, &LibraryModel::showImporterChanged); }
+
+void LibraryModel::finishImport(std::shared_ptr<quenbar::bindings::ImportDraft> draft, std::string title,
+                                std::string language, std::function<void(bool)> done) {
+    // One sample book or import at a time.
+    if (!library_ || importing_ || !draft || !leaveChapterOrAlert()) {
+        done(false);
+        return;
+    }
+    setImporting(true);
+    using Result = std::variant<quenbar::ImportResult, std::string>;
+    QtConcurrent::run([library = library_, draft, book = quenbar::NewBook{std::move(title), std::move(language)}]() -> Result {
+        try {
+            return library->importCreateBook(*draft, book);
+        } catch (const std::exception& error) {
+            return errorMessage(error);
+        }
+    }).then(this, [this, done = std::move(done)](const Result& result) {
+        setImporting(false);
+        if (const auto* message = std::get_if<std::string>(&result)) {
+            setAlert(*message);
+            done(false);
+            return;
+        }
+        reloadBooks();
+        selectBook(std::get<quenbar::ImportResult>(result).project.id);
+        done(true);
+    });
+}
