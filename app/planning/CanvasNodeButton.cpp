@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 
 #include "text/UiText.h"
+#include "theme/Theme.h"
 
 namespace {
 
@@ -27,11 +28,15 @@ CanvasNodeButton::CanvasNodeButton(std::string id, QWidget* parent) : QPushButto
 void CanvasNodeButton::setLook(const QString& title, const QColor& tint, bool chosen) {
     setText(title);
     setAccessibleName(title);
-    const QColor edge = tint;
+    // An opaque fill, so the lines beneath stop at the node's edge.
+    const QColor base = currentPalette().surface;
+    const double share = chosen ? 0.24 : 0.12;
+    const QColor fill = QColor::fromRgbF(base.redF() + (tint.redF() - base.redF()) * share,
+                                         base.greenF() + (tint.greenF() - base.greenF()) * share,
+                                         base.blueF() + (tint.blueF() - base.blueF()) * share);
     setStyleSheet(QStringLiteral("QPushButton { color: %1; border: %2px solid %1; border-radius: 8px; padding: 4px 10px;"
                                  " background: %3; }")
-                      .arg(edge.name(), chosen ? QStringLiteral("2") : QStringLiteral("1"),
-                           QColor(edge.red(), edge.green(), edge.blue(), chosen ? 60 : 28).name(QColor::HexArgb)));
+                      .arg(tint.name(), chosen ? QStringLiteral("2") : QStringLiteral("1"), fill.name()));
     adjustSize();
 }
 

@@ -1,7 +1,6 @@
 #include "planning/ForeshadowingTool.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -99,9 +98,7 @@ QWidget* ForeshadowingTool::makeClue(const quenbar::ClueItem& clue) {
             const std::string value = choice->itemData(index).toString().toStdString();
             edit(id, planted ? ClueEdit{ClueEdit::chapter{value}} : ClueEdit{ClueEdit::payoffChapter{value}});
         });
-        auto* form = new QFormLayout;
-        form->addRow(choice->accessibleName(), choice);
-        stack->addLayout(form);
+        stack->addLayout(pickerLine(choice, content));
     };
     field("Clue", clue.clue, [](const std::string& t) { return ClueEdit{ClueEdit::clue{t}}; });
     picker("plantedIn", "Planted in", true);

@@ -136,6 +136,7 @@ void MoodTool::showRow(QWidget* content, const quenbar::MoodRow& row) {
     content->findChild<QLabel*>("intensityLabel")->setText(intensityLabel(row.intensity));
     const bool hasMood = row.mood.has_value();
     stepper->setEnabled(hasMood);
+    content->findChild<QLabel*>("intensityLabel")->setEnabled(hasMood);
     content->findChild<PlanField*>("note")->setEnabled(hasMood);
 }
 

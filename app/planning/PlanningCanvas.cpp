@@ -137,6 +137,11 @@ PlanningCanvas::PlanningCanvas(PlanningView& host, bool relationships)
         for (auto* label : {count_, emptyTitle_, emptyBody_})
             if (label) setTextColor(label, colors.ink2);
         setTextColor(hint_, colors.muted);
+        // The area beyond a small surface is the surface's own colour.
+        QPalette area = scroll_->viewport()->palette();
+        area.setColor(QPalette::Window, colors.bgSunken);
+        scroll_->viewport()->setPalette(area);
+        scroll_->viewport()->setAutoFillBackground(true);
         relayout();
     });
     connect(&host_, &PlanningView::reload, this, &PlanningCanvas::reload);

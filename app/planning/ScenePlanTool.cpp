@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -67,7 +66,6 @@ QWidget* ScenePlanTool::makeRow(const quenbar::ScenePlanRow& row) {
         edit(chapter, ScenePlanEdit{ScenePlanEdit::done{on}}, content);
     });
     stack->addWidget(planned);
-    auto* form = new QFormLayout;
     for (const char* name : {"sceneType", "conflictType"}) {
         auto* picker = new QComboBox(content);
         picker->setObjectName(name);
@@ -79,9 +77,8 @@ QWidget* ScenePlanTool::makeRow(const quenbar::ScenePlanRow& row) {
                  scene ? ScenePlanEdit{ScenePlanEdit::sceneType{value}} : ScenePlanEdit{ScenePlanEdit::conflictType{value}},
                  content);
         });
-        form->addRow(picker->accessibleName(), picker);
+        stack->addLayout(pickerLine(picker, content));
     }
-    stack->addLayout(form);
     const auto field = [&](const char* label, const std::string& value, auto makeEdit) {
         auto save = host_.textSave([this, chapter, makeEdit](Library& library, const std::string& text) {
             library.chapterBoardEditScene(host_.book().id, chapter, makeEdit(text));

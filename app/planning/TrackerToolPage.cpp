@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,6 +64,19 @@ QString TrackerToolPage::joined(const std::vector<std::string>& parts) {
     QStringList texts;
     for (const auto& part : parts) texts << QString::fromStdString(part);
     return texts.join(QStringLiteral(" \u00b7 "));
+}
+
+QHBoxLayout* TrackerToolPage::pickerLine(QComboBox* picker, QWidget* parent) {
+    auto* line = new QHBoxLayout;
+    auto* caption = new QLabel(picker->accessibleName(), parent);
+    caption->setFont(Font::ui13());
+    picker->setMinimumWidth(240);
+    // Pickers of one group line up after their captions.
+    caption->setMinimumWidth(110);
+    line->addWidget(caption);
+    line->addWidget(picker);
+    line->addStretch(1);
+    return line;
 }
 
 void TrackerToolPage::fillTextOptions(QComboBox* picker, const std::vector<std::string>& options,

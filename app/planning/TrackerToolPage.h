@@ -17,6 +17,7 @@
 class DisclosureGroup;
 class PlanningView;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -36,6 +37,8 @@ public:
     static QString joined(const std::vector<std::string>& parts);
     // The options with the current value first when it is not among them, labelled
     // with itself, or "Choose…" when it is empty. Item data holds the value.
+    // The picker after its caption (its accessible name), kept to its own width.
+    static QHBoxLayout* pickerLine(QComboBox* picker, QWidget* parent);
     static void fillTextOptions(QComboBox* picker, const std::vector<std::string>& options, const std::string& current);
 
 protected:

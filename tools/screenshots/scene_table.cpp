@@ -61,6 +61,19 @@ const std::vector<Scene>& scenes() {
         {"submission-tracker", "the submissions tracker: four queries at different stages, one answered",
          submissionTracker},
         {"submission-form", "the form of a new submission over the tracker, an agent typed in", submissionForm},
+        {"research-canvas", "the research canvas: six nodes of their kinds, four connections, one node's editor open",
+         researchCanvas},
+        {"research-canvas-empty", "the research canvas of a book without nodes", researchCanvasEmpty},
+        {"relationship-map", "the relationship map: five characters, one placed by hand, relations of five kinds",
+         relationshipMap},
+        {"scene-plan", "the scene plan: three of six chapters planned, the first one open", scenePlan},
+        {"mood-board", "the mood tool: five chapters with moods, one open with its note, one without a mood",
+         moodBoard},
+        {"tension-arc", "the tension arc: five chapters rated, one unrated, one open with its note", tensionArc},
+        {"beat-sheet", "the beat sheet on the three-act template, a chapter's beats and a beat's note open",
+         beatSheet},
+        {"themes", "the themes tool: two themes, one open with its motifs and chapters", themesTool},
+        {"foreshadowing", "the foreshadowing tool: three clues, one planted in a chapter that is gone", foreshadowing},
     };
     return table;
 }

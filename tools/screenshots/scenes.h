@@ -75,3 +75,14 @@ QWidget& subplots(Backstage& stage);
 // submissions_scenes.cpp
 QWidget& submissionTracker(Backstage& stage);
 QWidget& submissionForm(Backstage& stage);
+
+// tracker_scenes.cpp
+QWidget& researchCanvas(Backstage& stage);
+QWidget& researchCanvasEmpty(Backstage& stage);
+QWidget& relationshipMap(Backstage& stage);
+QWidget& scenePlan(Backstage& stage);
+QWidget& moodBoard(Backstage& stage);
+QWidget& tensionArc(Backstage& stage);
+QWidget& beatSheet(Backstage& stage);
+QWidget& themesTool(Backstage& stage);
+QWidget& foreshadowing(Backstage& stage);
