@@ -6,13 +6,16 @@
 
 #include <quenbar/bindings.h>
 
+#include "account/AccountWorkspace.h"
 #include "library/LibraryModel.h"
 #include "library/LibraryOpening.h"
+#include "platform/AddressHandOver.h"
 #include "shell/ExitWhenMapped.h"
 #include "shell/MainWindow.h"
 #include "shell/Preferences.h"
 #include "shell/QuenbarApp.h"
 #include "text/UiText.h"
+#include "writing_ai/WritingConnection.h"
 
 namespace {
 
@@ -88,6 +91,8 @@ int QuenbarApp::launch(const StartupOptions& options, Start start) {
 
     usePlatformLanguage(LaunchValues::current().language);
     if (!start.lock) {
+        // A second copy opened for an address hands it to the running one and ends.
+        if (AddressHandOver::isOwnAddress(options.address) && AddressHandOver::send(options.address)) return 0;
         const Alert alert = lockAlert(start.lockError, quenbar::bindings::instanceLockMessage());
         AlertPresenter::shared().run(alert);
         // Not 0: whoever started this copy learns that it did not open.
@@ -96,6 +101,13 @@ int QuenbarApp::launch(const StartupOptions& options, Start start) {
 
     QuenbarApp app;
     app.showMainWindow();
+    AddressHandOver handOver;
+    const auto openAddress = [&app](const QUrl& address) {
+        app.account().activeLibrary().writingAI().handleOpenRouterCallback(address);
+    };
+    QObject::connect(&handOver, &AddressHandOver::received, &app, openAddress);
+    handOver.listen();
+    if (AddressHandOver::isOwnAddress(options.address)) openAddress(QUrl(options.address, QUrl::StrictMode));
     if (exitwhenmapped::requested()) exitwhenmapped::watch(app.mainWindow());
     return QApplication::exec();
 }

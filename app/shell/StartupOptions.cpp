@@ -3,6 +3,7 @@
 StartupOptions StartupOptions::parse(const QStringList& arguments) {
     StartupOptions options;
     options.relaunched = arguments.contains(QStringLiteral("--relaunched"));
+    if (arguments.size() > 1 && arguments.at(1).startsWith(QLatin1String("quenbar:"))) options.address = arguments.at(1);
     // "--perf" wins over "--smoke"; whatever follows it is its argument, another option included.
     const qsizetype perf = arguments.indexOf(QStringLiteral("--perf"), 1);
     if (perf >= 1) {

@@ -16,6 +16,8 @@ struct StartupOptions {
     QString measurementArgument;
     // "--relaunched": take the instance lock in its waiting form.
     bool relaunched = false;
+    // An address of the app's own scheme as the first argument, as the desktop passes it.
+    QString address;
 
     // The process's own argument list, the program at index 0.
     static StartupOptions parse(const QStringList& arguments);

@@ -1,0 +1,28 @@
+#pragma once
+// Addresses of the app's own scheme ("quenbar:") that the desktop opens start a second
+// copy of the app; that copy hands the address to the running one over a local socket
+// only this user can reach, and ends.
+
+#include <QLocalServer>
+#include <QObject>
+#include <QUrl>
+
+class AddressHandOver : public QObject {
+    Q_OBJECT
+public:
+    explicit AddressHandOver(QObject* parent = nullptr);
+
+    // Starts taking addresses from later copies.
+    bool listen();
+    // Sends the address to the running copy; false when none takes it.
+    static bool send(const QString& address);
+    // Whether an argument is an address of the app's own scheme.
+    static bool isOwnAddress(const QString& argument);
+
+signals:
+    void received(const QUrl& address);
+
+private:
+    static QString socketName();
+    QLocalServer server_;
+};

@@ -1,0 +1,418 @@
+#include "writing_ai/WritingAISettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "controls/ButtonStyles.h"
+#include "platform/UrlOpener.h"
+#include "text/UiText.h"
+#include "theme/Font.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+
+namespace {
+
+constexpr int sheetWidth = 500;
+constexpr int inset = 24;
+
+const struct {
+    const char* label;
+    int delay;
+} delays[] = {{"Quick", 400}, {"Balanced", 800}, {"Patient", 1600}};
+
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setFont(Font::system(11));
+    return label;
+}
+
+QLabel* callout(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setFont(Font::system(12));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+}  // namespace
+
+WritingAISettings::WritingAISettings(WritingConnection& connection, QWidget* parent)
+    : QDialog(parent), connection_(connection) {
+    setObjectName(QStringLiteral("writing-ai-settings"));
+    setWindowTitle(uiText("Writing AI"));
+    setFixedWidth(sheetWidth);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(inset, inset, inset, inset);
+    column->setSpacing(16);
+
+    auto* title = new QLabel(uiText("Writing AI"), this);
+    title->setFont(Font::system(20, QFont::Bold));
+    column->addWidget(title);
+
+    auto* form = new QVBoxLayout;
+    form->setSpacing(10);
+    column->addLayout(form);
+
+    enabled_ = new QCheckBox(uiText("Enable writing AI"), this);
+    form->addWidget(enabled_);
+    connect(enabled_, &QCheckBox::toggled, this, [this](bool on) {
+        WritingConfiguration c = connection_.configuration();
+        c.enabled = on;
+        write(c);
+    });
+
+    auto* providerRow = new QFormLayout;
+    provider_ = new QComboBox(this);
+    provider_->setObjectName(QStringLiteral("provider"));
+    for (const ModelService service : model_service::offered())
+        provider_->addItem(model_service::title(service), int(service));
+    providerRow->addRow(uiText("Provider"), provider_);
+    form->addLayout(providerRow);
+    connect(provider_, &QComboBox::activated, this, &WritingAISettings::chooseService);
+
+    blockHost_ = new QVBoxLayout;
+    form->addLayout(blockHost_);
+
+    modelRow_ = new QWidget(this);
+    auto* modelForm = new QFormLayout(modelRow_);
+    modelForm->setContentsMargins(0, 0, 0, 0);
+    model_ = new QLineEdit(modelRow_);
+    model_->setObjectName(QStringLiteral("model-name"));
+    modelForm->addRow(uiText("Model name"), model_);
+    form->addWidget(modelRow_);
+    connect(model_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        WritingConfiguration c = connection_.configuration();
+        c.setModel(text);
+        write(c);
+    });
+
+    backgroundChecks_ = new QCheckBox(uiText("Update chapter summaries and story bible suggestions after saving"), this);
+    form->addWidget(backgroundChecks_);
+    connect(backgroundChecks_, &QCheckBox::toggled, this, [this](bool on) {
+        WritingConfiguration c = connection_.configuration();
+        c.backgroundChecks = on;
+        write(c);
+    });
+    captions_ << caption(uiText("Reads saved chapters of 200 words or more with the selected provider. Your own chapter "
+                                "summaries take precedence. New story bible entries wait for your review."),
+                         this);
+    form->addWidget(captions_.back());
+
+    autocomplete_ = new QCheckBox(uiText("Autocomplete"), this);
+    form->addWidget(autocomplete_);
+    connect(autocomplete_, &QCheckBox::toggled, this, [this](bool on) {
+        WritingConfiguration c = connection_.configuration();
+        c.autocomplete = on;
+        write(c);
+    });
+    automatic_ = new QCheckBox(uiText("Suggest automatically while typing"), this);
+    form->addWidget(automatic_);
+    connect(automatic_, &QCheckBox::toggled, this, [this](bool on) {
+        WritingConfiguration c = connection_.configuration();
+        c.automatic = on;
+        write(c);
+    });
+    delayRow_ = new QWidget(this);
+    auto* delayForm = new QFormLayout(delayRow_);
+    delayForm->setContentsMargins(0, 0, 0, 0);
+    delay_ = new QComboBox(delayRow_);
+    for (const auto& d : delays) delay_->addItem(uiText(d.label), d.delay);
+    delayForm->addRow(uiText("Pause before suggesting"), delay_);
+    form->addWidget(delayRow_);
+    connect(delay_, &QComboBox::activated, this, [this](int index) {
+        WritingConfiguration c = connection_.configuration();
+        c.delay = delay_->itemData(index).toInt();
+        write(c);
+    });
+
+    status_ = callout(this);
+    status_->setObjectName(QStringLiteral("status-line"));
+    column->addWidget(status_);
+    messageLine_ = callout(this);
+    messageLine_->setObjectName(QStringLiteral("message-line"));
+    column->addWidget(messageLine_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* done = new StyledButton(ButtonKind::primary, uiText("Done"), this);
+    done->setObjectName(QStringLiteral("done"));
+    buttons->addWidget(done);
+    column->addLayout(buttons);
+    connect(done, &QAbstractButton::clicked, this, &QDialog::accept);
+
+    connect(&connection_, &WritingConnection::configurationChanged, this, &WritingAISettings::sync);
+    connect(&connection_, &WritingConnection::statusChanged, this, &WritingAISettings::sync);
+    followTheme(this, [this] { restyle(); });
+    blockService_ = connection_.configuration().service;
+    buildBlock();
+    sync();
+    listModels();
+}
+
+void WritingAISettings::write(const WritingConfiguration& next) {
+    const QString before = listingIdentity_;
+    connection_.setConfiguration(next);
+    const WritingConfiguration c = connection_.configuration();
+    const QString identity = model_service::rawValue(c.service) + '/' + QString::number(c.port()) + '/' + QString::number(reload_);
+    if (identity != before) listModels();
+}
+
+void WritingAISettings::chooseService(int index) {
+    WritingConfiguration c = connection_.configuration();
+    c.service = ModelService(provider_->itemData(index).toInt());
+    // Every change of service withdraws the consent to send manuscript text.
+    c.allowedCloudService.reset();
+    apiKey_.clear();
+    setMessage({});
+    write(c);
+}
+
+void WritingAISettings::buildBlock() {
+    if (block_) block_->deleteLater();
+    port_ = nullptr;
+    installed_ = nullptr;
+    key_ = nullptr;
+    saveKey_ = nullptr;
+    consent_ = nullptr;
+    block_ = new QWidget(this);
+    auto* block = new QVBoxLayout(block_);
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(8);
+    const WritingConfiguration c = connection_.configuration();
+    if (c.service == ModelService::quenbar) {
+        // Credits need a signed-in account, which this library does not have.
+        auto* text = callout(block_);
+        text->setText(uiText("Sign in from Quenbar Account to use your web credit balance."));
+        block->addWidget(text);
+    } else if (model_service::isLocal(c.service)) {
+        buildLocalBlock(block, c);
+    } else if (model_service::isCloud(c.service)) {
+        buildCloudBlock(block, c);
+    }
+    blockHost_->addWidget(block_);
+    blockService_ = c.service;
+}
+
+void WritingAISettings::buildLocalBlock(QVBoxLayout* block, const WritingConfiguration& c) {
+    auto* portForm = new QFormLayout;
+    port_ = new QLineEdit(block_);
+    port_->setObjectName(QStringLiteral("local-port"));
+    port_->setText(QString::number(c.port()));
+    portForm->addRow(uiText("Local port"), port_);
+    block->addLayout(portForm);
+    connect(port_, &QLineEdit::editingFinished, this, [this] {
+        bool ok = false;
+        const uint value = port_->text().trimmed().toUInt(&ok);
+        WritingConfiguration next = connection_.configuration();
+        if (ok && value <= 65535) {
+            next.setPort(quint16(value));
+            write(next);
+        }
+        port_->setText(QString::number(connection_.configuration().port()));
+    });
+
+    auto* row = new QHBoxLayout;
+    installed_ = new QComboBox(block_);
+    installed_->setObjectName(QStringLiteral("installed-models"));
+    auto* installedLabel = new QLabel(uiText("Installed models"), block_);
+    row->addWidget(installedLabel);
+    row->addWidget(installed_, 1);
+    auto* refresh = new StyledButton(ButtonKind::secondary, uiText("Refresh models"), block_);
+    refresh->setObjectName(QStringLiteral("refresh-models"));
+    row->addStretch(0);
+    row->addWidget(refresh);
+    block->addLayout(row);
+    connect(refresh, &QAbstractButton::clicked, this, [this] {
+        ++reload_;
+        listModels();
+    });
+    connect(installed_, &QComboBox::activated, this, [this](int index) {
+        WritingConfiguration next = connection_.configuration();
+        next.setModel(installed_->itemText(index));
+        write(next);
+    });
+    installedLabel->setObjectName(QStringLiteral("installed-models-label"));
+
+    captions_ << caption(uiText("Requests go to the model service on this computer."), block_);
+    block->addWidget(captions_.back());
+}
+
+void WritingAISettings::buildCloudBlock(QVBoxLayout* block, const WritingConfiguration& c) {
+    if (c.service == ModelService::openRouter) {
+        auto* connect_ = new StyledButton(ButtonKind::secondary, uiText("Connect OpenRouter in browser…"), block_);
+        connect_->setObjectName(QStringLiteral("connect-openrouter"));
+        auto* line = new QHBoxLayout;
+        line->addWidget(connect_);
+        line->addStretch(1);
+        block->addLayout(line);
+        connect(connect_, &QAbstractButton::clicked, this, [this] {
+            const auto started = connection_.connectOpenRouter();
+            if (const auto* error = std::get_if<QString>(&started)) return setMessage(*error);
+            UrlOpener::open(std::get<QUrl>(started).toString(QUrl::FullyEncoded));
+        });
+    }
+    auto* keyForm = new QFormLayout;
+    key_ = new QLineEdit(block_);
+    key_->setObjectName(QStringLiteral("api-key"));
+    key_->setEchoMode(QLineEdit::Password);
+    key_->setText(apiKey_);
+    keyForm->addRow(uiText("API key"), key_);
+    block->addLayout(keyForm);
+
+    auto* buttons = new QHBoxLayout;
+    saveKey_ = new StyledButton(ButtonKind::secondary, uiText("Save key in Keychain"), block_);
+    saveKey_->setObjectName(QStringLiteral("save-key"));
+    saveKey_->setEnabled(!apiKey_.isEmpty());
+    auto* removeKey = new StyledButton(ButtonKind::quiet, uiText("Remove saved key"), block_);
+    removeKey->setObjectName(QStringLiteral("remove-key"));
+    buttons->addWidget(saveKey_);
+    buttons->addWidget(removeKey);
+    buttons->addStretch(1);
+    block->addLayout(buttons);
+    connect(key_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        apiKey_ = text;
+        saveKey_->setEnabled(!apiKey_.isEmpty());
+    });
+    const ModelService service = c.service;
+    connect(saveKey_, &QAbstractButton::clicked, this, [this, service] {
+        saveKey_->setEnabled(false);
+        connection_.saveProviderKey(apiKey_, service, [self = QPointer<WritingAISettings>(this)](const std::optional<ModelError>& failed) {
+            if (!self) return;
+            if (failed) {
+                self->saveKey_->setEnabled(!self->apiKey_.isEmpty());
+                return self->setMessage(failed->message());
+            }
+            self->connection_.setKeyProblem(std::nullopt);
+            self->connection_.setDismissedKeyProblem(false);
+            self->apiKey_.clear();
+            if (self->key_) self->key_->clear();
+            self->setMessage(QStringLiteral("Key saved."));
+        });
+    });
+    connect(removeKey, &QAbstractButton::clicked, this, [this, service] {
+        connection_.removeProviderKey(service, [self = QPointer<WritingAISettings>(this)](const std::optional<ModelError>& failed) {
+            if (self) self->setMessage(failed ? failed->message() : QStringLiteral("Key removed."));
+        });
+    });
+
+    consent_ = new QCheckBox(QStringLiteral("Allow manuscript text to be sent to ") + model_service::rawValue(service), block_);
+    consent_->setObjectName(QStringLiteral("consent"));
+    consent_->setChecked(c.allowedCloudService == service);
+    block->addWidget(consent_);
+    connect(consent_, &QCheckBox::toggled, this, [this, service](bool on) {
+        WritingConfiguration next = connection_.configuration();
+        next.allowedCloudService = on ? std::optional(service) : std::nullopt;
+        write(next);
+    });
+    captions_ << caption(uiText("Your provider bills your API account. Each suggestion uses up to 45 output tokens. A "
+                                "proofreading pass uses up to 800."),
+                         block_);
+    block->addWidget(captions_.back());
+}
+
+void WritingAISettings::sync() {
+    const WritingConfiguration c = connection_.configuration();
+    if (c.service != blockService_) {
+        captions_.resize(1);
+        buildBlock();
+        restyle();
+    }
+    const QSignalBlocker b1(enabled_), b2(provider_), b3(backgroundChecks_), b4(autocomplete_), b5(automatic_), b6(delay_);
+    enabled_->setChecked(c.enabled);
+    provider_->setCurrentIndex(provider_->findData(int(c.service)));
+    const bool named = c.service != ModelService::quenbar && c.service != ModelService::appleIntelligence;
+    modelRow_->setVisible(named);
+    if (named && model_->text() != c.model() && !model_->hasFocus()) model_->setText(c.model());
+    backgroundChecks_->setChecked(c.backgroundChecks.value_or(false));
+    autocomplete_->setChecked(c.autocomplete);
+    automatic_->setChecked(c.automatic);
+    automatic_->setEnabled(c.autocomplete);
+    delayRow_->setVisible(c.automatic);
+    // A stored pause that matches none of the choices shows none of them.
+    delay_->setCurrentIndex(delay_->findData(c.delay));
+    if (consent_) {
+        const QSignalBlocker b(consent_);
+        consent_->setChecked(c.allowedCloudService == c.service);
+    }
+    if (port_ && !port_->hasFocus()) port_->setText(QString::number(c.port()));
+    if (installed_) {
+        QStringList entries = models_;
+        if (!entries.contains(c.model())) entries << c.model();
+        entries.removeAll(QString());
+        entries.removeDuplicates();
+        // By character values, upper case before lower case, not by locale.
+        std::sort(entries.begin(), entries.end());
+        const QSignalBlocker b(installed_);
+        installed_->clear();
+        installed_->addItems(entries);
+        installed_->setCurrentIndex(entries.indexOf(c.model()));
+        const bool shown = !models_.isEmpty();
+        installed_->setVisible(shown);
+        if (auto* label = block_->findChild<QLabel*>(QStringLiteral("installed-models-label"))) label->setVisible(shown);
+    }
+    status_->setText(connection_.status().value_or(QString()));
+    status_->setVisible(connection_.status().has_value());
+    messageLine_->setText(message_);
+    messageLine_->setVisible(!message_.isEmpty());
+    // The sheet's height follows the rows the chosen service shows.
+    layout()->activate();
+    setFixedHeight(layout()->hasHeightForWidth() ? layout()->heightForWidth(sheetWidth) : layout()->sizeHint().height());
+}
+
+void WritingAISettings::setMessage(const QString& text) {
+    message_ = text;
+    sync();
+}
+
+void WritingAISettings::listModels() {
+    const WritingConfiguration c = connection_.configuration();
+    listingIdentity_ = model_service::rawValue(c.service) + '/' + QString::number(c.port()) + '/' + QString::number(reload_);
+    const int run = ++listingRun_;
+    models_.clear();
+    sync();
+    if (!model_service::isLocal(c.service)) return;
+    const ModelService service = c.service;
+    connection_.localModels([self = QPointer<WritingAISettings>(this), run, service](const std::variant<QStringList, WritingFailure>& result) {
+        if (!self || run != self->listingRun_) return;
+        if (const auto* failure = std::get_if<WritingFailure>(&result)) {
+            // A server with no models shows an empty row and no message.
+            const bool none = failure->source == WritingFailure::Source::model &&
+                              failure->model.kind == ModelError::Kind::noModels;
+            return self->setMessage(none ? QString()
+                                         : QStringLiteral("Start ") + model_service::rawValue(service) +
+                                               QStringLiteral(" on this computer, load a model, then refresh."));
+        }
+        self->models_ = std::get<QStringList>(result);
+        self->message_.clear();
+        WritingConfiguration next = self->connection_.configuration();
+        if (next.model().isEmpty()) {
+            next.setModel(self->models_.value(0));
+            self->connection_.setConfiguration(next);
+        }
+        self->sync();
+    });
+}
+
+void WritingAISettings::restyle() {
+    const Palette& palette = currentPalette();
+    QPalette p = this->palette();
+    p.setColor(QPalette::Window, palette.surface);
+    p.setColor(QPalette::WindowText, palette.ink);
+    setPalette(p);
+    setAutoFillBackground(true);
+    for (QLabel* label : captions_) {
+        QPalette lp = label->palette();
+        lp.setColor(QPalette::WindowText, palette.muted);
+        label->setPalette(lp);
+    }
+}

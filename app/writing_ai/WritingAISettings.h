@@ -1,0 +1,69 @@
+#pragma once
+// The sheet in which the writer turns writing AI on, chooses the service and its model,
+// keeps a cloud key in the secret service and consents to sending manuscript text. Every
+// change goes straight to the connection; the sheet keeps only the typed key, the listed
+// models and its message line.
+
+#include <QDialog>
+#include <QStringList>
+
+#include "writing_ai/WritingConnection.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+class QWidget;
+class StyledButton;
+
+class WritingAISettings : public QDialog {
+    Q_OBJECT
+public:
+    explicit WritingAISettings(WritingConnection& connection, QWidget* parent = nullptr);
+
+    QString message() const { return message_; }
+    QStringList models() const { return models_; }
+
+private:
+    void write(const WritingConfiguration& next);
+    void chooseService(int index);
+    void buildBlock();
+    void buildLocalBlock(QVBoxLayout* block, const WritingConfiguration& c);
+    void buildCloudBlock(QVBoxLayout* block, const WritingConfiguration& c);
+    void sync();
+    void setMessage(const QString& text);
+    void listModels();
+    void restyle();
+
+    WritingConnection& connection_;
+    QString apiKey_;
+    QStringList models_;
+    QString message_;
+    int reload_ = 0;
+    QString listingIdentity_;
+    int listingRun_ = 0;
+    ModelService blockService_ = ModelService::ollama;
+
+    QCheckBox* enabled_ = nullptr;
+    QComboBox* provider_ = nullptr;
+    QWidget* block_ = nullptr;
+    QVBoxLayout* blockHost_ = nullptr;
+    QWidget* modelRow_ = nullptr;
+    QLineEdit* model_ = nullptr;
+    QCheckBox* backgroundChecks_ = nullptr;
+    QCheckBox* autocomplete_ = nullptr;
+    QCheckBox* automatic_ = nullptr;
+    QWidget* delayRow_ = nullptr;
+    QComboBox* delay_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLabel* messageLine_ = nullptr;
+    QList<QLabel*> captions_;
+
+    // Widgets of the local and cloud blocks, recreated with the block.
+    QLineEdit* port_ = nullptr;
+    QComboBox* installed_ = nullptr;
+    QLineEdit* key_ = nullptr;
+    StyledButton* saveKey_ = nullptr;
+    QCheckBox* consent_ = nullptr;
+};

@@ -1,0 +1,98 @@
+// The writing-AI settings sheet for each kind of service, over throwaway preferences and
+// an in-memory key store; a local model server is played by a socket on 127.0.0.1.
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "Backstage.h"
+#include "platform/SecretStore.h"
+#include "scenes.h"
+#include "writing_ai/WritingAISettings.h"
+#include "writing_ai/WritingConnection.h"
+
+namespace {
+
+// Answers every request with one JSON body, as a local model server lists its models.
+class ModelListServer : public QTcpServer {
+public:
+    explicit ModelListServer(QByteArray body) : body_(std::move(body)) {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                                  QByteArray::number(body_.size()) + "\r\n\r\n" + body_);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+
+private:
+    QByteArray body_;
+};
+
+WritingConnection& connectionOf(Backstage& stage, ModelService service, const QString& model, quint16 port = 0) {
+    auto& secrets = stage.keep(SecretStore::inMemory());
+    auto& connection = stage.make<WritingConnection>(stage.prefs(), secrets, ModelEndpoints::standard());
+    WritingConfiguration c;
+    c.enabled = true;
+    c.service = service;
+    if (!model.isNull()) c.setModel(model);
+    if (port) c.setPort(port);
+    connection.setConfiguration(c);
+    return connection;
+}
+
+WritingAISettings& sheetOf(Backstage& stage, WritingConnection& connection) {
+    auto& sheet = stage.make<WritingAISettings>(connection);
+    stage.show(sheet, std::nullopt);
+    return sheet;
+}
+
+}  // namespace
+
+QWidget& writingAiOllama(Backstage& stage) {
+    auto& server = stage.make<ModelListServer>(R"({"models":[{"name":"gemma3:4b"},{"name":"llama3.2:3b"},{"name":"qwen3:8b"}]})");
+    auto& connection = connectionOf(stage, ModelService::ollama, "llama3.2:3b", server.serverPort());
+    auto& sheet = sheetOf(stage, connection);
+    waitFor([&] { return !sheet.models().isEmpty(); }, "the installed models");
+    settle();
+    return sheet;
+}
+
+QWidget& writingAiLmStudioOffline(Backstage& stage) {
+    // Nothing listens on a port just closed.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        port = probe.serverPort();
+    }
+    auto& connection = connectionOf(stage, ModelService::lmStudio, QString(), port);
+    auto& sheet = sheetOf(stage, connection);
+    waitFor([&] { return !sheet.message().isEmpty(); }, "the listing failure");
+    settle();
+    return sheet;
+}
+
+QWidget& writingAiOpenAi(Backstage& stage) {
+    auto& connection = connectionOf(stage, ModelService::openAI, "gpt-4.1-mini");
+    WritingConfiguration c = connection.configuration();
+    c.allowedCloudService = ModelService::openAI;
+    c.automatic = false;
+    connection.setConfiguration(c);
+    return sheetOf(stage, connection);
+}
+
+QWidget& writingAiOpenRouter(Backstage& stage) {
+    auto& connection = connectionOf(stage, ModelService::openRouter, "anthropic/claude-sonnet-4");
+    connection.connectOpenRouter();
+    return sheetOf(stage, connection);
+}
+
+QWidget& writingAiCredits(Backstage& stage) {
+    auto& connection = connectionOf(stage, ModelService::quenbar, QString());
+    return sheetOf(stage, connection);
+}
