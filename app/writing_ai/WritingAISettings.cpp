@@ -178,7 +178,12 @@ void WritingAISettings::chooseService(int index) {
 }
 
 void WritingAISettings::buildBlock() {
-    if (block_) block_->deleteLater();
+    if (block_) {
+        // Out of the sheet at once, deleted once the signal that got here has returned.
+        block_->hide();
+        block_->setParent(nullptr);
+        block_->deleteLater();
+    }
     port_ = nullptr;
     installed_ = nullptr;
     key_ = nullptr;

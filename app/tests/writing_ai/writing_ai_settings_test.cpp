@@ -1,0 +1,115 @@
+// The writing-AI settings sheet: what each service shows, what a change of service
+// withdraws, the key buttons and the installed-model picker over a fake local server.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "controls/ButtonStyles.h"
+#include "writing_ai/WritingAISettings.h"
+#include "writing_fixture.h"
+
+class WritingAISettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void serviceChangeWithdrawsConsentAndShowsItsBlock();
+    void keyButtons();
+    void installedModelsPicker();
+
+private:
+    template <class T>
+    static T* find(QWidget& sheet, const char* name) {
+        return sheet.findChild<T*>(QString::fromLatin1(name));
+    }
+    static void choose(WritingAISettings& sheet, ModelService service) {
+        auto* provider = find<QComboBox>(sheet, "provider");
+        const int index = provider->findData(int(service));
+        provider->setCurrentIndex(index);
+        emit provider->activated(index);
+    }
+};
+
+void WritingAISettingsTest::serviceChangeWithdrawsConsentAndShowsItsBlock() {
+    WritingFixture f;
+    f.start();
+    f.choose(ModelService::openAI);
+    WritingAISettings sheet(*f.connection);
+    sheet.show();
+    QVERIFY(find<QCheckBox>(sheet, "consent")->isChecked());
+    QVERIFY(find<QLineEdit>(sheet, "model-name")->isVisible());
+
+    choose(sheet, ModelService::anthropic);
+    QVERIFY(!f.connection->configuration().allowedCloudService);
+    QCOMPARE(find<QCheckBox>(sheet, "consent")->text(), QString("Allow manuscript text to be sent to Anthropic"));
+    QVERIFY(!find<QCheckBox>(sheet, "consent")->isChecked());
+
+    choose(sheet, ModelService::quenbar);
+    QVERIFY(!find<QLineEdit>(sheet, "model-name")->isVisible());
+    QVERIFY(!find<QCheckBox>(sheet, "consent"));
+    QCOMPARE(find<QComboBox>(sheet, "provider")->count(), 6);
+
+    choose(sheet, ModelService::openAI);
+    find<QCheckBox>(sheet, "consent")->setChecked(true);
+    QCOMPARE(f.connection->configuration().allowedCloudService, std::optional(ModelService::openAI));
+}
+
+void WritingAISettingsTest::keyButtons() {
+    WritingFixture f;
+    f.start();
+    f.choose(ModelService::openRouter);
+    f.connection->setKeyProblem(QString("OpenRouter · Save your API key in AI settings."));
+    WritingAISettings sheet(*f.connection);
+    sheet.show();
+    auto* save = find<StyledButton>(sheet, "save-key");
+    auto* key = find<QLineEdit>(sheet, "api-key");
+    QVERIFY(!save->isEnabled());
+    QTest::keyClicks(key, "   ");
+    QVERIFY(save->isEnabled());
+    save->click();
+    QVERIFY(WritingFixture::waitFor([&] { return !sheet.message().isEmpty(); }));
+    QCOMPARE(sheet.message(), QString("Save your API key in AI settings."));
+
+    key->clear();
+    QTest::keyClicks(key, " sk-or-typed ");
+    save->click();
+    QVERIFY(WritingFixture::waitFor([&] { return sheet.message() == "Key saved."; }));
+    QVERIFY(key->text().isEmpty());
+    QVERIFY(!f.connection->keyProblem());
+
+    find<StyledButton>(sheet, "remove-key")->click();
+    QVERIFY(WritingFixture::waitFor([&] { return sheet.message() == "Key removed."; }));
+}
+
+void WritingAISettingsTest::installedModelsPicker() {
+    WritingFixture f;
+    std::string models = R"({"models":[{"name":"b"},{"name":"a"},{"name":"b"}]})";
+    f.server.get("/api/tags", [&](const auto&, auto& res) { res.set_content(models, "application/json"); });
+    f.start();
+    f.choose(ModelService::ollama, "c");
+    WritingAISettings sheet(*f.connection);
+    sheet.show();
+    auto* picker = find<QComboBox>(sheet, "installed-models");
+    QVERIFY(WritingFixture::waitFor([&] { return !sheet.models().isEmpty(); }));
+    QStringList entries;
+    for (int i = 0; i < picker->count(); ++i) entries << picker->itemText(i);
+    QCOMPARE(entries, QStringList({"a", "b", "c"}));
+    QCOMPARE(picker->currentText(), QString("c"));
+    QVERIFY(picker->isVisible());
+    QVERIFY(sheet.message().isEmpty());
+
+    // No models: an empty row and no message; a server that is gone: the listing sentence.
+    models = R"({"models":[]})";
+    find<StyledButton>(sheet, "refresh-models")->click();
+    QVERIFY(WritingFixture::waitFor([&] { return !picker->isVisible(); }));
+    QTest::qWait(100);
+    QVERIFY(sheet.message().isEmpty());
+    f.server.stop();
+    find<StyledButton>(sheet, "refresh-models")->click();
+    QVERIFY(WritingFixture::waitFor([&] { return !sheet.message().isEmpty(); }));
+    QCOMPARE(sheet.message(), QString("Start Ollama on this computer, load a model, then refresh."));
+}
+
+QTEST_MAIN(WritingAISettingsTest)
+#include "writing_ai_settings_test.moc"
