@@ -28,8 +28,8 @@ ImportReviewChapterView::ImportReviewChapterView(std::shared_ptr<quenbar::bindin
     disclosure_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     disclosure_->setArrowType(Qt::RightArrow);
     disclosure_->setAutoRaise(true);
-    disclosure_->setCheckable(true);
-    connect(disclosure_, &QToolButton::toggled, this, &ImportReviewChapterView::setExpanded);
+    // Not checkable: an open row draws no pressed frame around its title.
+    connect(disclosure_, &QToolButton::clicked, this, [this] { setExpanded(!expanded_); });
     column->addWidget(disclosure_);
     title_ = new QLineEdit(qs(chapter_.title), this);
     title_->hide();
@@ -38,7 +38,6 @@ ImportReviewChapterView::ImportReviewChapterView(std::shared_ptr<quenbar::bindin
 void ImportReviewChapterView::setExpanded(bool expanded) {
     if (expanded_ == expanded) return;
     expanded_ = expanded;
-    disclosure_->setChecked(expanded);
     disclosure_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     if (!expanded) {
         delete content_;

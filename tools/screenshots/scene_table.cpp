@@ -10,6 +10,8 @@ const std::vector<Scene>& scenes() {
         {"library-home-narrow", "the same library in the narrowest window", libraryHomeNarrow},
         {"library-empty", "the empty library's panel", libraryEmpty},
         {"library-sample", "the home after opening the sample book", librarySample},
+        {"import-sheet", "the manuscript import sheet with three chapters of pasted text", importSheet},
+        {"import-review", "the chapter review of that text, its first chapter opened", importReview},
         {"book-workspace", "a book of three chapters on the draft, research panel open", bookWorkspace},
         {"book-workspace-plan", "the same book on the plan stage", bookWorkspacePlan},
         {"book-form-settings", "the book settings sheet", bookFormSettings},

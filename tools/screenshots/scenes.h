@@ -72,6 +72,10 @@ QWidget& outlineBoardEmpty(Backstage& stage);
 QWidget& storyTimeline(Backstage& stage);
 QWidget& subplots(Backstage& stage);
 
+// import_scenes.cpp
+QWidget& importSheet(Backstage& stage);
+QWidget& importReview(Backstage& stage);
+
 // submissions_scenes.cpp
 QWidget& submissionTracker(Backstage& stage);
 QWidget& submissionForm(Backstage& stage);
