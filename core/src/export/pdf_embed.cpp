@@ -109,6 +109,8 @@ std::map<uint32_t, uint16_t> embed_font(PdfObjects& objects, uint32_t font_objec
                          HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'), HB_TAG('M', 'A', 'T', 'H')}) {
         hb_set_add(drop, tag);
     }
+    // Viewers rasterise outlines their own way; the hinting programs only add bytes.
+    hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_NO_HINTING);
     std::unique_ptr<hb_subset_plan_t, decltype(&hb_subset_plan_destroy)> plan(
         hb_subset_plan_create_or_fail(source, input.get()), &hb_subset_plan_destroy);
     if (!plan) fail("a font could not be subset");

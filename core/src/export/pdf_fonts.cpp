@@ -81,7 +81,13 @@ struct FontDatabase::Impl {
         auto it = coverage.find(id);
         if (it != coverage.end()) return it->second;
         CoverageFace entry;
-        std::shared_ptr<const FontFileData> bytes = db.data(id);
+        // A face whose file cannot be read draws nothing: the choice moves past it.
+        std::shared_ptr<const FontFileData> bytes;
+        try {
+            bytes = db.load_face_data(id);
+        } catch (const CoreError&) {
+            return coverage.emplace(id, entry).first->second;
+        }
         if (FT_New_Memory_Face(ft, reinterpret_cast<const FT_Byte*>(bytes->bytes.data()),
                                static_cast<FT_Long>(bytes->bytes.size()), static_cast<FT_Long>(id.index),
                                &entry.face) != 0) {
@@ -219,7 +225,7 @@ bool FontDatabase::draws(FontId face, char32_t c) const {
     return FT_Get_Char_Index(loaded.face, c) != 0;
 }
 
-std::shared_ptr<const FontFileData> FontDatabase::data(FontId face) const {
+std::shared_ptr<const FontFileData> FontDatabase::load_face_data(FontId face) const {
     if (face.file >= impl_->files.size()) throw CoreError::io(kUnreadable);
     FileSlot& slot = *impl_->files[face.file];
     std::call_once(slot.once, [&] {

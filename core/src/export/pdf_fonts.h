@@ -42,8 +42,9 @@ public:
     // Whether the face has glyf or CFF outlines at all.
     bool has_outlines(FontId face) const;
 
-    // The face's file data; throws Io "A system font could not be read." when unreadable.
-    std::shared_ptr<const FontFileData> data(FontId face) const;
+    // The face's file data, read once per process; throws Io "A system font could not be
+    // read." when unreadable.
+    std::shared_ptr<const FontFileData> load_face_data(FontId face) const;
 
     std::string_view path(FontId face) const;
 

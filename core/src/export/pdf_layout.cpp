@@ -152,7 +152,7 @@ void PdfLayout::new_page() {
 PdfFontEntry& loaded_font(PdfLayout& layout, FontId id) {
     auto it = layout.loaded_fonts.find(id);
     if (it == layout.loaded_fonts.end()) {
-        it = layout.loaded_fonts.emplace(id, std::make_unique<PdfFontEntry>(id, database().data(id))).first;
+        it = layout.loaded_fonts.emplace(id, std::make_unique<PdfFontEntry>(id, database().load_face_data(id))).first;
     }
     return *it->second;
 }
