@@ -20,6 +20,11 @@ const std::map<std::string, PlanningScreenMaker>& screenTable() {
         {"outline:plot-threads", [](PlanningView& host) -> QWidget* { return new PlotThreadsView(host); }},
         {"outline:board", [](PlanningView& host) -> QWidget* { return new OutlineBoardView(host); }},
         {"story-bible:", [](PlanningView& host) -> QWidget* { return new StoryBibleView(host); }},
+        // Screen time and appearances are the characters grid's first built tools.
+        {"characters:",
+         [](PlanningView& host) -> QWidget* { return new ToolGridView(host, quenbar::ToolGrid::characters); }},
+        {"characters:home",
+         [](PlanningView& host) -> QWidget* { return new ToolGridView(host, quenbar::ToolGrid::characters); }},
         {"outline:canvas", [](PlanningView& host) -> QWidget* { return new PlanningCanvas(host, false); }},
         {"characters:relationships", [](PlanningView& host) -> QWidget* { return new PlanningCanvas(host, true); }},
         {"outline:timeline", [](PlanningView& host) -> QWidget* { return new StoryTimelineView(host); }},

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "account/AccountWorkspace.h"
+#include "bible/PlanningDockView.h"
 #include "controls/NavTab.h"
 #include "controls/Segmented.h"
 #include "draft/DraftSidePanel.h"
@@ -125,8 +126,10 @@ private slots:
             for (RailButton* button : offered<RailButton>(&window)) {
                 if (!button->open()) button->click();
                 QApplication::processEvents();
-                auto* panel = book->sidePanel() ? qobject_cast<DraftSidePanel*>(book->sidePanel()->content()) : nullptr;
-                QVERIFY2(panel && panel->section(), qPrintable(stageName + " › " + name(button) + " opens an empty panel"));
+                QWidget* content = book->sidePanel() ? book->sidePanel()->content() : nullptr;
+                auto* panel = qobject_cast<DraftSidePanel*>(content);
+                const bool filled = (panel && panel->section()) || qobject_cast<PlanningDockView*>(content);
+                QVERIFY2(filled, qPrintable(stageName + " › " + name(button) + " opens an empty panel"));
                 button->click();
                 QApplication::processEvents();
                 QVERIFY(!book->sidePanel());

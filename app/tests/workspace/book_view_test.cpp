@@ -25,6 +25,7 @@
 #include "draft/DraftSidePanel.h"
 #include "navigation/SidePanel.h"
 #include "navigation/ToolRail.h"
+#include "planning/PlanningView.h"
 #include "support/themed_test.h"
 
 using quenbar::RailPanel;
@@ -189,7 +190,7 @@ private slots:
         QVERIFY(view.toolRail()->isVisible());
         QList<RailPanel> offered;
         for (RailButton* button : view.toolRail()->buttons()) offered.append(button->panel());
-        QCOMPARE(offered, QList<RailPanel>({RailPanel::research, RailPanel::comments}));
+        QCOMPARE(offered, QList<RailPanel>({RailPanel::outline, RailPanel::bible, RailPanel::research, RailPanel::comments}));
         // A panel of the stage without its content yet opens nothing.
         model_->setOpenPanel(RailPanel::tools);
         QVERIFY(!view.sidePanel());
@@ -260,10 +261,13 @@ private slots:
             auto* current = view.content()->current();
             return current ? current->findChild<ScreenPlaceholder*>() : nullptr;
         };
-        // The outline board is built; the story bible is not yet.
+        // The outline board is built; an id no view answers to gets the placeholder.
         QVERIFY(!shownPlaceholder());
-        view.screenRow()->tabs()[2]->click();
-        QCOMPARE(model_->screenId(), std::string("story-bible:"));
+        PlanningView page(*model_, fixture_->theme, *model_->selectedBook(),
+                          quenbar::Screen{"story-bible", "story-bible", std::nullopt, "Story Bible", false});
+        auto* placeholder = page.findChild<ScreenPlaceholder*>();
+        QVERIFY(placeholder);
+        QCOMPARE(placeholder->line()->text(), QStringLiteral("This part of Quenbar isn't built yet."));
         QTRY_VERIFY(shownPlaceholder());
         QCOMPARE(shownPlaceholder()->line()->text(), QStringLiteral("This part of Quenbar isn't built yet."));
     }
