@@ -7,6 +7,7 @@
 #include "Backstage.h"
 #include "platform/SecretStore.h"
 #include "scenes.h"
+#include "writing_ai/KeyProblemBanner.h"
 #include "writing_ai/WritingAISettings.h"
 #include "writing_ai/WritingConnection.h"
 
@@ -95,4 +96,12 @@ QWidget& writingAiOpenRouter(Backstage& stage) {
 QWidget& writingAiCredits(Backstage& stage) {
     auto& connection = connectionOf(stage, ModelService::quenbar, QString());
     return sheetOf(stage, connection);
+}
+
+QWidget& keyProblemBanner(Backstage& stage) {
+    auto& connection = connectionOf(stage, ModelService::anthropic, "claude-sonnet-4");
+    connection.setKeyProblem(QStringLiteral("Anthropic · ") + ModelError{ModelError::Kind::rejected, 401}.message());
+    auto& banner = stage.make<KeyProblemBanner>(connection);
+    stage.show(banner, QSize(720, 40));
+    return banner;
 }
