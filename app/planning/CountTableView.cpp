@@ -1,5 +1,7 @@
 #include "planning/CountTableView.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -7,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "controls/ButtonStyles.h"
@@ -57,7 +60,8 @@ CountTableView::CountTableView(Run run, QWidget* parent) : QWidget(parent), run_
     empty_->hide();
     column->addWidget(empty_);
 
-    auto* scroll = new QScrollArea(this);
+    scroll_ = new QScrollArea(this);
+    auto* scroll = scroll_;
     scroll->setObjectName("countTableScroll");
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -100,7 +104,15 @@ void CountTableView::setTable(const quenbar::CountTable& table) {
             addCell(table.rows[r][c], static_cast<int>(r) + 1, static_cast<int>(c), false);
     // The free width goes to a last empty column, so cells keep to the leading edge.
     gridLayout_->setColumnStretch(static_cast<int>(table.columns.size()), 1);
-    grid_->setMinimumHeight(gridLayout_->sizeHint().height());
+    // The area scrolls sideways only: it is as tall as every row and its scroll bar.
+    int height = 0;
+    for (int row = 0; row < gridLayout_->rowCount(); ++row) {
+        int tallest = 0;
+        for (int col = 0; col < gridLayout_->columnCount(); ++col)
+            if (QLabel* label = cell(row, col)) tallest = std::max(tallest, label->sizeHint().height());
+        height += tallest + (row > 0 ? rowGap : 0);
+    }
+    scroll_->setFixedHeight(height + scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     restyle();
 }
 

@@ -14,6 +14,7 @@
 
 class QGridLayout;
 class QLabel;
+class QScrollArea;
 class StyledButton;
 
 class CountTableView : public QWidget {
@@ -54,6 +55,7 @@ private:
     QLabel* empty_;
     StyledButton* copy_;
     StyledButton* export_;
+    QScrollArea* scroll_;
     QWidget* grid_;
     QGridLayout* gridLayout_;
 };

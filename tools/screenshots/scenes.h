@@ -66,6 +66,15 @@ QWidget& toolGrid(Backstage& stage);
 QWidget& threeActs(Backstage& stage);
 QWidget& chapterMatrix(Backstage& stage);
 
+// bible_scenes.cpp
+QWidget& characterScreenTime(Backstage& stage);
+QWidget& chapterLengthBalance(Backstage& stage);
+QWidget& characterAppearances(Backstage& stage);
+QWidget& storyBible(Backstage& stage);
+QWidget& storyBibleEntry(Backstage& stage);
+QWidget& planningDockBible(Backstage& stage);
+QWidget& planningDockOutline(Backstage& stage);
+
 // outline_scenes.cpp
 QWidget& outlineBoard(Backstage& stage);
 QWidget& outlineBoardEmpty(Backstage& stage);

@@ -1,0 +1,124 @@
+// The story bible and the count tables over a book with a small cast.
+
+#include <quenbar/bindings.h>
+
+#include "Backstage.h"
+#include "bible/PlanningDockView.h"
+#include "controls/DisclosureGroup.h"
+#include "planning/CharacterAppearancesTool.h"
+#include "planning/PlanningView.h"
+#include "scenes.h"
+
+namespace {
+
+struct Cast {
+    LibraryModel& model;
+    std::string book;
+    std::vector<std::string> chapters;
+    std::vector<std::string> entries;
+};
+
+// Four chapters of a lighthouse story and the people and places in it.
+Cast castBook(Backstage& stage) {
+    LibraryModel& model = stage.model();
+    model.createBook("The Lighthouse", "en");
+    const std::string book = *model.selectedBookID();
+    auto& library = *model.library();
+    std::vector<std::string> chapters{*model.openChapterID()};
+    library.libraryRenameChapter(chapters[0], "Arrival");
+    for (const char* title : {"The Keeper", "Storm", "Lamp Room"})
+        chapters.push_back(library.libraryAddChapter(book, title, chapters.back()).id);
+    const char* texts[] = {
+        "Mara Quill stepped off the ferry at dusk. The keeper, Ansel, did not wave. Mara carried her brother's "
+        "letter in her coat and the brass compass in her fist.",
+        "Ansel showed her the log. Mara read the last entry twice; Quill was the name on every page after March. "
+        "Ansel said nothing about the Amalia.",
+        "The storm took the jetty. Mara and Ansel climbed to the lamp while the Amalia's bell rang below. "
+        "Mara counted the seconds between flashes. Ansel lit the reserve wick. Mara held the ladder.",
+        "In the lamp room the compass swung north, then south. Quill, said a voice from the stairs."};
+    for (size_t i = 0; i < chapters.size(); ++i) library.librarySaveText(chapters[i], texts[i]);
+    std::vector<std::string> entries;
+    const auto add = [&](quenbar::EntryType type, const char* name, std::vector<quenbar::FieldValue> values) {
+        const std::string id = library.bibleCreateEntry(book, type).id;
+        library.bibleRenameEntry(id, name);
+        library.bibleSetData(id, values);
+        entries.push_back(id);
+    };
+    add(quenbar::EntryType::character, "Mara Quill",
+        {{"notes", "Came to the island to find out what happened to her brother."},
+         {"aliases", "Mara, Quill"},
+         {"age", "31"},
+         {"occupation", "Cartographer"}});
+    add(quenbar::EntryType::character, "Ansel", {{"notes", "The keeper. Says little, writes everything down."}});
+    add(quenbar::EntryType::character, "Teodor", {{"notes", "Mara's brother, gone since March."}});
+    add(quenbar::EntryType::location, "The lighthouse", {{"description", "Ninety-one steps to the lamp."}});
+    add(quenbar::EntryType::item, "The brass compass", {{"owner", "Mara Quill"}});
+    model.chapterList().reload();
+    return {model, book, chapters, entries};
+}
+
+PlanningView& planningScreen(Backstage& stage, LibraryModel& model, const char* id, const char* mode,
+                             const char* label, QSize size) {
+    auto& host = stage.make<PlanningView>(model, stage.theme(), *model.selectedBook(),
+                                          quenbar::Screen{id, mode, std::nullopt, label, false});
+    stage.show(host, size);
+    return host;
+}
+
+}  // namespace
+
+QWidget& characterScreenTime(Backstage& stage) {
+    Cast cast = castBook(stage);
+    return planningScreen(stage, cast.model, "characters:screentime", "characters", "Screen Time", QSize(900, 520));
+}
+
+QWidget& chapterLengthBalance(Backstage& stage) {
+    Cast cast = castBook(stage);
+    return planningScreen(stage, cast.model, "outline:length-balance", "outline", "Length Balance", QSize(900, 480));
+}
+
+QWidget& characterAppearances(Backstage& stage) {
+    Cast cast = castBook(stage);
+    PlanningView& host =
+        planningScreen(stage, cast.model, "characters:arcs", "characters", "Character Arcs", QSize(900, 640));
+    auto* tool = qobject_cast<CharacterAppearancesTool*>(host.content());
+    if (!tool || tool->groups().empty()) throw SceneError("the character appearances did not open");
+    tool->groups().front()->setExpanded(true);
+    settle();
+    return host;
+}
+
+QWidget& storyBible(Backstage& stage) {
+    Cast cast = castBook(stage);
+    return planningScreen(stage, cast.model, "story-bible:", "story-bible", "Story Bible", QSize(900, 760));
+}
+
+QWidget& storyBibleEntry(Backstage& stage) {
+    Cast cast = castBook(stage);
+    cast.model.library()->bibleSetData(cast.entries[0], {{"role", "Narrator"}});
+    cast.model.setPlanningEntry(cast.entries[0]);
+    return planningScreen(stage, cast.model, "story-bible:", "story-bible", "Story Bible", QSize(900, 1300));
+}
+
+QWidget& planningDockBible(Backstage& stage) {
+    Cast cast = castBook(stage);
+    auto& dock = stage.make<PlanningDockView>(cast.model, quenbar::RailPanel::bible);
+    stage.show(dock, QSize(280, 560));
+    if (dock.rows().isEmpty()) throw SceneError("the dock lists no entries");
+    if (auto* group = qobject_cast<DisclosureGroup*>(dock.rows().front())) group->setExpanded(true);
+    settle();
+    return dock;
+}
+
+QWidget& planningDockOutline(Backstage& stage) {
+    Cast cast = castBook(stage);
+    auto& library = *cast.model.library();
+    library.chapterSetSummary(cast.chapters[0], "Mara lands on the island and meets the keeper.");
+    const auto card = library.outlineAddCard(cast.book);
+    library.outlineEditCard(card.id, quenbar::CardEdit{quenbar::CardEdit::chapter{cast.chapters[0]}});
+    library.outlineEditCard(card.id, quenbar::CardEdit{quenbar::CardEdit::pov{"Mara"}});
+    library.outlineEditCard(card.id, quenbar::CardEdit{quenbar::CardEdit::storyDate{"Day 1"}});
+    auto& dock = stage.make<PlanningDockView>(cast.model, quenbar::RailPanel::outline);
+    stage.show(dock, QSize(280, 560));
+    return dock;
+}
