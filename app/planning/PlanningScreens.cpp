@@ -3,6 +3,7 @@
 #include <map>
 
 #include "bible/StoryBibleView.h"
+#include "analysis/ManuscriptReports.h"
 #include "planning/OutlineBoardView.h"
 #include "planning/PlanningCanvas.h"
 #include "planning/PlanningTools.h"
@@ -33,6 +34,10 @@ const std::map<std::string, PlanningScreenMaker>& screenTable() {
         // Only the outline grid has a built tool so far; the other grids join with their first.
         {"outline:home",
          [](PlanningView& host) -> QWidget* { return new ToolGridView(host, quenbar::ToolGrid::outline); }},
+        {"analysis:analysis",
+         [](PlanningView& host) -> QWidget* { return new ToolGridView(host, quenbar::ToolGrid::analysis); }},
+        {"analysis:home",
+         [](PlanningView& host) -> QWidget* { return new ToolGridView(host, quenbar::ToolGrid::analysis); }},
     };
     return table;
 }
@@ -42,5 +47,10 @@ const std::map<std::string, PlanningScreenMaker>& screenTable() {
 PlanningScreenMaker planningScreenFor(const std::string& screenId) {
     const auto& table = screenTable();
     const auto found = table.find(screenId);
-    return found == table.end() ? PlanningTools::toolFor(screenId) : found->second;
+    if (found != table.end()) return found->second;
+    if (auto tool = PlanningTools::toolFor(screenId)) return tool;
+    // Every rule-based analysis draws its report the same way.
+    if (quenbar::bindings::isLocalAnalysisTool(screenId))
+        return [](PlanningView& host) -> QWidget* { return new ManuscriptReports(host); };
+    return {};
 }

@@ -85,6 +85,14 @@ QWidget& subplots(Backstage& stage);
 QWidget& importSheet(Backstage& stage);
 QWidget& importReview(Backstage& stage);
 
+// analysis_scenes.cpp
+QWidget& analysisReadability(Backstage& stage);
+QWidget& analysisPacing(Backstage& stage);
+QWidget& analysisWords(Backstage& stage);
+QWidget& analysisReadingTime(Backstage& stage);
+QWidget& analysisRhetorical(Backstage& stage);
+QWidget& analysisWordCloud(Backstage& stage);
+
 // submissions_scenes.cpp
 QWidget& submissionTracker(Backstage& stage);
 QWidget& submissionForm(Backstage& stage);
