@@ -225,6 +225,7 @@ void BookActions::fill(QMenu& menu, LibraryModel& model, const quenbar::ProjectS
     menu.addAction(qs(quenbar::bindings::copyText(quenbar::CopyKey::projectSettings)), target,
                    [target, id = book.id] { target->setBookForm(LibraryModel::BookForm::settings(id)); });
     menu.addAction(uiText("Rename…"), target, [target, book] { target->presentDialog(LibraryModel::RenameBook{book}); });
+    menu.addAction(uiText("Export…"), target, [target, id = book.id] { target->setExportID(id); });
     menu.addSeparator();
     menu.addAction(uiText("Delete…"), target, [target, book] { target->presentDialog(LibraryModel::DeleteBook{book}); });
 }

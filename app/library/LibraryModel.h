@@ -443,6 +443,17 @@ private:
     std::map<uint64_t, std::function<bool()>> pendingTexts_;
     uint64_t nextPendingText_ = 0;
 
+    // ---- Book export.
+public:
+    using ExportResult = std::variant<quenbar::ExportOutcome, std::exception_ptr>;
+    // The library's export author, else the system user's full name.
+    std::string authorName();
+    // Writes the book on a worker thread that holds its own reference to the library;
+    // the progress object is shared with the screen that may cancel it.
+    QFuture<ExportResult> export_(const std::string& bookId, quenbar::ExportFormat format, const std::string& path,
+                                  const std::string& author,
+                                  std::shared_ptr<quenbar::bindings::JobProgress> progress);
+
     // ---- The story-bible entry that other screens ask the plan stage to open.
 public:
     const std::optional<std::string>& planningEntry() const { return planningEntry_; }

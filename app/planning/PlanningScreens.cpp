@@ -4,6 +4,7 @@
 
 #include "bible/StoryBibleView.h"
 #include "analysis/ManuscriptReports.h"
+#include "planning/ExportManuscriptView.h"
 #include "planning/OutlineBoardView.h"
 #include "planning/PlanningCanvas.h"
 #include "planning/PlanningTools.h"
@@ -31,6 +32,7 @@ const std::map<std::string, PlanningScreenMaker>& screenTable() {
         {"outline:timeline", [](PlanningView& host) -> QWidget* { return new StoryTimelineView(host); }},
         {"outline:subplots", [](PlanningView& host) -> QWidget* { return new SubplotsView(host); }},
         {"publishing:publishing", [](PlanningView& host) -> QWidget* { return new SubmissionTrackerView(host); }},
+        {"publishing:export", [](PlanningView& host) -> QWidget* { return new ExportManuscriptView(host); }},
         // Only the outline grid has a built tool so far; the other grids join with their first.
         {"outline:home",
          [](PlanningView& host) -> QWidget* { return new ToolGridView(host, quenbar::ToolGrid::outline); }},

@@ -16,6 +16,7 @@
 #include "controls/NavTab.h"
 #include "navigation/WorkspaceHeader.h"
 #include "navigation/WorkspaceSwitch.h"
+#include "transfer/ExportSheetPresenter.h"
 #include "transfer/ImportSheetPresenter.h"
 
 namespace {
@@ -68,6 +69,7 @@ ContentView::ContentView(LibraryModel& model, Theme& theme, AlertPresenter& aler
     });
     connect(&model_, &LibraryModel::bookFormChanged, this,
             [this] { QTimer::singleShot(0, this, &ContentView::presentBookForm); });
+    new ExportSheetPresenter(model_, this);
     new ImportSheetPresenter(model_, this);
     if (model_.alert()) {
         waitingAlerts_.append(text(*model_.alert()));

@@ -83,6 +83,11 @@ const std::vector<Scene>& scenes() {
         {"submission-tracker", "the submissions tracker: four queries at different stages, one answered",
          submissionTracker},
         {"submission-form", "the form of a new submission over the tracker, an agent typed in", submissionForm},
+        {"export-sheet", "the export sheet of a book: DOCX chosen with its description, the remembered author",
+         exportSheet},
+        {"export-sheet-exporting", "the export sheet while an EPUB export waits to run: the progress bar, "
+         "Choose file… disabled", exportSheetExporting},
+        {"publishing-export", "the publishing stage's export screen with its button", publishingExport},
         {"research-canvas", "the research canvas: six nodes of their kinds, four connections, one node's editor open",
          researchCanvas},
         {"research-canvas-empty", "the research canvas of a book without nodes", researchCanvasEmpty},

@@ -55,6 +55,11 @@ QWidget& chapterDetails(Backstage& stage);
 QWidget& chapterSidebarNotes(Backstage& stage);
 QWidget& chapterActPicker(Backstage& stage);
 
+// export_scenes.cpp
+QWidget& exportSheet(Backstage& stage);
+QWidget& exportSheetExporting(Backstage& stage);
+QWidget& publishingExport(Backstage& stage);
+
 // search_scenes.cpp
 QWidget& manuscriptSearch(Backstage& stage);
 QWidget& manuscriptReplace(Backstage& stage);

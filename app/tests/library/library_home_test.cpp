@@ -239,8 +239,10 @@ private slots:
 
         action(cardTitled("Existing"), QStringLiteral("Project settings"))->trigger();
         QCOMPARE(model->bookForm()->identity(), "settings-" + cardTitled("Existing")->card().book.id);
-        // Export waits for its sheet: the menu does not offer it.
-        QVERIFY(!action(cardTitled("Existing"), QStringLiteral("Export…")));
+        // Export opens the book's export sheet.
+        action(cardTitled("Existing"), QStringLiteral("Export…"))->trigger();
+        QCOMPARE(model->exportID(), std::optional(cardTitled("Existing")->card().book.id));
+        model->setExportID(std::nullopt);
 
         // A click on the card opens the book.
         auto* existing = cardTitled("Existing");

@@ -51,6 +51,7 @@ class OfferedControlsTest : public QObject {
         QApplication::processEvents();
         model().setBookForm(std::nullopt);
         model().setDialog(std::nullopt);
+        model().setExportID(std::nullopt);
         QApplication::processEvents();
     }
 
@@ -67,6 +68,7 @@ class OfferedControlsTest : public QObject {
                 item->trigger();
                 QApplication::processEvents();
                 const bool opened = presenter_.alerts.size() > shown || model().bookForm().has_value() ||
+                                    model().exportID().has_value() ||
                                     fixture_->theme.choice() != theme || item->isChecked();
                 QVERIFY2(opened, qPrintable(name(button) + " › " + item->text() + " opens nothing"));
                 settle();

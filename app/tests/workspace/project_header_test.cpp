@@ -249,7 +249,7 @@ private slots:
         QCOMPARE(actions->popupMode(), QToolButton::InstantPopup);
         QMenu* menu = actions->menu();
         QVERIFY(menu);
-        QCOMPARE(menuTexts(*menu), QStringList({"Project settings", "Rename…", "|", "Delete…"}));
+        QCOMPARE(menuTexts(*menu), QStringList({"Project settings", "Rename…", "Export…", "|", "Delete…"}));
         menu->actions().first()->trigger();
         QVERIFY(model_->bookForm() == expected);
     }
