@@ -464,4 +464,19 @@ signals:
 
 private:
     std::optional<std::string> planningEntry_;
+
+    // ---- The revision plan of a book.
+public:
+    // False without the book selected or when what the writer typed could not be
+    // saved first; the core's refusal is thrown for the sheet to show.
+    bool saveRevisionPlan(const quenbar::RevisionPlan& plan, const std::string& bookId);
+    // The book whose revision-plan sheet is up.
+    const std::optional<std::string>& revisionPlanBook() const { return revisionPlanBook_; }
+    void setRevisionPlanBook(std::optional<std::string> value);
+
+signals:
+    void revisionPlanBookChanged();
+
+private:
+    std::optional<std::string> revisionPlanBook_;
 };

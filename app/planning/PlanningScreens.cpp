@@ -33,9 +33,12 @@ const std::map<std::string, PlanningScreenMaker>& screenTable() {
         {"outline:subplots", [](PlanningView& host) -> QWidget* { return new SubplotsView(host); }},
         {"publishing:publishing", [](PlanningView& host) -> QWidget* { return new SubmissionTrackerView(host); }},
         {"publishing:export", [](PlanningView& host) -> QWidget* { return new ExportManuscriptView(host); }},
-        // Only the outline grid has a built tool so far; the other grids join with their first.
+        // A grid is offered once it has a built tool.
         {"outline:home",
          [](PlanningView& host) -> QWidget* { return new ToolGridView(host, quenbar::ToolGrid::outline); }},
+        // The submissions tracker is the publishing grid's first built tool.
+        {"publishing:home",
+         [](PlanningView& host) -> QWidget* { return new ToolGridView(host, quenbar::ToolGrid::publishing); }},
         {"analysis:analysis",
          [](PlanningView& host) -> QWidget* { return new ToolGridView(host, quenbar::ToolGrid::analysis); }},
         {"analysis:home",

@@ -14,6 +14,7 @@
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
 #include "library/LibraryModel.h"
+#include "planning/ToggleStyle.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
@@ -22,17 +23,6 @@
 namespace {
 
 constexpr int toggleColumns = 3;
-
-void styleToggle(QCheckBox* toggle) {
-    const Palette& colors = currentPalette();
-    setTextColor(toggle, colors.ink2);
-    // The box's edge is drawn from its window colour, all but invisible on the
-    // page's own background in the dark look.
-    QPalette box = toggle->palette();
-    box.setColor(QPalette::Window, colors.borderStrong.lighter(140));
-    box.setColor(QPalette::Base, colors.surface);
-    toggle->setPalette(box);
-}
 
 }  // namespace
 

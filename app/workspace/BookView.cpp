@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "workspace/ChapterCelebrationSheet.h"
+#include "workspace/RevisionPlanButton.h"
 #include "bible/PlanningDockView.h"
 #include "draft/DraftSidePanel.h"
 #include "library/LibraryModel.h"
@@ -21,7 +22,8 @@ BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSumm
     : QWidget(parent),
       model_(model),
       book_(book),
-      screenRow_(new ScreenRowView({}, this)),
+      screenRow_(new ScreenRowView(
+          [this](const quenbar::ProjectSummary& shown) { return new RevisionPlanButton(model_, shown); }, this)),
       workingArea_(new QHBoxLayout),
       content_(new ScreenContent(model, theme, this)),
       toolRail_(new ToolRail(this)) {
@@ -52,6 +54,12 @@ BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSumm
             [this] { QTimer::singleShot(0, this, &BookView::presentCelebration); });
     connect(&model_, &LibraryModel::showBookSearchChanged, this, &BookView::presentSearch);
     connect(&model_, &LibraryModel::showBookReplaceChanged, this, &BookView::presentReplace);
+    connect(&model_, &LibraryModel::revisionPlanBookChanged, this, &BookView::presentRevisionPlan);
+    // A saved plan changes the book's summary: the row's button reads its progress again.
+    connect(&model_, &LibraryModel::booksChanged, this, [this] {
+        const auto shown = model_.selectedBook();
+        if (shown && shown->id == book_.id) screenRow_->setBook(shown);
+    });
 
     // Escape ends focus mode; otherwise the key is left to whoever else wants it.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -65,6 +73,7 @@ BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSumm
     refreshPanels();
     presentSearch();
     presentReplace();
+    presentRevisionPlan();
 }
 
 bool BookView::focusWriting() const { return model_.focusMode() && LibraryModel::isDraftScreen(model_.currentScreen()); }
@@ -156,4 +165,18 @@ void BookView::presentReplace() {
     replace_->setAttribute(Qt::WA_DeleteOnClose);
     connect(replace_, &QDialog::finished, this, [this] { model_.setShowBookReplace(false); });
     replace_->open();
+}
+
+void BookView::presentRevisionPlan() {
+    if (model_.revisionPlanBook() != book_.id) {
+        if (revisionSheet_ && revisionSheet_->isVisible()) revisionSheet_->reject();
+        return;
+    }
+    if (revisionSheet_ && revisionSheet_->isVisible()) return;
+    const auto shown = model_.selectedBook();
+    revisionSheet_ = new BookRevisionSheet(model_, shown && shown->id == book_.id ? *shown : book_,
+                                           quenbar::bindings::revisionGoals(), this);
+    revisionSheet_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(revisionSheet_, &QDialog::finished, this, [this] { model_.setRevisionPlanBook(std::nullopt); });
+    revisionSheet_->open();
 }

@@ -11,6 +11,7 @@
 
 #include "search/ManuscriptReplace.h"
 #include "search/ManuscriptSearch.h"
+#include "workspace/BookRevisionSheet.h"
 #include "workspace/ChapterCelebrationSheet.h"
 #include "navigation/PlanScreenPicker.h"
 #include "navigation/SidePanel.h"
@@ -38,6 +39,7 @@ public:
     ManuscriptSearch* searchSheet() const { return search_; }
     ManuscriptReplace* replaceSheet() const { return replace_; }
     PlanScreenPicker* screenPicker() const { return picker_; }
+    BookRevisionSheet* revisionSheet() const { return revisionSheet_; }
 
 private:
     void refreshScreens();
@@ -48,6 +50,8 @@ private:
     void presentReplace();
     // Up while the screen row is picking; closing it ends the picking.
     void presentPicker();
+    // Up while the model names this book for its revision plan.
+    void presentRevisionPlan();
 
     LibraryModel& model_;
     quenbar::ProjectSummary book_;
@@ -60,4 +64,5 @@ private:
     QPointer<ManuscriptSearch> search_;
     QPointer<ManuscriptReplace> replace_;
     QPointer<PlanScreenPicker> picker_;
+    QPointer<BookRevisionSheet> revisionSheet_;
 };

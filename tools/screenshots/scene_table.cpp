@@ -83,6 +83,11 @@ const std::vector<Scene>& scenes() {
         {"submission-tracker", "the submissions tracker: four queries at different stages, one answered",
          submissionTracker},
         {"submission-form", "the form of a new submission over the tracker, an agent typed in", submissionForm},
+        {"publishing-grid", "the prepare stage on its publishing grid, the way to the submissions tracker",
+         publishingGrid},
+        {"revision-plan", "a book's revision plan: two of four steps done and a note of intentions", revisionPlan},
+        {"revision-plan-unreadable", "the revision plan over a stored plan whose goal is gone: the core's message "
+         "and a fresh plan", revisionPlanUnreadable},
         {"export-sheet", "the export sheet of a book: DOCX chosen with its description, the remembered author",
          exportSheet},
         {"export-sheet-exporting", "the export sheet while an EPUB export waits to run: the progress bar, "

@@ -101,6 +101,11 @@ QWidget& analysisWordCloud(Backstage& stage);
 // submissions_scenes.cpp
 QWidget& submissionTracker(Backstage& stage);
 QWidget& submissionForm(Backstage& stage);
+QWidget& publishingGrid(Backstage& stage);
+
+// revision_plan_scenes.cpp
+QWidget& revisionPlan(Backstage& stage);
+QWidget& revisionPlanUnreadable(Backstage& stage);
 
 // tracker_scenes.cpp
 QWidget& researchCanvas(Backstage& stage);

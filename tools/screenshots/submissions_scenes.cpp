@@ -10,6 +10,7 @@
 #include "planning/SubmissionFormView.h"
 #include "planning/SubmissionTrackerView.h"
 #include "scenes.h"
+#include "workspace/BookView.h"
 
 namespace {
 
@@ -57,4 +58,15 @@ QWidget& submissionForm(Backstage& stage) {
     form->agencyField()->setText("Quill Literary Agency");
     stage.show(*form, std::nullopt);
     return *form;
+}
+
+// The prepare stage opens on the publishing grid, whose one built tool is the tracker.
+QWidget& publishingGrid(Backstage& stage) {
+    LibraryModel& model = stage.model();
+    model.createBook("The Lighthouse", "en");
+    model.selectStage(quenbar::Stage::prepare);
+    if (model.screenId() != "publishing:home") throw SceneError("the prepare stage did not open on its grid");
+    auto& view = stage.make<BookView>(model, stage.theme(), *model.selectedBook());
+    stage.show(view, QSize(1240, 768));
+    return view;
 }
