@@ -61,10 +61,9 @@ private slots:
             // The outline grid keeps no pins.
             QVERIFY(!tile->pinButton());
         }
-        // Tools whose screens don't exist yet are not offered, nor their empty sections.
-        QVERIFY(!shown->tile("beats"));
-        QVERIFY(!shown->tile("tension"));
-        QVERIFY(!shown->sectionTitles().contains("Tension & payoff"));
+        // A section is offered once one of its tools has a screen.
+        QVERIFY(shown->tile("tension"));
+        QVERIFY(shown->sectionTitles().contains("Tension & payoff"));
         QVERIFY(!page->findChild<ToolHeaderBar*>()->isVisible());
 
         auto* first = shown->tiles().front();
