@@ -14,6 +14,7 @@
 #include "controls/ButtonStyles.h"
 #include "draft/ChapterTitle.h"
 #include "draft/DraftTools.h"
+#include "draft/SelectionToolbar.h"
 #include "theme/EditorTheme.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
@@ -174,6 +175,22 @@ QWidget* ChapterEditor::makeChapterPage() {
     opening_->addWidget(failed_);
     columnRows->addWidget(opening_, 1);
 
+    floatingBar_ = new SelectionToolbar(model_, editor_->textView(), editor_->textView()->viewport());
+    floatingBar_->hide();
+    rowBar_ = new SelectionToolbar(model_, editor_->textView(), titleRow_);
+    rowBar_->hide();
+    titleLayout->addWidget(rowBar_, 0, Qt::AlignVCenter);
+    storyBible_ = new StyledButton(ButtonKind::quiet, uiText("Story bible"), titleRow_);
+    storyBible_->hide();
+    connect(storyBible_, &StyledButton::clicked, this,
+            [this] { SelectionToolbar::openLookUp(model_, editor_->textView(), storyBible_); });
+    titleLayout->addWidget(storyBible_, 0, Qt::AlignVCenter);
+    for (auto changed : {&LibraryModel::focusModeChanged, &LibraryModel::stageChanged})
+        connect(&model_, changed, this, &ChapterEditor::placeSelectionBar);
+    followTheme(storyBible_, [this] {
+        storyBible_->setIcon(icons::icon(QStringLiteral("book"), storyBible_->currentLook().label, 14));
+    });
+
     rows->addWidget(new CenteredColumn(column, page), 1);
 
     statusBar_ = new StatusBar(model_, page);
@@ -226,7 +243,8 @@ void ChapterEditor::showSelection() {
             title_ = new ChapterTitle(*chapter, [this](const quenbar::ChapterSummary& renamed, const std::string& text) {
                 model_.renameChapter(renamed, text);
             }, titleRow_);
-            titleRow_->layout()->addWidget(title_);
+            // The title leads the row; the selection bar or the "Story bible" button ends it.
+            static_cast<QHBoxLayout*>(titleRow_->layout())->insertWidget(0, title_, 1);
         } else {
             title_->setChapter(*chapter);
         }
@@ -260,7 +278,29 @@ void ChapterEditor::applyEditorInputs() {
     inputs.guardianRevision = static_cast<int>(model_.documentRevision());
     inputs.placeholder = uiText("Set the scene, introduce a character, or start in the middle of the action…");
     inputs.onEdit = [this](const quenbar::editor::ProseEdit& edit) { model_.noteTyping(edit); };
+    inputs.onSelectionAnchor = [this](std::optional<quenbar::editor::ProseSelection> selection) {
+        selection_ = selection;
+        placeSelectionBar();
+    };
     editor_->apply(inputs);
+    placeSelectionBar();
+}
+
+void ChapterEditor::placeSelectionBar() {
+    if (!floatingBar_) return;
+    const auto top = SelectionToolbar::toolbarTop(selection_);
+    floatingBar_->setVisible(selection_ && top);
+    rowBar_->setVisible(selection_ && !top);
+    if (selection_ && top) {
+        floatingBar_->adjustSize();
+        const qreal left = SelectionToolbar::barLeft(selection_->bounds.center().x(), floatingBar_->width(),
+                                                     floatingBar_->parentWidget()->width());
+        floatingBar_->move(QPointF(left, *top).toPoint());
+        floatingBar_->raise();
+    }
+    const auto rail = model_.currentLayout().rail;
+    const bool railHasBible = std::find(rail.begin(), rail.end(), quenbar::RailPanel::bible) != rail.end();
+    storyBible_->setVisible(!selection_ && (model_.focusMode() || !railHasBible));
 }
 
 void ChapterEditor::restyle() {

@@ -3,12 +3,18 @@
 // centred column, under the top bar and above the status bar. A book without
 // chapters shows an empty state; a chapter that did not open shows a failed state.
 
+#include <optional>
+
 #include <QWidget>
+
+#include "ProseEdit.h"
 
 class ChapterTitle;
 class LibraryModel;
 class QLabel;
 class QStackedWidget;
+class SelectionToolbar;
+class StyledButton;
 class StatusBar;
 class Theme;
 namespace quenbar::editor {
@@ -35,6 +41,8 @@ private:
     void showOpening();
     void showEmptyChapterHint();
     void applyEditorInputs();
+    // The selection bar floating over the text, in the title row, or the "Story bible" button there.
+    void placeSelectionBar();
     void restyle();
 
     LibraryModel& model_;
@@ -49,6 +57,10 @@ private:
     quenbar::editor::ProseEditor* editor_ = nullptr;
     QWidget* failed_ = nullptr;
     StatusBar* statusBar_ = nullptr;
+    std::optional<quenbar::editor::ProseSelection> selection_;
+    SelectionToolbar* floatingBar_ = nullptr;
+    SelectionToolbar* rowBar_ = nullptr;
+    StyledButton* storyBible_ = nullptr;
     QList<QLabel*> inkLabels_;
     QList<QLabel*> mutedLabels_;
 };

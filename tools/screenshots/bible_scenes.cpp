@@ -1,9 +1,16 @@
 // The story bible and the count tables over a book with a small cast.
 
+#include <QTextCursor>
+
 #include <quenbar/bindings.h>
 
 #include "Backstage.h"
+#include "bible/DraftReferencePanel.h"
 #include "bible/PlanningDockView.h"
+#include "draft/ChapterEditor.h"
+#include "draft/SelectionToolbar.h"
+#include "ProseEditor.h"
+#include "ProseTextView.h"
 #include "controls/DisclosureGroup.h"
 #include "planning/CharacterAppearancesTool.h"
 #include "planning/PlanningView.h"
@@ -121,4 +128,29 @@ QWidget& planningDockOutline(Backstage& stage) {
     auto& dock = stage.make<PlanningDockView>(cast.model, quenbar::RailPanel::outline);
     stage.show(dock, QSize(280, 560));
     return dock;
+}
+
+QWidget& draftReferencePanel(Backstage& stage) {
+    Cast cast = castBook(stage);
+    auto& panel = stage.make<DraftReferencePanel>(cast.model, "Quill");
+    stage.show(panel, QSize(DraftReferencePanel::panelWidth, DraftReferencePanel::panelHeight));
+    if (!panel.factTitle()) throw SceneError("the look-up found no entry for the selection");
+    return panel;
+}
+
+QWidget& selectionToolbar(Backstage& stage) {
+    Cast cast = castBook(stage);
+    cast.model.selectChapter(std::nullopt);
+    cast.model.selectChapter(cast.chapters[0]);
+    auto& screen = stage.make<ChapterEditor>(cast.model, stage.theme());
+    stage.show(screen, QSize(960, 480));
+    auto* view = screen.proseEditor()->textView();
+    QTextCursor cursor = view->textCursor();
+    cursor.setPosition(40);
+    cursor.setPosition(44, QTextCursor::KeepAnchor);
+    view->setTextCursor(cursor);
+    settle(200);
+    auto* bar = view->viewport()->findChild<SelectionToolbar*>();
+    if (!bar || !bar->isVisible()) throw SceneError("the selection bar did not appear over the selection");
+    return screen;
 }

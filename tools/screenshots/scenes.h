@@ -79,6 +79,8 @@ QWidget& storyBible(Backstage& stage);
 QWidget& storyBibleEntry(Backstage& stage);
 QWidget& planningDockBible(Backstage& stage);
 QWidget& planningDockOutline(Backstage& stage);
+QWidget& draftReferencePanel(Backstage& stage);
+QWidget& selectionToolbar(Backstage& stage);
 
 // outline_scenes.cpp
 QWidget& outlineBoard(Backstage& stage);

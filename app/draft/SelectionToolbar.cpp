@@ -1,0 +1,77 @@
+#include "draft/SelectionToolbar.h"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "bible/DraftReferencePanel.h"
+#include "controls/ButtonStyles.h"
+#include "ProseTextView.h"
+#include "text/UiText.h"
+#include "theme/Icons.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+
+SelectionToolbar::SelectionToolbar(LibraryModel& model, quenbar::editor::ProseTextView* view, QWidget* parent)
+    : QFrame(parent), model_(model), view_(view) {
+    setObjectName("selectionToolbar");
+    setFixedHeight(barHeight);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(3, 0, 3, 0);
+    row->setSpacing(2);
+    // "Comment", "Rewrite" and "Copilot" join the bar with their features.
+    lookUp_ = new StyledButton(ButtonKind::quiet, uiText("Look up"), this);
+    lookUp_->setAccessibleName(uiText("Look up selection in story bible"));
+    connect(lookUp_, &StyledButton::clicked, this, [this] { openLookUp(model_, view_, lookUp_); });
+    row->addWidget(lookUp_, 0, Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    followTheme(this, [this] {
+        lookUp_->setIcon(icons::icon(QStringLiteral("book"), lookUp_->currentLook().label, 14));
+        update();
+    });
+}
+
+std::optional<qreal> SelectionToolbar::toolbarTop(const std::optional<quenbar::editor::ProseSelection>& selection) {
+    if (!selection) return std::nullopt;
+    const qreal above = selection->bounds.top() - gap - barHeight;
+    if (above >= 0) return above;
+    const qreal below = selection->bounds.bottom() + gap;
+    if (selection->viewport.height() >= below + barHeight) return below;
+    return std::nullopt;
+}
+
+qreal SelectionToolbar::barLeft(qreal centerX, qreal barWidth, qreal surfaceWidth) {
+    qreal x = std::max<qreal>(0, centerX - barWidth / 2);
+    const qreal room = surfaceWidth - barWidth;
+    return room >= 0 ? std::min(x, room) : 0;
+}
+
+QString SelectionToolbar::lookUpWords(const quenbar::editor::ProseTextView* view) {
+    if (!view) return {};
+    const QTextCursor cursor = view->textCursor();
+    const int length = cursor.selectionEnd() - cursor.selectionStart();
+    if (length < 1 || length > longestLookUp) return {};
+    return cursor.selectedText();
+}
+
+void SelectionToolbar::openLookUp(LibraryModel& model, const quenbar::editor::ProseTextView* view, QWidget* anchor) {
+    auto* panel = new DraftReferencePanel(model, lookUpWords(view).toStdString(), anchor->window());
+    panel->move(anchor->mapToGlobal(QPoint(0, anchor->height() + 4)));
+    panel->show();
+    panel->search()->setFocus();
+}
+
+void SelectionToolbar::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    const Palette& colors = currentPalette();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.fillPath(shape, colors.surfaceRaised);
+    painter.setPen(QPen(colors.borderStrong, 1));
+    painter.drawPath(shape);
+}
