@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "library/LibraryModel.h"
+#include "transfer/PreviewMeasurement.h"
 
 using quenbar::Screen;
 using quenbar::StageLayout;
@@ -52,6 +53,10 @@ void LibraryModel::selectScreen(const std::string& screenId) {
     if (std::none_of(screens.begin(), screens.end(), [&](const Screen& screen) { return screen.id == screenId; }))
         return;
     if (screenId != screenId_ && !flushPendingSave()) return;
+    // The preview measurement's clock runs from this choice to the last page drawn.
+    if (screenId == "preview:" && screenId != screenId_) {
+        if (PreviewMeasurement* measurement = PreviewMeasurement::shared()) measurement->start();
+    }
     setScreenId(screenId);
 }
 

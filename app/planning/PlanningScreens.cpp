@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "library/LibraryModel.h"
 #include "bible/StoryBibleView.h"
 #include "analysis/ManuscriptReports.h"
 #include "planning/ExportManuscriptView.h"
@@ -13,6 +14,7 @@
 #include "planning/StoryTimelineView.h"
 #include "planning/SubmissionTrackerView.h"
 #include "planning/SubplotsView.h"
+#include "transfer/ManuscriptPreviewView.h"
 #include "planning/ToolGridView.h"
 
 namespace {
@@ -32,6 +34,11 @@ const std::map<std::string, PlanningScreenMaker>& screenTable() {
         {"outline:timeline", [](PlanningView& host) -> QWidget* { return new StoryTimelineView(host); }},
         {"outline:subplots", [](PlanningView& host) -> QWidget* { return new SubplotsView(host); }},
         {"publishing:publishing", [](PlanningView& host) -> QWidget* { return new SubmissionTrackerView(host); }},
+        {"preview:",
+         [](PlanningView& host) -> QWidget* {
+             return new ManuscriptPreviewView(host.model(), host.model().library(), host.book(),
+                                              quenbar::bindings::previewControls(), &host);
+         }},
         {"publishing:export", [](PlanningView& host) -> QWidget* { return new ExportManuscriptView(host); }},
         // A grid is offered once it has a built tool.
         {"outline:home",
@@ -59,3 +66,5 @@ PlanningScreenMaker planningScreenFor(const std::string& screenId) {
         return [](PlanningView& host) -> QWidget* { return new ManuscriptReports(host); };
     return {};
 }
+
+bool planningScreenScrolls(const std::string& screenId) { return screenId != "preview:"; }

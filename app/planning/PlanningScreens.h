@@ -13,3 +13,6 @@ using PlanningScreenMaker = std::function<QWidget*(PlanningView& host)>;
 
 // The maker for this exact (case-sensitive) screen id; empty when none serves it.
 PlanningScreenMaker planningScreenFor(const std::string& screenId);
+
+// False for a screen that scrolls itself and takes the page's whole height.
+bool planningScreenScrolls(const std::string& screenId);

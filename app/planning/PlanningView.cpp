@@ -33,6 +33,13 @@ PlanningView::PlanningView(LibraryModel& model, Theme& theme, quenbar::ProjectSu
         outer->addWidget(content_);
         return;
     }
+    if (!planningScreenScrolls(screen_.id)) {
+        outer->setContentsMargins(pagePadding, pagePadding, pagePadding, pagePadding);
+        content_ = make(*this);
+        content_->setParent(this);
+        outer->addWidget(content_, 1);
+        return;
+    }
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName("planningScroll");
     scroll_->setWidgetResizable(true);

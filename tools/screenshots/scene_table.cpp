@@ -109,6 +109,10 @@ const std::vector<Scene>& scenes() {
          beatSheet},
         {"themes", "the themes tool: two themes, one open with its motifs and chapters", themesTool},
         {"foreshadowing", "the foreshadowing tool: three clues, one planted in a chapter that is gone", foreshadowing},
+        {"preview-times", "the sample book typeset in Times New Roman, its first chapter shown", previewTimes},
+        {"preview-courier", "the same preview in Courier New", previewCourier},
+        {"preview-georgia", "the same preview with the Georgia choice", previewGeorgia},
+        {"read-through", "the sample book's reading view window", readThrough},
     };
     return table;
 }

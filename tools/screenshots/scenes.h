@@ -119,3 +119,9 @@ QWidget& tensionArc(Backstage& stage);
 QWidget& beatSheet(Backstage& stage);
 QWidget& themesTool(Backstage& stage);
 QWidget& foreshadowing(Backstage& stage);
+
+// transfer_scenes.cpp
+QWidget& previewTimes(Backstage& stage);
+QWidget& previewCourier(Backstage& stage);
+QWidget& previewGeorgia(Backstage& stage);
+QWidget& readThrough(Backstage& stage);

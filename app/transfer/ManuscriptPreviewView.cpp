@@ -1,0 +1,327 @@
+#include "transfer/ManuscriptPreviewView.h"
+
+#include <variant>
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include "controls/Spinner.h"
+#include "library/LibraryModel.h"
+#include "text/UiText.h"
+#include "theme/Font.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+#include "transfer/ReadThroughView.h"
+
+namespace {
+
+template <typename T>
+using Outcome = std::variant<T, std::exception_ptr>;
+
+// A core call on a worker, its value or its failure handed back to the main thread.
+template <typename T, typename Call, typename Done>
+void runAside(QObject* owner, Call call, Done done) {
+    auto* watcher = new QFutureWatcher<Outcome<T>>(owner);
+    QObject::connect(watcher, &QFutureWatcher<Outcome<T>>::finished, owner, [watcher, done] {
+        done(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([call]() -> Outcome<T> {
+        try {
+            return call();
+        } catch (...) {
+            return std::current_exception();
+        }
+    }));
+}
+
+QPdfDocument* pdfDocument(const std::vector<uint8_t>& bytes, QObject* owner) {
+    const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    auto* document = new QPdfDocument(owner);
+    auto* buffer = new QBuffer(document);
+    buffer->setData(data);
+    buffer->open(QIODevice::ReadOnly);
+    // The shown bytes, kept for the preview measurement's copy.
+    document->setProperty("pdfBytes", data);
+    document->load(buffer);
+    return document;
+}
+
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(Font::ui13());
+    return label;
+}
+
+}  // namespace
+
+ManuscriptPreviewView::ManuscriptPreviewView(LibraryModel& model, std::shared_ptr<Library> library,
+                                             quenbar::ProjectSummary book, quenbar::PreviewControls copy,
+                                             QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      library_(std::move(library)),
+      book_(std::move(book)),
+      copy_(std::move(copy)),
+      style_(quenbar::bindings::sampleProposedEdit()) {
+    setObjectName("manuscriptPreview");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(9);
+
+    auto* title = new QLabel(QString::fromStdString(copy_.title), this);
+    title->setFont(Font::system(22, QFont::DemiBold));
+    column->addWidget(title);
+
+    auto* pickers = new QHBoxLayout();
+    pickers->setSpacing(8);
+    typeface_ = new QComboBox(this);
+    typeface_->setObjectName("previewTypeface");
+    for (const auto& choice : copy_.typefaces)
+        typeface_->addItem(QString::fromStdString(choice.label), static_cast<int>(choice.typeface));
+    spacing_ = new QComboBox(this);
+    spacing_->setObjectName("previewSpacing");
+    spacing_->setToolTip(QString::fromStdString(copy_.spacingTooltip));
+    spacing_->addItem(QString::fromStdString(copy_.doubleLabel), static_cast<int>(quenbar::PreviewSpacing::double_));
+    spacing_->addItem(QString::fromStdString(copy_.oneAndHalfLabel),
+                      static_cast<int>(quenbar::PreviewSpacing::oneAndHalf));
+    size_ = new QComboBox(this);
+    size_->setObjectName("previewSize");
+    size_->addItem(QString::fromStdString(copy_.twelveLabel), static_cast<int>(quenbar::PreviewSize::twelve));
+    size_->addItem(QString::fromStdString(copy_.fourteenLabel), static_cast<int>(quenbar::PreviewSize::fourteen));
+    pickers->addWidget(caption(uiText("Typeface"), this));
+    pickers->addWidget(typeface_);
+    pickers->addSpacing(8);
+    pickers->addWidget(caption(QString::fromStdString(copy_.spacingTooltip), this));
+    pickers->addWidget(spacing_);
+    pickers->addSpacing(8);
+    pickers->addWidget(caption(uiText("Size"), this));
+    pickers->addWidget(size_);
+    pickers->addStretch(1);
+    column->addLayout(pickers);
+
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(8);
+    chapters_ = new QToolButton(this);
+    chapters_->setObjectName("previewChapters");
+    chapters_->setText(QString::fromStdString(copy_.chaptersLabel));
+    chapters_->setPopupMode(QToolButton::InstantPopup);
+    chapters_->setMenu(new QMenu(chapters_));
+    print_ = new QPushButton(QString::fromStdString(copy_.printLabel), this);
+    print_->setObjectName("previewPrint");
+    print_->setToolTip(QString::fromStdString(copy_.printTooltip));
+    reading_ = new QPushButton(QString::fromStdString(copy_.readingViewLabel), this);
+    reading_->setObjectName("previewReadingView");
+    spinner_ = new Spinner(this);
+    count_ = new QLabel(this);
+    count_->setObjectName("preview-count");
+    count_->setFont(Font::ui13());
+    lastPage_ = new QPushButton(uiText("Last page"), this);
+    lastPage_->setObjectName("previewLastPage");
+    lastPage_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
+    actions->addWidget(chapters_);
+    actions->addWidget(print_);
+    actions->addWidget(reading_);
+    actions->addWidget(spinner_);
+    actions->addWidget(count_);
+    actions->addWidget(lastPage_);
+    actions->addStretch(1);
+    column->addLayout(actions);
+
+    pages_ = new PdfPages(this);
+    column->addWidget(pages_, 1);
+    empty_ = new QLabel(QString::fromStdString(copy_.empty), this);
+    empty_->setObjectName("previewEmpty");
+    empty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    column->addWidget(empty_);
+    column->addStretch(0);
+
+    const auto pick = [this] {
+        quenbar::PreviewStyle chosen = style_;
+        chosen.typeface = static_cast<quenbar::PreviewTypeface>(typeface_->currentData().toInt());
+        chosen.spacing = static_cast<quenbar::PreviewSpacing>(spacing_->currentData().toInt());
+        chosen.size = static_cast<quenbar::PreviewSize>(size_->currentData().toInt());
+        setStyle(chosen);
+    };
+    connect(typeface_, &QComboBox::activated, this, pick);
+    connect(spacing_, &QComboBox::activated, this, pick);
+    connect(size_, &QComboBox::activated, this, pick);
+    connect(print_, &QPushButton::clicked, this, &ManuscriptPreviewView::print);
+    connect(reading_, &QPushButton::clicked, this, &ManuscriptPreviewView::openReadThrough);
+    connect(lastPage_, &QPushButton::clicked, this, &ManuscriptPreviewView::showLastPage);
+    followTheme(this, [this] {
+        const Palette& palette = currentPalette();
+        empty_->setStyleSheet(QStringLiteral("color: %1;").arg(palette.muted.name()));
+    });
+    refresh();
+}
+
+ManuscriptPreviewView::~ManuscriptPreviewView() = default;
+
+QWidget* ManuscriptPreviewView::readerWindow() const { return reader_.get(); }
+
+void ManuscriptPreviewView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!started_) {
+        started_ = true;
+        load();
+    }
+}
+
+void ManuscriptPreviewView::setStyle(const quenbar::PreviewStyle& style) {
+    if (style == style_) return;
+    style_ = style;
+    refresh();
+    load();
+}
+
+void ManuscriptPreviewView::showPdf(const std::vector<uint8_t>& bytes) {
+    if (pdf_) pdf_->deleteLater();
+    pdf_ = bytes.empty() ? nullptr : pdfDocument(bytes, this);
+}
+
+void ManuscriptPreviewView::load() {
+    if (!library_ || !model_.flushPendingSave()) return;
+    // A newer load takes over: whatever an older one brings back is dropped.
+    const int generation = ++generation_;
+    loading_ = true;
+    refresh();
+    const std::string author = model_.authorName();
+    const auto library = library_;
+    const std::string id = book_.id;
+    const quenbar::PreviewStyle style = style_;
+    runAside<std::vector<uint8_t>>(
+        this, [library, id, style, author] { return library->previewPdf(id, style, author); },
+        [this, generation, library, id, style, author](const Outcome<std::vector<uint8_t>>& titlePage) {
+            if (generation != generation_) return;
+            if (const auto* failure = std::get_if<std::exception_ptr>(&titlePage)) {
+                model_.runAlerting([&] { std::rethrow_exception(*failure); });
+                loading_ = false;
+                refresh();
+                return;
+            }
+            result_.reset();
+            destination_ = {};
+            showPdf(std::get<std::vector<uint8_t>>(titlePage));
+            refresh();
+            runAside<quenbar::ManuscriptPreview>(
+                this, [library, id, style, author] { return library->previewManuscript(id, style, author); },
+                [this, generation](const Outcome<quenbar::ManuscriptPreview>& preview) {
+                    if (generation != generation_) return;
+                    if (const auto* failure = std::get_if<std::exception_ptr>(&preview)) {
+                        model_.runAlerting([&] { std::rethrow_exception(*failure); });
+                    } else {
+                        result_ = std::get<quenbar::ManuscriptPreview>(preview);
+                        showPdf(result_->empty ? std::vector<uint8_t>() : result_->pdf);
+                        destination_ = {};
+                    }
+                    loading_ = false;
+                    refresh();
+                    emit loaded();
+                });
+        });
+}
+
+void ManuscriptPreviewView::refresh() {
+    typeface_->setCurrentIndex(typeface_->findData(static_cast<int>(style_.typeface)));
+    spacing_->setCurrentIndex(spacing_->findData(static_cast<int>(style_.spacing)));
+    size_->setCurrentIndex(size_->findData(static_cast<int>(style_.size)));
+
+    QMenu* menu = chapters_->menu();
+    menu->clear();
+    if (result_) {
+        for (int i = 0; i < static_cast<int>(result_->chapters.size()); ++i) {
+            menu->addAction(QString::fromStdString(result_->chapters[static_cast<size_t>(i)].title), this,
+                            [this, i] { showChapter(i); });
+        }
+    }
+    print_->setEnabled(pdf_ && !loading_);
+    spinner_->setVisible(loading_);
+    const bool counted = result_ && pdf_;
+    const int pageCount = pdf_ ? pdf_->pageCount() : 0;
+    count_->setVisible(counted);
+    lastPage_->setVisible(counted);
+    if (counted) {
+        count_->setText(uiText("%lld pages · %@")
+                            .replace(QStringLiteral("%lld"), QString::number(pageCount))
+                            .replace(QStringLiteral("%@"), QString::fromStdString(result_->wordsLabel)));
+    }
+    lastPage_->setEnabled(pageCount >= 2 && !loading_);
+    pages_->setVisible(pdf_ != nullptr);
+    empty_->setVisible(!pdf_ && result_ && result_->empty);
+    std::optional<QString> label;
+    if (!loading_ && result_) label = QString::fromStdString(result_->wordsLabel);
+    pages_->showDestination(pdf_, destination_, navigation_, label);
+}
+
+void ManuscriptPreviewView::navigate(PreviewDestination destination) {
+    destination_ = destination;
+    ++navigation_;
+    refresh();
+}
+
+void ManuscriptPreviewView::showChapter(int index) {
+    if (!result_ || index < 0 || index >= static_cast<int>(result_->chapters.size())) return;
+    navigate({PreviewDestination::Kind::page, static_cast<int>(result_->chapters[static_cast<size_t>(index)].page)});
+}
+
+void ManuscriptPreviewView::showLastPage() {
+    if (!lastPage_->isEnabled()) return;
+    navigate({PreviewDestination::Kind::ending, 0});
+}
+
+bool ManuscriptPreviewView::printTo(QPrinter& printer) {
+    if (!pdf_ || pdf_->pageCount() < 1) return false;
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    for (int page = 0; page < pdf_->pageCount(); ++page) {
+        if (page > 0) printer.newPage();
+        // Each page fitted to the paper at the printer's own resolution.
+        const QRect paper = printer.pageLayout().paintRectPixels(printer.resolution());
+        const QSizeF points = pdf_->pagePointSize(page);
+        const qreal scale = std::min(paper.width() / points.width(), paper.height() / points.height());
+        const QSize size = (points * scale).toSize();
+        const QImage image = pdf_->render(page, size);
+        painter.drawImage(QPoint((paper.width() - size.width()) / 2, (paper.height() - size.height()) / 2), image);
+    }
+    return painter.end();
+}
+
+void ManuscriptPreviewView::print() {
+    if (!pdf_) return;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted) printTo(printer);
+}
+
+void ManuscriptPreviewView::openReadThrough() {
+    if (!library_ || !model_.flushPendingSave()) return;
+    std::optional<quenbar::ReadThrough> read;
+    if (!model_.runAlerting([&] { read = library_->previewReadThrough(book_.id); }) || !read) return;
+    if (reader_ && reader_->isVisible()) {
+        reader_->raise();
+        reader_->activateWindow();
+        return;
+    }
+    reader_ = std::make_unique<ReadThroughView>(std::move(*read));
+    reader_->setWindowFlag(Qt::Window);
+    reader_->resize(850, 720);
+    if (const QScreen* screen = this->screen()) reader_->move(screen->availableGeometry().center() - reader_->rect().center());
+    reader_->show();
+    reader_->raise();
+    reader_->activateWindow();
+}
