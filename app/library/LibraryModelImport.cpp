@@ -1,5 +1,6 @@
 // The import sheet's request and the book made of a reviewed import draft.
 
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "library/LibraryModel.h"
@@ -15,13 +16,11 @@ void LibraryModel::finishImport(std::shared_ptr<quenbar::bindings::ImportDraft> 
     }
     setImporting(true);
     using Result = std::variant<quenbar::ImportResult, std::string>;
-    QtConcurrent::run([library = library_, draft, book = quenbar::NewBook{std::move(title), std::move(language)}]() -> Result {
-        try {
-            return library->importCreateBook(*draft, book);
-        } catch (const std::exception& error) {
-            return errorMessage(error);
-        }
-    }).then(this, [this, done = std::move(done)](const Result& result) {
+    // A watcher hears a job that ends before it is attached too.
+    auto* watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, done = std::move(done)] {
+        const Result result = watcher->result();
+        watcher->deleteLater();
         setImporting(false);
         if (const auto* message = std::get_if<std::string>(&result)) {
             setAlert(*message);
@@ -32,4 +31,12 @@ void LibraryModel::finishImport(std::shared_ptr<quenbar::bindings::ImportDraft> 
         selectBook(std::get<quenbar::ImportResult>(result).project.id);
         done(true);
     });
+    watcher->setFuture(QtConcurrent::run(
+        [library = library_, draft, book = quenbar::NewBook{std::move(title), std::move(language)}]() -> Result {
+            try {
+                return library->importCreateBook(*draft, book);
+            } catch (const std::exception& error) {
+                return errorMessage(error);
+            }
+        }));
 }

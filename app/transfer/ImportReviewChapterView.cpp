@@ -1,6 +1,7 @@
 #include "transfer/ImportReviewChapterView.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +33,8 @@ ImportReviewChapterView::ImportReviewChapterView(std::shared_ptr<quenbar::bindin
     connect(disclosure_, &QToolButton::clicked, this, [this] { setExpanded(!expanded_); });
     column->addWidget(disclosure_);
     title_ = new QLineEdit(qs(chapter_.title), this);
+    title_->setObjectName(QStringLiteral("chapterTitle"));
+    title_->installEventFilter(this);
     title_->hide();
 }
 
@@ -59,7 +62,6 @@ void ImportReviewChapterView::build() {
     title_->setPlaceholderText(uiText("Chapter title"));
     title_->setAccessibleName(uiText("Chapter title"));
     title_->show();
-    connect(title_, &QLineEdit::returnPressed, this, &ImportReviewChapterView::rename, Qt::UniqueConnection);
     controls->addWidget(title_, 1);
     auto* rename = new QPushButton(uiText("Rename"), content_);
     rename->setAutoDefault(false);
@@ -102,6 +104,19 @@ void ImportReviewChapterView::build() {
     }
     if (listed.more) column->addWidget(new QLabel(qs(*listed.more), content_));
     static_cast<QVBoxLayout*>(layout())->addWidget(content_);
+}
+
+// Return in the title field renames the chapter and goes no further, so it never
+// reaches the sheet's import button.
+bool ImportReviewChapterView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == title_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            rename();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ImportReviewChapterView::rename() { update_(draft_->renameChapter(index_, title_->text().toStdString())); }

@@ -27,6 +27,9 @@ public:
     void setExpanded(bool expanded);
     QLineEdit* titleField() const { return title_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build();
     void rename();

@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,13 +235,11 @@ void ManuscriptImportSheet::readSource(quenbar::ImportSource source) {
     reading_ = true;
     error_.reset();
     showState();
-    QtConcurrent::run([source = std::move(source)]() -> ReadResult {
-        try {
-            return std::make_shared<core::ImportDraft>(core::importLoadSource(source));
-        } catch (const std::exception& error) {
-            return std::string(error.what());
-        }
-    }).then(this, [this](const ReadResult& result) {
+    // A watcher hears a read that ends before it is attached too.
+    auto* watcher = new QFutureWatcher<ReadResult>(this);
+    connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher] {
+        const ReadResult result = watcher->result();
+        watcher->deleteLater();
         reading_ = false;
         if (const auto* message = std::get_if<std::string>(&result)) {
             error_ = qs(*message);
@@ -254,6 +253,13 @@ void ManuscriptImportSheet::readSource(quenbar::ImportSource source) {
         }
         emit readEnded();
     });
+    watcher->setFuture(QtConcurrent::run([source = std::move(source)]() -> ReadResult {
+        try {
+            return std::make_shared<core::ImportDraft>(core::importLoadSource(source));
+        } catch (const std::exception& error) {
+            return std::string(error.what());
+        }
+    }));
 }
 
 bool ManuscriptImportSheet::ask(Prompt prompt) {

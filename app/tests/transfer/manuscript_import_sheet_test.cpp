@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QtTest>
 
@@ -45,7 +46,11 @@ class ManuscriptImportSheetTest : public QObject {
 
 private slots:
     void init() { fixture_ = std::make_unique<PlanningFixture>(); }
-    void cleanup() { fixture_.reset(); }
+    void cleanup() {
+        // The new book's chapter opens on a worker; it ends before its library goes.
+        while (!QThreadPool::globalInstance()->waitForDone(10)) QApplication::processEvents();
+        fixture_.reset();
+    }
 
     void pastedTextIsReviewedEditedAndImported() {
         auto shown = sheet();
@@ -69,6 +74,15 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(shown->view()->chapters.size(), size_t(3));
         QCOMPARE(shown->view()->chapters[2].title, std::string("It kept rising."));
+
+        // Return in a row's title field renames the chapter and imports nothing.
+        chapters = rows(*shown);
+        chapters[0]->setExpanded(true);
+        chapters[0]->titleField()->setText("Opening");
+        QTest::keyClick(chapters[0]->titleField(), Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(shown->view()->chapters[0].title, std::string("Opening"));
+        QVERIFY(shown->isVisible());
 
         chapters = rows(*shown);
         chapters[2]->setExpanded(true);
