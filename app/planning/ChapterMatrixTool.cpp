@@ -17,7 +17,6 @@
 #include "library/LibraryModel.h"
 #include "planning/ChapterMatrixRow.h"
 #include "planning/PlanningView.h"
-#include "shell/AlertPresenter.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
@@ -124,13 +123,7 @@ ChapterMatrixTool::ChapterMatrixTool(PlanningView& host) : QWidget(&host), host_
 
 void ChapterMatrixTool::reload() {
     matrix_.reset();
-    if (const auto library = host_.model().library()) {
-        try {
-            matrix_ = library->matrixChapters(host_.book().id, filterOf(thread_));
-        } catch (const std::exception&) {
-            // A matrix that cannot be read shows nothing.
-        }
-    }
+    host_.read([&](Library& library) { matrix_ = library.matrixChapters(host_.book().id, filterOf(thread_)); });
     for (QWidget* part : std::initializer_list<QWidget*>{title_, summary_, pickerCaption_, picker_, columnsGroup_,
                                                          rowColumn_->parentWidget()})
         part->setVisible(matrix_.has_value());
@@ -250,11 +243,7 @@ bool ChapterMatrixTool::exportCsvTo(const QString& path) {
 }
 
 void ChapterMatrixTool::confirmDeletion(const QString& question, const std::string& columnId) {
-    Alert alert;
-    alert.title = question;
-    alert.buttons = {{uiText("Delete"), AlertButton::Role::destructive, {}},
-                     {uiText("Cancel"), AlertButton::Role::cancel, {}}};
-    if (AlertPresenter::shared().run(alert).button != 0) return;
+    if (!PlanningView::askToDelete(question)) return;
     host_.run([&](Library& library) { library.matrixDeleteColumn(host_.book().id, columnId); });
 }
 

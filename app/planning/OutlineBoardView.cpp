@@ -80,13 +80,7 @@ void OutlineBoardView::reload() {
 
 void OutlineBoardView::readOnce() {
     board_.reset();
-    if (const auto library = host_.model().library()) {
-        try {
-            board_ = library->outlineView(host_.book().id);
-        } catch (const std::exception&) {
-            // A board that cannot be read shows nothing.
-        }
-    }
+    host_.read([&](PlanningView::Library& library) { board_ = library.outlineView(host_.book().id); });
     header_->setVisible(board_.has_value());
     grid_->setVisible(board_.has_value());
     std::vector<std::string> order;

@@ -102,12 +102,27 @@ PlanningView::TextSave PlanningView::textSave(std::function<void(Library&, const
     };
 }
 
-void PlanningView::confirmSceneDeletion(const std::string& cardId) {
+bool PlanningView::read(const std::function<void(Library&)>& read) const {
+    const auto library = model_.library();
+    if (!library) return false;
+    try {
+        read(*library);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool PlanningView::askToDelete(const QString& question) {
     Alert alert;
-    alert.title = uiText("Delete this scene? This cannot be undone.");
+    alert.title = question;
     alert.buttons = {{uiText("Delete"), AlertButton::Role::destructive, {}},
                      {uiText("Cancel"), AlertButton::Role::cancel, {}}};
-    if (AlertPresenter::shared().run(alert).button != 0) return;
+    return AlertPresenter::shared().run(alert).button == 0;
+}
+
+void PlanningView::confirmSceneDeletion(const std::string& cardId) {
+    if (!askToDelete(uiText("Delete this scene? This cannot be undone."))) return;
     run([&](Library& library) { library.outlineDeleteCard(cardId); });
 }
 

@@ -40,6 +40,10 @@ public:
     // One change against the open library. A success raises the revision and
     // reloads the page; a failure is the model's alert and changes nothing here.
     bool run(const std::function<void(Library&)>& change);
+    // A read of the open library for a view's record. Without a library, or when the
+    // read fails, nothing: a record that cannot be read shows as an empty area, with
+    // no message. True when the read went through.
+    bool read(const std::function<void(Library&)>& read) const;
     // A save for a plan field that applies the text with `change`. It stays usable
     // after this page is gone, so a text still waiting when the page closes is
     // stored at the next flush. A record that is gone settles the text: there is
@@ -47,6 +51,8 @@ public:
     TextSave textSave(std::function<void(Library&, const std::string&)> change);
     // Asks "Delete this scene? This cannot be undone." and deletes the card on "Delete".
     void confirmSceneDeletion(const std::string& cardId);
+    // Asks the question with "Delete" and "Cancel"; true when the writer chose "Delete".
+    static bool askToDelete(const QString& question);
 
 signals:
     // The views read their records again.

@@ -13,9 +13,9 @@
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
 #include "library/LibraryModel.h"
+#include "planning/PageColumn.h"
 #include "planning/PlanningView.h"
 #include "planning/PlotThreadCard.h"
-#include "shell/AlertPresenter.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
@@ -55,17 +55,9 @@ void saveThreadText(PlanningView::Library& library, const std::string& bookId, c
 
 PlotThreadsView::PlotThreadsView(PlanningView& host) : QWidget(&host), host_(host) {
     setObjectName("plotThreads");
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    page_ = new QWidget(this);
-    outer->addWidget(page_);
-    auto* column = new QVBoxLayout(page_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->setAlignment(Qt::AlignTop);
-
-    auto* heading = new QLabel(uiText("Plot Threads"), page_);
-    heading->setFont(Font::serif(26, QFont::DemiBold));
+    const PageColumn layout = makePageColumn(this, uiText("Plot Threads"), 12);
+    page_ = layout.page;
+    QVBoxLayout* column = layout.column;
     headline_ = new QLabel(page_);
     headline_->setFont(Font::ui13());
     headline_->setWordWrap(true);
@@ -109,15 +101,13 @@ PlotThreadsView::PlotThreadsView(PlanningView& host) : QWidget(&host), host_(hos
     sections_->setSpacing(8);
     sections_->setAlignment(Qt::AlignTop);
 
-    column->addWidget(heading);
     column->addWidget(headline_);
     column->addWidget(newThread_);
     column->addWidget(empty_);
     column->addWidget(sections);
 
-    followTheme(this, [this, heading] {
+    followTheme(this, [this] {
         const Palette& colors = currentPalette();
-        setTextColor(heading, colors.ink);
         setTextColor(headline_, colors.ink2);
         setTextColor(empty_, colors.muted);
         // The same rounded box as the plan fields of the cards below.
@@ -152,13 +142,7 @@ void PlotThreadsView::reload() {
 
 void PlotThreadsView::readOnce() {
     board_.reset();
-    if (const auto library = host_.model().library()) {
-        try {
-            board_ = library->threadsTimeline(host_.book().id);
-        } catch (const std::exception&) {
-            // A board that cannot be read shows nothing.
-        }
-    }
+    host_.read([&](PlanningView::Library& library) { board_ = library.threadsTimeline(host_.book().id); });
     page_->setVisible(board_.has_value());
     if (!board_) return;
     const quenbar::ThreadBoard& board = *board_;
@@ -249,10 +233,6 @@ void PlotThreadsView::addThread() {
 }
 
 void PlotThreadsView::confirmDeletion(const std::string& threadId) {
-    Alert alert;
-    alert.title = uiText("Delete this plot thread?");
-    alert.buttons = {{uiText("Delete"), AlertButton::Role::destructive, {}},
-                     {uiText("Cancel"), AlertButton::Role::cancel, {}}};
-    if (AlertPresenter::shared().run(alert).button != 0) return;
+    if (!PlanningView::askToDelete(uiText("Delete this plot thread?"))) return;
     host_.run([&](PlanningView::Library& library) { library.threadDelete(threadId); });
 }

@@ -80,13 +80,7 @@ void StoryTimelineView::reload() {
 
 void StoryTimelineView::readOnce() {
     std::optional<quenbar::StoryTimeline> timeline;
-    if (const auto library = host_.model().library()) {
-        try {
-            timeline = library->outlineViewTimeline(host_.book().id);
-        } catch (const std::exception&) {
-            // A timeline that cannot be read shows nothing.
-        }
-    }
+    host_.read([&](PlanningView::Library& library) { timeline = library.outlineViewTimeline(host_.book().id); });
     std::vector<QWidget*> shown;
     std::set<std::string> cards;
     std::set<QString> groups;

@@ -8,9 +8,9 @@
 
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
+#include "planning/PageColumn.h"
 #include "planning/PlanningView.h"
 #include "planning/SubmissionFormView.h"
-#include "shell/AlertPresenter.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
@@ -42,22 +42,12 @@ QComboBox* statusPicker(QWidget* parent) {
 
 SubmissionTrackerView::SubmissionTrackerView(PlanningView& host) : QWidget(&host), host_(host) {
     setObjectName("submissionTracker");
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    page_ = new QWidget(this);
-    outer->addWidget(page_);
-    auto* column = new QVBoxLayout(page_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->setAlignment(Qt::AlignTop);
-
-    auto* header = new QHBoxLayout;
-    title_ = new QLabel(page_);
-    title_->setFont(Font::serif(26, QFont::DemiBold));
+    const PageColumn layout = makePageColumn(this, QString(), 12);
+    page_ = layout.page;
+    QVBoxLayout* column = layout.column;
+    title_ = layout.heading;
     add_ = new StyledButton(ButtonKind::primary, QString(), page_);
-    header->addWidget(title_, 0, Qt::AlignVCenter);
-    header->addStretch(1);
-    header->addWidget(add_, 0, Qt::AlignVCenter);
+    layout.headingRow->addWidget(add_, 0, Qt::AlignVCenter);
 
     counters_ = label(QString(), Font::ui13(), page_);
 
@@ -77,7 +67,6 @@ SubmissionTrackerView::SubmissionTrackerView(PlanningView& host) : QWidget(&host
     rows_->setSpacing(12);
     rows_->setAlignment(Qt::AlignTop);
 
-    column->addLayout(header);
     column->addWidget(counters_);
     column->addLayout(filterRow);
     column->addWidget(empty_);
@@ -92,7 +81,6 @@ SubmissionTrackerView::SubmissionTrackerView(PlanningView& host) : QWidget(&host
     });
     followTheme(this, [this, filterLabel] {
         const Palette& colors = currentPalette();
-        setTextColor(title_, colors.ink);
         setTextColor(counters_, colors.ink2);
         setTextColor(filterLabel, colors.ink2);
         setTextColor(empty_, colors.muted);
@@ -124,13 +112,7 @@ void SubmissionTrackerView::reread() {
 
 void SubmissionTrackerView::reload() {
     std::optional<quenbar::SubmissionTracker> tracker;
-    if (const auto library = host_.model().library()) {
-        try {
-            tracker = library->submissionSummary(filterStatus_);
-        } catch (const std::exception&) {
-            // A tracker that cannot be read shows nothing, and says nothing.
-        }
-    }
+    host_.read([&](PlanningView::Library& library) { tracker = library.submissionSummary(filterStatus_); });
     page_->setVisible(tracker.has_value());
     while (rows_->count()) {
         QLayoutItem* item = rows_->takeAt(0);
@@ -228,11 +210,7 @@ void SubmissionTrackerView::changeStatus(const std::string& id, quenbar::Submiss
 }
 
 void SubmissionTrackerView::confirmDeletion(const std::string& id) {
-    Alert alert;
-    alert.title = uiText("Delete this submission?");
-    alert.buttons = {{uiText("Delete"), AlertButton::Role::destructive, {}},
-                     {uiText("Cancel"), AlertButton::Role::cancel, {}}};
-    if (AlertPresenter::shared().run(alert).button != 0) return;
+    if (!PlanningView::askToDelete(uiText("Delete this submission?"))) return;
     LibraryModel& model = host_.model();
     if (const auto library = model.library()) model.runAlerting([&] { library->submissionDelete(id); });
     reread();

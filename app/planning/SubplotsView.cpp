@@ -46,13 +46,7 @@ void SubplotsView::reload() {
         delete item;
     }
     std::optional<quenbar::SubplotGrid> grid;
-    if (const auto library = host_.model().library()) {
-        try {
-            grid = library->outlineViewTracks(host_.book().id);
-        } catch (const std::exception&) {
-            // A grid that cannot be read shows nothing.
-        }
-    }
+    host_.read([&](PlanningView::Library& library) { grid = library.outlineViewTracks(host_.book().id); });
     if (!grid) return;
     const Palette& palette = currentPalette();
     const auto add = [&](const QString& text, Line kind) {

@@ -8,6 +8,7 @@
 
 #include "controls/LabelledBar.h"
 #include "library/LibraryModel.h"
+#include "planning/PageColumn.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
@@ -30,18 +31,9 @@ QString actLabel(int act) { return uiText("Act %lld").replace(QStringLiteral("%l
 
 ThreeActsTool::ThreeActsTool(PlanningView& host) : QWidget(&host), host_(host) {
     setObjectName("threeActs");
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    page_ = new QWidget(this);
-    outer->addWidget(page_);
-    auto* column = new QVBoxLayout(page_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-    column->setAlignment(Qt::AlignTop);
-
-    auto* title = new QLabel(uiText("Three Acts"), page_);
-    title->setFont(Font::serif(26, QFont::DemiBold));
-    column->addWidget(title);
+    const PageColumn layout = makePageColumn(this, uiText("Three Acts"), 14);
+    page_ = layout.page;
+    QVBoxLayout* column = layout.column;
     for (QVBoxLayout** part : {&barColumn_, &cardColumn_}) {
         *part = new QVBoxLayout;
         (*part)->setSpacing(8);
@@ -54,9 +46,8 @@ ThreeActsTool::ThreeActsTool(PlanningView& host) : QWidget(&host), host_(host) {
     rowColumn_->setSpacing(6);
     column->addLayout(rowColumn_);
 
-    followTheme(this, [this, title] {
+    followTheme(this, [this] {
         const Palette& colors = currentPalette();
-        setTextColor(title, colors.ink);
         setTextColor(unassigned_, colors.warning);
         for (auto* card : cards_) setTextColor(card, colors.ink2);
         for (auto& [id, row] : rows_) setTextColor(row.label, colors.ink2);
@@ -79,13 +70,7 @@ QLabel* ThreeActsTool::pickerLabel(const std::string& chapterId) const {
 
 void ThreeActsTool::reload() {
     acts_.reset();
-    if (const auto library = host_.model().library()) {
-        try {
-            acts_ = library->matrixThreeActs(host_.book().id);
-        } catch (const std::exception&) {
-            // A view that cannot be read shows nothing.
-        }
-    }
+    host_.read([&](PlanningView::Library& library) { acts_ = library.matrixThreeActs(host_.book().id); });
     page_->setVisible(acts_.has_value());
     if (!acts_) return;
 

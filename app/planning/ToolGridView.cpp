@@ -57,13 +57,9 @@ ToolGridView::ToolGridView(PlanningView& host, quenbar::ToolGrid grid) : QWidget
 void ToolGridView::reload() {
     clearSections();
     std::optional<quenbar::ToolGridContent> content;
-    if (const auto library = host_.model().library()) {
-        try {
-            content = library->toolGridView(host_.book().id, grid_, search_->text().toStdString());
-        } catch (const std::exception&) {
-            // A grid that cannot be read shows nothing.
-        }
-    }
+    host_.read([&](PlanningView::Library& library) {
+        content = library.toolGridView(host_.book().id, grid_, search_->text().toStdString());
+    });
     for (QWidget* part : {static_cast<QWidget*>(heading_), static_cast<QWidget*>(subheading_),
                           static_cast<QWidget*>(search_)})
         part->setVisible(content.has_value());

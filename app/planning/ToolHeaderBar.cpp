@@ -40,13 +40,9 @@ ToolHeaderBar::ToolHeaderBar(PlanningView& host) : QWidget(&host), host_(host) {
 
 void ToolHeaderBar::reload() {
     header_.reset();
-    if (const auto library = host_.model().library()) {
-        try {
-            header_ = library->toolHeader(host_.book().id, host_.screen().id);
-        } catch (const std::exception&) {
-            // A header that cannot be read is no header.
-        }
-    }
+    host_.read([&](PlanningView::Library& library) {
+        header_ = library.toolHeader(host_.book().id, host_.screen().id);
+    });
     setVisible(header_.has_value());
     if (!header_) return;
     back_->setText(QString::fromStdString(header_->backLabel));

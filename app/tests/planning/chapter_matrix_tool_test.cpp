@@ -21,9 +21,8 @@
 #include "planning/ChapterMatrixTool.h"
 #include "planning/PlanField.h"
 #include "planning/PlanningView.h"
-#include "support/recording_presenter.h"
+#include "support/planning_fixture.h"
 #include "support/sql_shell.h"
-#include "support/themed_test.h"
 
 namespace {
 
@@ -32,18 +31,16 @@ namespace {
 class ChapterMatrixToolTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ThemeFixture> fixture_;
-    std::unique_ptr<QSettings> prefs_;
-    std::unique_ptr<LibraryModel> model_;
+    std::unique_ptr<PlanningFixture> fixture_;
     std::unique_ptr<PlanningView> host_;
-    RecordingPresenter* alerts_ = nullptr;
-    std::unique_ptr<AlertPresenter> previous_;
     std::string book_;
     std::vector<std::string> chapters_;
 
-    QString libraryPath() const { return fixture_->dir.filePath("library.sqlite"); }
+    QString libraryPath() const { return fixture_->libraryPath(); }
+    LibraryModel& model() const { return *fixture_->model; }
+    RecordingPresenter& alerts() const { return *fixture_->presenter; }
     QString sql(const QString& statement) const { return runSql(libraryPath(), statement); }
-    LibraryModel::Library& library() const { return *model_->library(); }
+    LibraryModel::Library& library() const { return *model().library(); }
     ChapterMatrixTool* tool_ = nullptr;
     ChapterMatrixTool* tool() const { return tool_; }
     std::vector<std::string> shownColumns() const {
@@ -58,7 +55,7 @@ class ChapterMatrixToolTest : public QObject {
     // The tool on a page of its own: which screen id leads to it is the plan
     // stage's table, tested with the tools host.
     void showTool() {
-        host_ = std::make_unique<PlanningView>(*model_, fixture_->theme, *model_->selectedBook(),
+        host_ = std::make_unique<PlanningView>(model(), fixture_->theme.theme, *model().selectedBook(),
                                                quenbar::Screen{"outline:none", "outline", "none", "None", false});
         tool_ = new ChapterMatrixTool(*host_);
         host_->resize(900, 1400);
@@ -71,23 +68,15 @@ class ChapterMatrixToolTest : public QObject {
 
 private slots:
     void init() {
-        fixture_ = std::make_unique<ThemeFixture>();
-        prefs_ = std::make_unique<QSettings>(fixture_->dir.filePath("model.ini"), QSettings::IniFormat);
-        model_ = std::make_unique<LibraryModel>(libraryPath().toStdString(), *prefs_, std::nullopt, nullptr, nullptr);
-        model_->createBook("The Lighthouse", "en");
-        book_ = *model_->selectedBookID();
-        chapters_ = {*model_->openChapterID()};
+        fixture_ = std::make_unique<PlanningFixture>();
+        book_ = *model().selectedBookID();
+        chapters_ = {*model().openChapterID()};
         library().libraryRenameChapter(chapters_[0], "Arrival");
         chapters_.push_back(library().libraryAddChapter(book_, "The Keeper", chapters_.back()).id);
-        model_->chapterList().reload();
-        auto presenter = std::make_unique<RecordingPresenter>();
-        alerts_ = presenter.get();
-        previous_ = AlertPresenter::replace(std::move(presenter));
+        model().chapterList().reload();
     }
     void cleanup() {
         host_.reset();
-        model_.reset();
-        AlertPresenter::replace(std::move(previous_));
         fixture_.reset();
     }
 
@@ -103,7 +92,7 @@ private slots:
         QVERIFY(tool()->emptyLabel()->isHidden());
 
         // With all threads no filter reaches the core: both rows are exported.
-        const QString all = fixture_->dir.filePath("all.csv");
+        const QString all = fixture_->theme.dir.filePath("all.csv");
         QVERIFY(tool()->exportCsvTo(all));
         QFile allFile(all);
         QVERIFY(allFile.open(QIODevice::ReadOnly));
@@ -115,7 +104,7 @@ private slots:
         QCOMPARE(tool()->matrix()->rows.size(), size_t(1));
         QVERIFY(tool()->row(chapters_[1]));
         QVERIFY(!tool()->row(chapters_[0]));
-        const QString one = fixture_->dir.filePath("one.csv");
+        const QString one = fixture_->theme.dir.filePath("one.csv");
         QVERIFY(tool()->exportCsvTo(one));
         QFile oneFile(one);
         QVERIFY(oneFile.open(QIODevice::ReadOnly));
@@ -130,7 +119,7 @@ private slots:
 
         // The library itself is refused, through the model's alert; nothing is written.
         QVERIFY(!tool()->exportCsvTo(libraryPath() + "-wal"));
-        QCOMPARE(model_->alert().value_or(""),
+        QCOMPARE(model().alert().value_or(""),
                  std::string("Choose a different file. This one belongs to the open library."));
     }
 
@@ -159,7 +148,7 @@ private slots:
         // An empty name still reaches the core, which adds nothing.
         QTest::mouseClick(tool()->addColumnButton(), Qt::LeftButton);
         QCOMPARE(sql("SELECT json_array_length(matrix_columns,'$.custom') FROM project"), QString());
-        QVERIFY(!model_->alert());
+        QVERIFY(!model().alert());
 
         // Return in the field adds nothing; the button does.
         tool()->columnNameField()->setText("Mood");
@@ -176,11 +165,11 @@ private slots:
         library().matrixEditCell(chapters_[0], quenbar::MatrixEdit{quenbar::MatrixEdit::custom{"c_mood", "grim"}});
 
         // Cancel deletes nothing; Delete does, after the column's own question.
-        alerts_->next = {1, {}};
+        alerts().next = {1, {}};
         QTest::mouseClick(tool()->menuLine("c_mood")->remove, Qt::LeftButton);
-        QCOMPARE(alerts_->alerts.back().title, QStringLiteral("Delete Mood and its values?"));
+        QCOMPARE(alerts().alerts.back().title, QStringLiteral("Delete Mood and its values?"));
         QVERIFY(tool()->menuLine("c_mood"));
-        alerts_->next = {0, {}};
+        alerts().next = {0, {}};
         QTest::mouseClick(tool()->menuLine("c_mood")->remove, Qt::LeftButton);
         QVERIFY(!tool()->menuLine("c_mood"));
         QCOMPARE(sql("SELECT matrix_fields FROM chapter ORDER BY position"), QStringLiteral("{}\n{}"));
@@ -189,7 +178,7 @@ private slots:
         sql("DELETE FROM project");
         tool()->columnNameField()->setText("Weather");
         QTest::mouseClick(tool()->addColumnButton(), Qt::LeftButton);
-        QCOMPARE(model_->alert().value_or(""), std::string("That book isn't in your library anymore."));
+        QCOMPARE(model().alert().value_or(""), std::string("That book isn't in your library anymore."));
         QCOMPARE(tool()->columnNameField()->text(), QStringLiteral("Weather"));
     }
 
@@ -237,8 +226,8 @@ private slots:
         QVERIFY(go);
         QCOMPARE(go->text(), QStringLiteral("Go to chapter"));
         QTest::mouseClick(go, Qt::LeftButton);
-        QCOMPARE(model_->currentScreen()->id, std::string("write:"));
-        QCOMPARE(model_->selectedChapterID().value_or(""), chapters_[1]);
+        QCOMPARE(model().currentScreen()->id, std::string("write:"));
+        QCOMPARE(model().selectedChapterID().value_or(""), chapters_[1]);
     }
 };
 

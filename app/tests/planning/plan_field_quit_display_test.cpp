@@ -2,57 +2,39 @@
 // book with one scene card: a title typed into the card and the window closed
 // before the field's own pause runs out is stored all the same.
 #include <QProcess>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <quenbar/bindings.h>
 
+#include "support/app_home.h"
 #include "support/sql_shell.h"
 #include "support/x11_desktop.h"
 
 class PlanFieldQuitDisplayTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir home_;
-    QString library_;
+    AppHome home_;
     std::string oldTitle_;
     Desktop display_;
 
-    void startApp(QProcess& app) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("HOME", home_.path());
-        env.insert("XDG_CONFIG_HOME", home_.filePath("config"));
-        env.insert("XDG_DATA_HOME", home_.filePath("data"));
-        env.insert("QUENBAR_LIBRARY", library_);
-        env.remove("QUENBAR_ALERT_PRESENTER");
-        app.setProcessEnvironment(env);
-        app.start(QUENBAR_APP_BINARY, {});
-        QVERIFY(app.waitForStarted(5000));
-    }
-
-    QString storedTitle() { return runSql(library_, "SELECT group_concat(title, '|') FROM outline_card;"); }
+    QString storedTitle() { return runSql(home_.library, "SELECT group_concat(title, '|') FROM outline_card;"); }
 
 private slots:
     void initTestCase() {
         QVERIFY2(display_.open(), "run under a virtual display");
-        library_ = home_.filePath("Books/library.sqlite");
-        QVERIFY(QDir().mkpath(home_.filePath("Books")));
-        QVERIFY(QDir().mkpath(home_.filePath("config/Quenbar")));
+        QVERIFY(home_.makeFolders());
         // A book left on the plan stage, whose first screen is the outline board, with one scene card.
-        quenbar::bindings::BookLibrary library(library_.toStdString());
+        quenbar::bindings::BookLibrary library(home_.library.toStdString());
         const std::string id = library.booksCreate(quenbar::NewBook{"The Lighthouse", "en"}).id;
         library.librarySetStage(id, quenbar::Stage::plan);
         oldTitle_ = library.outlineAddCard(id).title;
         QVERIFY(!oldTitle_.empty());
-        QSettings prefs(home_.filePath("config/Quenbar/preferences.ini"), QSettings::IniFormat);
-        prefs.setValue("openBookID", QString::fromStdString(id));
+        home_.reopenAtStart(id);
     }
 
     void aTitleTypedJustBeforeClosingIsStored() {
         QProcess app;
-        startApp(app);
+        QVERIFY(home_.start(app));
         Window main = 0;
         QTRY_VERIFY_WITH_TIMEOUT((main = display_.find(app.processId(), "Quenbar")) != 0, 15000);
         QTest::qWait(1000);

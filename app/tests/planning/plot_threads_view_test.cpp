@@ -19,9 +19,8 @@
 #include "planning/PlanningView.h"
 #include "planning/PlotThreadCard.h"
 #include "planning/PlotThreadsView.h"
-#include "support/recording_presenter.h"
+#include "support/planning_fixture.h"
 #include "support/sql_shell.h"
-#include "support/themed_test.h"
 
 namespace {
 
@@ -43,22 +42,20 @@ void typeInto(PlanField* field, const QString& text) {
 class PlotThreadsViewTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ThemeFixture> fixture_;
-    std::unique_ptr<QSettings> prefs_;
-    std::unique_ptr<LibraryModel> model_;
+    std::unique_ptr<PlanningFixture> fixture_;
     std::unique_ptr<PlanningView> host_;
-    RecordingPresenter* alerts_ = nullptr;
-    std::unique_ptr<AlertPresenter> previous_;
     std::string book_;
     std::vector<std::string> chapters_;
 
-    QString libraryPath() const { return fixture_->dir.filePath("library.sqlite"); }
+    QString libraryPath() const { return fixture_->libraryPath(); }
+    LibraryModel& model() const { return *fixture_->model; }
+    RecordingPresenter& alerts() const { return *fixture_->presenter; }
     QString sql(const QString& statement) const { return runSql(libraryPath(), statement); }
     PlotThreadsView* board() const { return qobject_cast<PlotThreadsView*>(host_->content()); }
-    LibraryModel::Library& library() const { return *model_->library(); }
+    LibraryModel::Library& library() const { return *model().library(); }
 
     void showBoard() {
-        host_ = std::make_unique<PlanningView>(*model_, fixture_->theme, *model_->selectedBook(),
+        host_ = std::make_unique<PlanningView>(model(), fixture_->theme.theme, *model().selectedBook(),
                                                quenbar::Screen{"outline:plot-threads", "outline", "plot-threads",
                                                                "Plot Threads", false});
         host_->resize(900, 700);
@@ -72,24 +69,16 @@ class PlotThreadsViewTest : public QObject {
 
 private slots:
     void init() {
-        fixture_ = std::make_unique<ThemeFixture>();
-        prefs_ = std::make_unique<QSettings>(fixture_->dir.filePath("model.ini"), QSettings::IniFormat);
-        model_ = std::make_unique<LibraryModel>(libraryPath().toStdString(), *prefs_, std::nullopt, nullptr, nullptr);
-        model_->createBook("The Lighthouse", "en");
-        book_ = *model_->selectedBookID();
-        chapters_ = {*model_->openChapterID()};
+        fixture_ = std::make_unique<PlanningFixture>();
+        book_ = *model().selectedBookID();
+        chapters_ = {*model().openChapterID()};
         library().libraryRenameChapter(chapters_[0], "Arrival");
         chapters_.push_back(library().libraryAddChapter(book_, "The Keeper", chapters_.back()).id);
         chapters_.push_back(library().libraryAddChapter(book_, "Storm", chapters_.back()).id);
-        model_->chapterList().reload();
-        auto presenter = std::make_unique<RecordingPresenter>();
-        alerts_ = presenter.get();
-        previous_ = AlertPresenter::replace(std::move(presenter));
+        model().chapterList().reload();
     }
     void cleanup() {
         host_.reset();
-        model_.reset();
-        AlertPresenter::replace(std::move(previous_));
         fixture_.reset();
     }
 
@@ -155,7 +144,7 @@ private slots:
         // A link that fails shows the alert and leaves the toggle as drawn.
         sql("DELETE FROM chapter WHERE id='" + QString::fromStdString(chapters_[0]) + "'");
         card->chapterToggles()[0]->click();
-        QCOMPARE(model_->alert().value_or(""), std::string("That chapter isn't in this book anymore."));
+        QCOMPARE(model().alert().value_or(""), std::string("That chapter isn't in this book anymore."));
         QVERIFY(!card->chapterToggles()[0]->isChecked());
     }
 
@@ -177,7 +166,7 @@ private slots:
         QComboBox* gone = board()->card(letter)->statusPicker();
         gone->setCurrentIndex(2);
         emit gone->activated(2);
-        QCOMPARE(model_->alert().value_or(""), std::string("That plot thread isn't in this book anymore."));
+        QCOMPARE(model().alert().value_or(""), std::string("That plot thread isn't in this book anymore."));
         QCOMPARE(gone->currentIndex(), 0);
     }
 
@@ -203,15 +192,15 @@ private slots:
         const std::string id = library().threadAdd(book_, "The ring", "", "")->id;
         showBoard();
         PlotThreadCard* card = board()->card(id);
-        alerts_->next = {1, {}};
+        alerts().next = {1, {}};
         QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
-        QCOMPARE(alerts_->alerts.size(), size_t(1));
-        QCOMPARE(alerts_->alerts[0].title, QStringLiteral("Delete this plot thread?"));
-        QCOMPARE(alerts_->alerts[0].buttons.at(0).text, QStringLiteral("Delete"));
-        QCOMPARE(alerts_->alerts[0].buttons.at(1).text, QStringLiteral("Cancel"));
+        QCOMPARE(alerts().alerts.size(), size_t(1));
+        QCOMPARE(alerts().alerts[0].title, QStringLiteral("Delete this plot thread?"));
+        QCOMPARE(alerts().alerts[0].buttons.at(0).text, QStringLiteral("Delete"));
+        QCOMPARE(alerts().alerts[0].buttons.at(1).text, QStringLiteral("Cancel"));
         QCOMPARE(sql("SELECT COUNT(*) FROM plot_thread"), QStringLiteral("1"));
 
-        alerts_->next = {0, {}};
+        alerts().next = {0, {}};
         QTest::mouseClick(card->deleteButton(), Qt::LeftButton);
         QCOMPARE(sql("SELECT COUNT(*) FROM plot_thread"), QStringLiteral("0"));
         QVERIFY(!board()->card(id));

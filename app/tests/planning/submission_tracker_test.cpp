@@ -1,7 +1,8 @@
 // The submission tracker and its form over a real library: the empty tracker,
 // adding through the form with the dates the core stores, the status picker
 // re-reading after a refused change, deleting after the question, the filter,
-// and a new form after an edit starting from the defaults.
+// a new form after an edit starting from the defaults, and the way in from the
+// prepare stage's publishing grid.
 
 #include <QComboBox>
 #include <QDate>
@@ -19,9 +20,10 @@
 #include "planning/PlanningView.h"
 #include "planning/SubmissionFormView.h"
 #include "planning/SubmissionTrackerView.h"
-#include "support/recording_presenter.h"
+#include "planning/ToolGridView.h"
+#include "planning/ToolTileView.h"
+#include "support/planning_fixture.h"
 #include "support/sql_shell.h"
-#include "support/themed_test.h"
 
 namespace {
 
@@ -45,20 +47,18 @@ quenbar::SubmissionDraft draftFor(const std::string& agent, const std::string& d
 class SubmissionTrackerTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ThemeFixture> fixture_;
-    std::unique_ptr<QSettings> prefs_;
-    std::unique_ptr<LibraryModel> model_;
+    std::unique_ptr<PlanningFixture> fixture_;
     std::unique_ptr<PlanningView> host_;
-    RecordingPresenter* alerts_ = nullptr;
-    std::unique_ptr<AlertPresenter> previous_;
 
-    QString libraryPath() const { return fixture_->dir.filePath("library.sqlite"); }
+    QString libraryPath() const { return fixture_->libraryPath(); }
+    LibraryModel& model() const { return *fixture_->model; }
+    RecordingPresenter& alerts() const { return *fixture_->presenter; }
     QString sql(const QString& statement) const { return runSql(libraryPath(), statement); }
     SubmissionTrackerView* tracker() const { return qobject_cast<SubmissionTrackerView*>(host_->content()); }
-    LibraryModel::Library& library() const { return *model_->library(); }
+    LibraryModel::Library& library() const { return *model().library(); }
 
     void showTracker() {
-        host_ = std::make_unique<PlanningView>(*model_, fixture_->theme, *model_->selectedBook(),
+        host_ = std::make_unique<PlanningView>(model(), fixture_->theme.theme, *model().selectedBook(),
                                                quenbar::Screen{"publishing:publishing", "publishing", "publishing",
                                                                "Submissions", false});
         host_->resize(900, 700);
@@ -76,19 +76,27 @@ class SubmissionTrackerTest : public QObject {
 
 private slots:
     void init() {
-        fixture_ = std::make_unique<ThemeFixture>();
-        prefs_ = std::make_unique<QSettings>(fixture_->dir.filePath("model.ini"), QSettings::IniFormat);
-        model_ = std::make_unique<LibraryModel>(libraryPath().toStdString(), *prefs_, std::nullopt, nullptr, nullptr);
-        model_->createBook("The Lighthouse", "en");
-        auto presenter = std::make_unique<RecordingPresenter>();
-        alerts_ = presenter.get();
-        previous_ = AlertPresenter::replace(std::move(presenter));
+        fixture_ = std::make_unique<PlanningFixture>();
     }
     void cleanup() {
         host_.reset();
-        model_.reset();
-        AlertPresenter::replace(std::move(previous_));
         fixture_.reset();
+    }
+
+    void thePrepareStageLeadsToTheTracker() {
+        model().selectStage(quenbar::Stage::prepare);
+        QCOMPARE(model().screenId(), std::string("publishing:home"));
+        auto page = fixture_->page("publishing:home");
+        auto* grid = qobject_cast<ToolGridView*>(page->content());
+        QVERIFY(grid);
+        ToolTileView* tracker = grid->tile("publishing");
+        QVERIFY(tracker);
+        QCOMPARE(tracker->openButton()->text(), QStringLiteral("Publishing Tools"));
+        tracker->openButton()->click();
+        QCOMPARE(model().screenId(), std::string("publishing:publishing"));
+        QCOMPARE(model().currentScreen()->label, std::string("Publishing Tools"));
+        page = fixture_->page("publishing:publishing");
+        QVERIFY(qobject_cast<SubmissionTrackerView*>(page->content()));
     }
 
     void emptyTrackerThenAddThroughTheForm() {
@@ -170,7 +178,7 @@ private slots:
         const int before = tracker()->revision();
         picker->setCurrentIndex(picker->findText("Accepted"));
         emit picker->activated(picker->currentIndex());
-        QVERIFY(model_->alert().has_value());
+        QVERIFY(model().alert().has_value());
         QCOMPARE(tracker()->revision(), before + 1);
         QCOMPARE(tracker()->row(id)->findChild<QComboBox*>("status")->currentText(), QStringLiteral("Queried"));
 
@@ -186,29 +194,29 @@ private slots:
     void deletingAsksFirst() {
         const std::string id = library().submissionAdd(draftFor("Ann")).id;
         showTracker();
-        alerts_->next = {1, {}};
+        alerts().next = {1, {}};
         QTest::mouseClick(tracker()->row(id)->findChild<StyledButton*>("delete"), Qt::LeftButton);
-        QCOMPARE(alerts_->alerts.size(), size_t(1));
-        QCOMPARE(alerts_->alerts[0].title, QStringLiteral("Delete this submission?"));
-        QCOMPARE(alerts_->alerts[0].buttons.at(0).text, QStringLiteral("Delete"));
-        QVERIFY(alerts_->alerts[0].buttons.at(0).role == AlertButton::Role::destructive);
-        QCOMPARE(alerts_->alerts[0].buttons.at(1).text, QStringLiteral("Cancel"));
+        QCOMPARE(alerts().alerts.size(), size_t(1));
+        QCOMPARE(alerts().alerts[0].title, QStringLiteral("Delete this submission?"));
+        QCOMPARE(alerts().alerts[0].buttons.at(0).text, QStringLiteral("Delete"));
+        QVERIFY(alerts().alerts[0].buttons.at(0).role == AlertButton::Role::destructive);
+        QCOMPARE(alerts().alerts[0].buttons.at(1).text, QStringLiteral("Cancel"));
         QCOMPARE(sql("SELECT COUNT(*) FROM submission"), QStringLiteral("1"));
 
         // Gone behind the tracker's back: the core's message, and the list read again.
         sql("DELETE FROM submission");
-        alerts_->next = {0, {}};
+        alerts().next = {0, {}};
         QTest::mouseClick(tracker()->row(id)->findChild<StyledButton*>("delete"), Qt::LeftButton);
-        QCOMPARE(QString::fromStdString(model_->alert().value_or("")), QStringLiteral("That submission is no longer in your library."));
+        QCOMPARE(QString::fromStdString(model().alert().value_or("")), QStringLiteral("That submission is no longer in your library."));
         QVERIFY(tracker()->rows().empty());
         QCOMPARE(tracker()->emptyText()->text(), QStringLiteral("No submissions yet. Track your agent queries here."));
 
-        model_->setAlert(std::nullopt);
+        model().setAlert(std::nullopt);
         const std::string next = library().submissionAdd(draftFor("Bo")).id;
         tracker()->reload();
         QTest::mouseClick(tracker()->row(next)->findChild<StyledButton*>("delete"), Qt::LeftButton);
         QCOMPARE(sql("SELECT COUNT(*) FROM submission"), QStringLiteral("0"));
-        QVERIFY(!model_->alert());
+        QVERIFY(!model().alert());
     }
 
     void filterKeepsCountingEverything() {
@@ -265,7 +273,7 @@ private slots:
         sql("DELETE FROM submission");
         form->save();
         QCOMPARE(tracker()->form(), form);
-        QCOMPARE(QString::fromStdString(model_->alert().value_or("")), QStringLiteral("That submission is no longer in your library."));
+        QCOMPARE(QString::fromStdString(model().alert().value_or("")), QStringLiteral("That submission is no longer in your library."));
         QCOMPARE(form->agentField()->text(), QStringLiteral("Ann Ward"));
         QVERIFY(tracker()->row(id));
         QTest::mouseClick(form->cancelButton(), Qt::LeftButton);

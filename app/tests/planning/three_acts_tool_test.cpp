@@ -13,9 +13,8 @@
 #include "library/LibraryModel.h"
 #include "planning/PlanningView.h"
 #include "planning/ThreeActsTool.h"
-#include "support/recording_presenter.h"
+#include "support/planning_fixture.h"
 #include "support/sql_shell.h"
-#include "support/themed_test.h"
 
 namespace {
 
@@ -36,27 +35,22 @@ std::string words(int count) {
 class ThreeActsToolTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ThemeFixture> fixture_;
-    std::unique_ptr<QSettings> prefs_;
-    std::unique_ptr<LibraryModel> model_;
+    std::unique_ptr<PlanningFixture> fixture_;
     std::unique_ptr<PlanningView> host_;
-    std::unique_ptr<AlertPresenter> previous_;
     std::string book_;
     std::vector<std::string> chapters_;
 
-    QString libraryPath() const { return fixture_->dir.filePath("library.sqlite"); }
+    QString libraryPath() const { return fixture_->libraryPath(); }
+    LibraryModel& model() const { return *fixture_->model; }
     QString sql(const QString& statement) const { return runSql(libraryPath(), statement); }
     ThreeActsTool* tool() const { return qobject_cast<ThreeActsTool*>(host_->content()); }
 
 private slots:
     void init() {
-        fixture_ = std::make_unique<ThemeFixture>();
-        prefs_ = std::make_unique<QSettings>(fixture_->dir.filePath("model.ini"), QSettings::IniFormat);
-        model_ = std::make_unique<LibraryModel>(libraryPath().toStdString(), *prefs_, std::nullopt, nullptr, nullptr);
-        model_->createBook("The Lighthouse", "en");
-        book_ = *model_->selectedBookID();
-        auto& library = *model_->library();
-        chapters_ = {*model_->openChapterID()};
+        fixture_ = std::make_unique<PlanningFixture>();
+        book_ = *model().selectedBookID();
+        auto& library = *model().library();
+        chapters_ = {*model().openChapterID()};
         library.libraryRenameChapter(chapters_[0], "Arrival");
         chapters_.push_back(library.libraryAddChapter(book_, "The Keeper", chapters_.back()).id);
         chapters_.push_back(library.libraryAddChapter(book_, "Storm", chapters_.back()).id);
@@ -66,9 +60,8 @@ private slots:
             library.chapterSetAct(chapters_[i], uint32_t(i + 1));
         }
         sql("UPDATE chapter SET act=0 WHERE id='" + QString::fromStdString(chapters_[2]) + "'");
-        model_->chapterList().reload();
-        previous_ = AlertPresenter::replace(std::make_unique<RecordingPresenter>());
-        host_ = std::make_unique<PlanningView>(*model_, fixture_->theme, *model_->selectedBook(),
+        model().chapterList().reload();
+        host_ = std::make_unique<PlanningView>(model(), fixture_->theme.theme, *model().selectedBook(),
                                                quenbar::Screen{"outline:three-act", "outline", "three-act",
                                                                "Three Acts", false});
         host_->resize(900, 700);
@@ -78,8 +71,6 @@ private slots:
     }
     void cleanup() {
         host_.reset();
-        model_.reset();
-        AlertPresenter::replace(std::move(previous_));
         fixture_.reset();
     }
 
@@ -120,7 +111,7 @@ private slots:
         sql("DELETE FROM chapter WHERE id='" + QString::fromStdString(chapters_[0]) + "'");
         picker->setCurrentIndex(2);
         emit picker->activated(2);
-        QVERIFY(model_->alert().has_value());
+        QVERIFY(model().alert().has_value());
         QCOMPARE(picker->currentText(), QStringLiteral("Act 1"));
     }
 };

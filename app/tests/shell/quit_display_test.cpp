@@ -2,11 +2,11 @@
 // chapter save: closing the window with unsaved text asks first; "Cancel" keeps the
 // app and the text, "Quit Anyway" quits without it.
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <quenbar/bindings.h>
 
+#include "support/app_home.h"
 #include "support/sql_shell.h"
 #include "support/x11_desktop.h"
 
@@ -21,29 +21,15 @@ const QString refuseSaves =
 class QuitDisplayTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir home_;
-    QString library_;
+    AppHome home_;
     Desktop display_;
-
-    void startApp(QProcess& app) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("HOME", home_.path());
-        env.insert("XDG_CONFIG_HOME", home_.filePath("config"));
-        env.insert("XDG_DATA_HOME", home_.filePath("data"));
-        env.insert("QUENBAR_LIBRARY", library_);
-        env.remove("QUENBAR_ALERT_PRESENTER");
-        app.setProcessEnvironment(env);
-        app.start(QUENBAR_APP_BINARY, {});
-        QVERIFY(app.waitForStarted(5000));
-    }
 
     // Types into the open chapter of a library that refuses the save, and answers
     // the app's own alert about it; the main window is returned.
     void typeUnsavable(QProcess& app, const QString& text, Window& main) {
         QTRY_VERIFY_WITH_TIMEOUT((main = display_.find(app.processId(), "Quenbar")) != 0, 15000);
         QTest::qWait(500);
-        QVERIFY(!runSql(library_, refuseSaves).startsWith("failed"));
+        QVERIFY(!runSql(home_.library, refuseSaves).startsWith("failed"));
         // The editor lies right of the chapter list, below the title.
         display_.click(main, 745, 420);
         display_.type(main, text);
@@ -53,27 +39,23 @@ class QuitDisplayTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!display_.find(app.processId(), "Quenbar", main), 5000);
     }
 
-    QString storedText() { return runSql(library_, "SELECT group_concat(content_html, '') FROM chapter;"); }
+    QString storedText() { return runSql(home_.library, "SELECT group_concat(content_html, '') FROM chapter;"); }
 
 private slots:
     void initTestCase() {
         QVERIFY2(display_.open(), "run under a virtual display");
-        library_ = home_.filePath("Books/library.sqlite");
-        QVERIFY(QDir().mkpath(home_.filePath("Books")));
-        QVERIFY(QDir().mkpath(home_.filePath("config/Quenbar")));
+        QVERIFY(home_.makeFolders());
         // A book of one chapter, opened again at start.
-        const std::string id = quenbar::bindings::BookLibrary(library_.toStdString())
-                                   .booksCreate(quenbar::NewBook{"The Lighthouse", "en"})
-                                   .id;
-        QSettings prefs(home_.filePath("config/Quenbar/preferences.ini"), QSettings::IniFormat);
-        prefs.setValue("openBookID", QString::fromStdString(id));
+        home_.reopenAtStart(quenbar::bindings::BookLibrary(home_.library.toStdString())
+                                .booksCreate(quenbar::NewBook{"The Lighthouse", "en"})
+                                .id);
     }
 
-    void cleanup() { runSql(library_, "DROP TRIGGER IF EXISTS refuse_saves;"); }
+    void cleanup() { runSql(home_.library, "DROP TRIGGER IF EXISTS refuse_saves;"); }
 
     void cancelKeepsTheAppAndTheText() {
         QProcess app;
-        startApp(app);
+        QVERIFY(home_.start(app));
         Window main = 0;
         typeUnsavable(app, "lost at sea", main);
         if (QTest::currentTestFailed()) return;
@@ -93,7 +75,7 @@ private slots:
         QVERIFY(!storedText().contains("lost at sea"));
 
         // Once the library takes saves again, closing writes the text and quits.
-        QVERIFY(!runSql(library_, "DROP TRIGGER refuse_saves;").startsWith("failed"));
+        QVERIFY(!runSql(home_.library, "DROP TRIGGER refuse_saves;").startsWith("failed"));
         display_.close(main);
         QVERIFY(app.waitForFinished(15000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
@@ -103,7 +85,7 @@ private slots:
 
     void quitAnywayQuitsWithoutTheText() {
         QProcess app;
-        startApp(app);
+        QVERIFY(home_.start(app));
         Window main = 0;
         typeUnsavable(app, "gone with the tide", main);
         if (QTest::currentTestFailed()) return;
