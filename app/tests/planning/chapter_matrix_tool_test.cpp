@@ -24,10 +24,6 @@
 #include "support/planning_fixture.h"
 #include "support/sql_shell.h"
 
-namespace {
-
-}  // namespace
-
 class ChapterMatrixToolTest : public QObject {
     Q_OBJECT
 
@@ -69,11 +65,8 @@ class ChapterMatrixToolTest : public QObject {
 private slots:
     void init() {
         fixture_ = std::make_unique<PlanningFixture>();
-        book_ = *model().selectedBookID();
-        chapters_ = {*model().openChapterID()};
-        library().libraryRenameChapter(chapters_[0], "Arrival");
-        chapters_.push_back(library().libraryAddChapter(book_, "The Keeper", chapters_.back()).id);
-        model().chapterList().reload();
+        book_ = fixture_->bookId();
+        chapters_ = fixture_->nameChapters({"Arrival", "The Keeper"});
     }
     void cleanup() {
         host_.reset();

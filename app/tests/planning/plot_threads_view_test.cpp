@@ -70,12 +70,8 @@ class PlotThreadsViewTest : public QObject {
 private slots:
     void init() {
         fixture_ = std::make_unique<PlanningFixture>();
-        book_ = *model().selectedBookID();
-        chapters_ = {*model().openChapterID()};
-        library().libraryRenameChapter(chapters_[0], "Arrival");
-        chapters_.push_back(library().libraryAddChapter(book_, "The Keeper", chapters_.back()).id);
-        chapters_.push_back(library().libraryAddChapter(book_, "Storm", chapters_.back()).id);
-        model().chapterList().reload();
+        book_ = fixture_->bookId();
+        chapters_ = fixture_->nameChapters({"Arrival", "The Keeper", "Storm"});
     }
     void cleanup() {
         host_.reset();

@@ -37,7 +37,6 @@ class ThreeActsToolTest : public QObject {
 
     std::unique_ptr<PlanningFixture> fixture_;
     std::unique_ptr<PlanningView> host_;
-    std::string book_;
     std::vector<std::string> chapters_;
 
     QString libraryPath() const { return fixture_->libraryPath(); }
@@ -48,12 +47,8 @@ class ThreeActsToolTest : public QObject {
 private slots:
     void init() {
         fixture_ = std::make_unique<PlanningFixture>();
-        book_ = *model().selectedBookID();
-        auto& library = *model().library();
-        chapters_ = {*model().openChapterID()};
-        library.libraryRenameChapter(chapters_[0], "Arrival");
-        chapters_.push_back(library.libraryAddChapter(book_, "The Keeper", chapters_.back()).id);
-        chapters_.push_back(library.libraryAddChapter(book_, "Storm", chapters_.back()).id);
+        auto& library = fixture_->library();
+        chapters_ = fixture_->nameChapters({"Arrival", "The Keeper", "Storm"});
         const int counts[] = {39, 36, 25};
         for (size_t i = 0; i < chapters_.size(); ++i) {
             library.librarySaveDocument(chapters_[i], quenbar::bindings::documentFromHtml(words(counts[i])));

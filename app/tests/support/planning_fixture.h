@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QSettings>
 
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "library/LibraryModel.h"
 #include "planning/PlanningView.h"
@@ -33,6 +36,17 @@ struct PlanningFixture {
     QString libraryPath() const { return theme.dir.filePath("library.sqlite"); }
     const std::string& bookId() const { return *model->selectedBookID(); }
     LibraryModel::Library& library() const { return *model->library(); }
+
+    // The open chapter takes the first title and the others follow it in order; their ids.
+    std::vector<std::string> nameChapters(std::initializer_list<const char*> titles) {
+        std::vector<std::string> ids{*model->openChapterID()};
+        auto title = titles.begin();
+        library().libraryRenameChapter(ids[0], *title);
+        for (++title; title != titles.end(); ++title)
+            ids.push_back(library().libraryAddChapter(bookId(), *title, ids.back()).id);
+        model->chapterList().reload();
+        return ids;
+    }
 
     // A shown plan page for the screen.
     std::unique_ptr<PlanningView> page(const std::string& screenId, int width = 900, int height = 700) {
