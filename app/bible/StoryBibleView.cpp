@@ -9,7 +9,6 @@
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
 #include "planning/PlanningView.h"
-#include "shell/AlertPresenter.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
@@ -167,11 +166,7 @@ void StoryBibleView::addEntry(quenbar::EntryType type) {
 }
 
 void StoryBibleView::confirmDeletion(const std::string& entryId) {
-    Alert alert;
-    alert.title = uiText("Delete this entry? This cannot be undone.");
-    alert.buttons = {{uiText("Delete"), AlertButton::Role::destructive, {}},
-                     {uiText("Cancel"), AlertButton::Role::cancel, {}}};
-    if (AlertPresenter::shared().run(alert).button != 0) return;
+    if (!PlanningView::askToDelete(uiText("Delete this entry? This cannot be undone."))) return;
     const bool deleted = host_.run([&](PlanningView::Library& library) { library.bibleDeleteEntry(entryId); });
     if (deleted) select(std::nullopt);
 }
