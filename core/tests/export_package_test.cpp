@@ -107,8 +107,9 @@ void expect_book_read_back(const std::string& markdown, const std::string& forma
 
 TEST_F(ExportPackage, EpubPassesEpubcheckWithEntriesInOrder) {
     const std::string path = export_to(ExportFormat::epub, "book.epub");
-    // The package installs the checker as a jar, which runs where no jar handler is registered.
-    const std::string check = run("java -jar /usr/share/java/epubcheck.jar '" + path + "' 2>&1");
+    // The package installs the checker as a link to a jar; run through java it works
+    // where no jar handler is registered.
+    const std::string check = run("java -jar \"$(readlink -f \"$(command -v epubcheck)\")\" '" + path + "' 2>&1");
     EXPECT_NE(check.find("No errors or warnings detected"), std::string::npos) << check;
 
     EXPECT_EQ(zip_entries(path), entry("mimetype", 0) + entry("META-INF/container.xml", 8) +
