@@ -28,6 +28,8 @@
 #include "SaveScheduler.h"
 
 class QSettings;
+class SecretStore;
+class WritingConnection;
 namespace quenbar::editor {
 class ProseTextView;
 }
@@ -479,4 +481,12 @@ signals:
 
 private:
     std::optional<std::string> revisionPlanBook_;
+
+    // ---- The writing AI: the one connection every AI feature sends through.
+public:
+    WritingConnection& writingAI();
+
+private:
+    std::shared_ptr<SecretStore> secrets_;
+    std::shared_ptr<WritingConnection> writingAI_;
 };
