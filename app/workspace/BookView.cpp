@@ -17,6 +17,7 @@
 #include "navigation/PlanScreenPicker.h"
 #include "navigation/ScreenRowView.h"
 #include "navigation/ToolRail.h"
+#include "writing_ai/KeyProblemBanner.h"
 
 BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSummary& book, QWidget* parent)
     : QWidget(parent),
@@ -33,6 +34,7 @@ BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSumm
     screenRow_->setObjectName(QStringLiteral("quenbar-tour-surface-row"));
     screenRow_->setBook(book_);
     column->addWidget(screenRow_);
+    column->addWidget(new KeyProblemBanner(model_.writingAI(), this));
     workingArea_->setContentsMargins(0, 0, 0, 0);
     workingArea_->setSpacing(0);
     workingArea_->addWidget(content_, 1);
