@@ -2,6 +2,8 @@
 // provider receives, which headers carry the key, and how failures come back.
 
 #include <QProcess>
+#include <chrono>
+#include <thread>
 #include <QTest>
 
 #include "writing_fixture.h"
@@ -25,6 +27,7 @@ private slots:
     void cloudAddressesAreCheckedBeforeAnyKey();
     void failuresOfTheRouteAndTheKeyBanner();
     void localSchemasGoOnTheLongRoute();
+    void aChangedConfigurationCancelsWhatRuns();
 };
 
 void WritingConnectionSendTest::fiveProvidersReceiveWhatTheirServiceReads() {
@@ -239,6 +242,30 @@ void WritingConnectionSendTest::localSchemasGoOnTheLongRoute() {
 
     QCOMPARE(WritingFixture::text(f.send({prompt, "copilot", true, std::nullopt})), QString("{}"));
     QVERIFY(f.server.captured().back().body.starts_with(R"({"format":"json","messages")"));
+}
+
+void WritingConnectionSendTest::aChangedConfigurationCancelsWhatRuns() {
+    WritingFixture f;
+    f.server.post("/v1/messages", [](const auto&, auto& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        res.status = 401;
+    });
+    f.start();
+    f.choose(ModelService::anthropic);
+    f.saveKey(ModelService::anthropic, "k");
+    std::optional<WritingOutcome> outcome;
+    f.connection->send({{"", "x", 10, 0.2, false}, "copilot", true, std::nullopt},
+                       [&](const WritingOutcome& o) { outcome = o; });
+    QVERIFY(WritingFixture::waitFor([&] { return f.server.count("/v1/messages") == 1; }));
+    WritingConfiguration c = f.connection->configuration();
+    c.delay = 400;
+    f.connection->setConfiguration(c);
+    QVERIFY(outcome.has_value());
+    QVERIFY(std::get<WritingFailure>(*outcome).cancelled());
+    QCOMPARE(f.connection->runningRequests(), 0);
+    // The refusal that arrives afterwards raises no banner.
+    QTest::qWait(700);
+    QVERIFY(!f.connection->keyProblem());
 }
 
 QTEST_MAIN(WritingConnectionSendTest)
