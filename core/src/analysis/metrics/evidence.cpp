@@ -121,11 +121,14 @@ std::vector<ReportBlock> flag_density_report(const std::vector<AnalysisChapter>&
         const std::string_view text = chapter.collapsed_text;
         Found f;
         if (telling) {
-            for (const auto& [label, pattern] : telling_patterns())
+            for (const auto& [name, pattern] : telling_patterns()) {
+                // A structured binding cannot be captured by every compiler we build with.
+                const auto& label = name;
                 each_match(pattern, text, [&](const patterns::Match& match) {
                     labels.push_back(label);
                     f.examples.emplace_back(text_helpers::trim_white_space(slice(text, match.whole())));
                 });
+            }
         } else {
             for (const auto& span : proofread::passive_voice_spans(text))
                 f.examples.emplace_back(text.substr(span.start, span.end - span.start));
