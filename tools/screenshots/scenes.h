@@ -55,6 +55,12 @@ QWidget& chapterDetails(Backstage& stage);
 QWidget& chapterSidebarNotes(Backstage& stage);
 QWidget& chapterActPicker(Backstage& stage);
 
+// transfer_scenes.cpp
+QWidget& previewTimes(Backstage& stage);
+QWidget& previewCourier(Backstage& stage);
+QWidget& previewGeorgia(Backstage& stage);
+QWidget& readThrough(Backstage& stage);
+
 // export_scenes.cpp
 QWidget& exportSheet(Backstage& stage);
 QWidget& exportSheetExporting(Backstage& stage);
@@ -92,6 +98,11 @@ QWidget& subplots(Backstage& stage);
 QWidget& importSheet(Backstage& stage);
 QWidget& importReview(Backstage& stage);
 
+// submissions_scenes.cpp
+QWidget& submissionTracker(Backstage& stage);
+QWidget& submissionForm(Backstage& stage);
+QWidget& publishingGrid(Backstage& stage);
+
 // analysis_scenes.cpp
 QWidget& analysisReadability(Backstage& stage);
 QWidget& analysisPacing(Backstage& stage);
@@ -99,11 +110,6 @@ QWidget& analysisWords(Backstage& stage);
 QWidget& analysisReadingTime(Backstage& stage);
 QWidget& analysisRhetorical(Backstage& stage);
 QWidget& analysisWordCloud(Backstage& stage);
-
-// submissions_scenes.cpp
-QWidget& submissionTracker(Backstage& stage);
-QWidget& submissionForm(Backstage& stage);
-QWidget& publishingGrid(Backstage& stage);
 
 // revision_plan_scenes.cpp
 QWidget& revisionPlan(Backstage& stage);
@@ -120,8 +126,10 @@ QWidget& beatSheet(Backstage& stage);
 QWidget& themesTool(Backstage& stage);
 QWidget& foreshadowing(Backstage& stage);
 
-// transfer_scenes.cpp
-QWidget& previewTimes(Backstage& stage);
-QWidget& previewCourier(Backstage& stage);
-QWidget& previewGeorgia(Backstage& stage);
-QWidget& readThrough(Backstage& stage);
+// writing_ai_scenes.cpp
+QWidget& writingAiOllama(Backstage& stage);
+QWidget& writingAiLmStudioOffline(Backstage& stage);
+QWidget& writingAiOpenAi(Backstage& stage);
+QWidget& writingAiOpenRouter(Backstage& stage);
+QWidget& writingAiCredits(Backstage& stage);
+QWidget& keyProblemBanner(Backstage& stage);

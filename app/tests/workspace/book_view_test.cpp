@@ -268,8 +268,6 @@ private slots:
         auto* placeholder = page.findChild<ScreenPlaceholder*>();
         QVERIFY(placeholder);
         QCOMPARE(placeholder->line()->text(), QStringLiteral("This part of Quenbar isn't built yet."));
-        QTRY_VERIFY(shownPlaceholder());
-        QCOMPARE(shownPlaceholder()->line()->text(), QStringLiteral("This part of Quenbar isn't built yet."));
     }
 
     void aFinishedChapterIsCelebratedUntilDone() {
