@@ -1,6 +1,7 @@
 #include "writing_ai/lm_studio.h"
 
 #include "ai_reports/catalog.h"
+#include "ai_reports/schema.h"
 #include "core_error.h"
 #include "text_helpers.h"
 
@@ -13,18 +14,6 @@ const std::string facts_schema =
     R"({"type":"object","properties":{"facts":{"type":"array","items":{"type":"object","properties":{"subject":{"type":"string"},"aspect":{"type":"string"},"quote":{"type":"string"}},"required":["subject","aspect","quote"]}}},"required":["facts"]})";
 const std::string chapter_note_schema =
     R"({"type":"object","properties":{"note":{"type":"string"}},"required":["note"]})";
-
-Value invalid_schema() {
-    throw CoreError::refused("The writing report schema is invalid.");
-}
-
-Value read_schema(const std::string& text) {
-    auto value = safe_json::parse_whole(text);
-    if (!value || !value->is_object()) return invalid_schema();
-    const auto type = value->find("type");
-    if (type == value->end() || !type->is_string() || type->get<std::string>() != "object") return invalid_schema();
-    return std::move(*value);
-}
 
 Value string_type() { return Value{{"type", "string"}}; }
 
@@ -96,7 +85,7 @@ void tighten_given(Value& schema, const std::string& task, const std::string& te
 Value choose_schema(const std::string& task, const std::optional<std::string>& report_schema,
                     const WritingPrompt& prompt, bool tighten) {
     if (report_schema) {
-        Value schema = read_schema(*report_schema);
+        Value schema = ai_reports::schema_object(*report_schema);
         tighten_given(schema, task, *report_schema, prompt, tighten);
         return schema;
     }
@@ -104,7 +93,7 @@ Value choose_schema(const std::string& task, const std::optional<std::string>& r
     if (task == "chapter-titles") return chapter_titles_schema();
     if (task == "bible-scan") return bible_scan_schema(prompt);
     if (!task.starts_with("tool:")) {
-        if (const auto text = ai_reports::generation_schema(task)) return read_schema(*text);
+        if (const auto text = ai_reports::generation_schema(task)) return ai_reports::schema_object(*text);
     }
     return Value{{"type", "object"}, {"additionalProperties", true}};
 }

@@ -1,0 +1,171 @@
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "ai_reports/reply_checks.h"
+#include "core_error.h"
+
+namespace quenbar::ai_reports {
+namespace {
+
+using safe_json::Value;
+
+const std::string incomplete = "The model returned an incomplete report. Try again or choose another model.";
+const std::string outside =
+    "The report refers to a chapter outside the manuscript sample. Run it again or choose another provider.";
+const std::string unknown = "The report contains an unknown chapter reference.";
+const std::string no_assessment =
+    "The model did not return an assessment for each chapter in the sample. Run the report again or choose a "
+    "different provider.";
+
+// The refusal a check gives, or empty text when it passes.
+std::string refusal(const std::function<void()>& check) {
+    try {
+        check();
+    } catch (const CoreError& e) {
+        EXPECT_EQ(e.kind(), CoreError::Kind::Refused);
+        return e.what();
+    }
+    return "";
+}
+
+const std::string valid_letter =
+    R"({"queryLetter":"Dear agent","hookVariants":[{"hook":"h","angle":"a"}],"tips":["t"],"compTitles":[]})";
+
+TEST(AiReportReply, ParseJsonIsLenientAndCompact) {
+    EXPECT_EQ(parse_reply_json("Here you go:\n{ \"b\" : [1, 2.5], \"a\" : \"x\\ty\" } thanks"),
+              R"({"a":"x\ty","b":[1,2.5]})");
+    EXPECT_EQ(parse_reply_json("{\"a\":\"line\nbreak\"}"), R"({"a":"line\nbreak"})");
+    for (const char* reply : {"", "no object here", "[1,2]", "{\"a\":", "{\"a\":1"})
+        EXPECT_EQ(refusal([&] { parse_reply_json(reply); }), incomplete) << reply;
+}
+
+TEST(AiReportReply, ParseReplyNamesTopLevelMembers) {
+    struct Case {
+        std::string reply;
+        std::vector<std::string> wrong;
+    };
+    const Case cases[] = {
+        {valid_letter, {}},
+        {"Sure! Here is the letter. " + valid_letter, {}},
+        // Nothing readable: the root's required members, in byte order.
+        {"no json", {"compTitles", "hookVariants", "queryLetter", "tips"}},
+        {"{}", {"compTitles", "hookVariants", "queryLetter", "tips"}},
+        {R"({"queryLetter":null,"hookVariants":[{"hook":1},{"angle":2}],"tips":[],"compTitles":[],"x":1})",
+         {"hookVariants", "queryLetter"}},
+        {R"({"queryLetter":"q","hookVariants":[],"tips":[3],"compTitles":"c"})", {"compTitles", "tips"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_report_reply("publishing:query-letter", c.reply), c.wrong) << c.reply;
+
+    // Members that are not required are only tested when given.
+    EXPECT_EQ(parse_report_reply("outline:opening-variety", R"({"chapters":[],"varietyScore":11})"),
+              (std::vector<std::string>{"dominantType", "recommendation", "repetitiveCount", "varietyScore"}));
+}
+
+TEST(AiReportReply, ChecksWithoutSchemaRefuse) {
+    for (const char* id : {"", "analysis:ai-voice-dna", "publishing:query-letter#synopsis-x", "tool:x"}) {
+        EXPECT_EQ(refusal([&] { parse_report_reply(id, valid_letter); }), "This writing report is unavailable.")
+            << id;
+        EXPECT_EQ(refusal([&] { validate_analysis_report(id, valid_letter); }), "This writing report is unavailable.")
+            << id;
+    }
+}
+
+TEST(AiReportReply, ValidateAnalysisNamesTheFirstFailingNode) {
+    struct Case {
+        std::string reply;
+        std::string refusal;
+    };
+    const auto invalid = [](const std::string& path) {
+        return "The model returned an incomplete or invalid value for " + path +
+               ". Your previous report is still available.";
+    };
+    const std::string chapter = R"({"id":"c1","openingType":"action","firstLine":"It rained.","strength":7,)"
+                                R"("repetitive":false,"note":"n"})";
+    const std::string rest = R"("varietyScore":5,"dominantType":"action","repetitiveCount":0,"recommendation":"r")";
+    const Case cases[] = {
+        {"{\"chapters\":[" + chapter + "]," + rest + "}", ""},
+        {"{\"chapters\":[" + chapter + "," + chapter + "]," + rest + ",\"extra\":{}}", ""},
+        {"{\"chapters\":[]}", invalid("report.varietyScore")},
+        {"{\"chapters\":[" + chapter + ",{\"id\":\"c2\"}]," + rest + "}", invalid("report.chapters[1].openingType")},
+        {R"({"chapters":[{"id":"c1","openingType":"Action","firstLine":"f","strength":7.5,"repetitive":false,"note":"n"}],)" +
+             rest + "}",
+         invalid("report.chapters[0].openingType")},
+        {R"({"chapters":[],"varietyScore":5.0,"dominantType":"a","repetitiveCount":0,"recommendation":null})",
+         invalid("report.recommendation")},
+        {"nothing", incomplete},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusal([&] { validate_analysis_report("outline:opening-variety", c.reply); }), c.refusal)
+            << c.reply;
+    EXPECT_EQ(validate_analysis_report("publishing:query-letter", "Report:\n" + valid_letter),
+              R"({"compTitles":[],"hookVariants":[{"angle":"a","hook":"h"}],"queryLetter":"Dear agent","tips":["t"]})");
+}
+
+TEST(AiReportReply, ChapterReferences) {
+    struct Case {
+        const char* reply;
+        std::set<std::string> allowed;
+        std::string refusal;
+    };
+    const std::set<std::string> ab{"a", "b"};
+    const Case cases[] = {
+        {R"({"chapterId":"a","weakestEndingChapterId":"b","chapterIds":["a","b"]})", ab, ""},
+        {R"({"weakestEndingChapterId":"z"})", ab, outside},
+        {R"({"notes":[{"chapterId":"z"}]})", ab, outside},
+        {R"({"ChapterId":"z"})", ab, outside},
+        {R"({"chapterId":3,"strongestEndingChapterId":null})", ab, ""},
+        {R"({"chapterId":"a"})", {}, outside},
+        {R"({"chapterIds":["a","z"]})", ab, unknown},
+        {R"({"chapterIds":["a",1]})", ab, unknown},
+        {R"({"chapterIds":[]})", {}, ""},
+        {R"({"chapterIds":"z"})", ab, ""},
+        {R"({"chapterIds":["a"]})", {}, unknown},
+        {R"({"chapters":[{"id":"z"}]})", ab, outside},
+        {R"({"scenes":[{"id":"z"}]})", ab, ""},
+        {R"({"chapters":[{"scenes":[{"id":"z"}]}]})", ab, ""},
+        {R"({"chapters":{"id":"z"}})", ab, outside},
+        {R"({"id":"z"})", ab, ""},
+        // Byte order of keys decides which failure comes first.
+        {R"({"zChapterId":"z","chapterIds":["z"]})", ab, unknown},
+        {R"({"aChapterId":"z","chapterIds":["z"]})", ab, outside},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusal([&] { check_chapter_refs(Value::parse(c.reply), "", c.allowed); }), c.refusal) << c.reply;
+}
+
+TEST(AiReportReply, ChapterAssessments) {
+    struct Case {
+        const char* id;
+        const char* reply;
+        std::vector<std::string> ids;
+        std::string refusal;
+    };
+    const std::vector<std::string> ab{"a", "b"};
+    const char* opening = "outline:opening-variety";
+    const Case cases[] = {
+        {opening, R"(Prose first. {"chapters":[{"id":"b"},{"id":"a"}]})", ab, ""},
+        {opening, R"({"chapters":[{"id":"a"},{"id":"a"}]})", ab, no_assessment},
+        {opening, R"({"chapters":[{"id":"a"},{"id":"b"},{"note":"x"}]})", ab, no_assessment},
+        {opening, R"({"chapters":[{"id":"a"}]})", ab, no_assessment},
+        {opening, R"({"chapters":[{"id":"a"},{"id":1}]})", ab, no_assessment},
+        {opening, R"({"chapters":[{"id":"a"},{"id":"z"}]})", ab, outside},
+        {opening, R"({"chapters":[{"id":"a"},{"id":"b"}],"weakestEndingChapterId":"c"})", ab, outside},
+        {opening, R"({"chapters":{"id":"a"}})", {"a"}, no_assessment},
+        {opening, R"({"summary":"s"})", ab, no_assessment},
+        // Duplicates in the given ids count towards the length.
+        {opening, R"({"chapters":[{"id":"a"},{"id":"a"}]})", {"a", "a"}, ""},
+        {opening, R"({"chapters":[]})", {}, ""},
+        {opening, R"({"summary":"s"})", {}, no_assessment},
+        {"publishing:cover-copy", R"({"summary":"s"})", {}, ""},
+        {"publishing:cover-copy", R"({"chapters":[{"id":"a"}]})", ab, ""},
+        {"publishing:cover-copy", R"({"chapterId":7})", ab, ""},
+        {"any:id", "no object", ab, incomplete},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusal([&] { check_chapter_assessments(c.id, c.reply, c.ids); }), c.refusal)
+            << c.id << " " << c.reply;
+}
+
+}  // namespace
+}  // namespace quenbar::ai_reports
