@@ -4,70 +4,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "analysis/mod.h"
-#include "document.h"
-#include "sample.h"
-#include "store/library.h"
-#include "store/queries.h"
+#include "sample_book.h"
 #include "word_break.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using quenbar::bench::book_text;
 
-constexpr uint64_t book_words = 150000;
-
-std::vector<quenbar::store::NewChapter> book_chapters() {
-    std::vector<quenbar::store::NewChapter> chapters;
-    uint64_t words = 0;
-    while (words < book_words) {
-        for (const auto& chapter : quenbar::sample::chapters()) {
-            chapters.push_back(chapter);
-            words += chapter.word_count;
-        }
-    }
-    return chapters;
-}
-
-const std::string& book_text() {
-    static const std::string text = [] {
-        std::string out;
-        for (const auto& chapter : book_chapters())
-            out += quenbar::document::plain_text(quenbar::document::from_html(chapter.content_html)) + "\n";
-        return out;
-    }();
-    return text;
-}
-
-class Book {
-public:
-    Book() : folder_(fs::temp_directory_path() / ("quenbar-analysis-bench-" + std::to_string(::getpid()))) {
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        library_ = quenbar::store::open_library((folder_ / "library.sqlite").string());
-        auto lock = library_->lock();
-        id_ = quenbar::store::create_project_tx(lock.connection(), {.title = "Book", .manuscript_language = "en"},
-                                                book_chapters(), 1);
-    }
-    ~Book() {
-        library_.reset();
-        fs::remove_all(folder_);
-    }
-    quenbar::store::Library& library() { return *library_; }
-    const std::string& id() const { return id_; }
-
-private:
-    fs::path folder_;
-    std::shared_ptr<quenbar::store::Library> library_;
-    std::string id_;
-};
-
-Book& book() {
-    static Book shared;
+quenbar::bench::SampleBook& book() {
+    static quenbar::bench::SampleBook shared("analysis");
     return shared;
 }
 

@@ -4,21 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "bible.h"
 #include "mentions.h"
-#include "sample.h"
-#include "store/library.h"
-#include "store/queries.h"
+#include "sample_book.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-constexpr uint64_t book_words = 150000;
 
 // Names of the novel and made-up ones, so some characters are mentioned often and some never.
 constexpr const char* names[] = {
@@ -29,52 +21,24 @@ constexpr const char* names[] = {
     "Ida Fenn", "Otto Kell", "Una Stroud", "Vic Bram", "Wren Hale", "Yuri Dace", "Zoe Pratt",
     "Abel Crane", "Bess Yarrow", "Cal Dunmore", "Dora Quay", "Eli Marsh", "Fay Thorne", "Gus Lark"};
 
-std::vector<quenbar::store::NewChapter> book_chapters() {
-    std::vector<quenbar::store::NewChapter> chapters;
-    uint64_t words = 0;
-    while (words < book_words) {
-        for (const auto& chapter : quenbar::sample::chapters()) {
-            chapters.push_back(chapter);
-            words += chapter.word_count;
-        }
-    }
-    return chapters;
-}
-
-class Book {
+// The book with every name of the list as a character, its first and last word as aliases.
+class CastBook : public quenbar::bench::SampleBook {
 public:
-    Book() : folder_(fs::temp_directory_path() / ("quenbar-mentions-bench-" + std::to_string(::getpid()))) {
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        library_ = quenbar::store::open_library((folder_ / "library.sqlite").string());
-        auto lock = library_->lock();
-        auto& connection = lock.connection();
-        id_ = quenbar::store::create_project_tx(connection, {.title = "Book", .manuscript_language = "en"},
-                                                book_chapters(), 1);
+    CastBook() : SampleBook("mentions") {
+        auto lock = library().lock();
         for (const char* name : names) {
             const std::string full = name;
             const auto space = full.find(' ');
             const std::string first = full.substr(0, space);
             const std::string last = space == std::string::npos ? full + "s" : full.substr(space + 1);
-            quenbar::bible::insert_entry(connection, id_, quenbar::EntryType::character, full,
+            quenbar::bible::insert_entry(lock.connection(), id(), quenbar::EntryType::character, full,
                                          {{"aliases", first + ", " + last}});
         }
     }
-    ~Book() {
-        library_.reset();
-        fs::remove_all(folder_);
-    }
-    quenbar::store::Library& library() { return *library_; }
-    const std::string& id() const { return id_; }
-
-private:
-    fs::path folder_;
-    std::shared_ptr<quenbar::store::Library> library_;
-    std::string id_;
 };
 
-Book& book() {
-    static Book shared;
+CastBook& book() {
+    static CastBook shared;
     return shared;
 }
 

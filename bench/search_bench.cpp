@@ -7,70 +7,17 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
-#include "document.h"
-#include "sample.h"
+#include "sample_book.h"
 #include "search.h"
-#include "store/library.h"
-#include "store/queries.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr uint64_t book_words = 150000;
-
-std::vector<quenbar::store::NewChapter> book_chapters() {
-    std::vector<quenbar::store::NewChapter> chapters;
-    uint64_t words = 0;
-    while (words < book_words) {
-        for (const auto& chapter : quenbar::sample::chapters()) {
-            chapters.push_back(chapter);
-            words += chapter.word_count;
-        }
-    }
-    return chapters;
-}
-
-// The book's text as the search sees it: every paragraph, one after another.
-const std::string& book_text() {
-    static const std::string text = [] {
-        std::string out;
-        for (const auto& chapter : book_chapters())
-            out += quenbar::document::plain_text(quenbar::document::from_html(chapter.content_html)) + "\n";
-        return out;
-    }();
-    return text;
-}
-
-class Book {
-public:
-    Book() : folder_(fs::temp_directory_path() / ("quenbar-search-bench-" + std::to_string(::getpid()))) {
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        library_ = quenbar::store::open_library((folder_ / "library.sqlite").string());
-        auto lock = library_->lock();
-        id_ = quenbar::store::create_project_tx(lock.connection(), {.title = "Book", .manuscript_language = "en"},
-                                                book_chapters(), 1);
-    }
-    ~Book() {
-        library_.reset();
-        fs::remove_all(folder_);
-    }
-    quenbar::store::Library& library() { return *library_; }
-    const std::string& id() const { return id_; }
-
-private:
-    fs::path folder_;
-    std::shared_ptr<quenbar::store::Library> library_;
-    std::string id_;
-};
+using quenbar::bench::book_text;
 
 void SearchBook(benchmark::State& state, const char* word) {
-    Book book;
+    quenbar::bench::SampleBook book("search");
     for (auto _ : state) {
         auto results = quenbar::search::search_project(book.library(), book.id(), word, {}, std::nullopt);
         benchmark::DoNotOptimize(results.groups.data());
