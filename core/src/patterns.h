@@ -82,4 +82,19 @@ private:
     std::size_t group_count_ = 0;
 };
 
+// Calls `each` with every non-overlapping whole match, left to right; an empty match
+// moves the next search one byte on, so the loop always ends.
+template <typename Each>
+void for_each_whole(const Pattern& pattern, std::string_view subject, Each each) {
+    std::size_t from = 0;
+    Utf utf = Utf::check;
+    while (from <= subject.size()) {
+        const auto span = pattern.find_whole(subject, from, utf);
+        if (!span) break;
+        utf = Utf::checked;
+        each(*span);
+        from = span->end > span->start ? span->end : span->end + 1;
+    }
+}
+
 }  // namespace quenbar::patterns

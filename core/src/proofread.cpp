@@ -44,15 +44,7 @@ patterns::Pattern compile_check_pattern(std::string_view pattern) {
 std::vector<patterns::Span> passive_voice_spans(std::string_view text) {
     static const patterns::Pattern pattern = compile_check_pattern(passive_voice_pattern);
     std::vector<patterns::Span> spans;
-    std::size_t from = 0;
-    patterns::Utf utf = patterns::Utf::check;
-    while (from <= text.size()) {
-        const auto span = pattern.find_whole(text, from, utf);
-        if (!span) break;
-        utf = patterns::Utf::checked;
-        spans.push_back(*span);
-        from = span->end > span->start ? span->end : span->end + 1;
-    }
+    patterns::for_each_whole(pattern, text, [&](const patterns::Span& span) { spans.push_back(span); });
     return spans;
 }
 

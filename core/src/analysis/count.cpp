@@ -378,17 +378,12 @@ std::vector<std::pair<std::string, uint64_t>> word_frequencies(std::vector<std::
 
 PaceMix pace_mix(std::string_view text) {
     uint64_t pieces = 0, dialogue = 0, action = 0;
-    std::size_t from = 0;
-    patterns::Utf utf = patterns::Utf::check;
-    while (auto span = sentence_piece_re().find_whole(text, from, utf)) {
-        utf = patterns::Utf::checked;
-        const auto piece = text.substr(span->start, span->end - span->start);
+    patterns::for_each_whole(sentence_piece_re(), text, [&](const patterns::Span& span) {
+        const auto piece = text.substr(span.start, span.end - span.start);
         ++pieces;
         if (dialogue_re().find_whole(piece, 0, patterns::Utf::checked)) ++dialogue;
         else if (action_re().find_whole(piece, 0, patterns::Utf::checked)) ++action;
-        from = span->end > span->start ? span->end : span->end + 1;
-        if (from > text.size()) break;
-    }
+    });
     const double total = pieces == 0 ? 1.0 : double(pieces);
     const auto share = [&](uint64_t n) { return static_cast<uint64_t>(round_half(double(n) * 100.0 / total)); };
     return {share(dialogue), share(action), share(pieces - dialogue - action)};
@@ -429,15 +424,7 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
 
 uint64_t count_matches(const patterns::Pattern& pattern, std::string_view text) {
     uint64_t n = 0;
-    std::size_t from = 0;
-    patterns::Utf utf = patterns::Utf::check;
-    while (from <= text.size()) {
-        const auto span = pattern.find_whole(text, from, utf);
-        if (!span) break;
-        utf = patterns::Utf::checked;
-        ++n;
-        from = span->end > span->start ? span->end : span->end + 1;
-    }
+    patterns::for_each_whole(pattern, text, [&](const patterns::Span&) { ++n; });
     return n;
 }
 

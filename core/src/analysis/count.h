@@ -50,6 +50,13 @@ std::string shortest(double value);
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values);
 // Non-overlapping matches, left to right.
 uint64_t count_matches(const patterns::Pattern& pattern, std::string_view text);
+// Calls `each` with the text of every non-overlapping match, left to right.
+template <typename Each>
+void each_match(const patterns::Pattern& pattern, std::string_view text, Each each) {
+    patterns::for_each_whole(pattern, text, [&](const patterns::Span& span) {
+        each(text.substr(span.start, span.end - span.start));
+    });
+}
 
 // The 19 filler words, each with its own pattern, in list order.
 inline constexpr std::array<std::string_view, 19> filler_words{

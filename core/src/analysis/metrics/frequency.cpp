@@ -15,6 +15,7 @@ namespace quenbar::analysis::metrics {
 
 namespace {
 
+using count::each_match;
 using count::fill;
 using count::round_half;
 using count::shortest;
@@ -40,19 +41,6 @@ const std::unordered_set<std::string>& repetition_stop_words() {
         "my", "his", "our", "your", "their", "said", "one", "two", "three", "four", "five", "first", "last",
         "new", "old", "great", "little", "good", "own", "right", "way"};
     return words;
-}
-
-template <typename Each>
-void each_match(const patterns::Pattern& pattern, std::string_view text, Each each) {
-    std::size_t from = 0;
-    patterns::Utf utf = patterns::Utf::check;
-    while (from <= text.size()) {
-        const auto span = pattern.find_whole(text, from, utf);
-        if (!span) break;
-        utf = patterns::Utf::checked;
-        each(text.substr(span->start, span->end - span->start));
-        from = span->end > span->start ? span->end : span->end + 1;
-    }
 }
 
 double percent_share(uint64_t count, uint64_t total) {

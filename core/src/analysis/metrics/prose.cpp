@@ -15,25 +15,13 @@ namespace quenbar::analysis::metrics {
 
 namespace {
 
+using count::each_match;
 using count::fill;
 using count::round_half;
 using count::round_to;
 using count::shortest;
 
 std::string digits(uint64_t n) { return std::to_string(n); }
-
-template <typename Each>
-void each_match(const patterns::Pattern& pattern, std::string_view text, Each each) {
-    std::size_t from = 0;
-    patterns::Utf utf = patterns::Utf::check;
-    while (from <= text.size()) {
-        const auto span = pattern.find_whole(text, from, utf);
-        if (!span) break;
-        utf = patterns::Utf::checked;
-        each(text.substr(span->start, span->end - span->start));
-        from = span->end > span->start ? span->end : span->end + 1;
-    }
-}
 
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
