@@ -4,14 +4,12 @@
 #include <charconv>
 #include <cmath>
 
-#include <sqlite3.h>
-
 #include "bible.h"
 #include "count_table.h"
 #include "editor_text.h"
 #include "export/output_file.h"
+#include "export/output_path.h"
 #include "localization.h"
-#include "location.h"
 #include "mentions.h"
 #include "text.h"
 
@@ -130,11 +128,7 @@ CountTable chapter_length_balancer(store::Library& library, const std::string& b
 void write_csv(store::Library& library, const CountTable& table, const std::string& path) {
     {
         auto lock = library.lock();
-        const char* library_file = sqlite3_db_filename(lock.connection().handle(), "main");
-        if (library_file && *library_file) {
-            location::check_output_path(path, library_file);
-            location::check_output_path(location::partial_path(path), library_file);
-        }
+        export_::check_output_beside_library(lock.connection(), path);
     }
     // File writes take their own lock, never under the library's.
     export_::write_output_file(path, table.csv);

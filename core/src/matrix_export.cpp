@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include <sqlite3.h>
-
 #include "export/csv.h"
 #include "export/output_file.h"
-#include "location.h"
+#include "export/output_path.h"
 
 namespace quenbar::matrix {
 namespace {
@@ -73,11 +71,7 @@ void export_csv(store::Library& library, const std::string& book, const std::opt
     {
         auto lock = library.lock();
         auto& connection = lock.connection();
-        const char* library_file = sqlite3_db_filename(connection.handle(), "main");
-        if (library_file && *library_file) {
-            location::check_output_path(path, library_file);
-            location::check_output_path(location::partial_path(path), library_file);
-        }
+        export_::check_output_beside_library(connection, path);
         store::Transaction transaction(connection, store::Transaction::Kind::Deferred);
         text = csv_text(build_matrix(connection, book, thread_filter));
         transaction.commit();

@@ -1,11 +1,9 @@
 #include "export/export_file.h"
 
-#include <sqlite3.h>
-
 #include "export/export_book.h"
 #include "export/export_text.h"
 #include "export/output_file.h"
-#include "location.h"
+#include "export/output_path.h"
 #include "store/settings.h"
 #include "text_helpers.h"
 
@@ -33,11 +31,7 @@ ExportOutcome export_file(store::Library& library, const std::string& book, cons
     {
         auto lock = library.lock();
         auto& connection = lock.connection();
-        const char* library_file = sqlite3_db_filename(connection.handle(), "main");
-        if (library_file && *library_file) {
-            location::check_output_path(path, library_file);
-            location::check_output_path(location::partial_path(path), library_file);
-        }
+        export_::check_output_beside_library(connection, path);
         loaded = load_export_book(connection, book, author);
     }
     // The library lock is released: other operations go on while the file is written.

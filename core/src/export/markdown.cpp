@@ -1,10 +1,8 @@
 #include "export/markdown.h"
 
-#include <sqlite3.h>
-
 #include "editor_text.h"
 #include "export/output_file.h"
-#include "location.h"
+#include "export/output_path.h"
 #include "store/queries.h"
 
 namespace quenbar::export_ {
@@ -25,11 +23,7 @@ void export_markdown(store::Library& library, const std::string& book_id, const 
     {
         auto lock = library.lock();
         auto& connection = lock.connection();
-        const char* library_file = sqlite3_db_filename(connection.handle(), "main");
-        if (library_file && *library_file) {
-            location::check_output_path(path, library_file);
-            location::check_output_path(location::partial_path(path), library_file);
-        }
+        export_::check_output_beside_library(connection, path);
         title = store::project_summary(connection, book_id).title;
         chapters = store::collect_rows(connection, "SELECT title, content_html FROM chapter WHERE project_id = ?1 ORDER BY position",
                                        {book_id}, [](const store::Row& row) {

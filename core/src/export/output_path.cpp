@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include <sqlite3.h>
+
 #include "core_error.h"
+#include "location.h"
 
 namespace quenbar::export_ {
 
@@ -23,6 +26,13 @@ std::string resolve_output_path(const std::string& path) {
     const fs::path folder = fs::canonical(absolute.parent_path(), error);
     if (error) throw error_from_io(error);
     return (folder / absolute.filename()).string();
+}
+
+void check_output_beside_library(store::Connection& connection, const std::string& path) {
+    const char* library_file = sqlite3_db_filename(connection.handle(), "main");
+    if (!library_file || !*library_file) return;
+    location::check_output_path(path, library_file);
+    location::check_output_path(location::partial_path(path), library_file);
 }
 
 }  // namespace quenbar::export_
