@@ -8,24 +8,13 @@
 
 #include "controls/DisclosureGroup.h"
 #include "controls/LabelledBar.h"
+#include "controls/PlainTextLabel.h"
 #include "library/LibraryModel.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
-
-namespace {
-
-QLabel* textLabel(QWidget* parent, const QFont& font) {
-    auto* label = new QLabel(parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-}  // namespace
 
 CharacterAppearancesTool::CharacterAppearancesTool(PlanningView& host) : QWidget(&host), host_(host) {
     setObjectName("characterAppearances");
@@ -36,11 +25,11 @@ CharacterAppearancesTool::CharacterAppearancesTool(PlanningView& host) : QWidget
     auto* column = new QVBoxLayout(page_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto* title = textLabel(page_, Font::system(22, QFont::DemiBold));
+    auto* title = plainTextLabel(page_, Font::system(22, QFont::DemiBold));
     title->setText(uiText("Character appearances"));
-    summary_ = textLabel(page_, Font::ui13());
-    emptyTitle_ = textLabel(page_, Font::system(15, QFont::DemiBold));
-    emptyBody_ = textLabel(page_, Font::ui13());
+    summary_ = plainTextLabel(page_, Font::ui13());
+    emptyTitle_ = plainTextLabel(page_, Font::system(15, QFont::DemiBold));
+    emptyBody_ = plainTextLabel(page_, Font::ui13());
     column->addWidget(title);
     column->addWidget(summary_);
     column->addWidget(emptyTitle_);

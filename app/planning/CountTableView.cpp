@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ButtonStyles.h"
+#include "controls/PlainTextLabel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
@@ -23,14 +24,6 @@ namespace {
 constexpr int columnGap = 22;
 constexpr int rowGap = 6;
 
-QLabel* wrappedLabel(QWidget* parent, const QFont& font) {
-    auto* label = new QLabel(parent);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 }  // namespace
 
 CountTableView::CountTableView(Run run, QWidget* parent) : QWidget(parent), run_(std::move(run)) {
@@ -38,9 +31,9 @@ CountTableView::CountTableView(Run run, QWidget* parent) : QWidget(parent), run_
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    title_ = wrappedLabel(this, Font::system(22, QFont::DemiBold));
-    subtitle_ = wrappedLabel(this, Font::ui13());
-    summary_ = wrappedLabel(this, Font::ui13());
+    title_ = plainTextLabel(this, Font::system(22, QFont::DemiBold));
+    subtitle_ = plainTextLabel(this, Font::ui13());
+    summary_ = plainTextLabel(this, Font::ui13());
     column->addWidget(title_);
     column->addWidget(subtitle_);
     column->addWidget(summary_);
@@ -56,7 +49,7 @@ CountTableView::CountTableView(Run run, QWidget* parent) : QWidget(parent), run_
     actions->addStretch(1);
     column->addLayout(actions);
 
-    empty_ = wrappedLabel(this, Font::ui13());
+    empty_ = plainTextLabel(this, Font::ui13());
     empty_->hide();
     column->addWidget(empty_);
 
