@@ -4,12 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 
+#include "../../core/tests/support/temp_dir.h"
 #include "library_fixture.h"
 #include "quenbar/bindings.h"
 
@@ -18,17 +18,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
+using testing::run;
 
 std::vector<std::string> words_of(const std::string& text) {
     std::istringstream in(text);
