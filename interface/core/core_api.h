@@ -3,6 +3,7 @@
 // handle, and the headers of the core functions that entries call.
 
 #include "ai_reports/catalog.h"
+#include "ai_reports/reply_checks.h"
 #include "analysis/mod.h"
 #include "backup/backup_files.h"
 #include "backup/panel.h"

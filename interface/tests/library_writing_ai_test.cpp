@@ -1,5 +1,7 @@
 // Writing-AI requests and replies, and the report catalogue, through the real shared library.
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "quenbar/bindings.h"
@@ -35,6 +37,38 @@ TEST(WritingAiEntries, ReportCatalogue) {
     EXPECT_EQ(bindings::aiReportFeedbackReasons("publishing:cover-copy", false, 1).reason, "Missed context");
     EXPECT_THROW(bindings::aiReportFeedbackReasons("publishing:cover-copy", false, 5), CoreError);
     EXPECT_TRUE(bindings::aiReportIsContinuity("analysis:ai-continuity"));
+}
+
+TEST(WritingAiEntries, ReportReplyChecks) {
+    EXPECT_EQ(bindings::aiReportParseJson("Here: { \"b\": 1, \"a\": [true] }"), R"({"a":[true],"b":1})");
+    EXPECT_EQ(bindings::aiReportParseReply("publishing:query-letter", R"({"queryLetter":"q","tips":[1]})"),
+              (std::vector<std::string>{"compTitles", "hookVariants", "tips"}));
+    EXPECT_EQ(bindings::aiReportValidateAnalysis(
+                  "publishing:query-letter",
+                  R"({"queryLetter":"q","hookVariants":[],"tips":[],"compTitles":["c"]})"),
+              R"({"compTitles":["c"],"hookVariants":[],"queryLetter":"q","tips":[]})");
+    EXPECT_NO_THROW(bindings::aiReportCheckChapters("outline:opening-variety", R"({"chapters":[{"id":"a"}]})", {"a"}));
+    const auto refusal = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const CoreError& e) {
+            EXPECT_EQ(e.kind(), CoreError::Kind::Refused);
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(refusal([] { bindings::aiReportParseJson("none"); }),
+              "The model returned an incomplete report. Try again or choose another model.");
+    EXPECT_EQ(refusal([] { bindings::aiReportParseReply("nothing:here", "{}"); }),
+              "This writing report is unavailable.");
+    EXPECT_EQ(refusal([] { bindings::aiReportValidateAnalysis("publishing:query-letter", R"({"queryLetter":1})"); }),
+              "The model returned an incomplete or invalid value for report.hookVariants. Your previous report is "
+              "still available.");
+    EXPECT_EQ(refusal([] {
+                  bindings::aiReportCheckChapters("outline:opening-variety", R"({"chapters":[{"id":"a"}]})", {"a", "b"});
+              }),
+              "The model did not return an assessment for each chapter in the sample. Run the report again or choose "
+              "a different provider.");
 }
 
 }  // namespace
