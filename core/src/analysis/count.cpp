@@ -88,8 +88,6 @@ std::string escape_pattern(std::string_view word) {
     return out;
 }
 
-std::string digits(uint64_t n) { return std::to_string(n); }
-
 std::string chapter_label(std::size_t index, const AnalysisChapter& chapter) {
     return fill("{}. {}", {digits(index + 1), chapter.title});
 }
@@ -288,6 +286,8 @@ constexpr std::array<CountAnalysis, 6> count_analyses{{
 }};
 
 }  // namespace
+
+std::string digits(uint64_t n) { return std::to_string(n); }
 
 // Lower-cased, with only letters and marks of any script (and the given extras) kept.
 std::string letters_only(std::string_view word, std::string_view extras) {

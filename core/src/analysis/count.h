@@ -41,6 +41,8 @@ std::string letters_only(std::string_view word, std::string_view extras);
 // Unicode scalar values.
 std::size_t char_length(std::string_view text);
 
+// A count in plain digits, as the reports write it.
+std::string digits(uint64_t n);
 // Halves away from zero.
 double round_half(double value);
 double round_to(double value, int decimals);

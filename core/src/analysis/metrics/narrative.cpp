@@ -14,11 +14,10 @@ namespace quenbar::analysis::metrics {
 
 namespace {
 
+using count::digits;
 using count::fill;
 using count::round_half;
 using count::shortest;
-
-std::string digits(uint64_t n) { return std::to_string(n); }
 
 struct Series {
     const char* label;

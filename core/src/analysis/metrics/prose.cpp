@@ -15,13 +15,12 @@ namespace quenbar::analysis::metrics {
 
 namespace {
 
+using count::digits;
 using count::each_match;
 using count::fill;
 using count::round_half;
 using count::round_to;
 using count::shortest;
-
-std::string digits(uint64_t n) { return std::to_string(n); }
 
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
