@@ -76,6 +76,8 @@ class LibraryModelBackupTest : public QObject {
 
 private slots:
     void init() {
+        // The old settings write themselves out when destroyed: before their folder goes.
+        prefs_.reset();
         dir_ = std::make_unique<QTemporaryDir>();
         prefs_ = std::make_unique<QSettings>(file("prefs.ini"), QSettings::IniFormat);
     }

@@ -102,6 +102,8 @@ class LibraryModelChapterTest : public QObject {
 
 private slots:
     void init() {
+        // The old settings write themselves out when destroyed: before their folder goes.
+        prefs_.reset();
         dir_ = std::make_unique<QTemporaryDir>();
         prefs_ = std::make_unique<QSettings>(dir_->filePath("prefs.ini"), QSettings::IniFormat);
         save_ = SwitchableSave{};

@@ -69,6 +69,8 @@ private slots:
     void initTestCase() { themed_ = std::make_unique<ThemeFixture>(); }
 
     void init() {
+        // The old settings write themselves out when destroyed: before their folder goes.
+        prefs_.reset();
         dir_ = std::make_unique<QTemporaryDir>();
         prefs_ = std::make_unique<QSettings>(dir_->filePath("prefs.ini"), QSettings::IniFormat);
         failing_ = std::make_shared<std::atomic<bool>>(false);
