@@ -32,6 +32,8 @@ struct WritingRequest {
     bool plainText = false;
     // A schema chosen by the caller instead of the report's own.
     std::optional<QString> schema;
+    // The prepared report request, whose excerpts a structured reply must assess.
+    std::optional<quenbar::ManuscriptAiRequest> manuscriptRequest;
 };
 
 // The reply text, or how the request ended without one.
@@ -101,6 +103,7 @@ private:
     void post(const QUuid& id, const quenbar::WritingHttpRequest& request, bool longLocal,
               std::optional<QString> key);
     void complete(const QUuid& id, WritingOutcome outcome);
+    static WritingOutcome validated(const WritingRequest& request, const std::string& reply);
 
     QSettings& defaults_;
     SecretStore& secrets_;

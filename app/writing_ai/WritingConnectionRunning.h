@@ -9,6 +9,8 @@ struct WritingConnection::Running {
     WritingConfiguration snapshot;
     Done done;
     bool cancelled = false;
+    // The schema came from the core, so the reply passes the core's checks.
+    bool validate = false;
     // The ModelHttp exchange in flight, if any.
     quint64 exchange = 0;
 };

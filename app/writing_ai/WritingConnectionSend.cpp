@@ -85,10 +85,28 @@ void WritingConnection::run(const QUuid& id) {
                                                    QStringLiteral("The on-device model requires a Mac with Apple silicon.")));
     std::optional<QString> schema = r.schema;
     if (!schema && !r.plainText) {
-        if (const auto core = quenbar::bindings::generationSchema(r.feature.toStdString()))
+        if (const auto core = quenbar::bindings::generationSchema(r.feature.toStdString())) {
             schema = QString::fromStdString(*core);
+            running->validate = true;
+        }
     }
     runHttp(id, schema);
+}
+
+// A reply shaped by the core's own schema is checked by the core before anyone reads it.
+WritingOutcome WritingConnection::validated(const WritingRequest& request, const std::string& reply) {
+    try {
+        const std::string feature = request.feature.toStdString();
+        std::string text = quenbar::bindings::aiReportValidateAnalysis(feature, reply);
+        if (request.manuscriptRequest) {
+            std::vector<std::string> ids;
+            for (const auto& excerpt : request.manuscriptRequest->excerpts) ids.push_back(excerpt.id);
+            quenbar::bindings::aiReportCheckChapters(feature, text, ids);
+        }
+        return QString::fromStdString(text);
+    } catch (const quenbar::CoreError& e) {
+        return WritingFailure::passed(WritingFailure::Source::core, QString::fromUtf8(e.what()));
+    }
 }
 
 void WritingConnection::runHttp(const QUuid& id, std::optional<QString> schema) {
@@ -144,7 +162,7 @@ void WritingConnection::post(const QUuid& id, const quenbar::WritingHttpRequest&
         }
     }
     http.limits = {longLocal ? longLocalMs : standardIdleMs, longLocal ? longLocalMs : standardTotalMs, replyCap};
-    running->exchange = http_->send(http, [this, id, service, longLocal](const ModelHttp::Reply& reply) {
+    running->exchange = http_->send(http, [this, id, service, longLocal, running](const ModelHttp::Reply& reply) {
         if (!requests_.contains(id)) return;
         using O = ModelHttp::Reply::Outcome;
         const bool local = model_service::isLocal(service);
@@ -165,12 +183,14 @@ void WritingConnection::post(const QUuid& id, const quenbar::WritingHttpRequest&
             return complete(id, WritingFailure::of({ModelError::Kind::rejected, reply.status}));
         const auto text = utf8(reply.body);
         if (!text) return complete(id, WritingFailure::of({ModelError::Kind::invalidResponse}));
+        std::string parsed;
         try {
-            complete(id, QString::fromStdString(
-                             quenbar::bindings::modelReplyParse(*model_service::provider(service), text->toStdString())));
+            parsed = quenbar::bindings::modelReplyParse(*model_service::provider(service), text->toStdString());
         } catch (const quenbar::CoreError& e) {
-            complete(id, WritingFailure::passed(WritingFailure::Source::core, QString::fromUtf8(e.what())));
+            return complete(id, WritingFailure::passed(WritingFailure::Source::core, QString::fromUtf8(e.what())));
         }
+        if (running->validate) return complete(id, validated(running->request, parsed));
+        complete(id, QString::fromStdString(parsed));
     });
 }
 

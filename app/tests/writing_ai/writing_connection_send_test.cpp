@@ -1,6 +1,8 @@
 // Sending through the writing connection to fake services on 127.0.0.1: what each
 // provider receives, which headers carry the key, and how failures come back.
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <chrono>
 #include <thread>
@@ -27,6 +29,7 @@ private slots:
     void cloudAddressesAreCheckedBeforeAnyKey();
     void failuresOfTheRouteAndTheKeyBanner();
     void localSchemasGoOnTheLongRoute();
+    void structuredRepliesPassTheReportChecks();
     void aChangedConfigurationCancelsWhatRuns();
 };
 
@@ -67,7 +70,12 @@ void WritingConnectionSendTest::fiveProvidersReceiveWhatTheirServiceReads() {
         f.choose(s.service);
         f.saveKey(s.service, "key-of-" + model_service::rawValue(s.service) + "\n");
         for (const auto& p : prompts) {
-            QCOMPARE(WritingFixture::text(f.send({p.prompt, p.feature, false, std::nullopt})), QString(s.text));
+            const QString text = WritingFixture::text(f.send({p.prompt, p.feature, false, std::nullopt}));
+            // A report's reply must be its report: plain words are refused after the exchange.
+            if (QByteArray(p.feature) == "publishing:cover-copy")
+                QCOMPARE(text, QString("!The model returned an incomplete report. Try again or choose another model."));
+            else
+                QCOMPARE(text, QString(s.text));
             const auto last = f.server.captured().back();
             QCOMPARE(last.path, std::string(s.path));
             QCOMPARE(last.header("Content-Type"), std::string("application/json"));
@@ -234,14 +242,63 @@ void WritingConnectionSendTest::localSchemasGoOnTheLongRoute() {
     f.start();
     f.choose(ModelService::ollama);
     const quenbar::WritingPrompt prompt{"S", "P", 100, 0.2, true};
-    QCOMPARE(WritingFixture::text(f.send({prompt, "publishing:cover-copy", false, std::nullopt})), QString("{}"));
+    // The empty object fails the report's own checks; under a caller's schema nothing is checked.
+    QCOMPARE(WritingFixture::text(f.send({prompt, "publishing:cover-copy", false, std::nullopt})),
+             QString("!The model returned an incomplete or invalid value for report.copies. Your previous report is still available."));
     const std::string body = f.server.captured().back().body;
     // The report's schema replaces "json" under "format", its keys in byte order.
     QVERIFY2(body.starts_with(R"({"format":{"additionalProperties":false,"properties":{"bestCopyIndex":)"), body.c_str());
     QVERIFY(body.find(R"("messages":[)") != std::string::npos);
+    QCOMPARE(WritingFixture::text(f.send({prompt, "publishing:cover-copy", false, QString("{\"type\":\"object\"}")})),
+             QString("{}"));
 
     QCOMPARE(WritingFixture::text(f.send({prompt, "copilot", true, std::nullopt})), QString("{}"));
     QVERIFY(f.server.captured().back().body.starts_with(R"({"format":"json","messages")"));
+}
+
+void WritingConnectionSendTest::structuredRepliesPassTheReportChecks() {
+    WritingFixture f;
+    std::string content;
+    f.server.post("/api/chat", [&](const auto&, auto& res) {
+        const QByteArray body = QJsonDocument(QJsonObject{{"message", QJsonObject{{"content", QString::fromStdString(content)}}}})
+                                    .toJson(QJsonDocument::Compact);
+        answer(res, body.toStdString());
+    });
+    f.start();
+    f.choose(ModelService::ollama);
+    const quenbar::WritingPrompt prompt{"S", "P", 100, 0.2, true};
+    auto opening = [](const char* id) {
+        return std::string(R"({"id":")") + id +
+               R"(","openingType":"action","firstLine":"Run.","strength":7,"repetitive":false,"note":"Quick."})";
+    };
+    auto reply = [](const std::string& chapters) {
+        return R"(Here it is: {"chapters":[)" + chapters +
+               R"(],"varietyScore":6,"dominantType":"action","repetitiveCount":0,"recommendation":"Vary it."})";
+    };
+    quenbar::ManuscriptAiRequest manuscript;
+    manuscript.excerpts = {{"c1", "One", "Run."}, {"c2", "Two", "Walk."}};
+    WritingRequest request{prompt, "outline:opening-variety", false, std::nullopt, manuscript};
+
+    const struct {
+        std::string content;
+        bool passes;
+    } cases[] = {
+        // Prose before the object is dropped: the reply is the validated object.
+        {reply(opening("c1") + "," + opening("c2")), true},
+        {reply(opening("c1")), false},                        // one chapter of the sample left out
+        {reply(opening("c1") + "," + opening("c9")), false},  // a chapter outside the sample
+        {reply(opening("c1") + "," + opening("c1")), false},  // one chapter assessed twice
+    };
+    for (const auto& c : cases) {
+        content = c.content;
+        const QString text = WritingFixture::text(f.send(request));
+        QVERIFY2(text.startsWith('!') != c.passes, qPrintable(text));
+        if (c.passes) QVERIFY2(text.startsWith(R"({"chapters":[)"), qPrintable(text));
+    }
+    // Without the prepared request only the shape is checked.
+    content = reply(opening("c1"));
+    request.manuscriptRequest.reset();
+    QVERIFY(!WritingFixture::text(f.send(request)).startsWith('!'));
 }
 
 void WritingConnectionSendTest::aChangedConfigurationCancelsWhatRuns() {
