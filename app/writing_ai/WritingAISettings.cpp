@@ -43,6 +43,17 @@ QLabel* callout(QWidget* parent) {
     return label;
 }
 
+// The field rows sit in separate forms as the service changes; one label width for all
+// of them keeps their fields in one column.
+QLabel* fieldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    int widest = 0;
+    for (const char* other : {"Provider", "API key", "Model name", "Local port", "Installed models"})
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(uiText(other)));
+    label->setMinimumWidth(widest);
+    return label;
+}
+
 }  // namespace
 
 WritingAISettings::WritingAISettings(WritingConnection& connection, QWidget* parent)
@@ -76,7 +87,7 @@ WritingAISettings::WritingAISettings(WritingConnection& connection, QWidget* par
     provider_->setObjectName(QStringLiteral("provider"));
     for (const ModelService service : model_service::offered())
         provider_->addItem(model_service::title(service), int(service));
-    providerRow->addRow(uiText("Provider"), provider_);
+    providerRow->addRow(fieldLabel(uiText("Provider"), this), provider_);
     form->addLayout(providerRow);
     connect(provider_, &QComboBox::activated, this, &WritingAISettings::chooseService);
 
@@ -88,7 +99,7 @@ WritingAISettings::WritingAISettings(WritingConnection& connection, QWidget* par
     modelForm->setContentsMargins(0, 0, 0, 0);
     model_ = new QLineEdit(modelRow_);
     model_->setObjectName(QStringLiteral("model-name"));
-    modelForm->addRow(uiText("Model name"), model_);
+    modelForm->addRow(fieldLabel(uiText("Model name"), modelRow_), model_);
     form->addWidget(modelRow_);
     connect(model_, &QLineEdit::textEdited, this, [this](const QString& text) {
         WritingConfiguration c = connection_.configuration();
@@ -213,7 +224,7 @@ void WritingAISettings::buildLocalBlock(QVBoxLayout* block, const WritingConfigu
     port_ = new QLineEdit(block_);
     port_->setObjectName(QStringLiteral("local-port"));
     port_->setText(QString::number(c.port()));
-    portForm->addRow(uiText("Local port"), port_);
+    portForm->addRow(fieldLabel(uiText("Local port"), block_), port_);
     block->addLayout(portForm);
     connect(port_, &QLineEdit::editingFinished, this, [this] {
         bool ok = false;
@@ -229,7 +240,7 @@ void WritingAISettings::buildLocalBlock(QVBoxLayout* block, const WritingConfigu
     auto* row = new QHBoxLayout;
     installed_ = new QComboBox(block_);
     installed_->setObjectName(QStringLiteral("installed-models"));
-    auto* installedLabel = new QLabel(uiText("Installed models"), block_);
+    auto* installedLabel = fieldLabel(uiText("Installed models"), block_);
     row->addWidget(installedLabel);
     row->addWidget(installed_, 1);
     auto* refresh = new StyledButton(ButtonKind::secondary, uiText("Refresh models"), block_);
@@ -271,7 +282,7 @@ void WritingAISettings::buildCloudBlock(QVBoxLayout* block, const WritingConfigu
     key_->setObjectName(QStringLiteral("api-key"));
     key_->setEchoMode(QLineEdit::Password);
     key_->setText(apiKey_);
-    keyForm->addRow(uiText("API key"), key_);
+    keyForm->addRow(fieldLabel(uiText("API key"), block_), key_);
     block->addLayout(keyForm);
 
     auto* buttons = new QHBoxLayout;
