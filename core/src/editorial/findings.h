@@ -1,0 +1,65 @@
+#pragma once
+// The findings store: one row per concern about a client manuscript, its JSON
+// columns and the shared readers every editorial screen goes through.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <quenbar/records.h>
+
+namespace quenbar::store {
+class Connection;
+}
+
+namespace quenbar::editorial::findings {
+
+struct Finding {
+    std::string id;
+    std::string key;
+    std::string title;
+    std::string description;
+    std::string category;
+    Severity severity = Severity::note;
+    std::vector<Evidence> evidence;
+    std::string suggestion;
+    std::optional<ProposedEdit> proposed_edit;
+    ReviewStatus status = ReviewStatus::unreviewed;
+    std::string note;
+    std::string query;
+    bool approved = false;
+    std::string assignee;
+    std::vector<nlohmann::json> history;
+    uint32_t last_seen_revision = 0;
+    int64_t updated_at = 0;
+    std::string client_reply;
+    std::string client_resolution;
+};
+
+ReviewStatus status_from_key(std::string_view text);
+std::string status_key(ReviewStatus status);
+Severity severity_from_key(std::string_view text);
+std::string severity_key(Severity severity);
+bool is_decided(ReviewStatus status);
+// Confirmed, query, intentional and fixed: the statuses a client may see.
+bool can_reach_client(ReviewStatus status);
+
+// Unreadable text gives the empty list.
+std::vector<Evidence> parse_evidence(std::string_view text);
+nlohmann::json evidence_json(const std::vector<Evidence>& evidence);
+nlohmann::json history_event(const std::string& actor, const std::string& action);
+
+std::vector<Finding> load_findings(store::Connection& connection, const std::string& book_id);
+Finding load_finding(store::Connection& connection, const std::string& book_id, const std::string& finding_id);
+std::optional<std::string> id_for_key(store::Connection& connection, const std::string& book_id,
+                                      const std::string& key);
+std::string insert_finding(store::Connection& connection, const std::string& book_id, const std::string& key,
+                           const std::string& title, const std::string& description, const std::string& category,
+                           Severity severity, const std::vector<Evidence>& evidence, const std::string& suggestion,
+                           uint32_t revision, const nlohmann::json& event);
+std::vector<Finding> approved_for_client(store::Connection& connection, const std::string& book_id);
+
+}  // namespace quenbar::editorial::findings
