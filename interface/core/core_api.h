@@ -14,6 +14,7 @@
 #include "canvas.h"
 #include "chapter_trackers.h"
 #include "comments.h"
+#include "completion_filter.h"
 #include "count_table_books.h"
 #include "document.h"
 #include "editor_text.h"
@@ -70,6 +71,8 @@
 #include "tool_grid.h"
 #include "updates.h"
 #include "writing_ai.h"
+#include "writing_ai/completion.h"
+#include "writing_ai/inline_proofread.h"
 
 namespace quenbar::objects {
 
