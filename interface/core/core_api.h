@@ -45,6 +45,7 @@
 #include "preferences.h"
 #include "preview/controls.h"
 #include "project.h"
+#include "proofread.h"
 #include "release.h"
 #include "revision_plan.h"
 #include "sample.h"
