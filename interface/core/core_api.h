@@ -3,7 +3,9 @@
 // handle, and the headers of the core functions that entries call.
 
 #include "ai_reports/catalog.h"
+#include "ai_reports/mod.h"
 #include "ai_reports/reply_checks.h"
+#include "ai_reports/stored.h"
 #include "analysis/mod.h"
 #include "backup/backup_files.h"
 #include "backup/panel.h"
@@ -16,8 +18,11 @@
 #include "comments.h"
 #include "completion_filter.h"
 #include "count_table_books.h"
+#include "custom_tools.h"
 #include "document.h"
 #include "editor_text.h"
+#include "editorial/manuscript.h"
+#include "editorial/revisions.h"
 #include "export/export_file.h"
 #include "export/format_info.h"
 #include "export/markdown.h"
