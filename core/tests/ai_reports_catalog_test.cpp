@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "ai_reports/catalog.h"
@@ -32,7 +34,10 @@ TEST(AiReportCatalog, LabelsAndFamilies) {
     EXPECT_EQ(*screen, (Screen{"publishing:cover-copy", "publishing", "cover-copy", "Cover Copy", true}));
     std::vector<std::string> ids;
     for (const auto& s : report_catalog("publishing")) ids.push_back(s.id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"publishing:cover-copy", "publishing:query-letter"}));
+    ASSERT_EQ(ids.size(), 23u);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    EXPECT_EQ(ids.front(), "publishing:age-rating");
+    EXPECT_EQ(ids.back(), "publishing:tropes");
     EXPECT_TRUE(report_catalog("publish").empty());
     EXPECT_TRUE(report_catalog("Publishing").empty());
 }

@@ -63,7 +63,7 @@ TEST(AiReportReply, ParseReplyNamesTopLevelMembers) {
 }
 
 TEST(AiReportReply, ChecksWithoutSchemaRefuse) {
-    for (const char* id : {"", "analysis:ai-voice-dna", "publishing:query-letter#synopsis-x", "tool:x"}) {
+    for (const char* id : {"", "analysis:voice-dna", "publishing:query-letter#synopsis-x", "tool:x"}) {
         EXPECT_EQ(refusal([&] { parse_report_reply(id, valid_letter); }), "This writing report is unavailable.")
             << id;
         EXPECT_EQ(refusal([&] { validate_analysis_report(id, valid_letter); }), "This writing report is unavailable.")
@@ -100,6 +100,29 @@ TEST(AiReportReply, ValidateAnalysisNamesTheFirstFailingNode) {
             << c.reply;
     EXPECT_EQ(validate_analysis_report("publishing:query-letter", "Report:\n" + valid_letter),
               R"({"compTitles":[],"hookVariants":[{"angle":"a","hook":"h"}],"queryLetter":"Dear agent","tips":["t"]})");
+}
+
+TEST(AiReportReply, BlankComparisonsAreDropped) {
+    const std::string comparisons = R"("comparisons":["a","","  ",3])";
+    const std::string voice =
+        R"({"summary":"s","profile":{"vocabulary":{"score":7,"description":"d"},"rhythm":{"score":6,"description":"d"},)"
+        R"("imagery":{"score":5,"description":"d"},"tone":{"score":8,"description":"d"},)"
+        R"("interiority":{"score":4,"description":"d"}},"signatureMoves":[],)" + comparisons + R"(,"recommendation":"r"})";
+    const std::string engagement =
+        R"({"summary":"s","predictedReadThrough":60,"chapters":[{"id":"c1","engagement":7,"dropOffRisk":"low",)"
+        R"("reason":"r"}],)" + comparisons + R"(,"recommendation":"r"})";
+    for (const auto& [id, reply] : {std::pair<std::string, std::string>{"analysis:ai-voice-dna", voice},
+                                    std::pair<std::string, std::string>{"analysis:ai-engagement", engagement}}) {
+        const auto checked = Value::parse(validate_analysis_report(id, reply));
+        EXPECT_EQ(checked.at("comparisons"), Value::parse(R"(["a",3])")) << id;
+        EXPECT_EQ(checked.at("summary"), "s") << id;
+    }
+    // A failing node deep in the profile is named by its full path.
+    auto wrong = voice;
+    wrong.replace(wrong.find(R"("score":7)"), 9, R"("score":11)");
+    EXPECT_EQ(refusal([&] { validate_analysis_report("analysis:ai-voice-dna", wrong); }),
+              "The model returned an incomplete or invalid value for report.profile.vocabulary.score. Your previous "
+              "report is still available.");
 }
 
 TEST(AiReportReply, ChapterReferences) {
@@ -157,6 +180,12 @@ TEST(AiReportReply, ChapterAssessments) {
         {opening, R"({"chapters":[{"id":"a"},{"id":"a"}]})", {"a", "a"}, ""},
         {opening, R"({"chapters":[]})", {}, ""},
         {opening, R"({"summary":"s"})", {}, no_assessment},
+        // The other two reports that assess every sampled chapter once.
+        {"outline:chapter-retitler", R"({"chapters":[{"id":"a","suggestions":[{"title":"t"}]},{"id":"b"}]})", ab, ""},
+        {"outline:chapter-retitler", R"({"chapters":[{"id":"a"}]})", ab, no_assessment},
+        {"outline:cliffhanger-maker", R"({"chapters":[{"id":"b"},{"id":"a"}]})", ab, ""},
+        {"outline:cliffhanger-maker", R"({"chapters":[{"id":"a"},{"id":"a"}]})", ab, no_assessment},
+        {"outline:titles", R"({"chapters":[{"id":"a"}]})", ab, ""},
         {"publishing:cover-copy", R"({"summary":"s"})", {}, ""},
         {"publishing:cover-copy", R"({"chapters":[{"id":"a"}]})", ab, ""},
         {"publishing:cover-copy", R"({"chapterId":7})", ab, ""},

@@ -30,7 +30,7 @@ TEST(WritingAiEntries, RequestReplyAndContextCheck) {
 }
 
 TEST(WritingAiEntries, ReportCatalogue) {
-    EXPECT_EQ(bindings::aiReportCatalog("publishing").size(), 2u);
+    EXPECT_EQ(bindings::aiReportCatalog("publishing").size(), 23u);
     EXPECT_EQ(bindings::aiReportLabel("publishing:cover-copy")->label, "Cover Copy");
     EXPECT_TRUE(bindings::generationSchema("publishing:query-letter#synopsis"));
     EXPECT_FALSE(bindings::generationSchema("tool:none"));
