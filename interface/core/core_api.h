@@ -14,6 +14,7 @@
 #include "bible.h"
 #include "bible_lists.h"
 #include "canvas.h"
+#include "chapter_background.h"
 #include "chapter_trackers.h"
 #include "comments.h"
 #include "completion_filter.h"

@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "completion_filter.h"
+#include "scalar_text.h"
 #include "store/connection.h"
 #include "text.h"
 #include "writing_catalogs.h"
@@ -11,16 +12,6 @@ namespace quenbar::writing_ai {
 namespace {
 
 constexpr std::size_t summary_chars = 400;
-
-// The first `count` scalar values of a UTF-8 text.
-std::string first_chars(const std::string& text, std::size_t count) {
-    std::size_t at = 0;
-    for (std::size_t n = 0; n < count && at < text.size(); ++n) {
-        ++at;
-        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-    }
-    return text.substr(0, at);
-}
 
 std::string replace_all(std::string text, const std::string& marker, const std::string& value) {
     for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size()))
@@ -61,7 +52,7 @@ WritingPrompt completion_request(store::Library& library, const std::string& cha
     const auto& fragment = policy.at("fragments").at(completion_filter::classify_context(before_caret));
     std::string passage;
     if (language != "und") passage += "Manuscript language: " + language + "\n";
-    if (!summary.empty()) passage += "Chapter summary: " + first_chars(summary, summary_chars) + "\n";
+    if (!summary.empty()) passage += "Chapter summary: " + scalar_text::first(summary, summary_chars) + "\n";
     if (!bible.empty()) passage += "Story bible:\n" + bible + "\n";
     passage += "FRAGMENT TASK:\n" + writing_catalogs::text(fragment, "instruction") + "\n\nCOMPLETE:\n" + before_caret;
     return WritingPrompt{system, std::move(passage), fragment.at("maxTokens").get<uint32_t>(), 0.82, false};
