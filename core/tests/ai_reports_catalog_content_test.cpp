@@ -251,6 +251,13 @@ TEST(AiReportCatalogContent, MembersTheChecksAndViewsRead) {
         {"analysis:ai-dev-editor", "issues", "array"},
         {"analysis:ai-dev-editor", "openingSuggestions", "array"},
         {"analysis:ai-dev-editor", "subplots", "array"},
+        // The language check of a whole-manuscript run reads the prose under its explanation keys.
+        {"analysis:ai-dev-editor", "overallAssessment", "string"},
+        {"analysis:ai-dev-editor", "strengths.detail", "string"},
+        {"analysis:ai-dev-editor", "issues.detail", "string"},
+        {"analysis:ai-dev-editor", "issues.suggestion", "string"},
+        {"analysis:ai-dev-editor", "openingSuggestions.suggestion", "string"},
+        {"analysis:ai-dev-editor", "subplots.detail", "string"},
         {"analysis:ai-continuity", "issues.chapter", "string"},
         {"analysis:ai-continuity", "issues.quote", "string"},
         {"analysis:ai-continuity", "issues.conflictsWithChapter", "string"},
