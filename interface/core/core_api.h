@@ -3,6 +3,7 @@
 // handle, and the headers of the core functions that entries call.
 
 #include "ai_reports/catalog.h"
+#include "ai_reports/full.h"
 #include "ai_reports/mod.h"
 #include "ai_reports/reply_checks.h"
 #include "ai_reports/stored.h"
@@ -84,6 +85,7 @@
 namespace quenbar::objects {
 
 using BookLibrary = store::Library;
+using FullAiReport = ai_reports::full::FullAiReport;
 using ImportDraft = import::ImportDraft;
 using InstanceLock = release::InstanceLock;
 using JobProgress = ::quenbar::JobProgress;
