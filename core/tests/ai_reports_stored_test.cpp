@@ -208,6 +208,26 @@ TEST_F(StoredReportTest, LastReportMustStillBeInItsFamily) {
     EXPECT_EQ(cached_report(*book.library, book.book, "publishing:cover-copy"), std::nullopt);
 }
 
+TEST_F(StoredReportTest, ContinuityFindingsMustBeFoundInTheManuscript) {
+    const std::string report = "analysis:ai-continuity";
+    const auto finding = [](const std::string& quote, const std::string& other) {
+        return R"({"kind":"contradiction","title":"Sacks","description":"d","severity":"high","suggestion":"s",)"
+               R"("chapter":"Arrival","quote":")" + quote + R"(","conflictsWithChapter":"Ledger","conflictsWithQuote":")" +
+               other + R"("})";
+    };
+    const std::string unmatched = R"({"issues":[)" + finding("not in the book", "nor this") + "]}";
+    EXPECT_EQ(failure([&] { save_report_result(*book.library, book.book, report, unmatched); }),
+              "The continuity findings could not be matched to your manuscript. Run the scan again or change providers.");
+    EXPECT_EQ(cached_report(*book.library, book.book, report), std::nullopt);
+
+    const std::string reply = R"({"issues":[)" + finding("salt flats", "counted the sacks") + "," +
+                              finding("missing", "quote") + "]}";
+    const auto stored = safe_json::Value::parse(save_report_result(*book.library, book.book, report, reply));
+    ASSERT_EQ(stored["issues"].size(), 1u);
+    EXPECT_EQ(stored["issues"][0]["conflictsWith"], "Ledger — counted the sacks");
+    EXPECT_EQ(stored["unverifiedSourceCount"], 1);
+}
+
 TEST(AiReportStoredInput, WritesTheRecordOrder) {
     const ReportInput input{"r\"ev", "s", {{3, std::nullopt, 1, 2, "Closing"}, {4, 0, 5, 6, "Full text"}}};
     const std::string text = report_input_json(input);

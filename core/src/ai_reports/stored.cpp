@@ -1,6 +1,7 @@
 #include "ai_reports/stored.h"
 
 #include "ai_reports/catalog.h"
+#include "ai_reports/full_findings.h"
 #include "ai_reports/input.h"
 #include "ai_reports/mod.h"
 #include "ai_reports/stored_input.h"
@@ -59,6 +60,8 @@ std::string check_required_field(store::Connection& connection, const std::strin
     if (!object) throw CoreError::refused("The model returned an incomplete report. Try again or choose another model.");
     check_required_member(entry, *object);
     store::project_summary(connection, book_id);
+    // The continuity review reads this result, so only findings it can anchor are kept.
+    if (report_id == "analysis:ai-continuity") full::match_findings(connection, book_id, *object);
     store::execute(connection, store::Cached{"DELETE FROM app_setting WHERE key = ?1"}, {input_key(report_id, book_id)});
     std::string stored = safe_json::write(*object);
     store::set_setting(connection, report_key(report_id, book_id), stored);
