@@ -402,6 +402,22 @@ TEST(AiReportCatalogContent, PlaceholdersComeFromTheList) {
     EXPECT_EQ(used.size(), 31u);
 }
 
+TEST(AiReportCatalogContent, PromptsEndWithTheTaskAndGuidedFormsDropTheReplyShape) {
+    const std::regex sentence_end(R"([.!?] )");
+    for (const auto& [id, entry] : entries_and_variants()) {
+        const auto prompt = entry->at("prompt").get<std::string>();
+        const auto task = prompt.substr(prompt.rfind("\n\n") + 2);
+        EXPECT_EQ(task.find('\n'), std::string::npos) << id;
+        EXPECT_TRUE(task.ends_with(".")) << id;
+        EXPECT_FALSE(std::regex_search(task, sentence_end)) << id << ": " << task;
+    }
+    for (const auto& [id, entry] : catalogue().items())
+        for (const char* key : {"guidedSystem", "guidedPassage"})
+            if (entry.contains(key)) {
+                EXPECT_EQ(entry.at(key).get<std::string>().find("Return ONLY valid JSON"), std::string::npos) << id;
+            }
+}
+
 template <typename F>
 std::map<std::string, int> count_by(F key) {
     std::map<std::string, int> counts;
