@@ -132,6 +132,12 @@ TEST_F(ReportPromptTest, CautionIndexIntentionsAndLanguageInOrder) {
     ASSERT_FALSE(intentions.empty());
     EXPECT_EQ(indexed.prompt.passage, index + "Task." + intentions);
     EXPECT_EQ(indexed.guidedPassage, index + "Guided." + intentions);
+
+    // The language instruction comes last of all.
+    book.sql("UPDATE project SET manuscript_language = 'es'");
+    const auto spanish = build(R"({"system":"S","prompt":"Task.","cachedIndex":true})");
+    EXPECT_TRUE(spanish.prompt.passage.ends_with(
+        "Task." + intentions + "\n\nRedacta las explicaciones del informe en español. Conserva las citas exactas."));
 }
 
 TEST_F(ReportPromptTest, LimitsAndRecordsOfTheRequest) {
