@@ -188,4 +188,26 @@ std::vector<Finding> approved_for_client(store::Connection& connection, const st
     return chosen;
 }
 
+std::string group_label(std::string_view category) {
+    static constexpr std::pair<const char*, const char*> labels[] = {
+        {"style", "House style"},
+        {"prose", "Prose consistency"},
+        {"editor", "Editor comment"},
+        {"timeline", "Timeline and world rules"},
+        {"revision", "Revision and query check"},
+        {"plot_hole", "Continuity"},
+        {"continuity", "Continuity"},
+        {"character", "Character and POV"},
+        {"developmental", "Developmental"},
+        {"mechanical_filler", "Filler Words"},
+        {"mechanical_spacing", "Extra spaces"},
+        {"mechanical_passive", "Passive Voice"},
+        {"mechanical_sentences", "Sentence length"},
+        {"mechanical_repetition", "Repeated words"},
+    };
+    for (const auto& [key, label] : labels)
+        if (category == key) return label;
+    return "Review findings";
+}
+
 }  // namespace quenbar::editorial::findings

@@ -13,7 +13,8 @@
 
 namespace quenbar::store {
 class Connection;
-}
+class Library;
+}  // namespace quenbar::store
 
 namespace quenbar::editorial::findings {
 
@@ -61,5 +62,19 @@ std::string insert_finding(store::Connection& connection, const std::string& boo
                            Severity severity, const std::vector<Evidence>& evidence, const std::string& suggestion,
                            uint32_t revision, const nlohmann::json& event);
 std::vector<Finding> approved_for_client(store::Connection& connection, const std::string& book_id);
+// The check-group title a category shows under.
+std::string group_label(std::string_view category);
+
+// The style sheet. A stored text that doesn't read is none; callers that only show
+// the sheet take that as empty.
+std::optional<std::vector<StyleRule>> parse_style_rules(std::string_view text);
+std::string style_rules_json(const std::vector<StyleRule>& rules);
+std::optional<std::vector<StyleRule>> read_style_sheet(store::Connection& connection, const std::string& book_id);
+std::vector<StyleRule> load_style_sheet(store::Connection& connection, const std::string& book_id);
+std::vector<StyleRule> style_sheet(store::Library& library, const std::string& book_id);
+std::vector<StyleRule> save_style_rules(store::Library& library, const std::string& book_id,
+                                        const std::vector<StyleRule>& rules);
+std::vector<StyleRule> add_style_rule(store::Library& library, const std::string& book_id,
+                                      const std::string& finding_id);
 
 }  // namespace quenbar::editorial::findings

@@ -75,4 +75,38 @@ Desk list_manuscripts(store::Library& library, const std::string& search, std::o
 bool project_status(store::Library& library, const std::string& book_id);
 ReviewHeader project_summary(store::Library& library, const std::string& book_id);
 
+// The hand-off to the client and the client report.
+Handoff client_handoff(store::Library& library, const std::string& book_id);
+void set_report_introduction(store::Library& library, const std::string& book_id, const std::string& text);
+void mark_awaiting_client(store::Library& library, const std::string& book_id);
+void export_client_report(store::Library& library, const std::string& book_id, const std::string& path,
+                          ReportFormat format);
+std::string report_file_name(ReportFormat format);
+
+enum class ReportBlockKind { title, heading, item_heading, paragraph };
+struct ReportBlock {
+    ReportBlockKind kind;
+    std::string text;
+};
+struct ReportItem {
+    std::string title;
+    std::string text;
+    std::vector<std::string> locations;
+    Severity severity;
+    ReviewStatus status;
+};
+struct ReportContent {
+    std::string title;
+    std::string language;
+    std::string version_label;
+    std::string introduction;
+    std::string brand;
+    std::vector<ReportItem> items;
+    std::vector<StyleRule> rules;
+};
+std::vector<ReportBlock> report_blocks(const ReportContent& content);
+std::string report_html(const ReportContent& content);
+std::string report_csv(const ReportContent& content);
+std::string report_pdf(const ReportContent& content);
+
 }  // namespace quenbar::editorial::manuscript
