@@ -16,6 +16,8 @@ struct FullAiReport::Run {
     Done done;
     std::shared_ptr<Scan> scan;
     QUuid sending;
+    // A core call on the scan that has not come back yet.
+    bool coreCall = false;
 };
 
 struct FullAiReport::Kept {
@@ -89,8 +91,10 @@ bool FullAiReport::stale(const std::shared_ptr<Run>& run) const { return run_ !=
 template <typename Result, typename Work, typename Then>
 void FullAiReport::offMain(const std::shared_ptr<Run>& run, Work work, Then then) {
     auto* watcher = new QFutureWatcher<Returned<Result>>(this);
+    run->coreCall = true;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run, then] {
         watcher->deleteLater();
+        run->coreCall = false;
         const Returned<Result> result = watcher->result();
         if (stale(run)) return;
         if (const auto* failure = std::get_if<WritingFailure>(&result)) return finish(run, *failure);
@@ -158,7 +162,8 @@ void FullAiReport::finish(const std::shared_ptr<Run>& run, const Outcome& outcom
     if (stale(run)) return;
     run_.reset();
     if (std::holds_alternative<std::shared_ptr<Scan>>(outcome)) kept_.reset();
-    else if (run->scan)
+    // A scan whose last call is still running cannot be resumed safely: its pass may move on.
+    else if (run->scan && !run->coreCall)
         kept_ = std::make_unique<Kept>(Kept{run->library, run->bookID, run->reportID, run->snapshot, run->scan});
     if (run->done) run->done(outcome);
 }
