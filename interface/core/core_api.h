@@ -26,6 +26,7 @@
 #include "editorial/findings.h"
 #include "editorial/manuscript.h"
 #include "editorial/revisions.h"
+#include "editorial/word.h"
 #include "export/export_file.h"
 #include "export/format_info.h"
 #include "export/markdown.h"

@@ -66,7 +66,8 @@ Finding read_finding(const store::Row& row) {
     return f;
 }
 
-// RFC 3339 with milliseconds and "Z", as history events carry their time.
+}  // namespace
+
 std::string utc_now_text() {
     const int64_t ms = std::max<int64_t>(0, store::now_ms());
     const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
@@ -78,7 +79,15 @@ std::string utc_now_text() {
     return text;
 }
 
-}  // namespace
+std::string client_text(const Finding& f) {
+    std::string text = !f.query.empty()        ? f.query
+                       : !f.suggestion.empty() ? f.description + "\n\n" + f.suggestion
+                                               : f.description;
+    if (f.proposed_edit)
+        text += "\n\nProposed edit\nOriginal: " + f.proposed_edit->before + "\nReplacement: " +
+                (f.proposed_edit->after.empty() ? std::string("Delete selected text") : f.proposed_edit->after);
+    return text;
+}
 
 ReviewStatus status_from_key(std::string_view text) {
     for (const auto& s : status_keys)

@@ -52,6 +52,10 @@ bool can_reach_client(ReviewStatus status);
 std::vector<Evidence> parse_evidence(std::string_view text);
 nlohmann::json evidence_json(const std::vector<Evidence>& evidence);
 nlohmann::json history_event(const std::string& actor, const std::string& action);
+// Now in UTC, RFC 3339 with milliseconds and "Z".
+std::string utc_now_text();
+// What the client reads of a finding, in the report and in a Word comment.
+std::string client_text(const Finding& finding);
 
 std::vector<Finding> load_findings(store::Connection& connection, const std::string& book_id);
 Finding load_finding(store::Connection& connection, const std::string& book_id, const std::string& finding_id);

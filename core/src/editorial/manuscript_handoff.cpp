@@ -14,16 +14,6 @@ namespace {
 
 constexpr const char* empty_report = "Approve findings or style rules to create a client report.";
 
-std::string finding_report_text(const findings::Finding& f) {
-    std::string text = !f.query.empty()        ? f.query
-                       : !f.suggestion.empty() ? f.description + "\n\n" + f.suggestion
-                                               : f.description;
-    if (f.proposed_edit)
-        text += "\n\nProposed edit\nOriginal: " + f.proposed_edit->before + "\nReplacement: " +
-                (f.proposed_edit->after.empty() ? std::string("Delete selected text") : f.proposed_edit->after);
-    return text;
-}
-
 ReportContent read_content(store::Connection& connection, const std::string& book_id) {
     const ManuscriptSettings settings = load_project(connection, book_id);
     ReportContent content;
@@ -34,7 +24,7 @@ ReportContent read_content(store::Connection& connection, const std::string& boo
         store::two_texts);
     content.brand = store::get_setting(connection, "editorial.brand_name").value_or("");
     for (const auto& f : findings::approved_for_client(connection, book_id)) {
-        ReportItem item{f.title, finding_report_text(f), {}, f.severity, f.status};
+        ReportItem item{f.title, findings::client_text(f), {}, f.severity, f.status};
         for (const auto& e : f.evidence) item.locations.push_back(e.chapterTitle + ": " + e.quote);
         content.items.push_back(std::move(item));
     }
