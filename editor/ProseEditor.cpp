@@ -1,5 +1,7 @@
 #include "ProseEditor.h"
 
+#include "InlineCompletion.h"
+
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTimer>
@@ -60,6 +62,8 @@ void ProseEditor::apply(const ProseEditorInputs& inputs) {
 void ProseEditor::loadDocument(const QString& id, const Document& document) {
     loadedId_ = id;
     proofRevision_ = -1;
+    // A suggestion belongs to the text it was asked for.
+    InlineCompletion::of(*view_).dismiss();
     if (!view_->proofreadingHits().empty() || !view_->guardianHits().empty()) view_->applyMarks({}, {});
     view_->load(document);
 }
