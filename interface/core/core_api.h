@@ -81,6 +81,7 @@
 #include "tool_grid.h"
 #include "updates.h"
 #include "writer_actions.h"
+#include "writer_actions.h"
 #include "writing_ai.h"
 #include "writing_ai/completion.h"
 #include "writing_ai/inline_proofread.h"

@@ -29,5 +29,17 @@ TEST(WriterActionsBindings, ProofreadPromptAndReplyCrossTheInterface) {
     }
 }
 
+TEST(WriterActionsBindings, RewriteRefusalsKeepTheCoresMessage) {
+    EXPECT_EQ(bindings::rewriteRequest(" Rain. ", "shorter", "", "und").passage, "Rain.");
+    try {
+        bindings::rewriteRequest("", "poetic", "", "und");
+        FAIL() << "an unknown action was accepted";
+    } catch (const CoreError& e) {
+        EXPECT_EQ(e.kind(), CoreError::Kind::Refused);
+        EXPECT_STREQ(e.what(), "Choose a rewrite action.");
+    }
+    EXPECT_EQ(bindings::completionFilter("He ran and", "\"fast\" \nmore"), std::optional<std::string>(" fast"));
+}
+
 }  // namespace
 }  // namespace quenbar
