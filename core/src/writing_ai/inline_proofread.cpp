@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include <unicode/uchar.h>
 
 #include "core_error.h"
+#include "proofread.h"
 #include "safe_json.h"
 #include "text_helpers.h"
 #include "writing_catalogs.h"
@@ -26,15 +28,12 @@ bool has(const std::vector<ProofreadCheck>& checks, ProofreadCheck check) {
     return std::find(checks.begin(), checks.end(), check) != checks.end();
 }
 
-// The catalogue's issue label and colour of the two checks a model makes.
-struct CheckLook {
-    const char* label;
-    const char* color;
-};
-
-CheckLook look(ProofreadCheck check) {
-    if (check == ProofreadCheck::cliche) return {"Cliché Phrase", "#db2777"};
-    return {"Show, Don't Tell", "#9333ea"};
+// The catalogue's issue label and colour of a check.
+const ProofreadCheckInfo& info_of(ProofreadCheck check) {
+    static const std::vector<ProofreadCheckInfo> infos = proofread::check_catalog();
+    const auto it = std::find_if(infos.begin(), infos.end(), [&](const ProofreadCheckInfo& i) { return i.check == check; });
+    if (it == infos.end()) throw std::logic_error("The proofreading catalogue lacks a check.");
+    return *it;
 }
 
 void skip_space(std::string_view text, std::size_t& at) {
@@ -256,10 +255,10 @@ std::vector<ProofreadIssue> parse_proofread_reply(const std::string& text, const
             return issue.check == *check && issue.span == *span;
         });
         if (repeated) continue;
-        const CheckLook shown = look(*check);
+        const ProofreadCheckInfo& shown = info_of(*check);
         std::optional<std::string> suggestion;
         if (const std::string* s = text_member(item, "suggestion")) suggestion = *s;
-        issues.push_back(ProofreadIssue{*check, *span, shown.label, shown.color,
+        issues.push_back(ProofreadIssue{*check, *span, shown.issueLabel, shown.colorHex,
                                         std::string(text_helpers::trim_white_space(*explanation)), std::move(suggestion)});
     }
     return issues;
