@@ -133,6 +133,10 @@ TEST_F(ReportPromptTest, CautionIndexIntentionsAndLanguageInOrder) {
     EXPECT_EQ(indexed.prompt.passage, index + "Task." + intentions);
     EXPECT_EQ(indexed.guidedPassage, index + "Guided." + intentions);
 
+    // An empty chapter is sent whole, as nothing: no caution.
+    book.chapter("c3", 2, "Blank", "", 0);
+    EXPECT_EQ(build(R"({"system":"S","prompt":"P {{chapterSnippets}}"})").prompt.system, std::string("S") + undetermined);
+
     // The language instruction comes last of all.
     book.sql("UPDATE project SET manuscript_language = 'es'");
     const auto spanish = build(R"({"system":"S","prompt":"Task.","cachedIndex":true})");
@@ -164,6 +168,7 @@ TEST_F(ReportPromptTest, CatalogueRequestsThroughTheLibrary) {
     const auto request = build_report_request(*book.library, book.book, "publishing:cover-copy", "  ");
     EXPECT_EQ(info, request);
     EXPECT_NE(info.prompt.passage.find("Chapter 1 — Arrival\nMara arrives at the salt works."), std::string::npos);
+    EXPECT_NE(info.prompt.system.find(caution), std::string::npos) << "a summary stands in for prose";
     EXPECT_EQ(info.prompt.maxTokens, 1200u);
     EXPECT_EQ(info.prompt.temperature, 0.7);
     EXPECT_EQ(failure([&] { build_report_request(*book.library, book.book, "publishing:cover-copy", "Noir"); }),
