@@ -12,6 +12,7 @@
 #include <quenbar/bindings.h>
 
 #include "controls/ButtonStyles.h"
+#include "draft/ChapterSuggestions.h"
 #include "draft/ChapterTitle.h"
 #include "draft/DraftTools.h"
 #include "draft/SelectionToolbar.h"
@@ -192,6 +193,7 @@ QWidget* ChapterEditor::makeChapterPage() {
     });
 
     rows->addWidget(new CenteredColumn(column, page), 1);
+    rows->addWidget(new ChapterSuggestions(model_, *editor_->textView(), page));
 
     statusBar_ = new StatusBar(model_, page);
     rows->addWidget(statusBar_);
