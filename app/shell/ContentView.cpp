@@ -8,6 +8,7 @@
 #include "shell/AlertPresenter.h"
 #include "workspace/BookFormSheet.h"
 #include "workspace/BookView.h"
+#include "editorial/EditorialDesk.h"
 #include "library/LibraryView.h"
 #include "workspace/ProjectHeader.h"
 #include "theme/Theme.h"
@@ -129,10 +130,14 @@ void ContentView::showHeader() {
 }
 
 void ContentView::showMainContent() {
-    // The first-run and editorial rows are not part of the app yet and pass on.
+    // The first-run row is not part of the app yet and passes on.
     const auto book = model_.selectedBookID() ? model_.selectedBook() : std::nullopt;
     const bool libraryHome = model_.librarySection() == LibraryModel::LibrarySection::library;
-    const QString key = book ? QStringLiteral("book:") + text(book->id) : libraryHome ? QStringLiteral("library") : QString();
+    const bool editor = model_.workspace() == LibraryModel::Workspace::editor;
+    const QString key = book     ? QStringLiteral("book:") + text(book->id)
+                        : editor ? QStringLiteral("editor")
+                        : libraryHome ? QStringLiteral("library")
+                                      : QString();
     if (key == mainKey_ && bool(mainContent_) == !key.isEmpty()) return;
     // The change may come from a click inside the content being replaced.
     dispose(mainContent_);
@@ -140,6 +145,8 @@ void ContentView::showMainContent() {
     mainKey_ = key;
     if (book)
         mainContent_ = new BookView(model_, theme_, *book, this);
+    else if (editor)
+        mainContent_ = new EditorialDesk(model_, this);
     else if (libraryHome)
         mainContent_ = new LibraryView(model_, this);
     if (mainContent_) column_->addWidget(mainContent_, 1);

@@ -1,0 +1,254 @@
+#include "editorial/EditorialDesk.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <quenbar/bindings.h>
+
+#include "editorial/EditorialComparisonSheet.h"
+#include "editorial/EditorialIntake.h"
+#include "editorial/EditorialRevisions.h"
+#include "library/LibraryModel.h"
+#include "text/UiText.h"
+#include "theme/Font.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* secondary(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(currentPalette().muted.name()));
+    return label;
+}
+
+QLabel* largeTitle(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(Font::serif(28, QFont::DemiBold));
+    label->setWordWrap(true);
+    return label;
+}
+
+}  // namespace
+
+const QStringList& EditorialDesk::sections() {
+    static const QStringList names{QStringLiteral("Read"),        QStringLiteral("Overview"),
+                                   QStringLiteral("Findings"),    QStringLiteral("Tools and workflows"),
+                                   QStringLiteral("Style sheet"), QStringLiteral("Revisions"),
+                                   QStringLiteral("Client handoff"), QStringLiteral("Manuscript settings")};
+    return names;
+}
+
+EditorialDesk::EditorialDesk(LibraryModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget(scroll);
+    auto* centring = new QHBoxLayout(page);
+    centring->setContentsMargins(28, 28, 28, 28);
+    auto* holder = new QWidget(page);
+    holder->setMaximumWidth(960);
+    column_ = new QVBoxLayout(holder);
+    column_->setContentsMargins(0, 0, 0, 0);
+    centring->addStretch(1);
+    centring->addWidget(holder, 100);
+    centring->addStretch(1);
+    scroll->setWidget(page);
+    outer->addWidget(scroll);
+    followTheme(this, [this] {
+        setStyleSheet(QStringLiteral("EditorialDesk, EditorialDesk QScrollArea > QWidget > QWidget { background: %1; "
+                                     "color: %2; }")
+                          .arg(currentPalette().bgCanvas.name(), currentPalette().ink.name()));
+        rebuild();
+    });
+}
+
+void EditorialDesk::rebuild() {
+    // The change may come from a click inside the content being replaced.
+    if (content_) content_->deleteLater();
+    content_ = new QWidget(this);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    std::optional<quenbar::ReviewHeader> header;
+    if (model_.library() && project_) {
+        try {
+            header = model_.library()->editorialReviewHeader(*project_);
+        } catch (const std::exception&) {
+        }
+    }
+    if (model_.library()) {
+        if (header)
+            buildReview(column, *header);
+        else
+            buildList(column);
+    }
+    column->addStretch(1);
+    column_->addWidget(content_);
+    emit rebuilt();
+}
+
+void EditorialDesk::placeholder(QVBoxLayout* column) {
+    column->addWidget(secondary(qs(quenbar::bindings::copyText(quenbar::CopyKey::notBuiltYet)), content_));
+}
+
+void EditorialDesk::buildList(QVBoxLayout* column) {
+    auto* top = new QHBoxLayout;
+    top->addWidget(largeTitle(uiText("Editor desk"), content_));
+    top->addStretch(1);
+    auto* add = new QPushButton(uiText("New manuscript"), content_);
+    connect(add, &QPushButton::clicked, this, &EditorialDesk::openIntake);
+    top->addWidget(add);
+    column->addLayout(top);
+    auto* tools = new QLabel(uiText("Tools and workflows"), content_);
+    tools->setFont(Font::serif(16, QFont::DemiBold));
+    column->addWidget(tools);
+    placeholder(column);
+
+    quenbar::Desk desk;
+    try {
+        desk = model_.library()->editorialManuscriptDesk(search_.toStdString(), group_);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (desk.subtitle) column->addWidget(secondary(qs(*desk.subtitle), content_));
+    auto* tabs = new QHBoxLayout;
+    for (const auto& tab : desk.tabs) {
+        auto* button = new QPushButton(qs(tab.label) + QStringLiteral(" (") + QString::number(tab.count) + u')', content_);
+        connect(button, &QPushButton::clicked, this, [this, group = tab.group] {
+            group_ = group;
+            QTimer::singleShot(0, this, &EditorialDesk::rebuild);
+        });
+        tabs->addWidget(button);
+    }
+    tabs->addStretch(1);
+    column->addLayout(tabs);
+    if (desk.total > 5 || !search_.isEmpty()) {
+        auto* field = new QLineEdit(search_, content_);
+        field->setPlaceholderText(uiText("Search manuscripts"));
+        field->setObjectName(QStringLiteral("deskSearch"));
+        connect(field, &QLineEdit::textEdited, this, [this](const QString& text) {
+            search_ = text;
+            QTimer::singleShot(0, this, [this] {
+                rebuild();
+                if (auto* again = content_->findChild<QLineEdit*>(QStringLiteral("deskSearch"))) {
+                    again->setFocus();
+                    again->setCursorPosition(static_cast<int>(search_.size()));
+                }
+            });
+        });
+        column->addWidget(field);
+    }
+    if (desk.rows.empty())
+        column->addWidget(secondary(desk.total == 0 ? uiText("Import a client manuscript to begin a review.")
+                                                    : uiText("No manuscripts in this view."),
+                                    content_));
+    for (const auto& row : desk.rows) {
+        auto* open = new QPushButton(qs(row.title), content_);
+        open->setFlat(true);
+        open->setFont(Font::serif(17, QFont::DemiBold));
+        connect(open, &QPushButton::clicked, this, [this, id = row.projectId] { openManuscript(id); });
+        column->addWidget(open, 0, Qt::AlignLeft);
+        column->addWidget(secondary(qs(row.meta) + QStringLiteral(" · ") + qs(row.statusLabel), content_));
+        const QString follow = !row.client ? uiText("Add client") : !row.deadline ? uiText("Set due date") : QString();
+        if (!follow.isEmpty()) {
+            auto* button = new QPushButton(follow, content_);
+            connect(button, &QPushButton::clicked, this, [this, id = row.projectId] {
+                openManuscript(id);
+                setSection(QStringLiteral("Manuscript settings"));
+            });
+            column->addWidget(button, 0, Qt::AlignLeft);
+        }
+        auto* line = new QFrame(content_);
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(QStringLiteral("color: %1;").arg(currentPalette().border.name()));
+        column->addWidget(line);
+    }
+}
+
+void EditorialDesk::buildReview(QVBoxLayout* column, const quenbar::ReviewHeader& header) {
+    auto* back = new QPushButton(uiText("Editor desk"), content_);
+    connect(back, &QPushButton::clicked, this, &EditorialDesk::showList);
+    column->addWidget(back, 0, Qt::AlignLeft);
+    column->addWidget(largeTitle(qs(header.title), content_));
+    column->addWidget(secondary(qs(header.subtitle) + QStringLiteral(" · ") + qs(header.decidedLabel), content_));
+    auto* picker = new QComboBox(content_);
+    picker->setAccessibleName(uiText("Review workspace"));
+    picker->setObjectName(QStringLiteral("reviewSection"));
+    picker->addItems(sections());
+    picker->setCurrentText(section_);
+    picker->setMaximumWidth(330);
+    connect(picker, &QComboBox::textActivated, this, &EditorialDesk::setSection);
+    column->addWidget(picker, 0, Qt::AlignLeft);
+
+    if (section_ == QStringLiteral("Revisions")) {
+        auto* revisions = new EditorialRevisions(model_.library(), header, content_);
+        connect(revisions, &EditorialRevisions::importRevision, this, &EditorialDesk::openIntake);
+        connect(revisions, &EditorialRevisions::failed, this,
+                [this](const QString& message) { model_.setAlert(message.toStdString()); });
+        connect(revisions, &EditorialRevisions::compared, this, [this](const quenbar::ChapterComparison& comparison) {
+            auto* sheet = new EditorialComparisonSheet(comparison, this);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->open();
+        });
+        column->addWidget(revisions);
+    } else {
+        placeholder(column);
+    }
+}
+
+void EditorialDesk::openManuscript(const std::string& id) {
+    quenbar::ReviewHeader header;
+    try {
+        header = model_.library()->editorialReviewHeader(id);
+    } catch (const std::exception&) {
+        return;
+    }
+    project_ = id;
+    chapter_ = header.chapters.empty() ? std::string() : header.chapters.front().id;
+    section_ = QStringLiteral("Read");
+    QTimer::singleShot(0, this, &EditorialDesk::rebuild);
+}
+
+void EditorialDesk::setSection(const QString& section) {
+    section_ = section;
+    QTimer::singleShot(0, this, &EditorialDesk::rebuild);
+}
+
+void EditorialDesk::showList() {
+    project_.reset();
+    QTimer::singleShot(0, this, &EditorialDesk::rebuild);
+}
+
+void EditorialDesk::openIntake() {
+    if (!model_.library()) return;
+    std::optional<quenbar::ReviewHeader> previous;
+    if (project_) {
+        try {
+            previous = model_.library()->editorialReviewHeader(*project_);
+        } catch (const std::exception&) {
+        }
+    }
+    auto* intake = new EditorialIntake(model_.library(), previous, this);
+    intake->setAttribute(Qt::WA_DeleteOnClose);
+    const bool version = previous.has_value();
+    connect(intake, &EditorialIntake::saved, this, [this, version](const QString& id) {
+        if (version) {
+            setSection(QStringLiteral("Revisions"));
+        } else {
+            openManuscript(id.toStdString());
+        }
+    });
+    intake->open();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The editor's workspace: the desk of client manuscripts, and the review of one of
+// them with its sections. Every change of stored data rebuilds the content, so
+// each part reads the core again.
+
+#include <optional>
+#include <string>
+
+#include <QWidget>
+
+#include <quenbar/records.h>
+
+class LibraryModel;
+class QVBoxLayout;
+class QLineEdit;
+
+class EditorialDesk : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditorialDesk(LibraryModel& model, QWidget* parent = nullptr);
+
+    static const QStringList& sections();
+
+    const std::optional<std::string>& project() const { return project_; }
+    const QString& section() const { return section_; }
+    void openManuscript(const std::string& id);
+    void setSection(const QString& section);
+    void showList();
+    // Presents the intake: a new manuscript on the list, the next client version in a review.
+    void openIntake();
+
+signals:
+    void rebuilt();
+
+private:
+    void rebuild();
+    void buildList(QVBoxLayout* column);
+    void buildReview(QVBoxLayout* column, const quenbar::ReviewHeader& header);
+    void placeholder(QVBoxLayout* column);
+
+    LibraryModel& model_;
+    QVBoxLayout* column_ = nullptr;
+    QWidget* content_ = nullptr;
+    std::optional<std::string> project_;
+    std::optional<quenbar::DeskGroup> group_;
+    QString search_;
+    QString section_ = QStringLiteral("Read");
+    std::string chapter_;
+};
