@@ -12,6 +12,7 @@
 
 #include "ProseLayoutFragment.h"
 #include "RuleAttachment.h"
+#include "ProofreadingMarks.h"
 #include "SpellingMarks.h"
 #include "TextRestyler.h"
 
@@ -38,6 +39,7 @@ ProseTextView::ProseTextView(QWidget* parent)
     rule_ = RuleAttachment::install(*document_, theme_.rule);
     restyler_ = new TextRestyler(document_.get(), &theme_);
     spelling_ = std::make_unique<SpellingMarks>(this);
+    proofreading_ = new ProofreadingMarks(this);
     linkOpener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     connect(document_.get(), &QTextDocument::contentsChanged, this, [this] {
         if (restyling_) return;
@@ -64,6 +66,7 @@ ProseTextView::~ProseTextView() {
 
 void ProseTextView::applyMarks(const std::vector<ProofreadIssue>& issues, const std::vector<GuardianAnnotation>& annotations) {
     bool hadContinuity = !restyler_->continuity.empty();
+    proofreading_->closePopover();
     proofreadingHits_.clear();
     guardianHits_.clear();
     restyler_->continuity.clear();
@@ -240,6 +243,7 @@ void ProseTextView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     paintDecorations(painter, event->rect());
     spelling_->paint(painter, event->rect(), manuscriptLanguage);
+    proofreading_->paint(painter, event->rect());
     if (!placeholder.isEmpty() && document_->isEmpty() && !hasMarkedText()) paintPlaceholder(painter);
 }
 

@@ -20,6 +20,7 @@
 
 namespace quenbar::editor {
 
+class ProofreadingMarks;
 class RuleAttachment;
 class SpellingMarks;
 class TextRestyler;
@@ -96,6 +97,21 @@ public:
     void applyMarks(const std::vector<ProofreadIssue>& issues, const std::vector<GuardianAnnotation>& annotations);
     const std::vector<ProofreadingHit>& proofreadingHits() const { return proofreadingHits_; }
     const std::vector<GuardianHit>& guardianHits() const { return guardianHits_; }
+    ProofreadingMarks& proofreadingMarks() const { return *proofreading_; }
+    // The link of the character under a point of the viewport, if any.
+    QString linkAt(const QPoint& viewportPoint) const;
+
+    // The text around the caret that a model proofreads: up to 1,000 units before the
+    // caret and 300 after, 1,200 at most, widened to whole characters; none while text is
+    // composed or when fewer than 60 units remain once blanks are trimmed.
+    struct ProofreadingPassage {
+        Range range;
+        QString text;
+        DocPosition start;
+    };
+    std::optional<ProofreadingPassage> proofreadingPassage() const;
+    // The text still holds the passage where it was taken.
+    bool isPassageCurrent(const ProofreadingPassage& passage) const;
 
     // Asks for a note on the selection in a sheet of the view's window; "Add" attaches it.
     void promptForComment();
@@ -159,8 +175,6 @@ private:
 
     void paintDecorations(QPainter& painter, const QRect& area);
     void paintPlaceholder(QPainter& painter);
-    // The link of the character under a point of the viewport, if any.
-    QString linkAt(const QPoint& viewportPoint) const;
     void restyle();
     void noteUndoStep();
 
@@ -170,6 +184,7 @@ private:
     RuleAttachment* rule_ = nullptr;
     TextRestyler* restyler_ = nullptr;
     std::unique_ptr<SpellingMarks> spelling_;
+    ProofreadingMarks* proofreading_ = nullptr;
     QTextCharFormat typing_;
     mutable std::optional<std::vector<ParagraphStyle>> styles_;
     bool restyling_ = false;

@@ -12,9 +12,13 @@
 #include <quenbar/bindings.h>
 
 #include "controls/ButtonStyles.h"
+#include "draft/ChapterProofreading.h"
 #include "draft/ChapterSuggestions.h"
 #include "draft/ChapterTitle.h"
 #include "draft/DraftTools.h"
+#include "draft/ProofRuler.h"
+#include "draft/ProofreadingErrorRow.h"
+#include "draft/ProofreadingMarksMenu.h"
 #include "draft/SelectionToolbar.h"
 #include "theme/EditorTheme.h"
 #include "theme/Font.h"
@@ -85,6 +89,7 @@ ChapterEditor::ChapterEditor(LibraryModel& model, Theme& theme, QWidget* parent)
     : QWidget(parent), model_(model), theme_(theme) {
     setObjectName(QStringLiteral("chapter-editor"));
     setAutoFillBackground(true);
+    proofreading_ = new ChapterProofreading(model_, this);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -111,9 +116,15 @@ ChapterEditor::ChapterEditor(LibraryModel& model, Theme& theme, QWidget* parent)
     connect(&model_, &LibraryModel::searchRevealRevisionChanged, this, &ChapterEditor::applyEditorInputs);
     connect(&theme_, &Theme::changed, this, &ChapterEditor::applyEditorInputs);
 
+    connect(proofreading_, &ChapterProofreading::issuesChanged, this, &ChapterEditor::showProofreading);
+    connect(&model_, &LibraryModel::proofSettingsChanged, this, &ChapterEditor::showProofreading);
+    connect(proofreading_, &ChapterProofreading::busyChanged, this, &ChapterEditor::showProofreadingActivity);
+    connect(proofreading_, &ChapterProofreading::errorChanged, this, &ChapterEditor::showProofreadingActivity);
+
     showSelection();
     showEmptyChapterHint();
     followTheme(this, [this] { restyle(); });
+    proofreading_->start();
 }
 
 QWidget* ChapterEditor::makeEmptyState() {
@@ -151,6 +162,9 @@ QWidget* ChapterEditor::makeChapterPage() {
     tools->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     tools->setWidget(new DraftTools(model_, tools));
     topBar->layout()->addWidget(tools);
+    marksMenu_ = new ProofreadingMarksMenu(topBar);
+    marksMenu_->reveal = [this](const quenbar::ProofreadIssue& issue) { proofreading_->revealIssue(issue); };
+    topBar->layout()->addWidget(marksMenu_);
     rows->addWidget(topBar);
 
     auto* column = new QWidget(page);
@@ -171,6 +185,9 @@ QWidget* ChapterEditor::makeChapterPage() {
     editor_ = new ProseEditor(opening_);
     editor_->setObjectName(QStringLiteral("quenbar-tour-editor-surface"));
     editor_->textView()->linkOpener = [](const QUrl& url) { UrlOpener::open(url.toString(QUrl::FullyEncoded)); };
+    ruler_ = new ProofRuler(editor_);
+    ruler_->reveal = [this](const quenbar::ProofreadIssue& issue) { proofreading_->revealIssue(issue); };
+    ruler_->hide();
     failed_ = makeFailedState(opening_);
     opening_->addWidget(editor_);
     opening_->addWidget(failed_);
@@ -194,6 +211,11 @@ QWidget* ChapterEditor::makeChapterPage() {
 
     rows->addWidget(new CenteredColumn(column, page), 1);
     rows->addWidget(new ChapterSuggestions(model_, *editor_->textView(), page));
+
+    errorRow_ = new ProofreadingErrorRow(page);
+    errorRow_->hide();
+    connect(errorRow_, &ProofreadingErrorRow::retry, this, [this] { proofreading_->retryAI(); });
+    rows->addWidget(errorRow_);
 
     statusBar_ = new StatusBar(model_, page);
     rows->addWidget(statusBar_);
@@ -278,6 +300,8 @@ void ChapterEditor::applyEditorInputs() {
     inputs.reveal = model_.searchReveal();
     inputs.revealRevision = static_cast<int>(model_.searchRevealRevision());
     inputs.guardianRevision = static_cast<int>(model_.documentRevision());
+    inputs.proofIssues = proofreading_->combinedIssues();
+    inputs.proofRevision = proofreading_->proofRevision();
     inputs.placeholder = uiText("Set the scene, introduce a character, or start in the middle of the action…");
     inputs.onEdit = [this](const quenbar::editor::ProseEdit& edit) { model_.noteTyping(edit); };
     inputs.onSelectionAnchor = [this](std::optional<quenbar::editor::ProseSelection> selection) {
@@ -303,6 +327,29 @@ void ChapterEditor::placeSelectionBar() {
     const auto rail = model_.currentLayout().rail;
     const bool railHasBible = std::find(rail.begin(), rail.end(), quenbar::RailPanel::bible) != rail.end();
     storyBible_->setVisible(!selection_ && (model_.focusMode() || !railHasBible));
+}
+
+void ChapterEditor::showProofreading() {
+    const std::vector<quenbar::ProofreadIssue> issues = proofreading_->combinedIssues();
+    marksMenu_->setIssues(issues);
+    // The marks in the text stay whatever the overview setting; only the ruler hides.
+    const auto& settings = model_.proofSettings();
+    const bool ruler = settings && !settings->hideMarkers && !issues.empty();
+    if (ruler) ruler_->setIssues(issues, static_cast<int>(model_.document().blocks.size()));
+    ruler_->setVisible(ruler);
+    applyEditorInputs();
+}
+
+void ChapterEditor::showProofreadingActivity() {
+    const auto& error = proofreading_->proofError();
+    if (error) errorRow_->setMessage(*error);
+    errorRow_->setVisible(error.has_value());
+    // The suggestion's own activity, when it shows, is left in place.
+    const QString checking = uiText("Checking this passage…");
+    if (proofreading_->proofBusy())
+        statusBar_->setSuggesting(checking);
+    else if (statusBar_->suggesting() == checking)
+        statusBar_->setSuggesting(std::nullopt);
 }
 
 void ChapterEditor::restyle() {

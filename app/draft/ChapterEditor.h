@@ -2,6 +2,7 @@
 // The write screen of a book: the selected chapter in the prose editor inside a
 // centred column, under the top bar and above the status bar. A book without
 // chapters shows an empty state; a chapter that did not open shows a failed state.
+// Proofreading marks the text, with a ruler beside it and a list in the top bar.
 
 #include <optional>
 
@@ -9,8 +10,12 @@
 
 #include "ProseEdit.h"
 
+class ChapterProofreading;
 class ChapterTitle;
 class LibraryModel;
+class ProofRuler;
+class ProofreadingErrorRow;
+class ProofreadingMarksMenu;
 class QLabel;
 class QStackedWidget;
 class SelectionToolbar;
@@ -28,6 +33,10 @@ public:
 
     quenbar::editor::ProseEditor* proseEditor() const { return editor_; }
     StatusBar* statusBar() const { return statusBar_; }
+    ChapterProofreading* proofreading() const { return proofreading_; }
+    ProofRuler* proofRuler() const { return ruler_; }
+    ProofreadingMarksMenu* proofreadingMarksMenu() const { return marksMenu_; }
+    ProofreadingErrorRow* proofreadingErrorRow() const { return errorRow_; }
 
 private:
     QWidget* makeEmptyState();
@@ -44,6 +53,9 @@ private:
     // The selection bar floating over the text, in the title row, or the "Story bible" button there.
     void placeSelectionBar();
     void restyle();
+    // The marks, the ruler and the marks menu after new issues or settings.
+    void showProofreading();
+    void showProofreadingActivity();
 
     LibraryModel& model_;
     Theme& theme_;
@@ -57,6 +69,10 @@ private:
     quenbar::editor::ProseEditor* editor_ = nullptr;
     QWidget* failed_ = nullptr;
     StatusBar* statusBar_ = nullptr;
+    ChapterProofreading* proofreading_ = nullptr;
+    ProofRuler* ruler_ = nullptr;
+    ProofreadingMarksMenu* marksMenu_ = nullptr;
+    ProofreadingErrorRow* errorRow_ = nullptr;
     std::optional<quenbar::editor::ProseSelection> selection_;
     SelectionToolbar* floatingBar_ = nullptr;
     SelectionToolbar* rowBar_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include <quenbar/bindings.h>
 
+#include "draft/DraftProgress.h"
 #include "theme/Font.h"
 #include "library/LibraryModel.h"
 #include "controls/Spinner.h"
@@ -47,6 +48,11 @@ StatusBar::StatusBar(LibraryModel& model, QWidget* parent) : QWidget(parent), mo
     readingTime_->setObjectName(QStringLiteral("status-reading-time"));
     readingTime_->setFont(Font::ui13());
     itemRow->addWidget(readingTime_, 0, Qt::AlignVCenter);
+
+    progress_ = new DraftProgress(model_, items);
+    itemRow->addWidget(progress_, 0, Qt::AlignVCenter);
+    connect(&model_, &LibraryModel::focusModeChanged, this, [this] { progress_->setVisible(!model_.focusMode()); });
+    progress_->setVisible(!model_.focusMode());
 
     suggestion_ = new QWidget(items);
     suggestion_->setObjectName(QStringLiteral("status-suggestion"));

@@ -1,11 +1,13 @@
 #pragma once
 // The strip along the bottom of the chapter editor: the open chapter's word count
-// and reading time, and what the editor's inline suggestion is doing.
+// and reading time, the writing-aid chips, and what the editor's inline suggestion is
+// doing.
 
 #include <QString>
 #include <QWidget>
 #include <optional>
 
+class DraftProgress;
 class LibraryModel;
 class QLabel;
 
@@ -17,6 +19,7 @@ public:
     // The editor's activity text, shown as it comes; none hides the item.
     void setSuggesting(std::optional<QString> text);
     const std::optional<QString>& suggesting() const { return suggesting_; }
+    DraftProgress* draftProgress() const { return progress_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,6 +31,7 @@ private:
     LibraryModel& model_;
     QLabel* words_;
     QLabel* readingTime_;
+    DraftProgress* progress_;
     QWidget* suggestion_;
     QLabel* suggestionText_;
     std::optional<QString> suggesting_;

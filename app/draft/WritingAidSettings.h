@@ -1,8 +1,12 @@
 #pragma once
-// The writing aids' settings: typewriter mode, written through to the library the
-// moment the switch turns; there is no Save or Cancel.
+// The writing aids' settings: typewriter mode and proofreading with its checks and
+// overview markers, written through to the library the moment a switch turns; there
+// is no Save or Cancel.
 
 #include <QWidget>
+#include <map>
+
+#include <quenbar/records.h>
 
 class LibraryModel;
 class QCheckBox;
@@ -16,6 +20,9 @@ public:
     explicit WritingAidSettings(LibraryModel& model, QWidget* parent = nullptr);
 
     QCheckBox* typewriterSwitch() const { return typewriter_; }
+    QCheckBox* proofreadSwitch() const { return proofread_; }
+    QCheckBox* checkSwitch(quenbar::ProofreadCheck check) const { return checks_.at(check); }
+    QCheckBox* hideMarkersSwitch() const { return hideMarkers_; }
 
 private:
     void setTypewriter(bool on);
@@ -26,4 +33,7 @@ private:
     LibraryModel& model_;
     QLabel* headline_;
     QCheckBox* typewriter_;
+    QCheckBox* proofread_;
+    std::map<quenbar::ProofreadCheck, QCheckBox*> checks_;
+    QCheckBox* hideMarkers_;
 };

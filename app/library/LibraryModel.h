@@ -482,6 +482,21 @@ signals:
 private:
     std::optional<std::string> revisionPlanBook_;
 
+    // ---- The library's proofreading settings, mirrored for the editor and the draft tools.
+public:
+    // None while no library is open or they could not be read.
+    const std::optional<quenbar::ProofreadSettings>& proofSettings() const { return proofSettings_; }
+    void setProofSettings(std::optional<quenbar::ProofreadSettings> value);
+    // Stores them in the open library, then in the model; a failed store throws and
+    // leaves the model as it was.
+    void saveProofSettings(const quenbar::ProofreadSettings& settings);
+
+signals:
+    void proofSettingsChanged();
+
+private:
+    std::optional<quenbar::ProofreadSettings> proofSettings_;
+
     // ---- The writing AI: the one connection every AI feature sends through.
 public:
     WritingConnection& writingAI();

@@ -6,11 +6,16 @@
 void LibraryModel::reloadWritingSettings() {
     // Each setting falls back silently, as it is without a library.
     bool typewriter = false;
+    std::optional<quenbar::ProofreadSettings> proof;
     std::optional<quenbar::EditorSettings> input;
     bool smart = true;
     if (const auto library = library_) {
         try {
             typewriter = library->progressTypewriter();
+        } catch (const std::exception&) {
+        }
+        try {
+            proof = library->proofreadSettings();
         } catch (const std::exception&) {
         }
         try {
@@ -23,6 +28,7 @@ void LibraryModel::reloadWritingSettings() {
         }
     }
     setTypewriter(typewriter);
+    setProofSettings(std::move(proof));
     setInputSettings(std::move(input));
     setSmartTypography(smart);
 }

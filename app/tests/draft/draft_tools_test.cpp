@@ -175,8 +175,9 @@ private slots:
         QVERIFY(tools->aidsPopover() && tools->aidsPopover()->isVisible());
         auto* settings = tools->aidsPopover()->findChild<WritingAidSettings*>();
         QVERIFY(settings);
-        // Proofreading, the writing AI and dictation are not offered here.
-        QCOMPARE(settings->findChildren<QCheckBox*>().size(), 1);
+        // Typewriter mode, then proofreading with its fifteen checks and the overview markers;
+        // the writing AI and dictation are not offered here.
+        QCOMPARE(settings->findChildren<QCheckBox*>().size(), 18);
         QCOMPARE(settings->findChild<QLabel*>()->text(), QStringLiteral("Writing aids"));
         QCheckBox* typewriter = settings->typewriterSwitch();
         QCOMPARE(typewriter->text(), QStringLiteral("Typewriter mode"));

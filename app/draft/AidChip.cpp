@@ -1,0 +1,61 @@
+#include "draft/AidChip.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "theme/Font.h"
+#include "theme/Icons.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+
+namespace {
+constexpr int sideInset = 8;
+constexpr int topInset = 3;
+constexpr int symbolSize = 11;
+constexpr int spacing = 4;
+}  // namespace
+
+AidChip::AidChip(const QString& title, const QString& symbol, QWidget* parent)
+    : QAbstractButton(parent), symbol_(symbol) {
+    setText(title);
+    setAccessibleName(title);
+    setAccessibleDescription(QStringLiteral("off"));
+    setFont(Font::system(12));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    followTheme(this, [this] { update(); });
+}
+
+void AidChip::setOn(bool on) {
+    on_ = on;
+    setAccessibleDescription(on ? QStringLiteral("on") : QStringLiteral("off"));
+    update();
+}
+
+QSize AidChip::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int symbol = symbol_.isEmpty() ? 0 : symbolSize + spacing;
+    return {2 * sideInset + symbol + metrics.horizontalAdvance(text()), 2 * topInset + metrics.height()};
+}
+
+void AidChip::paintEvent(QPaintEvent*) {
+    const Palette& colors = currentPalette();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (on_) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(shape, colors.accentSoft);
+    }
+    const QColor ink = on_ ? colors.ink : colors.muted;
+    int x = sideInset;
+    if (!symbol_.isEmpty()) {
+        const QIcon icon = icons::icon(symbol_, ink, symbolSize);
+        icon.paint(&painter, QRect(x, (height() - symbolSize) / 2, symbolSize, symbolSize));
+        x += symbolSize + spacing;
+    }
+    painter.setPen(ink);
+    painter.setFont(font());
+    painter.drawText(QRect(x, 0, width() - x - sideInset, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}

@@ -1,0 +1,42 @@
+#include "draft/ProofreadingMarksMenu.h"
+
+#include <QMenu>
+
+#include "theme/Font.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+
+ProofreadingMarksMenu::ProofreadingMarksMenu(QWidget* parent) : QToolButton(parent) {
+    setObjectName(QStringLiteral("proofreading-marks"));
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setAutoRaise(true);
+    setFont(Font::ui12());
+    setMenu(new QMenu(this));
+    hide();
+    followTheme(this, [this] { restyle(); });
+}
+
+QString ProofreadingMarksMenu::itemTitle(const quenbar::ProofreadIssue& issue) {
+    QString title = QString::fromStdString(issue.label) + QStringLiteral(" · ") + QString::fromStdString(issue.explanation);
+    if (issue.suggestion) title += QStringLiteral(" · ") + QString::fromStdString(*issue.suggestion);
+    return title;
+}
+
+void ProofreadingMarksMenu::setIssues(const std::vector<quenbar::ProofreadIssue>& issues) {
+    setText(QString::number(issues.size()) + QStringLiteral(" proofreading marks"));
+    QMenu* list = menu();
+    list->clear();
+    for (const quenbar::ProofreadIssue& issue : issues) {
+        connect(list->addAction(itemTitle(issue)), &QAction::triggered, this, [this, issue] {
+            if (reveal) reveal(issue);
+        });
+    }
+    setVisible(!issues.empty());
+}
+
+void ProofreadingMarksMenu::restyle() {
+    QPalette colours = palette();
+    colours.setColor(QPalette::ButtonText, currentPalette().ink);
+    setPalette(colours);
+}
