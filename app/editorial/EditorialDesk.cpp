@@ -75,8 +75,8 @@ EditorialDesk::EditorialDesk(LibraryModel& model, QWidget* parent) : QWidget(par
 }
 
 void EditorialDesk::rebuild() {
-    // The change may come from a click inside the content being replaced.
-    if (content_) content_->deleteLater();
+    // Rebuilds run from the event loop, never inside a click on the content they replace.
+    delete content_;
     content_ = new QWidget(this);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);

@@ -165,6 +165,8 @@ void EditorialIntake::readSource(const quenbar::ImportSource& source) {
 }
 
 void EditorialIntake::showState() {
+    // Fields filled while the sheet is still being built report before the button exists.
+    if (!primary_) return;
     review_->setEnabled(!paste_->toPlainText().isEmpty() && !reading_);
     std::optional<quenbar::DraftView> view;
     if (draft_) view = draft_->review();
