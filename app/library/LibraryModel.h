@@ -500,8 +500,15 @@ private:
     // ---- The writing AI: the one connection every AI feature sends through.
 public:
     WritingConnection& writingAI();
+    // While true the main window shows the writing-AI settings; closing them clears it.
+    bool showAISettings() const { return showAISettings_; }
+    void setShowAISettings(bool value);
+
+signals:
+    void showAISettingsChanged();
 
 private:
     std::shared_ptr<SecretStore> secrets_;
     std::shared_ptr<WritingConnection> writingAI_;
+    bool showAISettings_ = false;
 };

@@ -17,8 +17,8 @@ quenbar::StageLayout LibraryModel::currentLayout() const {
 
 std::optional<Screen> LibraryModel::currentScreen() const {
     if (!selectedBookID_ || screenId_.empty()) return std::nullopt;
-    // The AI report catalogue answers for report ids once it is part of the core.
-    return quenbar::bindings::toolGridScreen(screenId_);
+    if (auto screen = quenbar::bindings::toolGridScreen(screenId_)) return screen;
+    return quenbar::bindings::aiReportLabel(screenId_);
 }
 
 std::vector<Screen> LibraryModel::layoutScreens(const StageLayout& layout) const {
@@ -61,8 +61,10 @@ void LibraryModel::selectScreen(const std::string& screenId) {
 }
 
 void LibraryModel::showScreen(const std::string& screenId) {
+    // Of the screens that need the writing AI, only the AI reports open here; each
+    // report screen offers the writing-AI settings itself.
     const auto screen = quenbar::bindings::toolGridScreen(screenId);
-    if (!screen || screen->requiresAi) return;
+    if ((!screen || screen->requiresAi) && !quenbar::bindings::aiReportLabel(screenId)) return;
     if (!flushPendingSave()) return;
     std::vector<std::string> row;
     for (const auto& shown : layoutScreens(currentLayout())) row.push_back(shown.id);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "ai_reports/AIManuscriptReport.h"
 #include "library/LibraryModel.h"
 #include "bible/StoryBibleView.h"
 #include "analysis/ManuscriptReports.h"
@@ -61,6 +62,13 @@ PlanningScreenMaker planningScreenFor(const std::string& screenId) {
     const auto found = table.find(screenId);
     if (found != table.end()) return found->second;
     if (auto tool = PlanningTools::toolFor(screenId)) return tool;
+    // The continuity report has its own review screen, not the report screen.
+    if (screenId != "analysis:ai-continuity") {
+        if (auto report = quenbar::bindings::aiReportLabel(screenId))
+            return [report = *report](PlanningView& host) -> QWidget* {
+                return new AIManuscriptReport(host.model(), host.model().library(), host.book().id, report, &host);
+            };
+    }
     // Every rule-based analysis draws its report the same way.
     if (quenbar::bindings::isLocalAnalysisTool(screenId))
         return [](PlanningView& host) -> QWidget* { return new ManuscriptReports(host); };

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "ai_reports/AIReportCatalog.h"
 #include "library/LibraryModel.h"
 #include "planning/PlanningScreens.h"
 #include "planning/PlanningView.h"
@@ -13,6 +14,21 @@
 #include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+
+namespace {
+
+// The report family of a grid, as the report catalogue names it.
+QString familyOf(quenbar::ToolGrid grid) {
+    switch (grid) {
+    case quenbar::ToolGrid::outline: return QStringLiteral("outline");
+    case quenbar::ToolGrid::characters: return QStringLiteral("characters");
+    case quenbar::ToolGrid::analysis: return QStringLiteral("analysis");
+    case quenbar::ToolGrid::publishing: return QStringLiteral("publishing");
+    }
+    return QString();
+}
+
+}  // namespace
 
 ToolGridView::ToolGridView(PlanningView& host, quenbar::ToolGrid grid) : QWidget(&host), host_(host), grid_(grid) {
     setObjectName("toolGrid");
@@ -32,6 +48,7 @@ ToolGridView::ToolGridView(PlanningView& host, quenbar::ToolGrid grid) : QWidget
     search_->setPlaceholderText(uiText("Search tools…"));
     search_->setClearButtonEnabled(true);
     search_->setMaximumWidth(420);
+    catalog_ = new AIReportCatalog(host_.model(), familyOf(grid_), QString(), this);
     empty_ = new QLabel(this);
     empty_->setWordWrap(true);
     empty_->setFont(Font::ui13());
@@ -43,6 +60,7 @@ ToolGridView::ToolGridView(PlanningView& host, quenbar::ToolGrid grid) : QWidget
     column->addWidget(heading_);
     column->addWidget(subheading_);
     column->addWidget(search_);
+    column->addWidget(catalog_);
     column->addWidget(empty_);
     column->addWidget(sections);
 
@@ -63,7 +81,11 @@ void ToolGridView::reload() {
     for (QWidget* part : {static_cast<QWidget*>(heading_), static_cast<QWidget*>(subheading_),
                           static_cast<QWidget*>(search_)})
         part->setVisible(content.has_value());
-    empty_->setVisible(content && content->empty);
+    if (content) catalog_->setQuery(search_->text());
+    catalog_->setVisible(content && !catalog_->rows().empty());
+    // A report of the family that matches the search stands in for the empty text.
+    const QString family = familyOf(grid_);
+    empty_->setVisible(content && content->empty && !AIReportCatalog::matches(family, search_->text()));
     if (!content) return;
     heading_->setText(QString::fromStdString(content->heading));
     subheading_->setText(QString::fromStdString(content->subheading));

@@ -11,6 +11,7 @@
 
 #include <quenbar/records.h>
 
+class AIReportCatalog;
 class PlanningView;
 class QLabel;
 class QLineEdit;
@@ -29,6 +30,7 @@ public:
     QLabel* heading() const { return heading_; }
     QLineEdit* searchField() const { return search_; }
     QLabel* emptyLabel() const { return empty_; }
+    AIReportCatalog* reportCatalog() const { return catalog_; }
     // The section titles shown, in order.
     QStringList sectionTitles() const;
     const std::vector<ToolTileView*>& tiles() const { return tiles_; }
@@ -45,6 +47,7 @@ private:
     QLabel* subheading_ = nullptr;
     QLineEdit* search_ = nullptr;
     QLabel* empty_ = nullptr;
+    AIReportCatalog* catalog_ = nullptr;
     QVBoxLayout* sections_ = nullptr;
     std::vector<QLabel*> sectionTitles_;
     std::vector<ToolTileView*> tiles_;

@@ -5,10 +5,10 @@
 #include <QGridLayout>
 #include <QResizeEvent>
 
-ToolTileGrid::ToolTileGrid(QWidget* parent) : QWidget(parent) {
+ToolTileGrid::ToolTileGrid(QWidget* parent, int columnWidth) : QWidget(parent), columnWidth_(columnWidth) {
     grid_ = new QGridLayout(this);
     grid_->setContentsMargins(0, 0, 0, 0);
-    setMinimumWidth(minimumColumnWidth);
+    setMinimumWidth(columnWidth_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
@@ -20,7 +20,7 @@ void ToolTileGrid::addTile(QWidget* tile) {
 
 int ToolTileGrid::columnsFor(int width) const {
     const int spacing = std::max(0, grid_->horizontalSpacing());
-    return std::max(1, (width + spacing) / (minimumColumnWidth + spacing));
+    return std::max(1, (width + spacing) / (columnWidth_ + spacing));
 }
 
 void ToolTileGrid::arrange(int columns) {

@@ -1,6 +1,6 @@
 #pragma once
 // The tiles of one grid section in as many columns as fit, each at least 180
-// pixels wide, filled row by row from the leading edge.
+// pixels wide (or the width given), filled row by row from the leading edge.
 
 #include <vector>
 
@@ -13,7 +13,7 @@ class ToolTileGrid : public QWidget {
 public:
     static constexpr int minimumColumnWidth = 180;
 
-    explicit ToolTileGrid(QWidget* parent = nullptr);
+    explicit ToolTileGrid(QWidget* parent = nullptr, int columnWidth = minimumColumnWidth);
 
     // The grid takes the tile as its child.
     void addTile(QWidget* tile);
@@ -29,4 +29,5 @@ private:
     QGridLayout* grid_ = nullptr;
     std::vector<QWidget*> tiles_;
     int columns_ = 1;
+    int columnWidth_;
 };

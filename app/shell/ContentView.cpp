@@ -19,6 +19,7 @@
 #include "navigation/WorkspaceSwitch.h"
 #include "transfer/ExportSheetPresenter.h"
 #include "transfer/ImportSheetPresenter.h"
+#include "shell/WritingAISettingsPresenter.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ ContentView::ContentView(LibraryModel& model, Theme& theme, AlertPresenter& aler
             [this] { QTimer::singleShot(0, this, &ContentView::presentBookForm); });
     new ExportSheetPresenter(model_, this);
     new ImportSheetPresenter(model_, this);
+    new WritingAISettingsPresenter(model_, this);
     if (model_.alert()) {
         waitingAlerts_.append(text(*model_.alert()));
         QTimer::singleShot(0, this, &ContentView::presentWaiting);

@@ -1,0 +1,44 @@
+#pragma once
+// One piece of feedback for the account service with its sending state. A retry of the
+// same submission carries the same id; once sent, it sends nothing more.
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+#include <quenbar/records.h>
+
+class LibraryModel;
+
+class FeedbackSubmission : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* signInText = "Sign in to Quenbar to send feedback.";
+    static constexpr const char* failedText = "Feedback could not be saved. Try again.";
+
+    explicit FeedbackSubmission(QObject* parent = nullptr);
+
+    const QUuid& id() const { return id_; }
+    bool sending() const { return sending_; }
+    bool sent() const { return sent_; }
+    const std::optional<QString>& error() const { return error_; }
+
+    // Builds the rating and sends it through the signed-in account. A builder that
+    // throws ends in the generic failure text.
+    using Builder = std::function<quenbar::AnalysisFeedback()>;
+    void send(LibraryModel& model, const Builder& build);
+
+signals:
+    void changed();
+
+private:
+    void setSending(bool sending);
+    void setError(std::optional<QString> error);
+
+    QUuid id_ = QUuid::createUuid();
+    bool sending_ = false;
+    bool sent_ = false;
+    std::optional<QString> error_;
+};

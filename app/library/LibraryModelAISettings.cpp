@@ -1,0 +1,5 @@
+#include "library/LibraryModel.h"
+
+void LibraryModel::setShowAISettings(bool value) {
+    store(showAISettings_, value, &LibraryModel::showAISettingsChanged);
+}
