@@ -41,6 +41,11 @@ QWidget& chapterTitle(Backstage& stage);
 QWidget& draftTools(Backstage& stage);
 QWidget& draftToolsFocus(Backstage& stage);
 QWidget& writingAids(Backstage& stage);
+
+// proofreading_scenes.cpp
+QWidget& proofreadingMarks(Backstage& stage);
+QWidget& proofreadingExplanation(Backstage& stage);
+QWidget& proofreadingSettings(Backstage& stage);
 QWidget& commentSheet(Backstage& stage);
 
 // draft_side_panel_scenes.cpp
