@@ -6,6 +6,7 @@
 #include "draft/CommentsSection.h"
 #include "draft/ResearchLinksSection.h"
 #include "draft/SnapshotsSection.h"
+#include "draft/ToolsSection.h"
 #include "library/LibraryModel.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -41,7 +42,7 @@ DraftSidePanel::DraftSidePanel(LibraryModel& model, quenbar::RailPanel panel, QW
 
 bool DraftSidePanel::offers(quenbar::RailPanel panel) {
     return panel == quenbar::RailPanel::research || panel == quenbar::RailPanel::comments ||
-           panel == quenbar::RailPanel::history;
+           panel == quenbar::RailPanel::history || panel == quenbar::RailPanel::tools;
 }
 
 DraftSidePanel::ReloadKey DraftSidePanel::reloadKey() const {
@@ -55,6 +56,7 @@ void DraftSidePanel::refresh() {
             case quenbar::RailPanel::research: section_ = new ResearchLinksSection(model_, widget()); break;
             case quenbar::RailPanel::comments: section_ = new CommentsSection(model_, widget()); break;
             case quenbar::RailPanel::history: section_ = new SnapshotsSection(model_, widget()); break;
+            case quenbar::RailPanel::tools: section_ = new ToolsSection(model_, widget()); break;
             default: break;
         }
         if (section_) column_->insertWidget(0, section_);

@@ -29,6 +29,7 @@
 
 class QSettings;
 class SecretStore;
+class Voices;
 class WritingConnection;
 namespace quenbar::editor {
 class ProseTextView;
@@ -511,4 +512,11 @@ private:
     std::shared_ptr<SecretStore> secrets_;
     std::shared_ptr<WritingConnection> writingAI_;
     bool showAISettings_ = false;
+
+    // ---- The voice profiles of this library, made on first use.
+public:
+    Voices& voices();
+
+private:
+    std::shared_ptr<Voices> voices_;
 };

@@ -55,6 +55,7 @@ const std::vector<std::pair<QString, QString>>& table() {
         {"externaldrive.badge.checkmark", "backup"},
         {"gearshape", "settings"},
         {"globe", "language"},
+        {"hammer", "build"},
         {"highlighter", "border_color"},
         {"icloud", "cloud"},
         {"italic", "format_italic"},

@@ -17,6 +17,8 @@
 #include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "library/LibraryModel.h"
+#include "writing_ai/VoiceLibrarySheet.h"
 
 namespace {
 
@@ -168,6 +170,18 @@ WritingAISettings::WritingAISettings(WritingConnection& connection, QWidget* par
     buildBlock();
     sync();
     listModels();
+}
+
+void WritingAISettings::offerVoiceLibrary(LibraryModel& model) {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    auto* button = new StyledButton(ButtonKind::secondary, uiText("Voice Library…"), this);
+    button->setObjectName(QStringLiteral("voice-library"));
+    column->insertWidget(column->indexOf(status_), button, 0, Qt::AlignLeft);
+    connect(button, &QAbstractButton::clicked, this, [this, &model] {
+        auto* sheet = new VoiceLibrarySheet(model, model.voices(), connection_, this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
 }
 
 void WritingAISettings::write(const WritingConfiguration& next) {

@@ -9,6 +9,7 @@
 
 #include "writing_ai/WritingConnection.h"
 
+class LibraryModel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -21,6 +22,9 @@ class WritingAISettings : public QDialog {
     Q_OBJECT
 public:
     explicit WritingAISettings(WritingConnection& connection, QWidget* parent = nullptr);
+
+    // Adds the "Voice Library…" button, which opens the voice library of this model's library.
+    void offerVoiceLibrary(LibraryModel& model);
 
     QString message() const { return message_; }
     QStringList models() const { return models_; }
