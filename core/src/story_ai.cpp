@@ -6,13 +6,14 @@
 #include "safe_json.h"
 #include "store/queries.h"
 #include "store/settings.h"
+#include "story_ai_damaged.h"
 
 namespace quenbar::story_ai {
 namespace {
 
+// Thrown inside the reader, which turns it into the damaged value of its key.
 CoreError unreadable_sources() { return CoreError::refused("The source index could not be read."); }
 
-std::string sources_key(const std::string& book_id) { return "ai.graph.sources:" + book_id; }
 
 EntitySources read_entity(const safe_json::Value& value) {
     if (!value.is_object()) throw unreadable_sources();
@@ -37,12 +38,31 @@ EntitySources read_entity(const safe_json::Value& value) {
 }  // namespace
 
 std::map<std::string, EntitySources> load_entity_sources(store::Connection& connection, const std::string& book_id) {
-    const auto stored = store::get_setting(connection, sources_key(book_id)).value_or("{}");
+    const std::string key = sources_key(book_id);
+    const auto stored = store::get_setting(connection, key).value_or("{}");
     const auto value = safe_json::parse_whole(stored);
-    if (!value || !value->is_object()) throw unreadable_sources();
+    if (!value || !value->is_object()) throw DamagedValue(key, unreadable_sources());
     std::map<std::string, EntitySources> sources;
-    for (const auto& [key, entity] : value->items()) sources.emplace(key, read_entity(entity));
+    try {
+        for (const auto& [entity_key, entity] : value->items()) sources.emplace(entity_key, read_entity(entity));
+    } catch (const DamagedValue&) {
+        throw;
+    } catch (const CoreError& error) {
+        throw DamagedValue(key, error);
+    }
     return sources;
+}
+
+std::string sources_key(const std::string& book_id) { return "ai.graph.sources:" + book_id; }
+
+std::string write_entity_sources(const std::map<std::string, EntitySources>& sources) {
+    auto value = nlohmann::ordered_json::object();
+    for (const auto& [key, entity] : sources) {
+        auto chapters = nlohmann::ordered_json::object();
+        for (const auto& [chapter_id, texts] : entity.chapters) chapters[chapter_id] = texts;
+        value[key] = nlohmann::ordered_json{{"name", entity.name}, {"kind", entity.kind}, {"chapters", std::move(chapters)}};
+    }
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 nlohmann::json established_entities(store::Connection& connection, const std::string& book_id) {

@@ -20,8 +20,12 @@ struct EntitySources {
     std::map<std::string, std::set<std::string>> chapters;
 };
 
+std::string sources_key(const std::string& book_id);
+
 // Keyed by entity key, in byte order; an absent setting is an empty map.
 std::map<std::string, EntitySources> load_entity_sources(store::Connection& connection, const std::string& book_id);
+// Compact, entities and chapters in byte order, each entity's members as name, kind, chapters.
+std::string write_entity_sources(const std::map<std::string, EntitySources>& sources);
 
 // One object per entity that some chapter of the book still confirms, in entity-key order.
 nlohmann::json established_entities(store::Connection& connection, const std::string& book_id);
