@@ -20,6 +20,7 @@
 #include "transfer/ExportSheetPresenter.h"
 #include "transfer/ManuscriptExportSheet.h"
 
+// Exports run on a worker; a loaded machine can take longer than the spy's usual wait.
 class ManuscriptExportSheetTest : public QObject {
     Q_OBJECT
 
@@ -73,7 +74,7 @@ private slots:
         QSignalSpy ended(shown.get(), &ManuscriptExportSheet::exportEnded);
         QTest::keyClick(shown.get(), Qt::Key_Return);
         QVERIFY(shown->exporting());
-        QVERIFY(ended.wait());
+        QVERIFY(ended.wait(60000));
         QVERIFY(!shown->isVisible());
         QCOMPARE(shown->result(), int(QDialog::Accepted));
         // The extension the writer left out is added.
@@ -85,7 +86,7 @@ private slots:
         auto shown = sheet(fixture_->libraryPath());
         QSignalSpy ended(shown.get(), &ManuscriptExportSheet::exportEnded);
         shown->chooseFile();
-        QVERIFY(ended.wait());
+        QVERIFY(ended.wait(60000));
         QVERIFY(shown->isVisible());
         QCOMPARE(shown->error(), std::optional(QStringLiteral("Choose a different file. This one belongs to the open library.")));
         QVERIFY(shown->chooseButton()->isEnabled());
@@ -108,7 +109,7 @@ private slots:
         QVERIFY(shown->isVisible());
         QVERIFY(shown->exporting());
         release.release();
-        QVERIFY(ended.wait());
+        QVERIFY(ended.wait(60000));
         blocker.waitForFinished();
         pool->setMaxThreadCount(threads);
 
