@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of a full scan's steps shared between the passage, comparison and note stages.
+// What the passage, comparison and note stages of a full scan share.
 
 #include <cstddef>
 #include <string>
