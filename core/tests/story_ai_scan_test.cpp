@@ -244,6 +244,20 @@ TEST_F(StoryScanTest, KnownDecidedAndRepeatedEntitiesAddOnlyToSourcesAndFacts) {
     EXPECT_TRUE(take(elara_reply()).empty());
 }
 
+TEST_F(StoryScanTest, ACandidateKeepsItsFirstChapterAndTakesTheCurrentTitle) {
+    book.chapter("c1", 0, "One", elara_text, 20);
+    book.chapter("c2", 1, "Two", "Elara returns. She was nine hundred feet tall.", 8);
+    book.sql("UPDATE chapter SET title='The Forest' WHERE id='c1'");
+    take(elara_reply());
+    const std::string other = R"({"entities": [{"type": "character", "name": "Elara",
+        "attributes": [{"attribute": "height", "value": "huge", "quote": "nine hundred feet tall"}]}]})";
+    const auto pending = story_ai::apply_scan_result(library(), book.book, {"c2", "Two", "Elara returns. She was nine hundred feet tall."},
+                                                     other, std::nullopt);
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].chapterTitle, "The Forest");
+    EXPECT_EQ(pending[0].facts.size(), 1u);
+}
+
 TEST_F(StoryScanTest, StoredDocumentsAreCompactInMemberOrder) {
     book.chapter("c1", 0, "One", elara_text, 20);
     take(elara_reply(R"(,{"type": "item", "name": "Amulet of Dusk"})"));
