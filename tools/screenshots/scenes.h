@@ -138,3 +138,9 @@ QWidget& writingAiOpenAi(Backstage& stage);
 QWidget& writingAiOpenRouter(Backstage& stage);
 QWidget& writingAiCredits(Backstage& stage);
 QWidget& keyProblemBanner(Backstage& stage);
+
+// writer_tools_scenes.cpp
+QWidget& writerToolsList(Backstage& stage);
+QWidget& writerToolsForm(Backstage& stage);
+QWidget& writerToolsOutput(Backstage& stage);
+QWidget& voiceLibrary(Backstage& stage);
