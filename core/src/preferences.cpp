@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "localization.h"
+#include "stats.h"
 #include "store/settings.h"
 
 namespace quenbar::preferences {
@@ -123,6 +124,17 @@ void snooze_stuck(store::Library& library, int64_t now_ms) {
         now_ms > std::numeric_limits<int64_t>::max() - snooze_ms ? std::numeric_limits<int64_t>::max() : now_ms + snooze_ms;
     auto lock = library.lock();
     write_in_transaction(lock.connection(), "stuck.snoozed_until", std::to_string(until));
+}
+
+DailyProgress today_goal(store::Library& library) {
+    auto lock = library.lock();
+    return stats::daily_progress(lock.connection());
+}
+
+DailyProgress set_daily_goal(store::Library& library, uint32_t goal) {
+    auto lock = library.lock();
+    if (goal > 0) write_in_transaction(lock.connection(), "writing.daily_goal", std::to_string(goal));
+    return stats::daily_progress(lock.connection());
 }
 
 bool typewriter(store::Library& library) {

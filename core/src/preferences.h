@@ -24,6 +24,10 @@ void disable_stuck_nudge(store::Library& library, bool off);
 StuckNudgeSettings stuck_settings(store::Library& library);
 // Two hours from the given time, held at the largest time rather than wrapping.
 void snooze_stuck(store::Library& library, int64_t now_ms);
+// Today's words against the daily goal.
+DailyProgress today_goal(store::Library& library);
+// Stores a goal other than 0; 0 changes nothing.
+DailyProgress set_daily_goal(store::Library& library, uint32_t goal);
 bool typewriter(store::Library& library);
 void set_typewriter(store::Library& library, bool on);
 

@@ -1,5 +1,7 @@
 #include "time_util.h"
 
+#include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -27,7 +29,60 @@ std::tm utc(int64_t seconds) {
     return parts;
 }
 
+std::atomic<bool> test_clock_set{false};
+std::atomic<int64_t> test_clock{0};
+
+// One or more ASCII digits, the whole text.
+std::optional<int> read_part(std::string_view text) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || text.front() == '-' || text.front() == '+')
+        return std::nullopt;
+    return value;
+}
+
 }  // namespace
+
+int64_t now_ms() {
+    if (test_clock_set.load()) return test_clock.load();
+    using namespace std::chrono;
+    const auto since = system_clock::now().time_since_epoch();
+    if (since.count() < 0) return 0;
+    return duration_cast<milliseconds>(since).count();
+}
+
+void set_test_clock(std::optional<int64_t> ms) {
+    test_clock.store(ms.value_or(0));
+    test_clock_set.store(ms.has_value());
+}
+
+std::optional<std::chrono::year_month_day> read_date(std::string_view text) {
+    const auto first = text.find('-');
+    if (first == std::string_view::npos) return std::nullopt;
+    const auto second = text.find('-', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    const auto year = read_part(text.substr(0, first));
+    const auto month = read_part(text.substr(first + 1, second - first - 1));
+    const auto day = read_part(text.substr(second + 1));
+    if (!year || !month || !day || *year > 9999 || *month > 12 || *day > 31) return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year{*year}, std::chrono::month{static_cast<unsigned>(*month)},
+                                           std::chrono::day{static_cast<unsigned>(*day)}};
+    if (!date.ok()) return std::nullopt;
+    return date;
+}
+
+std::string date_text(std::chrono::year_month_day date) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return buffer;
+}
+
+std::chrono::year_month_day local_day(int64_t ms) {
+    if (const auto date = read_date(local_date(ms))) return *date;
+    return std::chrono::year{1970} / 1 / 1;
+}
 
 std::string local_date(int64_t ms) {
     const int64_t seconds = floor_div(ms, 1000);

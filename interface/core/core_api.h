@@ -64,6 +64,8 @@
 #include "save_status.h"
 #include "screens.h"
 #include "shortcuts.h"
+#include "sprint_texts.h"
+#include "stats.h"
 #include "story_ai_candidates.h"
 #include "story_ai_continuity.h"
 #include "story_ai_field.h"

@@ -12,7 +12,8 @@
 namespace quenbar::store {
 
 struct NewSession {
-    std::string book_id;
+    // None for a library-wide sprint.
+    std::optional<std::string> book_id;
     int64_t words = 0;
     int64_t duration = 0;
     std::string date;
