@@ -123,15 +123,14 @@ const std::vector<Scene>& scenes() {
         {"writing-ai-credits", "the writing-AI settings with account credits and no account signed in",
          writingAiCredits},
         {"key-problem-banner", "the key-problem banner after Anthropic declined the saved key", keyProblemBanner},
-        {"writer-tools-list", "the writer's tools: two tools, the AI one selected with no output yet", writerToolsList},
-        {"writer-tools-form", "the form editing an AI tool that reads excerpts, the story bible and the outline",
-         writerToolsForm},
-        {"writer-tools-output", "a computed tool's stored table of chapter lengths", writerToolsOutput},
-        {"voice-library", "the voice library: the narrator's two samples and description", voiceLibrary},
         {"preview-times", "the sample book typeset in Times New Roman, its first chapter shown", previewTimes},
         {"preview-courier", "the same preview in Courier New", previewCourier},
         {"preview-georgia", "the same preview with the Georgia choice", previewGeorgia},
         {"read-through", "the sample book's reading view window", readThrough},
+        {"editorial-desk", "the editor desk with three client manuscripts, follow-ups by what each lacks", editorialDesk},
+        {"editorial-intake", "the intake sheet after a pasted manuscript was read into three chapters", editorialIntake},
+        {"editorial-revisions", "a review's Revisions section after a second client version", editorialRevisions},
+        {"editorial-comparison", "one chapter's lines between two client versions", editorialComparison},
     };
     return table;
 }
