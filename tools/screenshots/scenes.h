@@ -139,6 +139,12 @@ QWidget& writingAiOpenRouter(Backstage& stage);
 QWidget& writingAiCredits(Backstage& stage);
 QWidget& keyProblemBanner(Backstage& stage);
 
+// writer_tools_scenes.cpp
+QWidget& writerToolsList(Backstage& stage);
+QWidget& writerToolsForm(Backstage& stage);
+QWidget& writerToolsOutput(Backstage& stage);
+QWidget& voiceLibrary(Backstage& stage);
+
 // editorial_scenes.cpp
 QWidget& editorialDesk(Backstage& stage);
 QWidget& editorialIntake(Backstage& stage);
