@@ -21,6 +21,7 @@
 #include "completion_filter.h"
 #include "count_table_books.h"
 #include "custom_tools.h"
+#include "dashboard.h"
 #include "document.h"
 #include "editor_text.h"
 #include "editorial/findings.h"
