@@ -9,11 +9,14 @@
 
 #include "bible/DraftReferencePanel.h"
 #include "controls/ButtonStyles.h"
+#include "library/LibraryModel.h"
 #include "ProseTextView.h"
 #include "text/UiText.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "writing_ai/RewritePassage.h"
+#include "writing_ai/WritingConnection.h"
 
 SelectionToolbar::SelectionToolbar(LibraryModel& model, quenbar::editor::ProseTextView* view, QWidget* parent)
     : QFrame(parent), model_(model), view_(view) {
@@ -22,7 +25,13 @@ SelectionToolbar::SelectionToolbar(LibraryModel& model, quenbar::editor::ProseTe
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(3, 0, 3, 0);
     row->setSpacing(2);
-    // "Comment", "Rewrite" and "Copilot" join the bar with their features.
+    // "Comment" and "Copilot" join the bar with their features.
+    auto* rewrite = new StyledButton(ButtonKind::quiet, uiText("Rewrite"), this);
+    rewrite->setObjectName(QStringLiteral("rewrite"));
+    rewrite->setAccessibleName(uiText("Rewrite selection"));
+    connect(rewrite, &StyledButton::clicked, this, [this] { openRewrite(model_, view_, window()); });
+    row->addWidget(rewrite, 0, Qt::AlignVCenter);
+    followTheme(rewrite, [rewrite] { rewrite->setIcon(icons::icon(QStringLiteral("sparkles"), rewrite->currentLook().label, 14)); });
     lookUp_ = new StyledButton(ButtonKind::quiet, uiText("Look up"), this);
     lookUp_->setAccessibleName(uiText("Look up selection in story bible"));
     connect(lookUp_, &StyledButton::clicked, this, [this] { openLookUp(model_, view_, lookUp_); });
@@ -32,6 +41,19 @@ SelectionToolbar::SelectionToolbar(LibraryModel& model, quenbar::editor::ProseTe
         lookUp_->setIcon(icons::icon(QStringLiteral("book"), lookUp_->currentLook().label, 14));
         update();
     });
+}
+
+void SelectionToolbar::openRewrite(LibraryModel& model, quenbar::editor::ProseTextView* view, QWidget* window) {
+    if (!model.writingAI().configuration().isReady()) {
+        model.setShowAISettings(true);
+        return;
+    }
+    const auto passage = SelectedPassage::fromSelection(model, view);
+    if (!passage) return;
+    auto* sheet = new RewritePassage(*passage, model, window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
 }
 
 std::optional<qreal> SelectionToolbar::toolbarTop(const std::optional<quenbar::editor::ProseSelection>& selection) {

@@ -36,6 +36,8 @@ public:
     StyledButton* lookUp() const { return lookUp_; }
     // Opens the look-up with the selected words, anchored under `anchor`.
     static void openLookUp(LibraryModel& model, const quenbar::editor::ProseTextView* view, QWidget* anchor);
+    // The rewrite sheet for the selection, or the writing-AI settings while they are not ready.
+    static void openRewrite(LibraryModel& model, quenbar::editor::ProseTextView* view, QWidget* window);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
