@@ -1,5 +1,6 @@
 #include "draft/DraftLayout.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -10,6 +11,8 @@
 #include "library/LibraryModel.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "writing_ai/ChapterTitleSuggestions.h"
+#include "writing_ai/WritingConnection.h"
 
 namespace {
 
@@ -49,6 +52,17 @@ ChapterSidebarHost sidebarHost(LibraryModel& model) {
         if (m) m->showScreen(id);
     };
     host.flushPendingSave = [m] { return m && m->flushPendingSave(); };
+    host.writingReady = [m] { return m && m->writingAI().configuration().isReady(); };
+    host.showAISettings = [m] {
+        if (m) m->setShowAISettings(true);
+    };
+    host.suggestTitles = [m](const quenbar::ChapterSummary& chapter) {
+        if (!m) return;
+        auto* sheet = new ChapterTitleSuggestions(chapter, *m, QApplication::activeWindow());
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->open();
+    };
     return host;
 }
 

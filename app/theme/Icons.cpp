@@ -43,6 +43,7 @@ const std::vector<std::pair<QString, QString>>& table() {
         {"chevron.down", "expand_more"},
         {"chevron.left", "chevron_left"},
         {"chevron.right", "chevron_right"},
+        {"circle", "radio_button_unchecked"},
         {"circle.lefthalf.filled", "contrast"},
         {"clock", "schedule"},
         {"clock.arrow.circlepath", "history"},

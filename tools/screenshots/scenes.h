@@ -139,6 +139,11 @@ QWidget& writingAiOpenRouter(Backstage& stage);
 QWidget& writingAiCredits(Backstage& stage);
 QWidget& keyProblemBanner(Backstage& stage);
 
+// writer_actions_scenes.cpp
+QWidget& rewriteSheet(Backstage& stage);
+QWidget& titleSheet(Backstage& stage);
+QWidget& autocompletePopover(Backstage& stage);
+
 // writer_tools_scenes.cpp
 QWidget& writerToolsList(Backstage& stage);
 QWidget& writerToolsForm(Backstage& stage);

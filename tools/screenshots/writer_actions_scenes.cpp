@@ -1,0 +1,92 @@
+// The writer's AI sheets in the draft, over a throwaway library; the writer's model is a
+// local server on 127.0.0.1 that answers every chat request with one reply.
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "Backstage.h"
+#include "draft/AutocompleteSettingsPopover.h"
+#include "library/LibraryModel.h"
+#include "ProseTextView.h"
+#include "scenes.h"
+#include "writing_ai/ChapterTitleSuggestions.h"
+#include "writing_ai/RewritePassage.h"
+#include "writing_ai/WritingConnection.h"
+
+namespace {
+
+// Plays an Ollama server whose model always gives `answer`.
+class ChatServer : public QTcpServer {
+public:
+    explicit ChatServer(const QString& answer)
+        : body_(QJsonDocument(QJsonObject{{"message", QJsonObject{{"content", answer}}}}).toJson(QJsonDocument::Compact)) {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                                  QByteArray::number(body_.size()) + "\r\n\r\n" + body_);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+
+private:
+    QByteArray body_;
+};
+
+LibraryModel& modelAnswering(Backstage& stage, const QString& answer) {
+    auto& server = stage.make<ChatServer>(answer);
+    LibraryModel& model = stage.model();
+    WritingConfiguration c = model.writingAI().configuration();
+    c.enabled = true;
+    c.service = ModelService::ollama;
+    c.setModel(QStringLiteral("llama3.2:3b"));
+    c.setPort(server.serverPort());
+    model.writingAI().setConfiguration(c);
+    return model;
+}
+
+}  // namespace
+
+QWidget& rewriteSheet(Backstage& stage) {
+    LibraryModel& model = modelAnswering(
+        stage, QStringLiteral("Rain drummed on the slates all night, and by morning the gutters ran like streams."));
+    const QString words = QStringLiteral(
+        "It was raining very heavily on the roof for the whole of the night, and when the morning came the gutters "
+        "were overflowing with all of the water that had fallen.");
+    auto& sheet = stage.make<RewritePassage>(SelectedPassage{QUuid::createUuid(), QStringLiteral("scene"), 0,
+                                                             int(words.size()), words, nullptr},
+                                             model);
+    stage.show(sheet, std::nullopt);
+    sheet.suggest();
+    waitFor([&] { return !sheet.running(); }, "the suggested rewrite");
+    settle();
+    return sheet;
+}
+
+QWidget& titleSheet(Backstage& stage) {
+    LibraryModel& model = modelAnswering(
+        stage, QStringLiteral("{\"titles\":[{\"title\":\"The Long Watch\",\"rationale\":\"The keeper's vigil is the "
+                              "chapter's spine.\"},{\"title\":\"Salt and Iron\",\"rationale\":\"The sea wears at the "
+                              "lamp and at him.\"},{\"title\":\"Before the Storm\"}]}"));
+    model.createBook("The Lighthouse", "en");
+    const quenbar::ChapterSummary chapter = model.chapters().at(0);
+    model.library()->librarySaveText(chapter.id, "The keeper climbed the stairs at dusk and lit the lamp.");
+    auto& sheet = stage.make<ChapterTitleSuggestions>(chapter, model);
+    stage.show(sheet, std::nullopt);
+    waitFor([&] { return !sheet.running(); }, "the title ideas");
+    settle();
+    return sheet;
+}
+
+QWidget& autocompletePopover(Backstage& stage) {
+    auto& popover = stage.make<AutocompleteSettingsPopover>(stage.model());
+    stage.show(popover, std::nullopt);
+    settle();
+    return popover;
+}
