@@ -278,7 +278,7 @@ struct Census {
 TEST(RecordsProperty, TheInterfaceDeclaresEveryRecordAndEnumeration) {
     Census census;
     quenbar::testing::for_each_interface_type(census);
-    EXPECT_EQ(census.records, 363);
+    EXPECT_EQ(census.records, 364);
     std::map<std::string, int32_t> expected;
     for (const auto& [cases, names] : kEnumerationsByCaseCount) {
         std::istringstream in(names);
