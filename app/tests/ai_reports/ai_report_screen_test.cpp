@@ -60,6 +60,7 @@ private slots:
     void queryLetterOpensOnTheSynopsisLastRun();
     void cancelKeepsThePreviousResult();
     void undecodableStoredResultShowsTheFailure();
+    void wholeManuscriptRunReportsItsFailure();
 
 private:
     std::unique_ptr<AIManuscriptReport> screen(const char* id = report);
@@ -302,6 +303,32 @@ void AIReportScreenTest::undecodableStoredResultShowsTheFailure() {
     QVERIFY(!view->request());
     chooseOllama();
     QVERIFY(!view->runButton()->isEnabled());
+}
+
+void AIReportScreenTest::wholeManuscriptRunReportsItsFailure() {
+    server_ = std::make_unique<FakeHttpServer>();
+    server_->post("/api/chat", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    server_->start();
+    chooseOllama();
+    auto view = screen("analysis:ai-dev-editor");
+    QVERIFY(view);
+    QVERIFY(settle(*view));
+    QCOMPARE(view->infoLine()->text(), "Analyzes every chapter on this Mac.");
+    view->run();
+    QVERIFY(view->running());
+    QVERIFY(settle(*view));
+    QVERIFY(server_->count("/api/chat") >= 1);
+    QVERIFY(!view->running());
+    QVERIFY(!view->scanProgress());
+    QVERIFY(view->status());
+    QVERIFY(!view->result());
+    QCOMPARE(f_->library().aiReportStored(f_->bookId(), "analysis:ai-dev-editor"), std::nullopt);
+
+    // With account credits the same report is one request, and the line says what it reads.
+    WritingConfiguration c = f_->model->writingAI().configuration();
+    c.service = ModelService::quenbar;
+    f_->model->writingAI().setConfiguration(c);
+    QVERIFY(view->infoLine()->text().startsWith("Next run · "));
 }
 
 QTEST_MAIN(AIReportScreenTest)
