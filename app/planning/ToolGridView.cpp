@@ -48,11 +48,13 @@ ToolGridView::ToolGridView(PlanningView& host, quenbar::ToolGrid grid) : QWidget
     search_->setPlaceholderText(uiText("Search tools…"));
     search_->setClearButtonEnabled(true);
     search_->setMaximumWidth(420);
-    catalog_ = new AIReportCatalog(host_.model(), familyOf(grid_), QString(), this);
     empty_ = new QLabel(this);
     empty_->setWordWrap(true);
     empty_->setFont(Font::ui13());
     auto* sections = new QWidget(this);
+    // Made after the sections, so a search for the grid's tiles meets them before the
+    // report buttons' own grid.
+    catalog_ = new AIReportCatalog(host_.model(), familyOf(grid_), QString(), this);
     sections_ = new QVBoxLayout(sections);
     sections_->setContentsMargins(0, 0, 0, 0);
     sections_->setSpacing(8);
