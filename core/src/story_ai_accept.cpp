@@ -18,16 +18,10 @@ std::optional<EntryType> entry_type_of_kind(const std::string& kind) {
     return std::nullopt;
 }
 
-std::size_t scalar_count(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++count) text_helpers::next_char(text, pos);
-    return count;
-}
-
 void add_entry(store::Connection& connection, const std::string& book_id, const BibleCandidate& candidate,
                const std::string& name) {
     const std::string trimmed(text_helpers::trim_white_space(name));
-    if (trimmed.empty() || scalar_count(trimmed) > max_name_chars)
+    if (trimmed.empty() || text_helpers::scalar_count(trimmed) > max_name_chars)
         throw CoreError::refused("Choose a name between one and 160 characters.");
     // Only a hand-written document can hold another kind; there is no entry type for it.
     const auto type = entry_type_of_kind(candidate.kind);

@@ -13,12 +13,6 @@ constexpr std::size_t max_facts = 4;
 constexpr std::size_t min_quote_chars = 12;
 constexpr std::size_t listed_pending = 30;
 
-std::size_t scalar_count(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++count) text_helpers::next_char(text, pos);
-    return count;
-}
-
 // The named string members of an object (each required, other members skipped), or the
 // values of an array of exactly that many strings.
 std::optional<std::vector<std::string>> read_strings(const safe_json::Value& value,
@@ -99,7 +93,7 @@ std::vector<BibleFact> select_facts(const safe_json::Value* attributes, std::str
         if (facts.size() == max_facts) break;
         auto fact = read_fact(item);
         if (!fact) continue;
-        if (scalar_count(text_helpers::trim_white_space(fact->quote)) < min_quote_chars) continue;
+        if (text_helpers::scalar_count(text_helpers::trim_white_space(fact->quote)) < min_quote_chars) continue;
         if (passage.find(fact->quote) == std::string_view::npos) continue;
         if (text_helpers::trim_white_space(fact->attribute).empty() || text_helpers::trim_white_space(fact->value).empty())
             continue;

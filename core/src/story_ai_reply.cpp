@@ -16,12 +16,6 @@ constexpr std::size_t max_name_chars = 160;
 constexpr std::size_t excerpt_before = 56;
 constexpr std::size_t excerpt_length = 170;
 
-std::size_t scalar_count(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++count) text_helpers::next_char(text, pos);
-    return count;
-}
-
 std::string member_text(const safe_json::Value& entity, const char* name) {
     const auto it = entity.find(name);
     return it != entity.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -86,7 +80,7 @@ std::vector<BibleCandidate> apply_scan_result(store::Library& library, const std
             const std::string kind = member_text(entity, "type");
             const std::string name(text_helpers::trim_white_space(member_text(entity, "name")));
             if (kind != "character" && kind != "location" && kind != "item") continue;
-            if (name.size() < 2 || scalar_count(name) > max_name_chars) continue;
+            if (name.size() < 2 || text_helpers::scalar_count(name) > max_name_chars) continue;
             const std::size_t at = passage.find(name);
             if (at == std::string_view::npos) continue;
 

@@ -116,4 +116,21 @@ std::string normalize_newlines(std::string_view text) {
     return out;
 }
 
+std::size_t scalar_count(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++count) next_char(text, pos);
+    return count;
+}
+
+uint64_t space_separated_words(std::string_view text) {
+    uint64_t words = 0;
+    bool in_word = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const bool space = is_white_space(next_char(text, pos));
+        if (!space && !in_word) ++words;
+        in_word = !space;
+    }
+    return words;
+}
+
 }  // namespace quenbar::text_helpers

@@ -25,6 +25,12 @@ std::string_view trim_white_space_end(std::string_view text);
 // UTF-16 code units of a UTF-8 text.
 uint32_t utf16_length(std::string_view text);
 
+// Scalar values of a UTF-8 text, a malformed byte counting as one.
+std::size_t scalar_count(std::string_view text);
+
+// Runs of characters between Unicode White_Space.
+uint64_t space_separated_words(std::string_view text);
+
 // Every CR LF pair, then every remaining CR, becomes LF.
 std::string normalize_newlines(std::string_view text);
 

@@ -72,17 +72,6 @@ std::string without_quotations(std::string_view text) {
     return out;
 }
 
-uint64_t space_separated_words(std::string_view text) {
-    uint64_t words = 0;
-    bool in_word = false;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const bool space = text_helpers::is_white_space(text_helpers::next_char(text, pos));
-        if (!space && !in_word) ++words;
-        in_word = !space;
-    }
-    return words;
-}
-
 }  // namespace
 
 std::string output_language(const std::string& tag, const std::vector<ReportChapterExcerpt>& excerpts,
@@ -140,7 +129,7 @@ bool check_spanish(std::string_view tag, bool& retry_used, const std::vector<saf
     for (std::size_t i = 0; i < texts.size(); ++i) all += (i > 0 ? " " : "") + texts[i];
     bool wrong = not_spanish(all, detector);
     for (std::size_t i = 0; !wrong && i < texts.size(); ++i)
-        wrong = space_separated_words(texts[i]) >= 12 && not_spanish(texts[i], detector);
+        wrong = text_helpers::space_separated_words(texts[i]) >= 12 && not_spanish(texts[i], detector);
     if (!wrong) return false;
     if (retry_used) throw CoreError::refused("The model did not write the report in Spanish. Try another model.");
     retry_used = true;

@@ -38,17 +38,6 @@ std::string last_chars(std::string_view text, std::size_t n) {
     return std::string(text.substr(pos));
 }
 
-uint64_t space_separated_words(std::string_view text) {
-    uint64_t words = 0;
-    bool in_word = false;
-    for (std::size_t pos = 0; pos < text.size();) {
-        const bool space = text_helpers::is_white_space(text_helpers::next_char(text, pos));
-        if (!space && !in_word) ++words;
-        in_word = !space;
-    }
-    return words;
-}
-
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -148,7 +137,7 @@ RenderedPrompt render_prompt(ReportSource& source, const safe_json::Value& entry
     v["chapterWords"] = v["formattedChapterWords"] = word_text;
     v["averageWords"] = std::to_string(source.totalWords / std::max<uint64_t>(source.chapterCount, 1));
     v["chapterIds"] = joined(ids, ", ");
-    v["sampledWords"] = std::to_string(space_separated_words(snippets));
+    v["sampledWords"] = std::to_string(text_helpers::space_separated_words(snippets));
     v["coverage"] = source.input.summary;
     v["chapterSnippets"] = v["evidence"] = snippets;
     v["synopsis"] = joined(evidence_blocks, "\n\n");

@@ -3,6 +3,7 @@
 #include "editorial/manuscript.h"
 #include "export/pdf_document.h"
 #include "export/pdf_layout.h"
+#include "export/xml_text.h"
 #include "job_progress.h"
 #include "languages.h"
 
@@ -29,22 +30,6 @@ std::string review_label(ReviewStatus status) {
         case ReviewStatus::recheck: break;
     }
     return "Needs another pass";
-}
-
-std::string html_escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 std::string csv_cell(const std::string& text) {
@@ -90,9 +75,9 @@ std::vector<ReportBlock> report_blocks(const ReportContent& content) {
 }
 
 std::string report_html(const ReportContent& content) {
-    std::string html = "<!doctype html><html lang=\"" + html_escape(content.language) + "\" dir=\"" +
+    std::string html = "<!doctype html><html lang=\"" + export_::xml_escape(content.language) + "\" dir=\"" +
                        (languages::is_right_to_left(content.language) ? "rtl" : "ltr") +
-                       "\"><meta charset=\"utf-8\"><title>" + html_escape(content.title) +
+                       "\"><meta charset=\"utf-8\"><title>" + export_::xml_escape(content.title) +
                        " — Editorial report</title><style>body{max-width:48rem;margin:3rem auto;padding:0 1.5rem;"
                        "font:17px/1.6 Georgia,serif;color:#202124}p{white-space:pre-wrap}h2{margin-block-start:2rem}"
                        "</style><main>";
@@ -106,7 +91,7 @@ std::string report_html(const ReportContent& content) {
         // The product's name stands in only for a missing brand; a brand is never
         // printed twice.
         if (i == 1 && content.brand.empty()) text = "Quenbar editorial review · " + text;
-        html += std::string("<") + tag + ">" + html_escape(text) + "</" + tag + ">";
+        html += std::string("<") + tag + ">" + export_::xml_escape(text) + "</" + tag + ">";
     }
     return html + "</main></html>";
 }

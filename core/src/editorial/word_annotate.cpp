@@ -6,6 +6,7 @@
 #include "editorial/spacing.h"
 #include "editorial/word.h"
 #include "editorial/word_xml.h"
+#include "export/xml_text.h"
 
 namespace quenbar::editorial::word {
 namespace {
@@ -64,7 +65,7 @@ std::vector<Paragraph> paragraph_index(const Elements& elements) {
 
 std::string text_run(const std::string& properties, const char* element, const std::string& text) {
     if (text.empty()) return {};
-    return "<w:r" + w_xmlns() + ">" + properties + "<" + element + " xml:space=\"preserve\">" + escape(text) + "</" +
+    return "<w:r" + w_xmlns() + ">" + properties + "<" + element + " xml:space=\"preserve\">" + export_::xml_escape(text) + "</" +
            element + "></w:r>";
 }
 
@@ -126,7 +127,7 @@ std::string comment_xml(const findings::Finding& finding, uint32_t id, const std
     while (true) {
         const std::size_t end = body.find('\n', start);
         if (start > 0) lines += "<w:br/>";
-        lines += "<w:t xml:space=\"preserve\">" + escape(body.substr(start, end == std::string::npos ? std::string::npos : end - start)) + "</w:t>";
+        lines += "<w:t xml:space=\"preserve\">" + export_::xml_escape(body.substr(start, end == std::string::npos ? std::string::npos : end - start)) + "</w:t>";
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -155,7 +156,7 @@ void complete_package(WordFile& file) {
                 // Part names ignore case: one override per part, however it is spelled.
                 listed = listed || archive::same_part_name(*name, part_name);
     if (!listed)
-        file.content_types = append_to_root(file.content_types, "<Override PartName=\"" + escape(part_name) +
+        file.content_types = append_to_root(file.content_types, "<Override PartName=\"" + export_::xml_escape(part_name) +
                                                                     "\" ContentType=\"" +
                                                                     std::string(comments_content_type) + "\"/>");
 }

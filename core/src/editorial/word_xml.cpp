@@ -33,22 +33,6 @@ std::vector<xml::SpanElement> parse_part(std::string_view text) {
     }
 }
 
-std::string escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string append_to_root(const std::string& text, std::string_view fragment) {
     const auto elements = parse_part(text);
     if (elements.empty()) throw CoreError::refused(invalid_xml);

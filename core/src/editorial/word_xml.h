@@ -21,7 +21,6 @@ inline constexpr const char* invalid_xml = "The Word document contains invalid X
 
 // Refuses what the limits or the parser refuse, with the editor's messages.
 std::vector<xml::SpanElement> parse_part(std::string_view text);
-std::string escape(std::string_view text);
 // Inserts a fragment just inside the root's end tag, expanding "<root/>".
 std::string append_to_root(const std::string& text, std::string_view fragment);
 

@@ -60,12 +60,6 @@ std::string decode_utf8(std::span<const uint8_t> bytes) {
     return out;
 }
 
-std::size_t scalar_count(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++count) text_helpers::next_char(text, pos);
-    return count;
-}
-
 bool ends_sentence(std::string_view line) {
     for (std::string_view end : {".", "!", "?", "\"", ")", "'", "’", "”"})
         if (line.ends_with(end)) return true;
@@ -108,7 +102,7 @@ bool looks_hard_wrapped(std::string_view text) {
     for_each_trimmed_line(text, [&](std::string_view line) {
         if (line.empty()) return;
         ++lines;
-        const std::size_t length = scalar_count(line);
+        const std::size_t length = text_helpers::scalar_count(line);
         if (length >= 55 && length <= 80) ++long_lines;
         if (ends_sentence(line)) ++ended;
     });
