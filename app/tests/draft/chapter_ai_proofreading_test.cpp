@@ -65,6 +65,8 @@ class ChapterAIProofreadingTest : public QObject {
         config.service = ModelService::ollama;
         config.setModel(QStringLiteral("m"));
         config.setPort(quint16(server_.port()));
+        // Only proofreading may talk to the server here: no suggestions while typing.
+        config.autocomplete = false;
         model_->writingAI().setConfiguration(config);
         model_->saveProofSettings({true, checks, false});
         screen_ = std::make_unique<ChapterEditor>(*model_, fixture_->theme);

@@ -359,7 +359,7 @@ private slots:
     }
 
     void panelsWithoutASectionAndNoChapterShowNothing() {
-        for (RailPanel panel : {RailPanel::copilot, RailPanel::continuity, RailPanel::tools}) {
+        for (RailPanel panel : {RailPanel::copilot, RailPanel::continuity}) {
             QVERIFY(!DraftSidePanel::offers(panel));
             QVERIFY(!showPanel(panel)->section());
         }

@@ -190,9 +190,10 @@ private slots:
         QVERIFY(view.toolRail()->isVisible());
         QList<RailPanel> offered;
         for (RailButton* button : view.toolRail()->buttons()) offered.append(button->panel());
-        QCOMPARE(offered, QList<RailPanel>({RailPanel::outline, RailPanel::bible, RailPanel::research, RailPanel::comments}));
+        QCOMPARE(offered, QList<RailPanel>({RailPanel::outline, RailPanel::bible, RailPanel::research, RailPanel::comments,
+                                            RailPanel::tools}));
         // A panel of the stage without its content yet opens nothing.
-        model_->setOpenPanel(RailPanel::tools);
+        model_->setOpenPanel(RailPanel::copilot);
         QVERIFY(!view.sidePanel());
 
         // An open panel folds the sidebar only below 670 points for the draft.
