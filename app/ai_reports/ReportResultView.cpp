@@ -66,7 +66,10 @@ QFont headline() { return Font::system(14, QFont::DemiBold); }
 
 void clear(QWidget* area) {
     while (QLayoutItem* item = area->layout()->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
 }

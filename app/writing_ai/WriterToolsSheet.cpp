@@ -304,7 +304,12 @@ void WriterToolsSheet::setMessage(const QString& text) {
 void WriterToolsSheet::rebuild() {
     title_->setText(!building_ ? uiText("Your tools") : selected_ ? uiText("Edit tool") : uiText("Build a tool"));
     buildButton_->setVisible(!building_);
-    if (bodyWidget_) bodyWidget_->deleteLater();
+    // The old body may hold the button being clicked, so it goes later, but out of sight now.
+    if (bodyWidget_) {
+        body_->removeWidget(bodyWidget_);
+        bodyWidget_->hide();
+        bodyWidget_->deleteLater();
+    }
     bodyWidget_ = new QWidget(this);
     auto* body = new QVBoxLayout(bodyWidget_);
     body->setContentsMargins(0, 0, 0, 0);
