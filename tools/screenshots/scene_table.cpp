@@ -131,6 +131,7 @@ const std::vector<Scene>& scenes() {
          writerToolsForm},
         {"writer-tools-output", "a computed tool's stored table of chapter lengths", writerToolsOutput},
         {"voice-library", "the voice library: the narrator's two samples and description", voiceLibrary},
+        {"ai-report", "the cover copy report of the sample book before its first run", aiReportEmpty},
         {"preview-times", "the sample book typeset in Times New Roman, its first chapter shown", previewTimes},
         {"preview-courier", "the same preview in Courier New", previewCourier},
         {"preview-georgia", "the same preview with the Georgia choice", previewGeorgia},

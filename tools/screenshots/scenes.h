@@ -150,6 +150,9 @@ QWidget& writerToolsForm(Backstage& stage);
 QWidget& writerToolsOutput(Backstage& stage);
 QWidget& voiceLibrary(Backstage& stage);
 
+// ai_report_scenes.cpp
+QWidget& aiReportEmpty(Backstage& stage);
+
 // editorial_scenes.cpp
 QWidget& editorialDesk(Backstage& stage);
 QWidget& editorialIntake(Backstage& stage);
