@@ -138,14 +138,14 @@ QJsonObject CustomTools::parseToolJSON(const QString& text) {
     return document.object();
 }
 
-QJsonObject CustomTools::normalizeToolSpec(const QJsonObject& spec, QJSEngine& context) {
-    const QJsonValue result = jsonValue(callToolScript(QStringLiteral("normalize"), {scriptValue(spec, context)}, context), context);
+QJsonObject CustomTools::normalizeToolDefinition(const QJsonObject& definition, QJSEngine& context) {
+    const QJsonValue result = jsonValue(callToolScript(QStringLiteral("normalize"), {scriptValue(definition, context)}, context), context);
     if (!result.isObject()) throw invalidResponse();
     return result.toObject();
 }
 
-QString CustomTools::validatedToolSpec(const QJsonObject& spec, QJSEngine& context) {
-    const QJsonObject normalized = normalizeToolSpec(spec, context);
+QString CustomTools::validatedToolDefinition(const QJsonObject& definition, QJSEngine& context) {
+    const QJsonObject normalized = normalizeToolDefinition(definition, context);
     const QJSValue message = callToolScript(QStringLiteral("validation"), {scriptValue(normalized, context)}, context);
     if (!message.isNull() && !message.isUndefined()) throw ToolProblem(message.toString());
     return toolJSONText(normalized);
@@ -160,10 +160,10 @@ QJsonArray CustomTools::toolMetricCatalog() {
     return result.toArray();
 }
 
-QString CustomTools::measureTool(const QJsonObject& spec, Library& library, const std::string& bookId) {
+QString CustomTools::measureTool(const QJsonObject& definition, Library& library, const std::string& bookId) {
     auto context = makeToolContext();
-    if (!spec.value(QStringLiteral("metric")).isString()) throw invalidResponse();
-    const QString metric = spec.value(QStringLiteral("metric")).toString();
+    if (!definition.value(QStringLiteral("metric")).isString()) throw invalidResponse();
+    const QString metric = definition.value(QStringLiteral("metric")).toString();
     QJsonValue needs;
     for (const QJsonValue& entry : toolMetricCatalog()) {
         const QJsonObject object = entry.toObject();
@@ -174,7 +174,7 @@ QString CustomTools::measureTool(const QJsonObject& spec, Library& library, cons
     if (!needs.isString()) throw invalidResponse();
     const QJsonObject book = parseToolJSON(
         QString::fromStdString(library.customToolSnapshot(bookId, needs.toString().toStdString())));
-    const QJsonValue input = spec.value(QStringLiteral("metricInput"));
+    const QJsonValue input = definition.value(QStringLiteral("metricInput"));
     const QJSValue result = callToolScript(
         QStringLiteral("measure"),
         {QJSValue(metric), QJSValue(input.isString() ? input.toString() : QString()), scriptValue(book, *context)}, *context);
@@ -189,7 +189,7 @@ QString CustomTools::failureText(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
-CustomTools::Task CustomTools::draftToolSpec(const QString& description, WritingConnection& connection,
+CustomTools::Task CustomTools::draftToolDefinition(const QString& description, WritingConnection& connection,
                                              std::function<void(const Outcome<QJsonObject>&)> done) {
     Task task;
     task.state_ = std::make_shared<Task::State>();
@@ -256,9 +256,9 @@ CustomTools::Task CustomTools::runWriterTool(const quenbar::WriterTool& tool, st
     Task task;
     task.state_ = std::make_shared<Task::State>();
     auto state = task.state_;
-    QJsonObject spec;
+    QJsonObject definition;
     try {
-        spec = parseToolJSON(QString::fromStdString(tool.spec));
+        definition = parseToolJSON(QString::fromStdString(tool.definition));
     } catch (const std::exception& error) {
         later([state, done, text = failureText(error)] {
             if (!state->cancelled) done(Failure{text});
@@ -266,11 +266,11 @@ CustomTools::Task CustomTools::runWriterTool(const quenbar::WriterTool& tool, st
         return task;
     }
 
-    if (spec.value(QStringLiteral("kind")) == QLatin1String("computed")) {
+    if (definition.value(QStringLiteral("kind")) == QLatin1String("computed")) {
         offMainThread(
-            [spec, library, bookId]() -> Outcome<QString> {
+            [definition, library, bookId]() -> Outcome<QString> {
                 try {
-                    return measureTool(spec, *library, bookId);
+                    return measureTool(definition, *library, bookId);
                 } catch (const std::exception& error) {
                     return Failure{failureText(error)};
                 }
@@ -292,11 +292,11 @@ CustomTools::Task CustomTools::runWriterTool(const quenbar::WriterTool& tool, st
                 return Failure{failureText(error)};
             }
         },
-        [state, done, library, tool, bookId, spec, connectionPointer](const Outcome<QString>& material) {
+        [state, done, library, tool, bookId, definition, connectionPointer](const Outcome<QString>& material) {
             if (state->cancelled) return;
             if (material.index() == 1) return done(material);
             QString system;
-            const QJsonValue schema = spec.value(QStringLiteral("outputSchema"));
+            const QJsonValue schema = definition.value(QStringLiteral("outputSchema"));
             try {
                 auto context = makeToolContext();
                 system = textOf(callToolScript(QStringLiteral("toolInstructions"), {}, *context));
@@ -304,7 +304,7 @@ CustomTools::Task CustomTools::runWriterTool(const quenbar::WriterTool& tool, st
                 return done(Failure{failureText(error)});
             }
             const auto text = [&](const char* key) {
-                const QJsonValue v = spec.value(QLatin1String(key));
+                const QJsonValue v = definition.value(QLatin1String(key));
                 return v.isString() ? v.toString() : QString();
             };
             system += '\n' + text("instructions") + '\n' + text("outputHint");

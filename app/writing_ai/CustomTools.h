@@ -35,15 +35,15 @@ public:
 
     // Compact JSON, keys sorted.
     static QString toolJSONText(const QJsonObject& object);
-    // A model reply or stored spec, a fenced block unwrapped; must be an object.
+    // A model reply or stored definition, a fenced block unwrapped; must be an object.
     static QJsonObject parseToolJSON(const QString& text);
 
-    static QJsonObject normalizeToolSpec(const QJsonObject& spec, QJSEngine& context);
-    // The normalised spec's JSON text, or the script's validation message as a ToolProblem.
-    static QString validatedToolSpec(const QJsonObject& spec, QJSEngine& context);
+    static QJsonObject normalizeToolDefinition(const QJsonObject& definition, QJSEngine& context);
+    // The normalised definition's JSON text, or the script's validation message as a ToolProblem.
+    static QString validatedToolDefinition(const QJsonObject& definition, QJSEngine& context);
     static QJsonArray toolMetricCatalog();
     // Runs a computed tool's measurement over the book's snapshot; any thread.
-    static QString measureTool(const QJsonObject& spec, Library& library, const std::string& bookId);
+    static QString measureTool(const QJsonObject& definition, Library& library, const std::string& bookId);
 
     // A running draft or run. Cancelling it cancels its request; a cancelled task reports nothing.
     class Task {
@@ -65,7 +65,7 @@ public:
     using Outcome = std::variant<T, Failure>;
 
     // Asks the model for a tool from a plain description; `done` gets the draft or the error's text.
-    static Task draftToolSpec(const QString& description, WritingConnection& connection,
+    static Task draftToolDefinition(const QString& description, WritingConnection& connection,
                               std::function<void(const Outcome<QJsonObject>&)> done);
     // Runs a saved tool and stores its output for the book; `done` gets the output or the error's text.
     static Task runWriterTool(const quenbar::WriterTool& tool, std::shared_ptr<Library> library, const std::string& bookId,

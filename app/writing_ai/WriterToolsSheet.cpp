@@ -41,13 +41,13 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
-QString text(const QJsonObject& spec, const char* key, const QString& fallback = {}) {
-    const QJsonValue v = spec.value(QLatin1String(key));
+QString text(const QJsonObject& definition, const char* key, const QString& fallback = {}) {
+    const QJsonValue v = definition.value(QLatin1String(key));
     return v.isString() ? v.toString() : fallback;
 }
 
-bool flag(const QJsonObject& spec, const char* key) {
-    const QJsonValue v = spec.value(QLatin1String(key));
+bool flag(const QJsonObject& definition, const char* key) {
+    const QJsonValue v = definition.value(QLatin1String(key));
     return v.isBool() && v.toBool();
 }
 
@@ -165,32 +165,32 @@ void WriterToolsSheet::edit(const std::optional<quenbar::WriterTool>& tool) {
     output_.clear();
     descriptionForAI_.clear();
     building_ = true;
-    QJsonObject spec;
+    QJsonObject definition;
     if (tool) {
         try {
-            spec = CustomTools::parseToolJSON(qs(tool->spec));
+            definition = CustomTools::parseToolJSON(qs(tool->definition));
         } catch (const std::exception&) {
-            // A spec that cannot be read fills an empty form.
+            // A definition that cannot be read fills an empty form.
         }
     }
-    fill(spec);
+    fill(definition);
     rebuild();
 }
 
-void WriterToolsSheet::fill(const QJsonObject& spec) {
-    name_ = text(spec, "name");
-    details_ = text(spec, "description");
-    instructions_ = text(spec, "instructions");
-    outputHint_ = text(spec, "outputHint");
-    computed_ = spec.value(QStringLiteral("kind")) == QLatin1String("computed");
-    metric_ = text(spec, "metric", QStringLiteral("wordsPerChapter"));
-    terms_ = text(spec, "metricInput");
-    const QJsonObject context = spec.value(QStringLiteral("context")).toObject();
+void WriterToolsSheet::fill(const QJsonObject& definition) {
+    name_ = text(definition, "name");
+    details_ = text(definition, "description");
+    instructions_ = text(definition, "instructions");
+    outputHint_ = text(definition, "outputHint");
+    computed_ = definition.value(QStringLiteral("kind")) == QLatin1String("computed");
+    metric_ = text(definition, "metric", QStringLiteral("wordsPerChapter"));
+    terms_ = text(definition, "metricInput");
+    const QJsonObject context = definition.value(QStringLiteral("context")).toObject();
     depth_ = text(context, "chapters", QStringLiteral("digest"));
     bible_ = flag(context, "storyBible");
     characters_ = flag(context, "characters");
     outline_ = flag(context, "outline");
-    const QJsonValue schema = spec.value(QStringLiteral("outputSchema"));
+    const QJsonValue schema = definition.value(QStringLiteral("outputSchema"));
     outputSchema_ = schema.isObject() ? std::optional(schema.toObject()) : std::nullopt;
 }
 
@@ -201,7 +201,7 @@ void WriterToolsSheet::cancelForm() {
 }
 
 void WriterToolsSheet::save() {
-    QJsonObject spec{{"kind", computed_ ? "computed" : "ai"},
+    QJsonObject definition{{"kind", computed_ ? "computed" : "ai"},
                      {"metric", metric_},
                      {"metricInput", terms_},
                      {"name", name_},
@@ -210,10 +210,10 @@ void WriterToolsSheet::save() {
                      {"context", QJsonObject{{"chapters", depth_}, {"characters", characters_}, {"storyBible", bible_},
                                              {"outline", outline_}}},
                      {"outputHint", outputHint_}};
-    if (outputSchema_) spec.insert(QStringLiteral("outputSchema"), *outputSchema_);
+    if (outputSchema_) definition.insert(QStringLiteral("outputSchema"), *outputSchema_);
     try {
         auto context = CustomTools::makeToolContext();
-        const QString source = CustomTools::validatedToolSpec(spec, *context);
+        const QString source = CustomTools::validatedToolDefinition(definition, *context);
         const quenbar::WriterTool saved =
             db_->customToolInstall(selected_ ? std::optional(selected_->id) : std::nullopt,
                                    selected_ ? std::optional(selected_->version) : std::nullopt, source.toStdString());
@@ -228,7 +228,7 @@ void WriterToolsSheet::save() {
 void WriterToolsSheet::draft() {
     message_.clear();
     if (task_) task_->cancel();
-    task_ = CustomTools::draftToolSpec(descriptionForAI_, connection_, [this](const CustomTools::Outcome<QJsonObject>& outcome) {
+    task_ = CustomTools::draftToolDefinition(descriptionForAI_, connection_, [this](const CustomTools::Outcome<QJsonObject>& outcome) {
         task_.reset();
         if (const auto* failure = std::get_if<CustomTools::Failure>(&outcome)) {
             message_ = failure->message;
@@ -237,7 +237,7 @@ void WriterToolsSheet::draft() {
         const QJsonObject& draft = std::get<QJsonObject>(outcome);
         try {
             auto context = CustomTools::makeToolContext();
-            fill(CustomTools::normalizeToolSpec(draft, *context));
+            fill(CustomTools::normalizeToolDefinition(draft, *context));
             const QJsonValue question = draft.value(QStringLiteral("question"));
             message_ = question.isString() ? question.toString() : uiText("Review the draft, then save the tool.");
         } catch (const std::exception& error) {
@@ -359,20 +359,20 @@ void WriterToolsSheet::buildList(QVBoxLayout* body) {
         name->setFont(Font::system(14, QFont::DemiBold));
         body->addWidget(name);
         try {
-            const QJsonObject spec = CustomTools::parseToolJSON(qs(selected_->spec));
-            if (!text(spec, "description").isEmpty()) {
-                auto* description = new QLabel(text(spec, "description"), bodyWidget_);
+            const QJsonObject definition = CustomTools::parseToolJSON(qs(selected_->definition));
+            if (!text(definition, "description").isEmpty()) {
+                auto* description = new QLabel(text(definition, "description"), bodyWidget_);
                 description->setWordWrap(true);
                 body->addWidget(description);
             }
-            if (spec.value(QStringLiteral("kind")) == QLatin1String("computed")) {
+            if (definition.value(QStringLiteral("kind")) == QLatin1String("computed")) {
                 auto* local = new QLabel(uiText("Computed on this computer"), bodyWidget_);
                 local->setObjectName(QStringLiteral("computed-note"));
                 local->setFont(Font::system(11));
                 body->addWidget(local);
             }
         } catch (const std::exception&) {
-            // An unreadable spec shows the name alone.
+            // An unreadable definition shows the name alone.
         }
         auto* actions = new QHBoxLayout;
         auto* runButton = new StyledButton(ButtonKind::primary, uiText("Run tool"), bodyWidget_);

@@ -54,7 +54,7 @@ protected:
 
 private:
     void load();
-    void fill(const QJsonObject& spec);
+    void fill(const QJsonObject& definition);
     void rebuild();
     void buildList(QVBoxLayout* body);
     void buildForm(QVBoxLayout* body);

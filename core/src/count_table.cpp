@@ -17,7 +17,7 @@ std::string join(const std::vector<std::string>& cells, char separator) {
 }  // namespace
 
 CountTable new_table(const std::string& title, const std::string& subtitle, std::string summary,
-                     const std::vector<ColumnSpec>& columns, std::vector<std::vector<std::string>> rows,
+                     const std::vector<ColumnShape>& columns, std::vector<std::vector<std::string>> rows,
                      std::optional<std::string> empty) {
     CountTable table;
     table.title = title;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* stale_message = "The tool changed. Reopen it and try again.";
 constexpr const char* unreadable_list = "The saved tools could not be read.";
-constexpr const char* unreadable_spec = "The tool specification could not be read.";
+constexpr const char* unreadable_definition = "The tool specification could not be read.";
 constexpr const char* envelope_message = "Choose a tool type and a name up to 60 characters.";
 
 std::string json_text(const std::string& text) {
@@ -29,7 +29,7 @@ std::optional<std::vector<WriterTool>> read_list(std::string_view text) {
         if (!item.is_object()) return std::nullopt;
         WriterTool tool;
         for (auto [field, name] : {std::pair{&tool.id, "id"}, {&tool.version, "version"}, {&tool.name, "name"},
-                                   {&tool.spec, "spec"}}) {
+                                   {&tool.definition, "spec"}}) {
             const auto member = item.find(name);
             if (member == item.end() || !member->is_string()) return std::nullopt;
             *field = member->get<std::string>();
@@ -79,7 +79,7 @@ void save_tools(store::Connection& connection, const std::vector<WriterTool>& to
     for (const auto& tool : tools) {
         if (text.size() > 1) text += ",";
         text += "{\"id\":" + json_text(tool.id) + ",\"version\":" + json_text(tool.version) +
-                ",\"name\":" + json_text(tool.name) + ",\"spec\":" + json_text(tool.spec) + "}";
+                ",\"name\":" + json_text(tool.name) + ",\"spec\":" + json_text(tool.definition) + "}";
     }
     text += "]";
     store::set_setting(connection, tools_key, text);
@@ -101,17 +101,17 @@ std::vector<WriterTool> list_tools(store::Library& library) {
 WriterTool save_tool(store::Library& library, const std::optional<std::string>& tool_id,
                      const std::optional<std::string>& version, const std::string& source) {
     if (source.size() > max_source_bytes) throw CoreError::refused("Shorten the tool specification.");
-    const auto spec = safe_json::parse_whole(source);
-    if (!spec) throw CoreError::refused(unreadable_spec);
+    const auto definition = safe_json::parse_whole(source);
+    if (!definition) throw CoreError::refused(unreadable_definition);
     std::string name;
-    if (spec->is_object()) {
-        const auto member = spec->find("name");
-        if (member != spec->end() && member->is_string())
+    if (definition->is_object()) {
+        const auto member = definition->find("name");
+        if (member != definition->end() && member->is_string())
             name = std::string(text_helpers::trim_white_space(member->get_ref<const std::string&>()));
     }
     if (name.empty() || text_helpers::utf16_length(name) > max_name_units) throw CoreError::refused(envelope_message);
-    const auto kind = spec->is_object() ? spec->find("kind") : spec->end();
-    if (kind == spec->end() || !kind->is_string() || (*kind != "ai" && *kind != "computed"))
+    const auto kind = definition->is_object() ? definition->find("kind") : definition->end();
+    if (kind == definition->end() || !kind->is_string() || (*kind != "ai" && *kind != "computed"))
         throw CoreError::refused(envelope_message);
 
     auto lock = library.lock();

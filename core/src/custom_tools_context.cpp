@@ -123,11 +123,11 @@ std::string run_context(store::Library& library, const std::string& book_id, con
     auto& connection = lock.connection();
     const auto book = store::project_summary(connection, book_id);
     const auto tool = find_tool(connection, tool_id, version);
-    const auto spec = safe_json::parse_whole(tool.spec);
-    if (!spec) throw CoreError::refused("The tool specification could not be read.");
+    const auto definition = safe_json::parse_whole(tool.definition);
+    if (!definition) throw CoreError::refused("The tool specification could not be read.");
     std::vector<std::string> sections{"NOVEL: " + book.title};
-    const auto member = spec->is_object() ? spec->find("context") : spec->end();
-    if (member != spec->end() && member->is_object()) {
+    const auto member = definition->is_object() ? definition->find("context") : definition->end();
+    if (member != definition->end() && member->is_object()) {
         const auto& context = *member;
         const auto chapters = context.find("chapters");
         if (chapters != context.end() && (*chapters == "digest" || *chapters == "index"))

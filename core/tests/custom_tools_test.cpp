@@ -25,7 +25,7 @@ std::string repeat(const std::string& piece, size_t times) {
     return out;
 }
 
-std::string spec(const std::string& name, const std::string& kind = "computed") {
+std::string definition(const std::string& name, const std::string& kind = "computed") {
     return R"({"kind":")" + kind + R"(","name":")" + name + "\"}";
 }
 
@@ -53,7 +53,7 @@ TEST_F(CustomToolsTest, FirstInstallStoresOneCompactObjectWithTheNameTrimmedAndT
     const std::string source = R"({ "name" : "  Rain count ", "kind": "computed", "metric": "keywordCount" })";
     const auto tool = install(source);
     EXPECT_EQ(tool.name, "Rain count");
-    EXPECT_EQ(tool.spec, source);
+    EXPECT_EQ(tool.definition, source);
     EXPECT_EQ(tool.id.size(), 36u);
     EXPECT_NE(tool.id, tool.version);
     EXPECT_EQ(sql("SELECT value FROM app_setting WHERE key='ai.custom-tools'"),
@@ -73,13 +73,13 @@ TEST_F(CustomToolsTest, TheEnvelopeIsCheckedBeforeTheLibraryIsTouched) {
         std::string source;
         std::string outcome;
     } cases[] = {
-        {spec(repeat("n", 60)), "no failure"},
-        {spec(repeat("n", 61)), envelope},
-        {spec(repeat(astral, 30)), "no failure"},
-        {spec(repeat(astral, 31)), envelope},
-        {spec("   "), envelope},
-        {spec("Tool", "AI"), envelope},
-        {spec("Tool", "Computed"), envelope},
+        {definition(repeat("n", 60)), "no failure"},
+        {definition(repeat("n", 61)), envelope},
+        {definition(repeat(astral, 30)), "no failure"},
+        {definition(repeat(astral, 31)), envelope},
+        {definition("   "), envelope},
+        {definition("Tool", "AI"), envelope},
+        {definition("Tool", "Computed"), envelope},
         {R"({"name":"Tool"})", envelope},
         {R"({"name":7,"kind":"ai"})", envelope},
         {R"(["Tool","ai"])", envelope},
@@ -96,27 +96,27 @@ TEST_F(CustomToolsTest, TheEnvelopeIsCheckedBeforeTheLibraryIsTouched) {
 
 TEST_F(CustomToolsTest, AFiftyFirstToolIsRefusedWhileAReplacementStillFits) {
     std::vector<WriterTool> tools;
-    for (int i = 0; i < 50; ++i) tools.push_back(install(spec("Tool " + std::to_string(i))));
+    for (int i = 0; i < 50; ++i) tools.push_back(install(definition("Tool " + std::to_string(i))));
     const std::string before = sql("SELECT value FROM app_setting WHERE key='ai.custom-tools'");
-    EXPECT_EQ(failure([&] { install(spec("One more")); }), "The library already has 50 custom tools.");
+    EXPECT_EQ(failure([&] { install(definition("One more")); }), "The library already has 50 custom tools.");
     EXPECT_EQ(sql("SELECT value FROM app_setting WHERE key='ai.custom-tools'"), before);
-    const auto replaced = save_tool(*library, tools[49].id, tools[49].version, spec("Renamed"));
+    const auto replaced = save_tool(*library, tools[49].id, tools[49].version, definition("Renamed"));
     EXPECT_EQ(list_tools(*library).back(), replaced);
 }
 
 TEST_F(CustomToolsTest, AReplacementKeepsPlaceAndIdAndNeedsTheCurrentVersion) {
-    const auto first = install(spec("First"));
-    const auto middle = install(spec("Middle"));
-    const auto last = install(spec("Last"));
+    const auto first = install(definition("First"));
+    const auto middle = install(definition("Middle"));
+    const auto last = install(definition("Last"));
     save_result(*library, book, middle.id, middle.version, "old output");
 
-    EXPECT_EQ(failure([&] { save_tool(*library, middle.id, std::nullopt, spec("No version")); }), stale);
-    EXPECT_EQ(failure([&] { save_tool(*library, "no-such-id", middle.version, spec("Unknown")); }), stale);
-    const auto replaced = save_tool(*library, middle.id, middle.version, spec("Middle, again", "ai"));
+    EXPECT_EQ(failure([&] { save_tool(*library, middle.id, std::nullopt, definition("No version")); }), stale);
+    EXPECT_EQ(failure([&] { save_tool(*library, "no-such-id", middle.version, definition("Unknown")); }), stale);
+    const auto replaced = save_tool(*library, middle.id, middle.version, definition("Middle, again", "ai"));
     EXPECT_EQ(replaced.id, middle.id);
     EXPECT_NE(replaced.version, middle.version);
     EXPECT_EQ(list_tools(*library), (std::vector<WriterTool>{first, replaced, last}));
-    EXPECT_EQ(failure([&] { save_tool(*library, middle.id, middle.version, spec("Stale copy")); }), stale);
+    EXPECT_EQ(failure([&] { save_tool(*library, middle.id, middle.version, definition("Stale copy")); }), stale);
 
     EXPECT_EQ(load_result(*library, book, replaced.id, replaced.version), std::nullopt);
     EXPECT_EQ(failure([&] { load_result(*library, book, middle.id, middle.version); }), stale);
@@ -140,7 +140,7 @@ TEST_F(CustomToolsTest, ADeleteRemovesExactlyItsOwnResultKeys) {
 }
 
 TEST_F(CustomToolsTest, ResultsBelongToOneVersionAndGoWithTheirBook) {
-    const auto tool = install(spec("Counter"));
+    const auto tool = install(definition("Counter"));
     const std::string other = add_book("Emma");
     EXPECT_EQ(failure([&] { save_result(*library, book, tool.id, tool.version, " \n\t "); }),
               "The tool returned an empty or oversized result.");
@@ -172,8 +172,8 @@ TEST_F(CustomToolsTest, AnUnreadableListIsReportedOnceThenSetAside) {
     EXPECT_EQ(sql("SELECT count(*) FROM app_setting WHERE key LIKE 'ai.custom-tools.damaged-%' AND value='{'"), "1\n");
 
     set(tools_key, "[1]");
-    EXPECT_EQ(failure([&] { install(spec("Fresh")); }), "The saved tools could not be read.");
-    EXPECT_EQ(install(spec("Fresh")).name, "Fresh");
+    EXPECT_EQ(failure([&] { install(definition("Fresh")); }), "The saved tools could not be read.");
+    EXPECT_EQ(install(definition("Fresh")).name, "Fresh");
 }
 
 TEST(CustomToolRuntime, IsTheScriptFileUnchanged) {

@@ -7,7 +7,7 @@
 namespace quenbar::store {
 namespace {
 
-struct ChapterSpec {
+struct ChapterShape {
     std::string title;
     int64_t act = 1;
     int64_t words = 0;
@@ -18,7 +18,7 @@ class ChapterListTest : public ::testing::Test {
 protected:
     std::shared_ptr<Library> library = open_library(":memory:");
 
-    std::string book(const std::vector<ChapterSpec>& chapters, std::optional<int64_t> target = std::nullopt) {
+    std::string book(const std::vector<ChapterShape>& chapters, std::optional<int64_t> target = std::nullopt) {
         auto lock = library->lock();
         const std::string id = "b" + std::to_string(++books_);
         execute(lock.connection(),
@@ -104,9 +104,9 @@ TEST_F(ChapterListTest, RowTextsAndTargets) {
         {1, 8, "1 word", "Target: 8w", TargetProgress{0.125, false, "1 / 8w (13%)"}},
         {5, 5, "5 words", "Target: 5w", TargetProgress{1.0, true, "5 / 5w (100%)"}},
     };
-    std::vector<ChapterSpec> specs;
-    for (const auto& c : cases) specs.push_back({"Ch", 1, c.words, c.target});
-    const ChapterList list = chapter_list(*library, book(specs));
+    std::vector<ChapterShape> shapes;
+    for (const auto& c : cases) shapes.push_back({"Ch", 1, c.words, c.target});
+    const ChapterList list = chapter_list(*library, book(shapes));
     const auto& rows = list.groups.at(0).chapters;
     ASSERT_EQ(rows.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {

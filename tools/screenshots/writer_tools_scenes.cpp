@@ -77,7 +77,7 @@ QWidget& writerToolsForm(Backstage& stage) {
 QWidget& writerToolsOutput(Backstage& stage) {
     const ToolsStage s = toolsStage(stage);
     const auto tool = s.model.library()->customTools().front();
-    const QString output = CustomTools::measureTool(CustomTools::parseToolJSON(QString::fromStdString(tool.spec)),
+    const QString output = CustomTools::measureTool(CustomTools::parseToolJSON(QString::fromStdString(tool.definition)),
                                                     *s.model.library(), s.book);
     s.model.library()->customToolOutputSave(s.book, tool.id, tool.version, output.toStdString());
     auto& sheet = toolsSheet(stage, s);

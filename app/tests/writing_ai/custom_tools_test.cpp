@@ -56,7 +56,7 @@ private slots:
     void theScriptsEdgeCases();
     void nodeGivesTheSameJson();
     void theEngineIsBareAndStopsARunawayCall();
-    void modelJsonAndSpecs();
+    void modelJsonAndDefinitions();
     void aComputedToolOnTheSampleBookStoresATable();
     void anAiToolStoresTheSortedReplyAndACancelledRunNothing();
 };
@@ -229,7 +229,7 @@ void CustomToolsTest::theEngineIsBareAndStopsARunawayCall() {
     }
 }
 
-void CustomToolsTest::modelJsonAndSpecs() {
+void CustomToolsTest::modelJsonAndDefinitions() {
     QCOMPARE(CustomTools::toolJSONText(CustomTools::parseToolJSON("```json\n{\"b\": 1, \"a\": [true]}\n```")),
              QString(R"({"a":[true],"b":1})"));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, CustomTools::parseToolJSON("```{\"a\":1}```"));
@@ -242,10 +242,10 @@ void CustomToolsTest::modelJsonAndSpecs() {
     QVERIFY_THROWS_EXCEPTION(ModelErrorException, CustomTools::parseToolJSON("\"text\""));
 
     auto engine = CustomTools::makeToolContext();
-    QCOMPARE(CustomTools::validatedToolSpec({{"kind", "computed"}, {"metric", "wordsPerChapter"}, {"name", "Lengths"}}, *engine),
+    QCOMPARE(CustomTools::validatedToolDefinition({{"kind", "computed"}, {"metric", "wordsPerChapter"}, {"name", "Lengths"}}, *engine),
              QString(R"({"context":{"chapters":"digest","characters":false,"outline":false,"storyBible":false},"description":"","instructions":"","kind":"computed","metric":"wordsPerChapter","metricInput":null,"name":"Lengths","outputHint":"","outputSchema":null})"));
     try {
-        CustomTools::validatedToolSpec({{"kind", "ai"}, {"name", "Tone"}}, *engine);
+        CustomTools::validatedToolDefinition({{"kind", "ai"}, {"name", "Tone"}}, *engine);
         QFAIL("an AI tool without instructions was valid");
     } catch (const ToolProblem& p) {
         QCOMPARE(p.message, QString("The tool needs instructions — what should it look for?"));
@@ -317,7 +317,7 @@ void CustomToolsTest::anAiToolStoresTheSortedReplyAndACancelledRunNothing() {
     QCOMPARE(messages.at(1).toObject().value("content").toString(), QString("NOVEL: Dune\n\n1 of 1 chapters in manuscript order\n1. Chapter 1 (0 words)"));
 
     // Cancelled while the model answers: nothing is stored and nothing is reported.
-    const auto second = library->customToolInstall(tool.id, tool.version, tool.spec);
+    const auto second = library->customToolInstall(tool.id, tool.version, tool.definition);
     hold = true;
     outcome.reset();
     const int before = int(f.server.captured().size());

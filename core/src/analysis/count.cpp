@@ -93,7 +93,7 @@ std::string chapter_label(std::size_t index, const AnalysisChapter& chapter) {
 }
 
 using Rows = std::vector<std::vector<std::string>>;
-using Columns = std::vector<count_table::ColumnSpec>;
+using Columns = std::vector<count_table::ColumnShape>;
 
 ReportBlock table_block(const std::string& title, const std::string& subtitle, std::string summary,
                         const Columns& columns, Rows rows) {
