@@ -1,5 +1,5 @@
 #pragma once
-// The writer's own analysis tools. The core keeps each one as an opaque specification
+// The writer's own analysis tools. The core keeps each one as an opaque definition
 // text and checks only its envelope (size, JSON, name and kind); the app's tool script
 // reads the rest. One list serves the whole library; the last output of each tool is
 // kept per book, under a key that ends with the book id so it goes with the book.
