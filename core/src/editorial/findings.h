@@ -81,4 +81,48 @@ std::vector<StyleRule> save_style_rules(store::Library& library, const std::stri
 std::vector<StyleRule> add_style_rule(store::Library& library, const std::string& book_id,
                                       const std::string& finding_id);
 
+// How findings read on the editor's screens.
+std::string status_label(ReviewStatus status);
+std::string severity_label(Severity severity);
+std::string assessment_label(Severity severity);
+FindingGroup category_group(std::string_view category);
+struct Source {
+    IssueKind kind;
+    std::string label;
+};
+Source source_label(const Finding& finding);
+// Mechanical rule findings share one text per kind, so the screens show it once.
+bool has_fixed_text(const Finding& finding);
+// Milliseconds since 1970 of an RFC 3339 time; none when it doesn't read.
+std::optional<int64_t> parse_utc_time(std::string_view text);
+FindingDetail detail_record(const Finding& finding, uint32_t revision);
+
+// The review writer, inside the caller's lock and transaction. `revision` has been
+// checked against the book's by the caller; `updated_at` is the change token the
+// screen showed.
+FindingReview status_review(const Finding& finding, ReviewStatus status);
+FindingDetail apply_review(store::Connection& connection, const std::string& book_id, const Finding& finding,
+                           const FindingReview& review, uint32_t revision, int64_t updated_at);
+
+// The queue, one finding, a chapter's findings and its notes.
+FindingQueue list_findings(store::Library& library, const std::string& book_id, const QueueFilter& filter);
+FindingDetail finding_detail(store::Library& library, const std::string& book_id, const std::string& finding_id);
+ChapterIssues filter_findings(store::Library& library, const std::string& book_id, const std::string& chapter_id,
+                              IssueFilter filter, const std::vector<std::string>& keep);
+// The chapter's notes for a mail to the author: each finding that quotes it, with
+// whether it reaches the client.
+std::vector<ChapterNote> status_counts(store::Library& library, const std::string& book_id,
+                                       const std::string& chapter_id);
+
+// Decisions, editor comments and manual findings.
+FindingDetail set_status(store::Library& library, const std::string& book_id, const std::string& finding_id,
+                         ReviewStatus status, uint32_t revision, int64_t updated_at);
+FindingDetail review_finding(store::Library& library, const std::string& book_id, const std::string& finding_id,
+                             const FindingReview& review, uint32_t revision, int64_t updated_at);
+uint32_t set_status_many(store::Library& library, const std::string& book_id,
+                         const std::vector<std::string>& finding_ids, ReviewStatus status, uint32_t revision);
+FindingDetail add_comment(store::Library& library, const std::string& book_id, const Passage& passage,
+                          const std::string& text, uint32_t revision);
+FindingDetail add_finding(store::Library& library, const std::string& book_id, const ManualFinding& finding);
+
 }  // namespace quenbar::editorial::findings
