@@ -42,6 +42,16 @@ std::string book_phase_key(BookPhase phase) {
     return "finished";
 }
 
+std::string support_value(SupportWanted support) {
+    switch (support) {
+        case SupportWanted::improve: return "improve";
+        case SupportWanted::draft: return "draft";
+        case SupportWanted::organize: return "organize";
+        case SupportWanted::analyze: break;
+    }
+    return "analyze";
+}
+
 SupportWanted support_from_key(std::string_view key) {
     if (key == "improve") return SupportWanted::improve;
     if (key == "draft") return SupportWanted::draft;
