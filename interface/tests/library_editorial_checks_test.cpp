@@ -1,0 +1,48 @@
+// Editorial checks through the app's bindings: the tool catalogue, a rule check run
+// twice and the overview it leaves behind.
+
+#include <gtest/gtest.h>
+
+#include "library_fixture.h"
+#include "quenbar/bindings.h"
+
+namespace quenbar {
+namespace {
+
+class LibraryEditorialChecksTest : public LibraryFixture {};
+
+TEST_F(LibraryEditorialChecksTest, CatalogueRuleCheckAndOverview) {
+    EXPECT_EQ(bindings::editorialResolveTool(Preset::passive, std::string("fr")).languageNote,
+              "Passive voice detection supports English manuscripts only.");
+    EXPECT_EQ(bindings::editorialToolLibrary(ToolFilter::free, "all", "", std::nullopt).tools.size(), 5u);
+    EXPECT_EQ(bindings::editorialToolFilters("Copyedit", "", std::nullopt).tools.size(), 2u);
+    EXPECT_EQ(bindings::editorialWorkflowKey("Line edit", true), "workflow:line");
+    EXPECT_EQ(bindings::editorialTemplate("workflow:quick")->steps.size(), 2u);
+    EXPECT_FALSE(bindings::editorialTemplate("quick"));
+    EXPECT_EQ(bindings::editorialTemplateCopyName("Mine"), "Mine (Copy)");
+    EXPECT_EQ(bindings::editorialStyleRules().category, "Style");
+
+    ManuscriptIntake intake;
+    intake.title = "Client";
+    intake.consent = true;
+    const std::string book = library->editorialIntakeCreate(intake, {{"One", "<p>He said said it.</p>"}});
+    const CheckScope whole{CheckScope::manuscript{}};
+    const CheckOutcome first = library->editorialCheckRun(book, Preset::mechanical, whole, 1);
+    EXPECT_EQ(first.status, StepStatus::complete);
+    ASSERT_EQ(first.findingIds.size(), 1u);
+    EXPECT_EQ(library->editorialCheckRun(book, Preset::mechanical, whole, 1).status, StepStatus::cached);
+    try {
+        library->editorialCheckRun(book, Preset::mechanical, whole, 2);
+        FAIL();
+    } catch (const CoreError& error) {
+        EXPECT_EQ(error.kind(), CoreError::Kind::Refused);
+        EXPECT_STREQ(error.what(), "The manuscript changed. Refresh and try again.");
+    }
+    const ReviewOverview overview = library->editorialStatusOverview(book);
+    ASSERT_EQ(overview.recent.size(), 1u);
+    EXPECT_EQ(overview.recent[0].statusLabel, "Complete");
+    EXPECT_EQ(overview.chapters.at(0).stateLabel, "Needs a decision · 1");
+}
+
+}  // namespace
+}  // namespace quenbar
