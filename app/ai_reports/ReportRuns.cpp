@@ -22,7 +22,7 @@ QString wholeManuscriptNote(const WritingConnection& connection) {
     switch (connection.configuration().service) {
     case ModelService::appleIntelligence:
     case ModelService::ollama:
-    case ModelService::lmStudio: return uiText("Analyzes every chapter on this Mac.");
+    case ModelService::lmStudio: return uiText("Analyzes every chapter on this computer.");
     default: return uiText("Sends every chapter to your selected AI provider for this report.");
     }
 }

@@ -61,6 +61,7 @@ private slots:
     void cancelKeepsThePreviousResult();
     void undecodableStoredResultShowsTheFailure();
     void wholeManuscriptRunReportsItsFailure();
+    void wholeManuscriptProgressLine();
 
 private:
     std::unique_ptr<AIManuscriptReport> screen(const char* id = report);
@@ -313,7 +314,7 @@ void AIReportScreenTest::wholeManuscriptRunReportsItsFailure() {
     auto view = screen("analysis:ai-dev-editor");
     QVERIFY(view);
     QVERIFY(settle(*view));
-    QCOMPARE(view->infoLine()->text(), "Analyzes every chapter on this Mac.");
+    QCOMPARE(view->infoLine()->text(), "Analyzes every chapter on this computer.");
     view->run();
     QVERIFY(view->running());
     QVERIFY(settle(*view));
@@ -329,6 +330,41 @@ void AIReportScreenTest::wholeManuscriptRunReportsItsFailure() {
     c.service = ModelService::quenbar;
     f_->model->writingAI().setConfiguration(c);
     QVERIFY(view->infoLine()->text().startsWith("Next run · "));
+}
+
+void AIReportScreenTest::wholeManuscriptProgressLine() {
+    // Each request waits until the test lets it through, so the line can be read before every pass.
+    std::atomic<int> arrived{0};
+    std::atomic<int> released{0};
+    server_ = std::make_unique<FakeHttpServer>();
+    server_->post("/api/chat", [&](const httplib::Request& req, httplib::Response& res) {
+        const int n = ++arrived;
+        while (released < n) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QString content = R"({"issues":[{"first":1,"second":2,"title":"The keeper","description":"Two homes.","suggestion":"Choose one."}]})";
+        for (const char* quote : {"The tide came in over the salt flats, and the keeper counted boats.",
+                                  "She found the ledger under the stairs and read it twice."})
+            if (req.body.find("Source observations") == std::string::npos && req.body.find(quote) != std::string::npos)
+                content = QString(R"({"facts":[{"subject":"keeper","aspect":"home","quote":"%1"}]})").arg(quote);
+        res.set_content(ollamaReply(content), "application/json");
+    });
+    server_->start();
+    chooseOllama();
+    auto view = screen("analysis:ai-continuity");
+    QVERIFY(settle(*view));
+    view->run();
+    const QStringList expected{"0 of 2 passages read", "1 of 2 passages read", "Reviewing notes across the manuscript…"};
+    for (int pass = 0; pass < expected.size(); ++pass) {
+        QVERIFY(QTest::qWaitFor([&] { return arrived == pass + 1; }, 20'000));
+        QCOMPARE(view->scanProgress().value_or(QString()), expected[pass]);
+        QVERIFY(labels(*view).contains(expected[pass]));
+        released = pass + 1;
+    }
+    QVERIFY(settle(*view));
+    QVERIFY2(!view->status(), qPrintable(view->status().value_or("")));
+    QVERIFY(!view->scanProgress());
+    QVERIFY(!labels(*view).contains(expected.last()));
+    QVERIFY(view->result());
+    released = 100;
 }
 
 QTEST_MAIN(AIReportScreenTest)
