@@ -24,6 +24,8 @@
 #include "dashboard.h"
 #include "document.h"
 #include "editor_text.h"
+#include "editorial/ai_checks.h"
+#include "editorial/candidate_review.h"
 #include "editorial/catalog.h"
 #include "editorial/checks.h"
 #include "editorial/findings.h"

@@ -44,5 +44,35 @@ TEST_F(LibraryEditorialChecksTest, CatalogueRuleCheckAndOverview) {
     EXPECT_EQ(overview.chapters.at(0).stateLabel, "Needs a decision · 1");
 }
 
+TEST_F(LibraryEditorialChecksTest, AiCheckReviewedAndSaved) {
+    ManuscriptIntake intake;
+    intake.title = "Client";
+    intake.consent = true;
+    intake.aiAllowed = true;
+    const std::string book = library->editorialIntakeCreate(intake, {{"One", "<p>The bell rang at noon twice.</p>"}});
+    const CheckScope whole{CheckScope::manuscript{}};
+    const EditorialAiCheck check = library->editorialAiCheckRequest(book, Preset::pacing, whole, 1, "");
+    ASSERT_EQ(check.sources.size(), 1u);
+    const std::string chapter = check.sources[0].id;
+    const std::string reply = R"({"summary":"s","findings":[{"title":"Bell","description":"The bell rings twice.",)"
+                              R"("kind":"query","category":"structure","severity":"note","suggestion":"",)"
+                              R"("evidence":[{"chapterId":")" + chapter + R"(","quote":"The bell rang at noon"}]},)"
+                              R"({"title":"Noon","description":"No contradiction here.","evidence":[]}]})";
+    const auto review = bindings::editorialCandidateReviewRequest(check, reply);
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->indices, std::vector<uint32_t>{0});
+    const std::string kept = bindings::editorialCandidateReviewApply(reply, *review, R"({"retain":[0]})");
+    const CheckOutcome outcome = library->editorialAiCheckSave(book, Preset::pacing, whole, 1, "", check.inputHash, kept);
+    EXPECT_EQ(outcome.status, StepStatus::complete);
+    EXPECT_EQ(outcome.findingIds.size(), 1u);
+    EXPECT_TRUE(outcome.coverage.complete);
+    try {
+        bindings::editorialCandidateReviewApply(reply, *review, R"({"retain":[1]})");
+        FAIL();
+    } catch (const CoreError& error) {
+        EXPECT_STREQ(error.what(), "The review returned invalid finding indices. Run the check again.");
+    }
+}
+
 }  // namespace
 }  // namespace quenbar
