@@ -53,6 +53,8 @@ std::vector<FormatCommandInfo> format_commands(Platform platform) {
     std::vector<FormatCommandInfo> commands;
     commands.reserve(entries.size());
     for (const Entry& entry : entries) {
+        // Linux has no dictation of its own for the editor to start.
+        if (platform == Platform::linux_ && entry.command == C::dictate) continue;
         commands.push_back(
             formatting::format_command_info(platform, entry.command, entry.label, entry.hint, entry.shortcuts, entry.group));
     }

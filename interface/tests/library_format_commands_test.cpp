@@ -9,7 +9,8 @@ namespace {
 
 TEST(FormatCommands, CrossTheInterfaceForLinux) {
     const auto commands = bindings::formatCommands(Platform::linux_);
-    ASSERT_EQ(commands.size(), 23u);
+    // Dictation is not among them on Linux.
+    ASSERT_EQ(commands.size(), 22u);
     EXPECT_EQ(commands.front(), (FormatCommandInfo{FormatCommand::bold, "Bold", "Bold (Ctrl+B)",
                                                    {Shortcut{"b", true, false, false}}, 0}));
     EXPECT_EQ(commands[10].tooltip, "Redo (Ctrl+Shift+Z)");
