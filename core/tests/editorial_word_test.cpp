@@ -155,7 +155,27 @@ TEST_F(WordTest, RefusalsWriteNothing) {
                         "            data = data.replace(b'?>', b'?><!DOCTYPE w:document [<!ENTITY a \"b\">]>', 1)\n"
                         "        if kind == 'external' and i.filename == 'word/_rels/document.xml.rels':\n"
                         "            data = data.replace(b'Target=\"Comments.xml\"', b'Target=\"Comments.xml\" TargetMode=\"EXTERNAL\"')\n"
-                        "        d.writestr(i, data)\n");
+                        "        if kind == 'bomb' and i.filename == 'word/document.xml':\n"
+                        "            bomb = zipfile.ZipInfo(i.filename, i.date_time)\n"
+                        "            bomb.compress_type = zipfile.ZIP_DEFLATED\n"
+                        "            with d.open(bomb, 'w') as f:\n"
+                        "                f.write(data)\n"
+                        "                for _ in range(1024): f.write(b' ' * (1 << 20))\n"
+                        "            continue\n"
+                        "        d.writestr(i, data)\n"
+                        "if kind == 'bomb':\n"
+                        "    # The part still claims the size of the real document.\n"
+                        "    small = len(z.read('word/document.xml'))\n"
+                        "    raw = bytearray(open(out, 'rb').read())\n"
+                        "    info = zipfile.ZipFile(out).getinfo('word/document.xml')\n"
+                        "    struct.pack_into('<I', raw, info.header_offset + 22, small)\n"
+                        "    name = b'word/document.xml'\n"
+                        "    at = raw.find(b'PK\\x01\\x02')\n"
+                        "    while at >= 0:\n"
+                        "        n = struct.unpack_from('<H', raw, at + 28)[0]\n"
+                        "        if raw[at + 46:at + 46 + n] == name: struct.pack_into('<I', raw, at + 24, small)\n"
+                        "        at = raw.find(b'PK\\x01\\x02', at + 1)\n"
+                        "    open(out, 'wb').write(raw)\n");
     struct Case {
         std::string kind;
         std::string message;
@@ -163,6 +183,7 @@ TEST_F(WordTest, RefusalsWriteNothing) {
     const std::vector<Case> cases{
         {"doctype", "This Word document is too large or uses unsupported XML."},
         {"external", "This document uses an unsupported comments location."},
+        {"bomb", "This Word document is too large or uses unsupported XML."},
     };
     for (const auto& c : cases) {
         const std::string path = lib.dir.file(c.kind + ".docx");
