@@ -27,6 +27,7 @@
 #include "editorial/ai_checks.h"
 #include "editorial/candidate_review.h"
 #include "editorial/catalog.h"
+#include "editorial/catalog_workbench.h"
 #include "editorial/checks.h"
 #include "editorial/findings.h"
 #include "editorial/manuscript.h"

@@ -74,5 +74,21 @@ TEST_F(LibraryEditorialChecksTest, AiCheckReviewedAndSaved) {
     }
 }
 
+TEST_F(LibraryEditorialChecksTest, WorkbenchTemplatesAndPins) {
+    EXPECT_EQ(bindings::editorialDefaultWorkflow().chapterPins, std::vector<std::string>{"workflow:quick"});
+    EXPECT_EQ(bindings::editorialTemplateText(3), "3 / 8");
+    EditorTemplate mine{"", "Mine", Preset::tone, "", {{Preset::style, ""}}, {}, ""};
+    const Workbench saved = library->editorialCatalogSaveTemplate(mine);
+    ASSERT_EQ(saved.templates.size(), 1u);
+    const std::string pin = "saved:" + saved.templates[0].id;
+    library->editorialCatalogSetPins(pin, PinSurface::overview);
+    ASSERT_EQ(library->editorialCatalogPinButtons(PinSurface::overview).size(), 1u);
+    EXPECT_EQ(library->editorialCatalogForSurface(pin)->name, "Mine");
+    EXPECT_FALSE(library->editorialCatalogForSurface("tool:none"));
+    EXPECT_EQ(library->editorialCatalogWorkflows("", false).saved.size(), 1u);
+    EXPECT_TRUE(library->editorialCatalogDeleteTemplate(saved.templates[0].id).settings.overviewPins.empty());
+    EXPECT_EQ(library->editorialCatalogSettings().settings, bindings::editorialDefaultWorkflow());
+}
+
 }  // namespace
 }  // namespace quenbar
