@@ -133,10 +133,15 @@ std::vector<SprintRecord> sprint_totals(store::Library& library, uint32_t limit)
         });
 }
 
-uint32_t daily_goal(store::Connection& connection) {
+uint32_t stored_daily_goal(store::Connection& connection) {
     const auto stored = store::get_setting(connection, "writing.daily_goal");
     const auto goal = stored ? read_goal(*stored) : std::nullopt;
-    return goal && *goal > 0 ? *goal : 1000;
+    return goal.value_or(1000);
+}
+
+uint32_t daily_goal(store::Connection& connection) {
+    const uint32_t goal = stored_daily_goal(connection);
+    return goal > 0 ? goal : 1000;
 }
 
 DailyProgress daily_progress(store::Connection& connection) {

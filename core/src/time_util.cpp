@@ -84,6 +84,13 @@ std::chrono::year_month_day local_day(int64_t ms) {
     return std::chrono::year{1970} / 1 / 1;
 }
 
+int local_hour(int64_t ms) {
+    const std::time_t instant = static_cast<std::time_t>(floor_div(ms, 1000));
+    std::tm local{};
+    if (!localtime_r(&instant, &local)) return 0;
+    return local.tm_hour;
+}
+
 std::string local_date(int64_t ms) {
     const int64_t seconds = floor_div(ms, 1000);
     const std::tm at = utc(seconds);

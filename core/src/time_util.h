@@ -24,5 +24,7 @@ std::optional<std::chrono::year_month_day> read_date(std::string_view text);
 std::string date_text(std::chrono::year_month_day date);
 // The local calendar date of the moment `ms`.
 std::chrono::year_month_day local_day(int64_t ms);
+// The local hour of day (0 to 23) of the moment `ms`, with the zone's offset at that instant.
+int local_hour(int64_t ms);
 
 }  // namespace quenbar::time_util

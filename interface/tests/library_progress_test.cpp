@@ -120,5 +120,28 @@ TEST_F(LibraryProgressTest, AGoalOfZeroStoresNothing) {
     EXPECT_EQ(sqlite3_cli(path, "SELECT value FROM app_setting WHERE key = 'writing.daily_goal'"), "750\n");
 }
 
+TEST_F(LibraryProgressTest, StatisticsDashboardMilestonesAndStarters) {
+    // Written elsewhere: a goal of 0 and a book of 500 words.
+    sqlite3_cli(path, "INSERT INTO app_setting (key, value) VALUES ('writing.daily_goal', '0')");
+    const auto id = library.libraryCreateProject("Book").id;
+    sqlite3_cli(path, "UPDATE chapter SET word_count = 500 WHERE project_id = '" + id + "'");
+    const int64_t now = 1'774'821'599'000;
+    EXPECT_EQ(library.statsLoad(now).todayLine, "0 / 0 words — Goal reached!");
+    EXPECT_EQ(library.statsStreakCard(now).streakValue, "0");
+    EXPECT_EQ(library.statusDashboard(id).goalButton, "Goal: 1w");
+    EXPECT_EQ(library.statusBoardSignals(id).size(), 1u);
+    EXPECT_THROW(library.statusDashboard("missing"), CoreError);
+
+    const auto offer = library.libraryStageOffer(id);
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->title, "Check your draft for continuity");
+    library.libraryStageMilestoneSeen(id, offer->id);
+    EXPECT_FALSE(library.libraryStageOffer(id));
+    EXPECT_EQ(sqlite3_cli(path, "SELECT value FROM app_setting WHERE key = 'milestone.guardian_nudge:" + id + "'"),
+              "1\n");
+    EXPECT_THROW(library.libraryStageMilestoneSeen(id, "words_10k"), CoreError);
+    EXPECT_EQ(bindings::starterPrompts().front().insert, "The air smelled of ");
+}
+
 }  // namespace
 }  // namespace quenbar
