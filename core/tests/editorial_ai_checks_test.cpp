@@ -5,6 +5,7 @@
 #include "core_error.h"
 #include "editorial/ai_checks.h"
 #include "editorial/input_hash.h"
+#include "editorial/revisions.h"
 #include "store/connection.h"
 #include "support/editorial_library.h"
 
@@ -241,6 +242,32 @@ TEST_F(AiChecksTest, RefusedSavesStoreNothing) {
     EXPECT_TRUE(empty.findingIds.empty());
     EXPECT_TRUE(empty.coverage.complete);
     EXPECT_EQ(count("editorial_run"), "1\n");
+}
+
+TEST_F(AiChecksTest, ARevisionCheckReadsThePreviousVersion) {
+    const std::string book = book_of({{"One", {"The bell rang at noon on Monday."}}});
+    editorial::revisions::import_revision(*lib.library, book,
+                                          RevisionImport{"", {{"One", "<p>The bell rang at dawn on Tuesday.</p>"}}}, 1);
+    const auto check = prepare_check(*lib.library, book, Preset::revision, whole, 2, "");
+    ASSERT_EQ(check.sources.size(), 2u);
+    const std::string current = check.sources[0].id;
+    const std::string previous = check.sources[1].id;
+    EXPECT_EQ(previous.rfind("previous:1:", 0), 0u);
+    EXPECT_EQ(check.sources[1].title, "Version 1: One");
+    EXPECT_EQ(check.coverage, "7 words supplied across 1 of 1 scoped chapters · 7 of 7 words from version 1 · 0 editor queries");
+    EXPECT_NE(check.prompt.passage.find("PREVIOUS VERSION (reference only):\n=== Version 1: One [chapterId: " + previous +
+                                        "] ===\nThe bell rang at noon on Monday.\n\nEDITOR QUERIES AND CLIENT RESPONSES "
+                                        "(reference only):\n[]\nCompare the two versions."),
+              std::string::npos);
+
+    nlohmann::json both = finding(current, {"rang at dawn on Tuesday"});
+    both["evidence"].push_back({{"chapterId", previous}, {"quote", "rang at noon on Monday"}});
+    const std::string reply = reply_of({both, finding(previous, {"rang at noon on Monday"}, "Previous first")});
+    const CheckOutcome outcome = apply_result(*lib.library, book, Preset::revision, whole, 2, "", check.inputHash, reply);
+    EXPECT_EQ(outcome.findingIds.size(), 1u);
+    EXPECT_EQ(outcome.coverage.lines.back(),
+              "1 findings omitted because their evidence was incomplete or outside the reviewed text.");
+    EXPECT_EQ(lib.sql("SELECT json_array_length(evidence) FROM editorial_finding"), "2\n");
 }
 
 }  // namespace
