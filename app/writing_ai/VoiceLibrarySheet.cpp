@@ -6,7 +6,6 @@
 #include <QHideEvent>
 #include <QJsonArray>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -14,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ButtonStyles.h"
+#include "controls/DeleteConfirmation.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
@@ -238,14 +238,7 @@ void VoiceLibrarySheet::saveVoice() {
 
 void VoiceLibrarySheet::askDelete() {
     if (confirm_) confirm_->deleteLater();
-    confirm_ = new QMessageBox(QMessageBox::Warning, uiText("Delete this voice and its samples?"), QString(),
-                               QMessageBox::NoButton, this);
-    confirm_->setObjectName(QStringLiteral("confirm-delete"));
-    confirm_->addButton(uiText("Cancel"), QMessageBox::RejectRole);
-    QPushButton* remove = confirm_->addButton(uiText("Delete"), QMessageBox::DestructiveRole);
-    connect(remove, &QAbstractButton::clicked, this, &VoiceLibrarySheet::confirmDelete);
-    confirm_->setAttribute(Qt::WA_DeleteOnClose);
-    confirm_->open();
+    confirm_ = openDeleteConfirmation(this, uiText("Delete this voice and its samples?"), [this] { confirmDelete(); });
 }
 
 void VoiceLibrarySheet::confirmDelete() {

@@ -4,6 +4,7 @@
 // switch. Edits change only the sheet's copy until "Save voice" or "Delete".
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <map>
@@ -84,5 +85,5 @@ private:
     QLabel* caption_ = nullptr;
     QLabel* statusLine_ = nullptr;
     StyledButton* save_ = nullptr;
-    QMessageBox* confirm_ = nullptr;
+    QPointer<QMessageBox> confirm_;
 };

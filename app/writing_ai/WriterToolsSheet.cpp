@@ -8,7 +8,6 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -17,6 +16,7 @@
 #include "ai_reports/ReportContent.h"
 #include "ai_reports/ReportContents.h"
 #include "controls/ButtonStyles.h"
+#include "controls/DeleteConfirmation.h"
 #include "controls/Segmented.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
@@ -267,14 +267,7 @@ void WriterToolsSheet::run() {
 void WriterToolsSheet::askDelete(const quenbar::WriterTool& tool) {
     select(tool);
     if (confirm_) confirm_->deleteLater();
-    confirm_ = new QMessageBox(QMessageBox::Warning, uiText("Delete this tool and its saved results?"), QString(),
-                               QMessageBox::NoButton, this);
-    confirm_->setObjectName(QStringLiteral("confirm-delete"));
-    confirm_->addButton(uiText("Cancel"), QMessageBox::RejectRole);
-    QPushButton* remove = confirm_->addButton(uiText("Delete"), QMessageBox::DestructiveRole);
-    connect(remove, &QAbstractButton::clicked, this, &WriterToolsSheet::confirmDelete);
-    confirm_->setAttribute(Qt::WA_DeleteOnClose);
-    confirm_->open();
+    confirm_ = openDeleteConfirmation(this, uiText("Delete this tool and its saved results?"), [this] { confirmDelete(); });
 }
 
 void WriterToolsSheet::confirmDelete() {

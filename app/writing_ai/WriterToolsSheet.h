@@ -5,6 +5,7 @@
 // the engine's and the script's; tools and outputs are stored by the core.
 
 #include <QDialog>
+#include <QPointer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <memory>
@@ -94,5 +95,5 @@ private:
     QWidget* bodyWidget_ = nullptr;
     QWidget* spinner_ = nullptr;
     QLabel* messageLine_ = nullptr;
-    QMessageBox* confirm_ = nullptr;
+    QPointer<QMessageBox> confirm_;
 };

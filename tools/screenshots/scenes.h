@@ -152,6 +152,9 @@ QWidget& voiceLibrary(Backstage& stage);
 
 // ai_report_scenes.cpp
 QWidget& aiReportEmpty(Backstage& stage);
+QWidget& aiReportRunning(Backstage& stage);
+QWidget& aiReportResult(Backstage& stage);
+QWidget& aiReportCatalog(Backstage& stage);
 
 // editorial_scenes.cpp
 QWidget& editorialDesk(Backstage& stage);

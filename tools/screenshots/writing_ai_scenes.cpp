@@ -2,9 +2,9 @@
 // an in-memory key store; a local model server is played by a socket on 127.0.0.1.
 
 #include <QTcpServer>
-#include <QTcpSocket>
 
 #include "Backstage.h"
+#include "OneReplyServer.h"
 #include "platform/SecretStore.h"
 #include "scenes.h"
 #include "writing_ai/KeyProblemBanner.h"
@@ -12,27 +12,6 @@
 #include "writing_ai/WritingConnection.h"
 
 namespace {
-
-// Answers every request with one JSON body, as a local model server lists its models.
-class ModelListServer : public QTcpServer {
-public:
-    explicit ModelListServer(QByteArray body) : body_(std::move(body)) {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    socket->readAll();
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                                  QByteArray::number(body_.size()) + "\r\n\r\n" + body_);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-        listen(QHostAddress::LocalHost);
-    }
-
-private:
-    QByteArray body_;
-};
 
 WritingConnection& connectionOf(Backstage& stage, ModelService service, const QString& model, quint16 port = 0) {
     auto& secrets = stage.keep(SecretStore::inMemory());
@@ -55,7 +34,7 @@ WritingAISettings& sheetOf(Backstage& stage, WritingConnection& connection) {
 }  // namespace
 
 QWidget& writingAiOllama(Backstage& stage) {
-    auto& server = stage.make<ModelListServer>(R"({"models":[{"name":"gemma3:4b"},{"name":"llama3.2:3b"},{"name":"qwen3:8b"}]})");
+    auto& server = stage.make<OneReplyServer>(R"({"models":[{"name":"gemma3:4b"},{"name":"llama3.2:3b"},{"name":"qwen3:8b"}]})");
     auto& connection = connectionOf(stage, ModelService::ollama, "llama3.2:3b", server.serverPort());
     auto& sheet = sheetOf(stage, connection);
     waitFor([&] { return !sheet.models().isEmpty(); }, "the installed models");
