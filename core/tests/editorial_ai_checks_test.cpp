@@ -242,6 +242,10 @@ TEST_F(AiChecksTest, RefusedSavesStoreNothing) {
     EXPECT_TRUE(empty.findingIds.empty());
     EXPECT_TRUE(empty.coverage.complete);
     EXPECT_EQ(count("editorial_run"), "1\n");
+    // A stored run that no longer reads is saved again in its place.
+    lib.sql("UPDATE editorial_run SET coverage='{}'");
+    EXPECT_EQ(save(book, R"({"summary":"Again.","findings":[]})").status, StepStatus::complete);
+    EXPECT_EQ(lib.sql("SELECT summary,COUNT(*) FROM editorial_run"), "Again.|1\n");
 }
 
 TEST_F(AiChecksTest, ARevisionCheckReadsThePreviousVersion) {

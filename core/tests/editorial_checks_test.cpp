@@ -247,6 +247,18 @@ TEST_F(ChecksTest, InputHashFollowsWhatTheCheckReads) {
     }
 }
 
+TEST_F(ChecksTest, AStoredRunThatNoLongerReadsIsRunAgain) {
+    const std::string book = book_of({"He said said it twice."});
+    for (const char* damage : {"UPDATE editorial_run SET coverage='{\"findingIds\":[]}'",
+                               "UPDATE editorial_run SET coverage='not json'", "UPDATE editorial_run SET status='running'"}) {
+        EXPECT_EQ(run(book, Preset::mechanical).status, StepStatus::complete) << damage;
+        lib.sql(damage);
+    }
+    EXPECT_EQ(run(book, Preset::mechanical).status, StepStatus::complete);
+    EXPECT_EQ(lib.sql("SELECT status,COUNT(*) FROM editorial_run"), "complete|1\n");
+    EXPECT_EQ(run(book, Preset::mechanical).status, StepStatus::cached);
+}
+
 TEST(CheckWindow, StopsAtTheLimitsAndSnapsToSpace) {
     const std::string text = "aaaa bbbb MATCH cccc dddd";
     const std::size_t start = text.find("MATCH");

@@ -331,6 +331,9 @@ CheckOutcome run_check(store::Library& library, const std::string& book_id, Pres
         {"scope", scope_json(scope)},
         {"totalWords", manuscript_words},
         {"unanchoredMatches", collector.unanchored}};
+    // A row of this input that no longer reads stands for no run; it would make the
+    // insert fail on the one-row-per-input rule, so it gives way to the new one.
+    store::execute(connection, "DELETE FROM editorial_run WHERE project_id=?1 AND input_hash=?2", {book_id, input.input_hash});
     const int64_t now = std::max<int64_t>(0, store::now_ms());
     store::execute(connection,
                    "INSERT INTO editorial_run(id,project_id,revision,preset,input_hash,status,summary,coverage,"
