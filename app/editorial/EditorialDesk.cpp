@@ -12,8 +12,10 @@
 #include <quenbar/bindings.h>
 
 #include "editorial/EditorialComparisonSheet.h"
+#include "editorial/EditorialHandoff.h"
 #include "editorial/EditorialIntake.h"
 #include "editorial/EditorialRevisions.h"
+#include "editorial/EditorialSettings.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
@@ -203,9 +205,37 @@ void EditorialDesk::buildReview(QVBoxLayout* column, const quenbar::ReviewHeader
             sheet->open();
         });
         column->addWidget(revisions);
+    } else if (section_ == QStringLiteral("Client handoff")) {
+        auto* handoff = new EditorialHandoff(model_.library(), header, content_);
+        connect(handoff, &EditorialHandoff::changed, this, [this] { QTimer::singleShot(0, this, &EditorialDesk::rebuild); });
+        column->addWidget(handoff);
+    } else if (section_ == QStringLiteral("Manuscript settings")) {
+        buildSettings(column, header);
     } else {
         placeholder(column);
     }
+}
+
+void EditorialDesk::buildSettings(QVBoxLayout* column, const quenbar::ReviewHeader& header) {
+    quenbar::ManuscriptSettings settings;
+    try {
+        settings = model_.library()->editorialProjectSettings(header.projectId);
+    } catch (const std::exception&) {
+        return;
+    }
+    auto library = model_.library();
+    const std::string project = header.projectId;
+    column->addWidget(new EditorialSettings(
+        std::move(settings),
+        [this, library, project](const quenbar::ManuscriptChanges& changes) {
+            library->editorialSaveProjectSettings(project, changes);
+            QTimer::singleShot(0, this, &EditorialDesk::rebuild);
+        },
+        [this, library, project](const std::string& typed) {
+            library->editorialManuscriptDelete(project, typed);
+            showList();
+        },
+        EditorialSettings::buildLinks(), content_));
 }
 
 void EditorialDesk::openManuscript(const std::string& id) {

@@ -36,6 +36,7 @@ private:
     void rebuild();
     void buildList(QVBoxLayout* column);
     void buildReview(QVBoxLayout* column, const quenbar::ReviewHeader& header);
+    void buildSettings(QVBoxLayout* column, const quenbar::ReviewHeader& header);
     void placeholder(QVBoxLayout* column);
 
     LibraryModel& model_;
