@@ -10,6 +10,7 @@
 #include "workspace/BookView.h"
 #include "editorial/EditorialDesk.h"
 #include "library/LibraryView.h"
+#include "series/SeriesLibrary.h"
 #include "workspace/ProjectHeader.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -120,9 +121,7 @@ void ContentView::showHeader() {
                 [this, header] { header->setLibrarySection(model_.librarySection()); });
         connect(&model_, &LibraryModel::importingChanged, header,
                 [this, header] { header->setImporting(model_.importing()); });
-        // Only the library home has its screen yet: the series and sprint sections and
-        // the editorial desk are not offered until theirs exist.
-        header->tab(LibraryModel::LibrarySection::series)->hide();
+        // The sprint section and the editorial desk are not offered until their screens exist.
         header->tab(LibraryModel::LibrarySection::sprints)->hide();
         header->workspaceSwitch()->hide();
         header_ = header;
@@ -135,10 +134,12 @@ void ContentView::showMainContent() {
     // The first-run row is not part of the app yet and passes on.
     const auto book = model_.selectedBookID() ? model_.selectedBook() : std::nullopt;
     const bool libraryHome = model_.librarySection() == LibraryModel::LibrarySection::library;
+    const bool series = model_.librarySection() == LibraryModel::LibrarySection::series;
     const bool editor = model_.workspace() == LibraryModel::Workspace::editor;
     const QString key = book     ? QStringLiteral("book:") + text(book->id)
                         : editor ? QStringLiteral("editor")
                         : libraryHome ? QStringLiteral("library")
+                        : series      ? QStringLiteral("series")
                                       : QString();
     if (key == mainKey_ && bool(mainContent_) == !key.isEmpty()) return;
     // The change may come from a click inside the content being replaced.
@@ -151,6 +152,8 @@ void ContentView::showMainContent() {
         mainContent_ = new EditorialDesk(model_, this);
     else if (libraryHome)
         mainContent_ = new LibraryView(model_, this);
+    else if (series)
+        mainContent_ = new SeriesLibrary(model_, this);
     if (mainContent_) column_->addWidget(mainContent_, 1);
 }
 
