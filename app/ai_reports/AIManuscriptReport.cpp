@@ -14,6 +14,7 @@
 #include "controls/Segmented.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
+#include "progress/ChapterRiskList.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
@@ -95,6 +96,7 @@ AIManuscriptReport::AIManuscriptReport(LibraryModel& model, std::shared_ptr<Libr
         });
         column->addWidget(genreField_);
     }
+    if (screen_.id == "analysis:consistency") column->addWidget(new ChapterRiskList(db_, projectID_, this));
 
     info_ = line(this, Font::ui13());
     followTheme(info_, [this] { setTextColor(info_, currentPalette().muted); });

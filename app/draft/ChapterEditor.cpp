@@ -15,6 +15,8 @@
 #include "draft/ChapterProofreading.h"
 #include "draft/ChapterSuggestions.h"
 #include "draft/ChapterTitle.h"
+#include "progress/ManuscriptMilestoneBanner.h"
+#include "progress/StuckStartersCard.h"
 #include "draft/DraftTools.h"
 #include "draft/ProofRuler.h"
 #include "draft/ProofreadingErrorRow.h"
@@ -152,6 +154,7 @@ QWidget* ChapterEditor::makeChapterPage() {
     auto* rows = new QVBoxLayout(page);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
+    if (const auto book = model_.selectedBook()) rows->addWidget(new ManuscriptMilestoneBanner(model_, *book, page));
     auto* topBar = new TopBar(page);
     // The toolbar scrolls sideways when the column is narrower than its buttons.
     auto* tools = new QScrollArea(topBar);
@@ -216,6 +219,7 @@ QWidget* ChapterEditor::makeChapterPage() {
     errorRow_->hide();
     connect(errorRow_, &ProofreadingErrorRow::retry, this, [this] { proofreading_->retryAI(); });
     rows->addWidget(errorRow_);
+    rows->addWidget(new StuckStartersCard(model_, page));
 
     statusBar_ = new StatusBar(model_, page);
     rows->addWidget(statusBar_);

@@ -7,6 +7,7 @@
 
 #include <quenbar/bindings.h>
 
+#include "draft/DailyGoalControl.h"
 #include "draft/DraftProgress.h"
 #include "theme/Font.h"
 #include "library/LibraryModel.h"
@@ -51,7 +52,10 @@ StatusBar::StatusBar(LibraryModel& model, QWidget* parent) : QWidget(parent), mo
 
     progress_ = new DraftProgress(model_, items);
     itemRow->addWidget(progress_, 0, Qt::AlignVCenter);
-    connect(&model_, &LibraryModel::focusModeChanged, this, [this] { progress_->setVisible(!model_.focusMode()); });
+    connect(&model_, &LibraryModel::focusModeChanged, this, [this] {
+        progress_->setVisible(!model_.focusMode());
+        goal_->setVisible(!model_.focusMode());
+    });
     progress_->setVisible(!model_.focusMode());
 
     suggestion_ = new QWidget(items);
@@ -70,6 +74,10 @@ StatusBar::StatusBar(LibraryModel& model, QWidget* parent) : QWidget(parent), mo
     scroll->setWidget(items);
     // The bar paints its own background under the scrolled row.
     items->setAutoFillBackground(false);
+
+    goal_ = new DailyGoalControl(model_, this);
+    row->addWidget(goal_, 0, Qt::AlignVCenter);
+    goal_->setVisible(!model_.focusMode());
 
     showWordCount();
     connect(&model_, &LibraryModel::wordCountChanged, this, &StatusBar::showWordCount);

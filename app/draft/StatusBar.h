@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+class DailyGoalControl;
 class DraftProgress;
 class LibraryModel;
 class QLabel;
@@ -20,6 +21,7 @@ public:
     void setSuggesting(std::optional<QString> text);
     const std::optional<QString>& suggesting() const { return suggesting_; }
     DraftProgress* draftProgress() const { return progress_; }
+    DailyGoalControl* dailyGoal() const { return goal_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,6 +34,7 @@ private:
     QLabel* words_;
     QLabel* readingTime_;
     DraftProgress* progress_;
+    DailyGoalControl* goal_;
     QWidget* suggestion_;
     QLabel* suggestionText_;
     std::optional<QString> suggesting_;

@@ -6,6 +6,7 @@
 #include "library/LibraryModel.h"
 #include "bible/StoryBibleView.h"
 #include "analysis/ManuscriptReports.h"
+#include "progress/ProgressDashboardView.h"
 #include "planning/ExportManuscriptView.h"
 #include "planning/OutlineBoardView.h"
 #include "planning/PlanningCanvas.h"
@@ -41,6 +42,7 @@ const std::map<std::string, PlanningScreenMaker>& screenTable() {
                                               quenbar::bindings::previewControls(), &host);
          }},
         {"publishing:export", [](PlanningView& host) -> QWidget* { return new ExportManuscriptView(host); }},
+        {"analysis:progress", [](PlanningView& host) -> QWidget* { return new ProgressDashboardView(host); }},
         // A grid is offered once it has a built tool.
         {"outline:home",
          [](PlanningView& host) -> QWidget* { return new ToolGridView(host, quenbar::ToolGrid::outline); }},

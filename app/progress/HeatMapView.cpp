@@ -1,0 +1,61 @@
+#include "progress/HeatMapView.h"
+
+#include <algorithm>
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+
+namespace {
+constexpr double gap = 2;
+}  // namespace
+
+HeatMapView::HeatMapView(std::vector<quenbar::HeatCell> cells, QWidget* parent)
+    : QWidget(parent), cells_(std::move(cells)) {
+    setObjectName(QStringLiteral("quenbar-tour-analytics-heatmap"));
+    setFixedHeight(100);
+    setMouseTracking(true);
+    for (const auto& cell : cells_) weeks_ = std::max(weeks_, cell.week + 1);
+    followTheme(this, [this] { update(); });
+}
+
+double HeatMapView::opacity(double intensity) { return std::clamp(intensity, 0.07, 1.0); }
+
+QRectF HeatMapView::cellRect(const quenbar::HeatCell& cell) const {
+    const double w = static_cast<double>(width()) / weeks_;
+    const double h = static_cast<double>(height()) / 7;
+    return QRectF(cell.week * w + gap / 2, std::min<int>(cell.weekday, 6) * h + gap / 2, w - gap, h - gap);
+}
+
+int HeatMapView::cellAt(QPointF point) const {
+    for (size_t i = 0; i < cells_.size(); ++i)
+        if (cellRect(cells_[i]).contains(point)) return static_cast<int>(i);
+    return -1;
+}
+
+void HeatMapView::paintEvent(QPaintEvent*) {
+    const Palette& colors = currentPalette();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (const auto& cell : cells_) {
+        QColor tint = colors.accent;
+        tint.setAlphaF(static_cast<float>(opacity(cell.intensity)));
+        painter.setBrush(tint);
+        painter.drawRoundedRect(cellRect(cell), 2, 2);
+    }
+}
+
+bool HeatMapView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int index = cellAt(help->pos());
+        if (index >= 0) QToolTip::showText(help->globalPos(), QString::fromStdString(cells_[index].tooltip), this);
+        else QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}

@@ -1,0 +1,68 @@
+#include "progress/HourBarChart.h"
+
+#include <QToolTip>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QValueAxis>
+
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+
+HourBarChart::HourBarChart(std::vector<quenbar::HourBar> hours, QWidget* parent)
+    : QChartView(parent), hours_(std::move(hours)) {
+    setObjectName(QStringLiteral("hour-bar-chart"));
+    setFixedHeight(100);
+    setRenderHint(QPainter::Antialiasing);
+    auto* chart = new QChart();
+    chart->legend()->hide();
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setBackgroundRoundness(0);
+    auto* set = new QBarSet(QStringLiteral("Relative productivity"));
+    QStringList hoursAxis;
+    for (const auto& hour : hours_) {
+        *set << hour.fraction;
+        hoursAxis << QString::number(hour.hour);
+    }
+    auto* series = new QBarSeries();
+    series->append(set);
+    series->setBarWidth(0.8);
+    chart->addSeries(series);
+    auto* x = new QBarCategoryAxis();
+    x->append(hoursAxis);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto* y = new QValueAxis();
+    y->setRange(0, 1);
+    y->setTickCount(3);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    setChart(chart);
+    connect(set, &QBarSet::hovered, this, [this](bool on, int index) {
+        if (on) QToolTip::showText(QCursor::pos(), tooltipAt(index), this);
+        else QToolTip::hideText();
+    });
+    followTheme(this, [this] { restyle(); });
+}
+
+QString HourBarChart::tooltipAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(hours_.size())) return {};
+    return QString::fromStdString(hours_[static_cast<size_t>(index)].tooltip);
+}
+
+void HourBarChart::restyle() {
+    const Palette& colors = currentPalette();
+    chart()->setBackgroundBrush(Qt::transparent);
+    setBackgroundBrush(Qt::transparent);
+    setStyleSheet(QStringLiteral("background: transparent;"));
+    for (auto* series : chart()->series())
+        for (auto* set : static_cast<QBarSeries*>(series)->barSets()) {
+            set->setColor(colors.accent);
+            set->setBorderColor(colors.accent);
+        }
+    for (auto* axis : chart()->axes()) {
+        axis->setLabelsColor(colors.muted);
+        axis->setGridLineColor(colors.border);
+        axis->setLinePenColor(colors.border);
+    }
+}

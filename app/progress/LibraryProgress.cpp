@@ -1,0 +1,160 @@
+#include "progress/LibraryProgress.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "controls/ButtonStyles.h"
+#include "draft/DailyGoalControl.h"
+#include "library/LibraryModel.h"
+#include "progress/AnalyticsSheet.h"
+#include "progress/DayBarChart.h"
+#include "text/UiText.h"
+#include "theme/Font.h"
+#include "theme/Icons.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+const QString dot = QStringLiteral(" · ");
+
+}  // namespace
+
+LibraryProgress::LibraryProgress(LibraryModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("library-progress"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(8);
+    header_ = new QToolButton(this);
+    header_->setObjectName(QStringLiteral("library-progress-header"));
+    header_->setAutoRaise(true);
+    header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header_->setText(uiText("Writing Stats"));
+    header_->setFont(Font::system(15, QFont::DemiBold));
+    header_->setCursor(Qt::PointingHandCursor);
+    connect(header_, &QToolButton::clicked, this, &LibraryProgress::toggle);
+    column_->addWidget(header_, 0, Qt::AlignLeft);
+    followTheme(this, [this] { rebuild(); });
+}
+
+void LibraryProgress::load() {
+    model_.runAlerting([this] {
+        const auto library = model_.library();
+        page_ = library ? std::optional(library->statsStreakCard(model_.nowMs())) : std::nullopt;
+    });
+}
+
+void LibraryProgress::toggle() {
+    // Every opening reads the card afresh; closing never does.
+    if (!expanded_) load();
+    expanded_ = !expanded_;
+    rebuild();
+}
+
+void LibraryProgress::rebuild() {
+    const Palette& colors = currentPalette();
+    header_->setIcon(icons::icon(expanded_ ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                                 colors.ink, 12));
+    header_->setAccessibleDescription(expanded_ ? uiText("Expanded") : uiText("Collapsed"));
+    header_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(colors.ink.name()));
+    if (body_) body_->deleteLater();
+    body_ = nullptr;
+    if (!page_ || !expanded_) return;
+    const auto& page = *page_;
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(14);
+    const auto text = [&](const QString& value, bool muted = false) {
+        auto* label = new QLabel(value, body);
+        label->setFont(Font::ui13());
+        setTextColor(label, muted ? colors.muted : colors.ink);
+        return label;
+    };
+    row->addWidget(text(qs(page.todayLabel) + dot + qs(page.todayValue)));
+    goalButton_ = new StyledButton(ButtonKind::quiet, qs(page.goalButton), body);
+    connect(goalButton_, &StyledButton::clicked, this, &LibraryProgress::openGoalEditor);
+    row->addWidget(goalButton_);
+    row->addWidget(text(qs(page.streakLabel) + dot + qs(page.streakValue) + " " + qs(page.streakUnit)));
+    row->addWidget(text(qs(page.monthLabel) + dot + qs(page.monthValue)));
+    row->addWidget(text(qs(page.timeLabel) + dot + qs(page.timeValue)));
+    row->addStretch(1);
+    column->addLayout(row);
+    if (page.emptyChart) {
+        column->addWidget(text(qs(*page.emptyChart), true));
+    } else {
+        auto* chart = new DayBarChart(page.days, 90, body);
+        chart->setAccessibleName(qs(page.chartTitle));
+        column->addWidget(chart);
+    }
+    analyticsButton_ = new StyledButton(ButtonKind::secondary, uiText("Full Analytics"), body);
+    connect(analyticsButton_, &StyledButton::clicked, this, &LibraryProgress::openAnalytics);
+    column->addWidget(analyticsButton_, 0, Qt::AlignLeft);
+    column_->addWidget(body);
+    body_ = body;
+}
+
+QStringList LibraryProgress::rowTexts() const {
+    QStringList texts;
+    if (!body_) return texts;
+    for (auto* label : body_->findChildren<QLabel*>()) texts << label->text();
+    if (goalButton_) texts << goalButton_->text();
+    if (analyticsButton_) texts << analyticsButton_->text();
+    return texts;
+}
+
+void LibraryProgress::openGoalEditor() {
+    if (!page_ || goalPopover_) return;
+    auto* popover = new QFrame(this, Qt::Popup);
+    popover->setObjectName(QStringLiteral("library-goal-popover"));
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    const Palette& colors = currentPalette();
+    popover->setStyleSheet(QStringLiteral("QFrame#library-goal-popover { background: %1; border: 1px solid %2; }")
+                               .arg(colors.surfaceRaised.name(), colors.border.name()));
+    auto* row = new QHBoxLayout(popover);
+    row->setContentsMargins(12, 10, 12, 10);
+    auto* field = new QLineEdit(QString::number(page_->goal), popover);
+    field->setPlaceholderText(uiText("Daily word goal"));
+    row->addWidget(field);
+    auto* save = new StyledButton(ButtonKind::primary, qs(page_->saveGoalLabel), popover);
+    connect(save, &StyledButton::clicked, this, &LibraryProgress::saveGoal);
+    row->addWidget(save);
+    popover->adjustSize();
+    popover->move(mapToGlobal(QPoint(0, height() + 4)));
+    goalPopover_ = popover;
+    goalField_ = field;
+    popover->show();
+}
+
+void LibraryProgress::saveGoal() {
+    if (!goalField_) return;
+    const auto goal = DailyGoalControl::readGoal(goalField_->text());
+    if (!goal) return;
+    const bool stored = model_.runAlerting([&] {
+        if (const auto library = model_.library()) library->progressSetGoal(*goal);
+    });
+    if (stored) load();
+    // Closes whether or not the goal was stored.
+    if (goalPopover_) goalPopover_->close();
+    goalPopover_ = nullptr;
+    rebuild();
+}
+
+void LibraryProgress::openAnalytics() {
+    std::optional<quenbar::AnalyticsPage> analytics;
+    model_.runAlerting([&] {
+        if (const auto library = model_.library()) analytics = library->statsLoad(model_.nowMs());
+    });
+    if (!analytics) return;
+    auto* sheet = new AnalyticsSheet(*analytics, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet_ = sheet;
+    sheet->open();
+}

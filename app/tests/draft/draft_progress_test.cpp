@@ -1,0 +1,70 @@
+// The word-count bar's aid chips follow the model and the writing-AI settings, and
+// the typewriter chip switches the stored mode.
+
+#include <QtTest>
+
+#include "draft/AidChip.h"
+#include "draft/AutocompleteSettingsPopover.h"
+#include "draft/DraftProgress.h"
+#include "library/LibraryModel.h"
+#include "support/themed_test.h"
+#include "theme/Icons.h"
+#include "writing_ai/WritingConnection.h"
+
+class DraftProgressTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ThemeFixture> fixture_;
+    std::unique_ptr<LibraryModel> model_;
+
+private slots:
+    void initTestCase() { QVERIFY(icons::loadFont()); }
+
+    void init() {
+        fixture_ = std::make_unique<ThemeFixture>();
+        model_ = std::make_unique<LibraryModel>(
+            fixture_->dir.filePath("library.sqlite").toStdString(), fixture_->prefs, std::nullopt, nullptr,
+            [](LibraryModel::Library& library, const std::string& id) { return library.libraryChapterDocument(id); });
+    }
+    void cleanup() {
+        model_.reset();
+        fixture_.reset();
+    }
+
+    void autocompleteIsOffUntilTheWritingAIIsReady() {
+        DraftProgress row(*model_);
+        row.show();
+        QVERIFY(model_->writingAI().configuration().autocomplete);
+        QVERIFY(!model_->writingAI().configuration().isReady());
+        QVERIFY(!row.autocompleteChip()->on());
+        QCOMPARE(row.autocompleteChip()->accessibleDescription(), QStringLiteral("off"));
+        QCOMPARE(row.autocompleteChip()->text(), QStringLiteral("Autocomplete"));
+        row.autocompleteChip()->click();
+        QVERIFY(row.autocompletePopover());
+        QVERIFY(row.autocompletePopover()->findChild<AutocompleteSettingsPopover*>());
+        // A second click while it shows opens no second popover.
+        QFrame* first = row.autocompletePopover();
+        row.openAutocompleteSettings();
+        QCOMPARE(row.autocompletePopover(), first);
+        first->close();
+    }
+
+    void theTypewriterChipSwitchesTheStoredMode() {
+        DraftProgress row(*model_);
+        row.show();
+        AidChip* chip = row.typewriterChip();
+        QVERIFY(!chip->on());
+        QCOMPARE(chip->toolTip(), QStringLiteral("Enable typewriter mode (cursor stays centered)"));
+        chip->click();
+        QVERIFY(model_->library()->progressTypewriter());
+        QVERIFY(chip->on());
+        QCOMPARE(chip->accessibleDescription(), QStringLiteral("on"));
+        QCOMPARE(chip->toolTip(), QStringLiteral("Disable typewriter mode"));
+        chip->click();
+        QVERIFY(!model_->library()->progressTypewriter());
+        QVERIFY(!chip->on());
+    }
+};
+
+QTEST_MAIN(DraftProgressTest)
+#include "draft_progress_test.moc"

@@ -1,0 +1,138 @@
+// The library home's progress card and the statistics sheet: loading on each opening,
+// the goal editor, the charts' tooltips and the heat map's cells.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include "../../core/tests/support/temp_dir.h"
+#include "controls/ButtonStyles.h"
+#include "library/LibraryModel.h"
+#include "progress/AnalyticsSheet.h"
+#include "progress/DayBarChart.h"
+#include "progress/HeatMapView.h"
+#include "progress/HourBarChart.h"
+#include "progress/LibraryProgress.h"
+#include "support/themed_test.h"
+#include "theme/Icons.h"
+
+class LibraryProgressTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ThemeFixture> fixture_;
+    std::unique_ptr<LibraryModel> model_;
+    // 2026-03-29 13:00 in Berlin.
+    int64_t now_ = 1'774'782'000'000;
+
+    std::string path() const { return fixture_->dir.filePath("library.sqlite").toStdString(); }
+    std::string sql(const std::string& query) const { return quenbar::testing::sqlite3_cli(path(), query); }
+
+private slots:
+    void initTestCase() {
+        qputenv("TZ", "Europe/Berlin");
+        QVERIFY(icons::loadFont());
+    }
+
+    void init() {
+        fixture_ = std::make_unique<ThemeFixture>();
+        model_ = std::make_unique<LibraryModel>(
+            path(), fixture_->prefs, std::nullopt, nullptr,
+            [](LibraryModel::Library& library, const std::string& id) { return library.libraryChapterDocument(id); });
+        model_->setClock([this] { return now_; });
+    }
+    void cleanup() {
+        model_.reset();
+        fixture_.reset();
+    }
+
+    void eachOpeningLoadsTheCardAfresh() {
+        LibraryProgress card(*model_);
+        card.show();
+        QVERIFY(!card.page());
+        QCOMPARE(card.header()->accessibleDescription(), QStringLiteral("Collapsed"));
+        card.toggle();
+        QVERIFY(card.expanded());
+        QVERIFY(card.page());
+        QCOMPARE(card.header()->accessibleDescription(), QStringLiteral("Expanded"));
+        QVERIFY(card.rowTexts().contains("No words written in the last 14 days yet."));
+        QVERIFY(card.rowTexts().contains("Full Analytics"));
+        QVERIFY(!card.findChild<DayBarChart*>());
+
+        sql("INSERT INTO writing_session VALUES ('a', NULL, 420, 600, '2026-03-29', " + std::to_string(now_) + ")");
+        card.toggle();
+        QVERIFY(!card.expanded());
+        QCOMPARE(card.page()->todayValue, std::string("0"));  // collapsing reads nothing
+        card.toggle();
+        QCOMPARE(card.page()->todayValue, std::string("420"));
+        QVERIFY(card.rowTexts().contains("Today · 420"));
+        QVERIFY(card.rowTexts().contains("Streak · 1 day"));
+        auto* chart = card.findChild<DayBarChart*>();
+        QVERIFY(chart);
+        QCOMPARE(chart->tooltipAt(13), QStringLiteral("Sun: 420 words"));
+    }
+
+    void theGoalEditorStoresOnlyAWholeGoal_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain") << "750" << "750\n";
+        QTest::newRow("plus") << "+750" << "750\n";
+        QTest::newRow("lone plus") << "+" << "";
+        QTest::newRow("letters") << "abc" << "";
+        QTest::newRow("negative") << "-5" << "";
+        QTest::newRow("zero") << "0" << "";
+        QTest::newRow("too large") << "4294967296" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void theGoalEditorStoresOnlyAWholeGoal() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        LibraryProgress card(*model_);
+        card.show();
+        card.toggle();
+        QCOMPARE(card.goalButton()->text(), QStringLiteral("/ 1.0k"));
+        card.goalButton()->click();
+        QCOMPARE(card.goalField()->text(), QStringLiteral("1000"));
+        card.goalField()->setText(typed);
+        card.saveGoal();
+        QCOMPARE(QString::fromStdString(sql("SELECT value FROM app_setting WHERE key = 'writing.daily_goal'")), stored);
+        QCOMPARE(card.goalPopover() == nullptr, !stored.isEmpty());
+        if (card.goalPopover()) card.goalPopover()->close();
+        else QCOMPARE(card.goalButton()->text(), QStringLiteral("/ 750"));
+    }
+
+    void theStatisticsSheetShowsTheCoresTexts() {
+        sql("INSERT INTO app_setting (key, value) VALUES ('writing.daily_goal', '0')");
+        LibraryProgress card(*model_);
+        card.show();
+        card.toggle();
+        card.analyticsButton()->click();
+        AnalyticsSheet* sheet = card.analyticsSheet();
+        QVERIFY(sheet);
+        const QStringList lines = sheet->lines();
+        QVERIFY(lines.contains("0 / 0 words — Goal reached!"));
+        QVERIFY(lines.contains("No writing sessions logged yet."));
+        QVERIFY(lines.contains("Best Hour · — · Write more to find out"));
+        QVERIFY(sheet->findChild<HourBarChart*>());
+        QCOMPARE(sheet->findChild<HourBarChart*>()->tooltipAt(13), QStringLiteral("1pm: avg 0 words (0 sessions)"));
+        sheet->closeButton()->click();
+        QTRY_VERIFY(!card.analyticsSheet());
+    }
+
+    void heatCellsStackSundayOnTopAndNeverVanish() {
+        const std::vector<quenbar::HeatCell> cells = {{"2026-03-29", 0, 0, 0.0, "Mar 29: 0 words"},
+                                                      {"2026-04-04", 6, 0, 1.0, "Apr 4: 9 words"},
+                                                      {"2026-04-05", 0, 1, 0.5, "Apr 5: 4 words"}};
+        HeatMapView map(cells);
+        map.resize(140, 100);
+        QCOMPARE(HeatMapView::opacity(0.0), 0.07);
+        QCOMPARE(HeatMapView::opacity(1.0), 1.0);
+        QVERIFY(map.cellRect(cells[0]).top() < map.cellRect(cells[1]).top());
+        QVERIFY(map.cellRect(cells[0]).left() < map.cellRect(cells[2]).left());
+        QCOMPARE(map.cellAt(map.cellRect(cells[2]).center()), 2);
+        QCOMPARE(map.cellAt(QPointF(-5, -5)), -1);
+    }
+};
+
+QTEST_MAIN(LibraryProgressTest)
+#include "library_progress_test.moc"
