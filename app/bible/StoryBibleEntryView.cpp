@@ -3,8 +3,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
+#include "bible/BibleFieldAssistant.h"
+#include "bible/BibleImpactView.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
 #include "library/LibraryModel.h"
@@ -15,6 +18,7 @@
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "writing_ai/WritingConnection.h"
 
 namespace {
 
@@ -33,6 +37,16 @@ StoryBibleEntryView::StoryBibleEntryView(PlanningView& host, QWidget* parent) : 
     back_ = new StyledButton(ButtonKind::quiet, uiText("All entries"), this);
     connect(back_, &StyledButton::clicked, this, &StoryBibleEntryView::back);
     column->addWidget(back_, 0, Qt::AlignLeft);
+    impact_ = new StyledButton(ButtonKind::secondary, uiText("Trace continuity impact…"), this);
+    connect(impact_, &StyledButton::clicked, this, &StoryBibleEntryView::openImpact);
+    fieldAssistant_ = new StyledButton(ButtonKind::secondary, uiText("Suggest field content…"), this);
+    connect(fieldAssistant_, &StyledButton::clicked, this, &StoryBibleEntryView::openFieldAssistant);
+    auto* tools = new QHBoxLayout;
+    tools->setSpacing(8);
+    tools->addWidget(impact_);
+    tools->addWidget(fieldAssistant_);
+    tools->addStretch(1);
+    column->addLayout(tools);
 
     fieldColumn_ = new QVBoxLayout;
     fieldColumn_->setSpacing(10);
@@ -74,6 +88,7 @@ StoryBibleEntryView::StoryBibleEntryView(PlanningView& host, QWidget* parent) : 
     followTheme(this, [this] {
         const Palette& colors = currentPalette();
         setTextColor(mentionsLabel_, colors.ink);
+        impact_->setIcon(icons::icon(QStringLiteral("point.3.connected.trianglepath.dotted"), colors.ink, 14));
         for (auto* label : findChildren<QLabel*>(QStringLiteral("mentionSnippet"))) setTextColor(label, colors.ink2);
     });
 }
@@ -123,7 +138,10 @@ void StoryBibleEntryView::placeFields() {
     for (const auto& item : all) {
         const std::pair<std::string, std::string> key{entry.id, item.info.key};
         PlanField* field = nullptr;
-        if (const auto found = fields_.find(key); found != fields_.end()) {
+        // A field changed elsewhere (the field assistant) while nothing typed is waiting is
+        // made afresh with the stored text; the stale one goes with the others below.
+        if (const auto found = fields_.find(key);
+            found != fields_.end() && (found->second->pending() || found->second->value() == item.value)) {
             field = found->second;
             fields_.erase(found);
         } else {
@@ -197,4 +215,26 @@ void StoryBibleEntryView::addCustomField() {
     if (!host_.run([&](PlanningView::Library& library) { library.bibleSetData(id, {value}); })) return;
     customKey_->clear();
     customValue_->clear();
+}
+
+void StoryBibleEntryView::openImpact() {
+    if (!entry_ || !host_.model().flushPendingSave()) return;
+    auto* sheet = new BibleImpactView(host_.model(), host_.book(), *entry_, window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+}
+
+void StoryBibleEntryView::openFieldAssistant() {
+    if (!entry_) return;
+    LibraryModel& model = host_.model();
+    if (!model.writingAI().configuration().isReady()) return model.setShowAISettings(true);
+    QPointer<PlanningView> host(&host_);
+    auto* sheet = new BibleFieldAssistant(model, host_.book().id, *entry_, [host] {
+        // The entry changed: the page reads it again.
+        if (host) host->run([](PlanningView::Library&) {});
+    }, window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
 }

@@ -32,6 +32,8 @@ public:
     const std::optional<quenbar::BibleEntry>& entry() const { return entry_; }
 
     StyledButton* backButton() const { return back_; }
+    StyledButton* impactButton() const { return impact_; }
+    StyledButton* fieldAssistantButton() const { return fieldAssistant_; }
     StyledButton* deleteButton() const { return delete_; }
     PlanField* nameField() const { return name_; }
     // The field of the open entry with this key, template or custom.
@@ -52,11 +54,15 @@ signals:
 
 private:
     void placeFields();
+    void openImpact();
+    void openFieldAssistant();
     void readMentions();
 
     PlanningView& host_;
     std::optional<quenbar::BibleEntry> entry_;
     StyledButton* back_;
+    StyledButton* impact_;
+    StyledButton* fieldAssistant_;
     QVBoxLayout* fieldColumn_;
     PlanField* name_ = nullptr;
     std::string nameFor_;

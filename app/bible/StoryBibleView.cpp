@@ -3,9 +3,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "bible/StoryBibleEntryView.h"
+#include "bible/StoryBibleScan.h"
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
 #include "planning/PlanningView.h"
@@ -14,6 +16,7 @@
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "writing_ai/WritingConnection.h"
 
 namespace {
 
@@ -28,7 +31,13 @@ StoryBibleView::StoryBibleView(PlanningView& host) : QWidget(&host), host_(host)
     column->setSpacing(12);
     title_ = new QLabel(uiText("Story bible"), this);
     title_->setFont(Font::system(22, QFont::DemiBold));
-    column->addWidget(title_);
+    scan_ = new StyledButton(ButtonKind::secondary, uiText("Scan manuscript…"), this);
+    connect(scan_, &StyledButton::clicked, this, &StoryBibleView::openScan);
+    auto* header = new QHBoxLayout;
+    header->addWidget(title_);
+    header->addStretch(1);
+    header->addWidget(scan_, 0, Qt::AlignVCenter);
+    column->addLayout(header);
 
     list_ = new QWidget(this);
     auto* listColumn = new QVBoxLayout(list_);
@@ -50,7 +59,10 @@ StoryBibleView::StoryBibleView(PlanningView& host) : QWidget(&host), host_(host)
     connect(entry_, &StoryBibleEntryView::deleteRequested, this, &StoryBibleView::confirmDeletion);
     column->addWidget(entry_);
 
-    followTheme(this, [this] { setTextColor(title_, currentPalette().ink); });
+    followTheme(this, [this] {
+        setTextColor(title_, currentPalette().ink);
+        scan_->setIcon(icons::icon(QStringLiteral("sparkles"), currentPalette().ink, 14));
+    });
     connect(&host_, &PlanningView::reload, this, &StoryBibleView::reload);
     // The dock can ask again while this screen already shows.
     connect(&host_.model(), &LibraryModel::planningEntryChanged, this, &StoryBibleView::takeRequest);
@@ -169,4 +181,18 @@ void StoryBibleView::confirmDeletion(const std::string& entryId) {
     if (!PlanningView::askToDelete(uiText("Delete this entry? This cannot be undone."))) return;
     const bool deleted = host_.run([&](PlanningView::Library& library) { library.bibleDeleteEntry(entryId); });
     if (deleted) select(std::nullopt);
+}
+
+void StoryBibleView::openScan() {
+    LibraryModel& model = host_.model();
+    if (!model.writingAI().configuration().isReady()) return model.setShowAISettings(true);
+    if (!model.flushPendingSave()) return;
+    QPointer<PlanningView> host(&host_);
+    auto* sheet = new StoryBibleScan(model, host_.book().id, [host] {
+        // A decision changed the story bible: the page reads it again.
+        if (host) host->run([](PlanningView::Library&) {});
+    }, window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
 }

@@ -35,6 +35,7 @@ public:
     void confirmDeletion(const std::string& entryId);
 
     QLineEdit* search() const { return search_; }
+    StyledButton* scanButton() const { return scan_; }
     QWidget* list() const { return list_; }
     StoryBibleEntryView* entryView() const { return entry_; }
     // The add button of the group of this type; the row buttons of a group.
@@ -46,10 +47,12 @@ private:
     void showList(const quenbar::BibleList& contents);
     void takeRequest();
     void addEntry(quenbar::EntryType type);
+    void openScan();
 
     PlanningView& host_;
     std::optional<std::string> selected_;
     QLabel* title_;
+    StyledButton* scan_;
     QWidget* list_;
     QLineEdit* search_;
     QVBoxLayout* groupColumn_;
