@@ -11,6 +11,7 @@
 #include "shell/QuitDelegate.h"
 #include "theme/Theme.h"
 #include "platform/SystemColorScheme.h"
+#include "platform/TerminationSignals.h"
 
 namespace {
 
@@ -49,6 +50,13 @@ QuenbarApp::QuenbarApp()
     mainWindow_ = std::make_unique<MainWindow>(*account_, *theme_, AlertPresenter::shared(), quit_.get());
     // Once the window has gone, so does the app, whatever else is still open.
     connect(mainWindow_.get(), &MainWindow::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Only the main window decides: a settings or help window closing last neither ends nor keeps the app.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Being told to end leaves no room for a question: the text is written if it can be, then the app goes.
+    connect(new TerminationSignals(this), &TerminationSignals::received, this, [this] {
+        account_->activeLibrary().flushPendingSave();
+        QCoreApplication::quit();
+    });
 #ifndef QT_NO_SESSIONMANAGER
     // Logging out asks the same question as quitting.
     connect(

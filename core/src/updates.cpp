@@ -5,7 +5,8 @@
 namespace quenbar::updates {
 
 UnsavedOnQuit unsaved_on_quit(Platform platform) {
-    const bool windows = platform == Platform::windows;
+    // Linux closes from the window, as Windows does, so it takes the Windows wording.
+    const bool windows = platform != Platform::mac;
     return UnsavedOnQuit{
         localization::translate("Your latest changes couldn't be saved"),
         localization::translate(windows ? "If you close Quenbar now, they'll be lost. Free up some disk space or copy "

@@ -6,8 +6,7 @@
 namespace quenbar::updates {
 
 // The warning before quitting with changes that could not be saved, in the
-// interface language. Linux quits from the app's own menu, as the Mac does, so it
-// shares the Mac's wording.
+// interface language.
 UnsavedOnQuit unsaved_on_quit(Platform platform);
 
 }  // namespace quenbar::updates

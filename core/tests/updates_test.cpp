@@ -9,17 +9,16 @@ TEST(UnsavedOnQuit, WordsTheWarningForEachPlatform) {
     const std::string title = "Your latest changes couldn't be saved";
     const std::string quitBody =
         "If you quit now, they'll be lost. Free up some disk space or copy your text somewhere safe, then try again.";
+    const std::string closeBody =
+        "If you close Quenbar now, they'll be lost. Free up some disk space or copy your text somewhere safe, then "
+        "try again.";
     const struct {
         Platform platform;
         UnsavedOnQuit texts;
     } cases[] = {
         {Platform::mac, {title, quitBody, "Quit Anyway", "Cancel"}},
-        {Platform::linux_, {title, quitBody, "Quit Anyway", "Cancel"}},
-        {Platform::windows,
-         {title,
-          "If you close Quenbar now, they'll be lost. Free up some disk space or copy your text somewhere safe, then "
-          "try again.",
-          "Close Anyway", "Cancel"}},
+        {Platform::linux_, {title, closeBody, "Close Anyway", "Cancel"}},
+        {Platform::windows, {title, closeBody, "Close Anyway", "Cancel"}},
     };
     for (const auto& c : cases) {
         const UnsavedOnQuit texts = unsaved_on_quit(c.platform);

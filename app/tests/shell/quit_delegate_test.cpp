@@ -64,12 +64,12 @@ private slots:
     void theWarningReadsAsTheAppQuits() {
         const Alert alert = QuitDelegate::unsavedAlert();
         QCOMPARE(alert.title, QString("Your latest changes couldn't be saved"));
-        QCOMPARE(alert.message, QString("If you quit now, they'll be lost. Free up some disk space or copy your text "
-                                        "somewhere safe, then try again."));
+        QCOMPARE(alert.message, QString("If you close Quenbar now, they'll be lost. Free up some disk space or copy "
+                                        "your text somewhere safe, then try again."));
         QCOMPARE(alert.buttons.size(), size_t(2));
         QCOMPARE(alert.buttons[0].text, QString("Cancel"));
         QCOMPARE(alert.buttons[0].role, AlertButton::Role::cancel);
-        QCOMPARE(alert.buttons[1].text, QString("Quit Anyway"));
+        QCOMPARE(alert.buttons[1].text, QString("Close Anyway"));
         QCOMPARE(alert.defaultButton, std::optional<size_t>(0));
         // Escape or the window's close button answer "Cancel" too.
         QCOMPARE(defaultAnswer(alert), 0);
@@ -96,7 +96,7 @@ private slots:
         model().setRestoring(false);
     }
 
-    void aFailedSaveAsksAndOnlyQuitAnywayQuits() {
+    void aFailedSaveAsksAndOnlyCloseAnywayQuits() {
         typeUnsavable("Rain on the glass.");
         QuitDelegate quit(presenter_);
         quit.setLibrary(&model());
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(presenter_.alerts.size(), asked);
     }
 
-    void quitAnywayClosesTheWindow() {
+    void closeAnywayClosesTheWindow() {
         QuitDelegate quit(presenter_);
         quit.setLibrary(&model());
         MainWindow window(*account_, fixture_->theme, presenter_, &quit);

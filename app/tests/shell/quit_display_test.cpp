@@ -1,6 +1,7 @@
 // A real copy of the app under a virtual display, on a library that refuses every
 // chapter save: closing the window with unsaved text asks first; "Cancel" keeps the
-// app and the text, "Quit Anyway" quits without it.
+// app and the text, "Close Anyway" quits without it; a terminate signal
+// writes the text just typed and ends without asking.
 #include <QProcess>
 #include <QtTest>
 
@@ -83,7 +84,7 @@ private slots:
         QVERIFY(storedText().contains("lost at sea"));
     }
 
-    void quitAnywayQuitsWithoutTheText() {
+    void closeAnywayQuitsWithoutTheText() {
         QProcess app;
         QVERIFY(home_.start(app));
         Window main = 0;
@@ -98,6 +99,23 @@ private slots:
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
         QVERIFY(!storedText().contains("gone with the tide"));
+    }
+
+    void aTerminateSignalWritesTheTextWithoutAsking() {
+        QProcess app;
+        QVERIFY(home_.start(app));
+        Window main = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((main = display_.find(app.processId(), "Quenbar")) != 0, 15000);
+        QTest::qWait(500);
+        display_.click(main, 745, 420);
+        display_.type(main, "salt and rope");
+        // Well inside the save's pause after typing.
+        QTest::qWait(200);
+        app.terminate();
+        QVERIFY(app.waitForFinished(15000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        QVERIFY(storedText().contains("salt and rope"));
     }
 };
 
