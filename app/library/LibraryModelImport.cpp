@@ -2,6 +2,7 @@
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 
 #include "library/LibraryModel.h"
 
@@ -31,10 +32,14 @@ void LibraryModel::finishImport(std::shared_ptr<quenbar::bindings::ImportDraft> 
         selectBook(std::get<quenbar::ImportResult>(result).project.id);
         done(true);
     });
-    watcher->setFuture(QtConcurrent::run(
-        [library = library_, draft, book = quenbar::NewBook{std::move(title), std::move(language)}]() -> Result {
+    // The first run's answers go with this import only.
+    auto answers = std::exchange(firstImportAnswers_, std::nullopt);
+    watcher->setFuture(QtConcurrent::run([library = library_, draft, answers = std::move(answers),
+                                          book = quenbar::NewBook{std::move(title), std::move(language)}]() -> Result {
             try {
-                return library->importCreateBook(*draft, book);
+                quenbar::ImportResult result = library->importCreateBook(*draft, book);
+                if (answers) library->firstRunApply(result.project.id, *answers);
+                return result;
             } catch (const std::exception& error) {
                 return errorMessage(error);
             }

@@ -61,6 +61,11 @@ LibraryModel::LibraryModel(std::string databasePath, QSettings& defaults, std::o
     } catch (const std::exception& error) {
         setAlert(openFailureMessage(error));
     }
+    // A failed question counts as no first run due.
+    if (library_) try {
+            needsFirstRun_ = library_->firstRunDue();
+        } catch (const std::exception&) {
+        }
     attachChapterList();
     if (opened && opened->home) showHome(std::move(*opened->home));
     else reloadBooks();

@@ -13,6 +13,7 @@
 
 #include "controls/ButtonStyles.h"
 #include "library/EmptyLibraryView.h"
+#include "settings/GettingStartedCard.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
 #include "library/LibraryBookCard.h"
@@ -132,6 +133,8 @@ LibraryView::LibraryView(LibraryModel& model, QWidget* parent) : QScrollArea(par
     search_->setFont(Font::ui13());
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setQuery(text.toStdString()); });
 
+    gettingStarted_ = new GettingStartedCard(model_, columnWidget);
+
     for (auto signal : {&LibraryModel::booksChanged, &LibraryModel::homeChanged,
                         &LibraryModel::checkingLocalBackupsChanged, &LibraryModel::checkedBackupChanged})
         connect(&model_, signal, this, &LibraryView::refresh);
@@ -158,6 +161,7 @@ void LibraryView::refresh() {
     parts_.clear();
     column_->removeWidget(search_);
     search_->hide();
+    column_->removeWidget(gettingStarted_);
 
     const auto& home = model_.home();
     // Everything sits above the closing stretch, at its own height.
@@ -166,6 +170,7 @@ void LibraryView::refresh() {
         column_->insertWidget(column_->count() - 1, part);
     };
     add(header());
+    column_->insertWidget(column_->count() - 1, gettingStarted_);
     if (home && home->continueWriting) add(continueRow());
     if (home && home->showSearch) {
         column_->insertWidget(column_->count() - 1, search_);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QScrollArea>
 
+class GettingStartedCard;
 class LibraryModel;
 class QLineEdit;
 class QVBoxLayout;
@@ -24,5 +25,7 @@ private:
     LibraryModel& model_;
     QVBoxLayout* column_;
     QLineEdit* search_;
+    // Kept across reloads: it fetches its own card and remembers whether it is open.
+    GettingStartedCard* gettingStarted_;
     QList<QWidget*> parts_;
 };

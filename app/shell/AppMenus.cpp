@@ -8,6 +8,10 @@
 
 #include "account/AccountWorkspace.h"
 #include "library/LibraryModel.h"
+#include "settings/DesktopHelp.h"
+#include "settings/DesktopSettingsPane.h"
+#include "settings/SettingsView.h"
+#include "shell/AlertPresenter.h"
 #include "shell/FormatMenu.h"
 #include "text/UiText.h"
 #include "theme/Theme.h"
@@ -15,17 +19,19 @@
 namespace {
 
 QString copy(quenbar::CopyKey key) { return QString::fromStdString(quenbar::bindings::copyText(key)); }
+QString catalogText(const char* english) { return QString::fromStdString(quenbar::bindings::localizedCatalog(english)); }
 
 }  // namespace
 
 AppMenus::AppMenus(QMainWindow& window, AccountWorkspace& account, Theme& theme)
-    : QObject(&window), account_(account), theme_(theme) {
+    : QObject(&window), window_(window), account_(account), theme_(theme) {
     QMenuBar& bar = *window.menuBar();
     buildAppMenu(bar, window);
     buildFileMenu(bar);
     buildViewMenu(bar);
     formatMenu_ = new FormatMenu(account_, &bar);
     bar.addMenu(formatMenu_);
+    buildHelpMenu(bar);
     connect(&account_, &AccountWorkspace::activeLibraryChanged, this, &AppMenus::followActiveLibrary);
     connect(&theme_, &Theme::choiceChanged, this, &AppMenus::showTheme);
     followActiveLibrary();
@@ -34,6 +40,23 @@ AppMenus::AppMenus(QMainWindow& window, AccountWorkspace& account, Theme& theme)
 
 void AppMenus::buildAppMenu(QMenuBar& bar, QMainWindow& window) {
     appMenu_ = bar.addMenu(QStringLiteral("Quenbar"));
+    QAction* about = appMenu_->addAction(uiText("About Quenbar"));
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, [] {
+        AlertPresenter::shared().run(Alert{QStringLiteral("Quenbar"), uiText("Version") + QStringLiteral(" ") +
+                                                                          DesktopSettingsPane::appVersion(),
+                                           {AlertButton{uiText("Close"), AlertButton::Role::normal, {}}},
+                                           std::nullopt,
+                                           {},
+                                           std::nullopt});
+    });
+    QAction* writingAI = appMenu_->addAction(uiText("Writing AI Settings…"));
+    connect(writingAI, &QAction::triggered, this, [this] { account_.activeLibrary().setShowAISettings(true); });
+    QAction* settings = appMenu_->addAction(uiText("Settings…"));
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->setMenuRole(QAction::PreferencesRole);
+    connect(settings, &QAction::triggered, this, &AppMenus::showSettings);
+    appMenu_->addSeparator();
     QAction* quit = appMenu_->addAction(uiText("Quit"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
@@ -51,10 +74,65 @@ void AppMenus::buildFileMenu(QMenuBar& bar) {
     newChapter_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     connect(newChapter_, &QAction::triggered, this, [this] { account_.activeLibrary().addChapter(); });
     fileMenu_->addSeparator();
+    importBook_ = fileMenu_->addAction(uiText("Import Manuscript…"));
+    importBook_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(importBook_, &QAction::triggered, this, [this] { account_.activeLibrary().setShowImporter(true); });
     QAction* save = fileMenu_->addAction(uiText("Save"));
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     // A failed save is the model's to report.
     connect(save, &QAction::triggered, this, [this] { account_.activeLibrary().flushPendingSave(); });
+    exportBook_ = fileMenu_->addAction(uiText("Export…"));
+    exportBook_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    connect(exportBook_, &QAction::triggered, this, [this] {
+        LibraryModel& model = account_.activeLibrary();
+        if (const auto book = model.selectedBook()) model.setExportID(book->id);
+    });
+}
+
+void AppMenus::buildHelpMenu(QMenuBar& bar) {
+    helpMenu_ = bar.addMenu(uiText("Help"));
+    // Asked of the core each time it opens, so it follows the book and the screen.
+    connect(helpMenu_, &QMenu::aboutToShow, this, &AppMenus::fillHelpMenu);
+    fillHelpMenu();
+}
+
+void AppMenus::fillHelpMenu() {
+    helpMenu_->clear();
+    LibraryModel& model = account_.activeLibrary();
+    const bool inBook = model.selectedBookID().has_value();
+    const auto screen = model.currentScreen();
+    const std::string mode = screen ? screen->mode : std::string("dashboard");
+    const quenbar::HelpContext context{inBook, quenbar::bindings::helpScreenKind(mode).has_value(),
+                                       quenbar::bindings::helpReleaseNotes().has_value()};
+    const auto items = quenbar::bindings::helpMenu(
+        inBook ? quenbar::HelpSurface::bookPanel : quenbar::HelpSurface::libraryMenu, context);
+    for (const quenbar::HelpItem& entry : items) {
+        // The tours are offered on the screen they explain.
+        if (entry.action == quenbar::HelpAction::quickTour || entry.action == quenbar::HelpAction::thisScreen) continue;
+        QAction* action = helpMenu_->addAction(QString::fromStdString(entry.label));
+        action->setData(static_cast<int>(entry.action));
+        connect(action, &QAction::triggered, this, [this, entry] {
+            auto* help = new DesktopHelp(entry, account_.activeLibrary(), theme_, [this] { window_.close(); }, &window_);
+            help->setAttribute(Qt::WA_DeleteOnClose);
+            help->open();
+        });
+    }
+    helpMenu_->addSeparator();
+    QAction* community = helpMenu_->addAction(catalogText("Quenbar Community"));
+    connect(community, &QAction::triggered, this, [] { DesktopSettingsPane::openCommunityPage(); });
+}
+
+SettingsView* AppMenus::showSettings() {
+    if (!settings_) {
+        settings_ = new SettingsView(account_.activeLibrary(), theme_, AlertPresenter::shared(),
+                                     [this] { window_.close(); }, &window_);
+        settings_->setWindowFlag(Qt::Window);
+        settings_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    settings_->show();
+    settings_->raise();
+    settings_->activateWindow();
+    return settings_;
 }
 
 void AppMenus::buildViewMenu(QMenuBar& bar) {
@@ -89,6 +167,8 @@ void AppMenus::refresh() {
     const LibraryModel& model = account_.activeLibrary();
     const bool inBook = model.selectedBookID().has_value();
     newBook_->setEnabled(!model.needsFirstRun());
+    importBook_->setEnabled(!model.needsFirstRun());
+    exportBook_->setEnabled(inBook);
     newChapter_->setEnabled(inBook);
     library_->setEnabled(inBook);
     formatMenu_->refresh();

@@ -5,6 +5,7 @@
 
 #include <quenbar/bindings.h>
 
+#include "settings/FirstRunView.h"
 #include "shell/AlertPresenter.h"
 #include "workspace/BookFormSheet.h"
 #include "workspace/BookView.h"
@@ -131,12 +132,13 @@ void ContentView::showHeader() {
 }
 
 void ContentView::showMainContent() {
-    // The first-run row is not part of the app yet and passes on.
+    const bool firstRun = model_.needsFirstRun();
     const auto book = model_.selectedBookID() ? model_.selectedBook() : std::nullopt;
     const bool libraryHome = model_.librarySection() == LibraryModel::LibrarySection::library;
     const bool series = model_.librarySection() == LibraryModel::LibrarySection::series;
     const bool editor = model_.workspace() == LibraryModel::Workspace::editor;
-    const QString key = book     ? QStringLiteral("book:") + text(book->id)
+    const QString key = firstRun ? QStringLiteral("first-run")
+                        : book   ? QStringLiteral("book:") + text(book->id)
                         : editor ? QStringLiteral("editor")
                         : libraryHome ? QStringLiteral("library")
                         : series      ? QStringLiteral("series")
@@ -146,7 +148,9 @@ void ContentView::showMainContent() {
     dispose(mainContent_);
     mainContent_ = nullptr;
     mainKey_ = key;
-    if (book)
+    if (firstRun)
+        mainContent_ = new FirstRunView(model_, this);
+    else if (book)
         mainContent_ = new BookView(model_, theme_, *book, this);
     else if (editor)
         mainContent_ = new EditorialDesk(model_, this);

@@ -10,6 +10,19 @@ QWidget& libraryHomeNarrow(Backstage& stage);
 QWidget& libraryEmpty(Backstage& stage);
 QWidget& librarySample(Backstage& stage);
 
+// settings_scenes.cpp
+QWidget& firstRunAboutYou(Backstage& stage);
+QWidget& firstRunYourBook(Backstage& stage);
+QWidget& firstRunWhatHelps(Backstage& stage);
+QWidget& firstRunYourLibrary(Backstage& stage);
+QWidget& firstRunReady(Backstage& stage);
+QWidget& gettingStarted(Backstage& stage);
+QWidget& settingsBackup(Backstage& stage);
+QWidget& settingsAppearance(Backstage& stage);
+QWidget& settingsUpdates(Backstage& stage);
+QWidget& settingsSupport(Backstage& stage);
+QWidget& helpFeatureGuide(Backstage& stage);
+
 // workspace_scenes.cpp
 QWidget& bookWorkspace(Backstage& stage);
 QWidget& bookWorkspacePlan(Backstage& stage);

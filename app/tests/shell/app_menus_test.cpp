@@ -10,6 +10,8 @@
 #include "draft/ChapterEditor.h"
 #include "draft/DraftLayout.h"
 #include "library/LibraryModel.h"
+#include "settings/DesktopHelp.h"
+#include "settings/SettingsView.h"
 #include "shell/AppMenus.h"
 #include "shell/ContentView.h"
 #include "shell/FormatMenu.h"
@@ -81,6 +83,9 @@ private slots:
         account_ = std::make_unique<AccountWorkspace>(std::make_unique<LibraryModel>(
             libraryPath().toStdString(), fixture_->prefs, std::nullopt, nullptr, nullptr));
         presenter_.alerts.clear();
+        // An empty library starts on the first run; these cases begin past it.
+        QVERIFY(model().needsFirstRun());
+        model().setNeedsFirstRun(false);
         window_ = std::make_unique<MainWindow>(*account_, fixture_->theme, presenter_);
     }
     void cleanup() {
@@ -92,10 +97,15 @@ private slots:
     void theMenusAndTheirItems() {
         QStringList titles;
         for (QAction* menu : window_->menuBar()->actions()) titles << menu->text();
-        QCOMPARE(titles, (QStringList{"Quenbar", "File", "View", "Format"}));
-        QCOMPARE(shown(menus().appMenu()), QStringList{"Quit\tCtrl+Q"});
+        QCOMPARE(titles, (QStringList{"Quenbar", "File", "View", "Format", "Help"}));
+        QCOMPARE(shown(menus().appMenu()), (QStringList{"About Quenbar", "Writing AI Settings…", "Settings…\tCtrl+,",
+                                                        "-", "Quit\tCtrl+Q"}));
         QCOMPARE(shown(menus().fileMenu()),
-                 (QStringList{"New Book…\tCtrl+N", "New Chapter\tCtrl+Shift+N", "-", "Save\tCtrl+S"}));
+                 (QStringList{"New Book…\tCtrl+N", "New Chapter\tCtrl+Shift+N", "-", "Import Manuscript…\tCtrl+O",
+                              "Save\tCtrl+S", "Export…\tCtrl+Shift+E"}));
+        QCOMPARE(shown(menus().helpMenu()),
+                 (QStringList{"How-to guides", "Getting around", "Feature guide", "Keyboard shortcuts", "Send feedback",
+                              "Contact support", "Report a bug", "What's new", "-", "Quenbar Community"}));
         QCOMPARE(shown(menus().viewMenu()), (QStringList{"Your Library\tCtrl+Shift+L", "Theme >"}));
         QMenu* themes = menus().viewMenu()->actions().at(1)->menu();
         QCOMPARE(shown(themes), (QStringList{"System", "Light", "Sepia", "Dark"}));
@@ -129,8 +139,11 @@ private slots:
 
         model().setNeedsFirstRun(true);
         QVERIFY(!newBook->isEnabled());
+        QVERIFY(!item(menus().fileMenu(), "Import Manuscript…")->isEnabled());
         QTest::keyClick(window_.get(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(model().bookForm(), std::nullopt);
+        QTest::keyClick(window_.get(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(!model().showImporter());
         model().setNeedsFirstRun(false);
         QTest::keyClick(window_.get(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(model().bookForm(), std::optional(LibraryModel::BookForm::newBook()));
@@ -155,6 +168,23 @@ private slots:
         QTest::keyClick(window_.get(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(model().selectedBookID(), std::nullopt);
         QVERIFY(!library->isEnabled() && !anyFormatItemEnabled());
+    }
+
+    void settingsAndHelpOpenTheirWindows() {
+        showWindow();
+        item(menus().appMenu(), "Settings…")->trigger();
+        auto* settings = window_->findChild<SettingsView*>();
+        QVERIFY(settings && settings->isVisible());
+        // A second time raises the same window.
+        QCOMPARE(menus().showSettings(), settings);
+        emit menus().helpMenu()->aboutToShow();
+        item(menus().helpMenu(), "Keyboard shortcuts")->trigger();
+        QTRY_VERIFY(window_->findChild<DesktopHelp*>());
+        QVERIFY(window_->findChild<DesktopHelp*>()->isVisible());
+        // Settings and help windows closing leave the app running.
+        settings->close();
+        window_->findChild<DesktopHelp*>()->reject();
+        QVERIFY(window_->isVisible());
     }
 
     void focusModeFromTheFormatMenu() {

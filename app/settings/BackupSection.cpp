@@ -1,0 +1,264 @@
+#include "settings/BackupSection.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <variant>
+
+#include <quenbar/bindings.h>
+
+#include "controls/ButtonStyles.h"
+#include "controls/Spinner.h"
+#include "library/LibraryModel.h"
+#include "shell/AlertPresenter.h"
+#include "text/UiText.h"
+#include "theme/Font.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+
+namespace {
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+QLabel* line(const QString& value, const QFont& font, QWidget* parent, bool selectable = false) {
+    auto* label = new QLabel(value, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    if (selectable) label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+}  // namespace
+
+BackupSection::BackupSection(LibraryModel& model, AlertPresenter& alerts, QWidget* parent)
+    : QScrollArea(parent), model_(model), alerts_(alerts) {
+    setObjectName(QStringLiteral("backup-section"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    column_ = new QVBoxLayout(page);
+    column_->setContentsMargins(18, 18, 18, 18);
+    column_->setSpacing(12);
+    column_->setAlignment(Qt::AlignTop);
+    setWidget(page);
+    followTheme(this, [this] { rebuild(); });
+    load();
+}
+
+void BackupSection::load() {
+    const auto library = model_.library();
+    const std::string folder = model_.effectiveBackupsFolder();
+    using Result = std::variant<quenbar::BackupPanel, std::string>;
+    const QPointer<BackupSection> self(this);
+    QtConcurrent::run([library, folder]() -> Result {
+        try {
+            if (library) return library->backupPanel(folder, quenbar::Platform::linux_);
+            return quenbar::bindings::backupPanelForPlatform(folder, quenbar::Platform::linux_);
+        } catch (const std::exception& error) {
+            return LibraryModel::errorMessage(error);
+        }
+    }).then(this, [self](const Result& result) {
+        if (!self) return;
+        if (const auto* panel = std::get_if<quenbar::BackupPanel>(&result))
+            self->panel_ = *panel;
+        else
+            self->error_ = text(std::get<std::string>(result));
+        self->rebuild();
+        self->model_.checkLocalBackups();
+        emit self->loaded();
+    });
+}
+
+void BackupSection::updateSettings(bool automatic, std::optional<std::string> alsoFolder) {
+    if (const auto library = model_.library()) {
+        try {
+            library->backupUpdateSettings(quenbar::BackupSettings{automatic, std::move(alsoFolder)});
+        } catch (const std::exception& error) {
+            error_ = text(LibraryModel::errorMessage(error));
+            // The switch shows the stored state again.
+            rebuild();
+            return;
+        }
+    }
+    load();
+}
+
+void BackupSection::makeBackup() {
+    const auto library = model_.library();
+    if (!library || !model_.flushPendingSave()) return;
+    setBusy(true);
+    const std::string folder = model_.effectiveBackupsFolder();
+    using Result = std::variant<quenbar::BackupOutcome, std::string>;
+    const QPointer<BackupSection> self(this);
+    QtConcurrent::run([library, folder]() -> Result {
+        try {
+            // The manual kind: the session-start call skips when nothing changed.
+            return library->backupNow(folder, QDateTime::currentMSecsSinceEpoch());
+        } catch (const std::exception& error) {
+            return LibraryModel::errorMessage(error);
+        }
+    }).then(this, [self](const Result& result) {
+        if (!self) return;
+        if (const auto* outcome = std::get_if<quenbar::BackupOutcome>(&result)) {
+            QStringList failures;
+            for (const auto& failure : outcome->failures) failures << text(failure);
+            self->error_ = failures.isEmpty() ? std::nullopt : std::optional(failures.join(QLatin1Char('\n')));
+            self->load();
+        } else {
+            self->error_ = text(std::get<std::string>(result));
+        }
+        self->setBusy(false);
+    });
+}
+
+void BackupSection::confirmRestore(const QString& path) {
+    const Alert alert{uiText("Restore this backup?"),
+                      QFileInfo(path).fileName() + QStringLiteral("\n\n") +
+                          uiText("Your library is replaced by this backup. Your library as it is now is backed up "
+                                 "first, so you can go back."),
+                      {AlertButton{uiText("Restore"), AlertButton::Role::destructive, {}},
+                       AlertButton{uiText("Cancel"), AlertButton::Role::cancel, {}}},
+                      std::nullopt,
+                      {},
+                      1};
+    if (alerts_.run(alert).button != 0) return;
+    setBusy(true);
+    const QPointer<BackupSection> self(this);
+    model_.restoreBackup(path.toStdString()).then(this, [self] {
+        if (!self) return;
+        const auto& alert = self->model_.alert();
+        self->error_ = alert ? std::optional(text(*alert)) : std::nullopt;
+        self->load();
+        self->setBusy(false);
+    });
+}
+
+void BackupSection::setBusy(bool busy) {
+    busy_ = busy;
+    rebuild();
+}
+
+void BackupSection::chooseAlsoFolder() {
+    const QString folder = QFileDialog::getExistingDirectory(this, QString(), QDir::homePath());
+    if (folder.isEmpty() || !panel_) return;
+    updateSettings(panel_->automatic, folder.toStdString());
+}
+
+void BackupSection::chooseRestoreFile() {
+    const QString file = QFileDialog::getOpenFileName(this, QString(), QDir::homePath(),
+                                                      uiText("Quenbar library") + QStringLiteral(" (*.sqlite)"));
+    if (!file.isEmpty()) confirmRestore(file);
+}
+
+void BackupSection::openFolder() {
+    if (!panel_) return;
+    const QString folder = text(panel_->folder);
+    if (!QDir().mkpath(folder)) {
+        error_ = uiText("The backups folder couldn't be created.");
+        rebuild();
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void BackupSection::rebuild() {
+    if (content_) {
+        // The change may come from a button inside it.
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new QWidget(widget());
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    content_->setEnabled(!busy_);
+    const Palette& colours = currentPalette();
+    if (panel_) {
+        const quenbar::BackupPanel& panel = *panel_;
+        auto* title = line(text(panel.title), Font::system(20, QFont::Bold), content_);
+        title->setObjectName(QStringLiteral("backup-title"));
+        column->addWidget(title);
+        column->addWidget(line(uiText("These backups contain all books and editorial records in the On this "
+                                      "computer library."),
+                               Font::ui13(), content_));
+        column->addWidget(line(text(panel.folderLine), Font::ui13(), content_, true));
+        auto* show = new StyledButton(ButtonKind::secondary, text(panel.showFolder), content_);
+        connect(show, &QAbstractButton::clicked, this, &BackupSection::openFolder);
+        column->addWidget(show, 0, Qt::AlignLeft);
+
+        auto* automatic = new QCheckBox(text(panel.automaticLabel), content_);
+        automatic->setObjectName(QStringLiteral("backup-automatic"));
+        automatic->setChecked(panel.automatic);
+        connect(automatic, &QCheckBox::toggled, this,
+                [this](bool on) { updateSettings(on, panel_ ? panel_->alsoFolder : std::nullopt); });
+        column->addWidget(automatic);
+        column->addWidget(line(text(panel.alsoLabel), Font::ui13(), content_));
+        if (panel.alsoFolder) column->addWidget(line(text(*panel.alsoFolder), Font::ui13(), content_, true));
+        auto* folderRow = new QHBoxLayout;
+        auto* choose = new StyledButton(ButtonKind::secondary, text(panel.chooseLabel), content_);
+        connect(choose, &QAbstractButton::clicked, this, &BackupSection::chooseAlsoFolder);
+        folderRow->addWidget(choose);
+        if (panel.alsoFolder) {
+            auto* stop = new StyledButton(ButtonKind::quiet, text(panel.stopLabel), content_);
+            stop->setObjectName(QStringLiteral("backup-stop"));
+            connect(stop, &QAbstractButton::clicked, this,
+                    [this] { updateSettings(panel_ && panel_->automatic, std::nullopt); });
+            folderRow->addWidget(stop);
+        }
+        folderRow->addStretch(1);
+        column->addLayout(folderRow);
+        auto* now = new StyledButton(ButtonKind::primary, text(panel.backUpNow), content_);
+        now->setObjectName(QStringLiteral("backup-now"));
+        now->setEnabled(model_.library() != nullptr);
+        connect(now, &QAbstractButton::clicked, this, &BackupSection::makeBackup);
+        column->addWidget(now, 0, Qt::AlignLeft);
+
+        auto* divider = new QFrame(content_);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setStyleSheet(QStringLiteral("color: %1").arg(colours.border.name()));
+        column->addWidget(divider);
+        column->addWidget(line(text(panel.recentTitle), Font::system(14, QFont::DemiBold), content_));
+        if (panel.empty) column->addWidget(line(text(*panel.empty), Font::ui13(), content_));
+        for (const quenbar::BackupFile& backup : panel.backups) {
+            auto* row = new QHBoxLayout;
+            auto* names = new QVBoxLayout;
+            names->setSpacing(2);
+            names->addWidget(line(QFileInfo(text(backup.path)).fileName(), Font::ui13(), content_));
+            auto* detail = line(text(backup.kindLabel) + QStringLiteral(" · ") + text(backup.contents), Font::ui12(),
+                                content_);
+            setTextColor(detail, colours.muted);
+            names->addWidget(detail);
+            row->addLayout(names, 1);
+            if (backup.restorable) {
+                auto* restore = new StyledButton(ButtonKind::secondary, text(panel.restoreLabel), content_);
+                restore->setObjectName(QStringLiteral("backup-restore"));
+                connect(restore, &QAbstractButton::clicked, this,
+                        [this, path = text(backup.path)] { confirmRestore(path); });
+                row->addWidget(restore, 0, Qt::AlignVCenter);
+            }
+            column->addLayout(row);
+        }
+        auto* fromFile = new StyledButton(ButtonKind::secondary, text(panel.restoreFileLabel), content_);
+        connect(fromFile, &QAbstractButton::clicked, this, &BackupSection::chooseRestoreFile);
+        column->addWidget(fromFile, 0, Qt::AlignLeft);
+    }
+    if (busy_) column->addWidget(new Spinner(content_), 0, Qt::AlignLeft);
+    if (error_) {
+        auto* failure = line(*error_, Font::ui13(), content_, true);
+        failure->setObjectName(QStringLiteral("backup-error"));
+        setTextColor(failure, colours.danger);
+        column->addWidget(failure);
+    }
+    column_->addWidget(content_);
+}

@@ -1,0 +1,277 @@
+#include "settings/DesktopSettingsPane.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSysInfo>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <quenbar/bindings.h>
+
+#include "controls/ButtonStyles.h"
+#include "controls/DisclosureGroup.h"
+#include "library/LibraryModel.h"
+#include "platform/UrlOpener.h"
+#include "shell/Preferences.h"
+#include "text/UiText.h"
+#include "theme/Font.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+
+#ifndef QUENBAR_COMMUNITY_URL
+#error "QUENBAR_COMMUNITY_URL names the community page; the build sets it"
+#endif
+#ifndef QUENBAR_APP_VERSION
+#error "QUENBAR_APP_VERSION is the app's version; the build sets it"
+#endif
+
+namespace {
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+QLabel* line(const QString& value, const QFont& font, QWidget* parent) {
+    auto* label = new QLabel(value, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    return label;
+}
+
+// Entries as a bold title over their body, folded under a heading.
+template <class Entries>
+DisclosureGroup* entryGroup(const QString& heading, const Entries& entries, QWidget* parent) {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setSpacing(6);
+    for (const auto& entry : entries) {
+        column->addWidget(line(text(entry.title), Font::system(13, QFont::DemiBold), body));
+        column->addWidget(line(text(entry.body), Font::ui13(), body));
+    }
+    return new DisclosureGroup(heading, body, parent);
+}
+
+std::vector<std::string> preferredLanguages() {
+    std::vector<std::string> languages;
+    for (const QString& language : QLocale::system().uiLanguages()) languages.push_back(language.toStdString());
+    return languages;
+}
+
+}  // namespace
+
+DesktopSettingsPane::DesktopSettingsPane(const QString& section, LibraryModel& model, Theme& theme,
+                                         std::function<void()> quit, QWidget* parent)
+    : QScrollArea(parent), section_(section), model_(model), theme_(theme), quit_(std::move(quit)) {
+    setObjectName(QStringLiteral("settings-pane"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    column_ = new QVBoxLayout(page);
+    column_->setContentsMargins(22, 22, 22, 22);
+    column_->setSpacing(12);
+    column_->setAlignment(Qt::AlignTop);
+    setWidget(page);
+    if (const auto& library = model_.library()) {
+        try {
+            lang_ = text(library->prefsPage().interfaceLanguage);
+        } catch (const std::exception&) {
+            lang_ = QStringLiteral("system");
+        }
+    }
+    followTheme(this, [this] { rebuild(); });
+}
+
+QString DesktopSettingsPane::appVersion() { return QStringLiteral(QUENBAR_APP_VERSION); }
+
+void DesktopSettingsPane::openCommunityPage() { UrlOpener::open(QStringLiteral(QUENBAR_COMMUNITY_URL)); }
+
+void DesktopSettingsPane::setMessage(const QString& message) {
+    message_ = message;
+    rebuild();
+}
+
+void DesktopSettingsPane::rebuild() {
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new QWidget(widget());
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* title = line(text(quenbar::bindings::localizedCatalog(section_.toStdString())),
+                       Font::system(20, QFont::Bold), content_);
+    title->setObjectName(QStringLiteral("settings-title"));
+    column->addWidget(title);
+    if (model_.library()) {
+        if (section_ == QLatin1String("Appearance and language"))
+            appearance(*column);
+        else if (section_ == QLatin1String("Updates and shortcuts"))
+            updates(*column);
+        else
+            support(*column);
+        if (!message_.isEmpty()) {
+            auto* status = line(message_, Font::ui13(), content_);
+            status->setObjectName(QStringLiteral("settings-message"));
+            status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            column->addWidget(status);
+        }
+    }
+    column_->addWidget(content_);
+}
+
+void DesktopSettingsPane::appearance(QVBoxLayout& column) {
+    auto* themes = new QComboBox(content_);
+    themes->setObjectName(QStringLiteral("settings-theme"));
+    for (ThemeChoice choice : themechoice::allCases) {
+        QString name = themechoice::rawValue(choice);
+        name[0] = name[0].toUpper();
+        themes->addItem(name, static_cast<int>(choice));
+    }
+    themes->setCurrentIndex(themes->findData(static_cast<int>(theme_.choice())));
+    // The app stores a chosen theme in the library as it follows the preference.
+    connect(themes, &QComboBox::activated, this,
+            [this, themes] { theme_.setChoice(static_cast<ThemeChoice>(themes->currentData().toInt())); });
+    column.addWidget(line(uiText("Theme"), Font::ui13(), content_));
+    column.addWidget(themes, 0, Qt::AlignLeft);
+
+    auto* languages = new QComboBox(content_);
+    languages->setObjectName(QStringLiteral("settings-language"));
+    languages->addItem(uiText("System"), QStringLiteral("system"));
+    for (const auto& language : quenbar::bindings::interfaceLanguages())
+        languages->addItem(text(language.nativeName), text(language.code));
+    languages->setCurrentIndex(std::max(0, languages->findData(lang_)));
+    connect(languages, &QComboBox::activated, this,
+            [this, languages] { chooseLanguage(languages->currentData().toString()); });
+    column.addWidget(line(uiText("Interface language"), Font::ui13(), content_));
+    column.addWidget(languages, 0, Qt::AlignLeft);
+    const QString launched = LaunchValues::current().launchLanguageSetting.isEmpty()
+                                 ? QStringLiteral("system")
+                                 : LaunchValues::current().launchLanguageSetting;
+    if (lang_ != launched) {
+        auto* restart = new StyledButton(ButtonKind::primary, text(quenbar::bindings::localizedCatalog("Restart now")),
+                                         content_);
+        restart->setObjectName(QStringLiteral("settings-restart"));
+        connect(restart, &QAbstractButton::clicked, this, &DesktopSettingsPane::restartNow);
+        column.addWidget(restart, 0, Qt::AlignLeft);
+    }
+
+    std::vector<quenbar::PreferenceRow> rows;
+    try {
+        rows = model_.library()->prefsRows(quenbar::Platform::linux_);
+    } catch (const std::exception&) {
+        // No rows rather than a message.
+    }
+    for (const auto& row : rows) {
+        auto* toggle = new QCheckBox(text(row.label), content_);
+        toggle->setChecked(row.on);
+        connect(toggle, &QCheckBox::toggled, this, [this, preference = row.preference](bool on) {
+            const auto library = model_.library();
+            model_.runAlerting([&] {
+                library->prefsSet(preference, on);
+                model_.reloadWritingSettings();
+            });
+            // Every row shows what the core holds now.
+            QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+        });
+        column.addWidget(toggle);
+    }
+}
+
+void DesktopSettingsPane::chooseLanguage(const QString& code) {
+    lang_ = code;
+    const auto library = model_.library();
+    if (!library) return;
+    model_.runAlerting([&] {
+        if (text(library->prefsPage().interfaceLanguage) == code) return;
+        library->prefsSetLanguage(code.toStdString());
+        std::string name = "System";
+        for (const auto& language : quenbar::bindings::interfaceLanguages())
+            if (text(language.code) == code) name = language.nativeName;
+        message_ = text(quenbar::bindings::restartLanguageNotice(name));
+    });
+    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+void DesktopSettingsPane::restartNow() {
+    if (model_.restoring() || model_.importing() || !model_.flushPendingSave()) return;
+    const QString program = QCoreApplication::applicationFilePath();
+    if (program.isEmpty()) return;
+    // The new copy waits for this one's lock, which goes with it through the usual quit.
+    if (!QProcess::startDetached(program, {QStringLiteral("--relaunched")})) {
+        model_.setAlert(uiText("Quenbar couldn't restart.").toStdString());
+        return;
+    }
+    if (quit_) quit_();
+}
+
+void DesktopSettingsPane::updates(QVBoxLayout& column) {
+    if (const auto notes = quenbar::bindings::helpReleaseNotes()) {
+        auto* body = line(text(notes->markdown), Font::ui13(), nullptr);
+        body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column.addWidget(new DisclosureGroup(uiText("What's new"), body, content_));
+    }
+    auto* shortcuts = new QWidget;
+    auto* rows = new QVBoxLayout(shortcuts);
+    for (const auto& row : quenbar::bindings::helpShortcutRows(quenbar::Platform::linux_))
+        rows->addWidget(line(text(row.keys) + QStringLiteral("    ") + text(row.action), Font::ui13(), shortcuts));
+    column.addWidget(new DisclosureGroup(uiText("Keyboard shortcuts"), shortcuts, content_));
+}
+
+void DesktopSettingsPane::support(QVBoxLayout& column) {
+    const std::string language = quenbar::bindings::bestInterfaceLanguage(lang_.toStdString(), preferredLanguages());
+    const QString howTo = text(quenbar::bindings::helpSiteUrl(language));
+    if (UrlOpener::opens(howTo)) {
+        auto* link = new StyledButton(ButtonKind::quiet, uiText("How-to guides"), content_);
+        link->setObjectName(QStringLiteral("settings-how-to"));
+        connect(link, &QAbstractButton::clicked, this, [howTo] { UrlOpener::open(howTo); });
+        column.addWidget(link, 0, Qt::AlignLeft);
+    }
+    auto* community = new StyledButton(ButtonKind::secondary,
+                                       text(quenbar::bindings::localizedCatalog("Quenbar Community")), content_);
+    connect(community, &QAbstractButton::clicked, this, &DesktopSettingsPane::openCommunityPage);
+    column.addWidget(community, 0, Qt::AlignLeft);
+
+    column.addWidget(entryGroup(uiText("Getting around"), quenbar::bindings::helpLibraryIntro(), content_));
+    column.addWidget(entryGroup(uiText("Feature guide"), quenbar::bindings::helpWritingAidGuides(), content_));
+    const auto tour = model_.selectedBookID() ? quenbar::WriterTour::write : quenbar::WriterTour::library;
+    column.addWidget(entryGroup(uiText("Tour this screen"), quenbar::bindings::helpTourSteps(tour), content_));
+
+    column.addWidget(line(uiText("Message"), Font::ui13(), content_));
+    auto* message = new QPlainTextEdit(mailText_, content_);
+    message->setObjectName(QStringLiteral("settings-mail"));
+    message->setMinimumHeight(110);
+    connect(message, &QPlainTextEdit::textChanged, this, [this, message] { mailText_ = message->toPlainText(); });
+    column.addWidget(message);
+    auto* send = new StyledButton(ButtonKind::primary, uiText("Contact support"), content_);
+    send->setObjectName(QStringLiteral("settings-contact"));
+    connect(send, &QAbstractButton::clicked, this, [this] { contactSupport(mailText_, diagnostics_); });
+    auto* diagnostics = new QCheckBox(uiText("Include diagnostics"), content_);
+    diagnostics->setObjectName(QStringLiteral("settings-diagnostics"));
+    diagnostics->setChecked(diagnostics_);
+    connect(diagnostics, &QCheckBox::toggled, this, [this](bool on) { diagnostics_ = on; });
+    auto* row = new QHBoxLayout;
+    row->addWidget(send);
+    row->addWidget(diagnostics);
+    row->addStretch(1);
+    column.addLayout(row);
+}
+
+void DesktopSettingsPane::contactSupport(const QString& typed, bool diagnostics) {
+    std::optional<quenbar::Diagnostics> details;
+    if (diagnostics)
+        details = quenbar::Diagnostics{QUENBAR_APP_VERSION, osName().toStdString(),
+                                       QSysInfo::prettyProductName().toStdString(), {}};
+    model_.runAlerting([&] {
+        const quenbar::MailDraft draft = quenbar::bindings::helpSupportEmail(typed.toStdString(), std::nullopt, details);
+        if (draft.fits && UrlOpener::open(text(draft.url))) return;
+        QApplication::clipboard()->setText(text(draft.subject) + QStringLiteral("\n\n") + text(draft.body));
+        message_ = uiText("Email draft copied to clipboard.");
+    });
+    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,107 @@
+// The first run's pages over an empty library, the library home's getting-started
+// card opened with one step done, the settings window's sections and a help window.
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "Backstage.h"
+#include "controls/DisclosureGroup.h"
+#include "library/LibraryView.h"
+#include "scenes.h"
+#include "settings/BackupSection.h"
+#include "settings/DesktopHelp.h"
+#include "settings/FirstRunView.h"
+#include "settings/GettingStartedCard.h"
+#include "settings/SettingsView.h"
+#include "shell/AlertPresenter.h"
+
+namespace {
+
+template <class T>
+T& child(QWidget& view, const char* name) {
+    settle();
+    for (T* widget : view.findChildren<T*>(QString::fromLatin1(name)))
+        if (widget->isVisibleTo(&view)) return *widget;
+    throw SceneError(std::string("the first run shows no ") + name);
+}
+
+// The setup on a page, with the answers a new planner might give.
+QWidget& firstRunAt(Backstage& stage, int page) {
+    LibraryModel& model = stage.model();
+    auto& view = stage.make<FirstRunView>(model);
+    stage.show(view, QSize{1240, 820});
+    auto& writer = child<QComboBox>(view, "setup-Writer");
+    writer.setCurrentIndex(writer.findData(QStringLiteral("aspiring")));
+    auto& process = child<QComboBox>(view, "setup-How you work");
+    process.setCurrentIndex(process.findData(QStringLiteral("planner")));
+    for (int step = 0; step < page; ++step) {
+        if (step == 1) {
+            child<QLineEdit>(view, "setup-Genres").setText(QStringLiteral("Fantasy, sea stories"));
+            child<QLineEdit>(view, "setup-Daily word goal").setText(QStringLiteral("1,200"));
+        }
+        if (step == 2) {
+            child<QCheckBox>(view, "setup-support-organize").setChecked(true);
+            child<QCheckBox>(view, "setup-support-draft").setChecked(true);
+        }
+        child<QAbstractButton>(view, "setup-next").click();
+    }
+    settle();
+    if (view.step() != page) throw SceneError("the first run did not reach its page");
+    return view;
+}
+
+}  // namespace
+
+QWidget& firstRunAboutYou(Backstage& stage) { return firstRunAt(stage, 0); }
+QWidget& firstRunYourBook(Backstage& stage) { return firstRunAt(stage, 1); }
+QWidget& firstRunWhatHelps(Backstage& stage) { return firstRunAt(stage, 2); }
+QWidget& firstRunYourLibrary(Backstage& stage) { return firstRunAt(stage, 3); }
+QWidget& firstRunReady(Backstage& stage) { return firstRunAt(stage, 4); }
+
+QWidget& gettingStarted(Backstage& stage) {
+    LibraryModel& model = stage.model(true);
+    model.library()->booksCreate({"The Salt Road", "en"});
+    model.reloadBooks();
+    auto& view = stage.make<LibraryView>(model);
+    stage.show(view, QSize{1240, 820});
+    auto* card = view.findChild<GettingStartedCard*>();
+    if (!card) throw SceneError("the library home shows no getting-started card");
+    waitFor([&] { return card->card().has_value() && card->findChild<DisclosureGroup*>(); }, "the checklist");
+    card->findChild<DisclosureGroup*>()->setExpanded(true);
+    settle();
+    return view;
+}
+
+namespace {
+
+QWidget& settingsOn(Backstage& stage, SettingsView::Section section) {
+    LibraryModel& model = stage.model(true);
+    model.createBook("The Salt Road", "en");
+    auto& view = stage.make<SettingsView>(model, stage.theme(), AlertPresenter::shared(), std::function<void()>{});
+    view.setSection(section);
+    stage.show(view, QSize{720, 520});
+    if (auto* backups = qobject_cast<BackupSection*>(view.content()))
+        waitFor([&] { return backups->panel().has_value(); }, "the backup panel");
+    for (auto* group : view.findChildren<DisclosureGroup*>())
+        if (group->heading()->text() == QStringLiteral("Keyboard shortcuts")) group->setExpanded(true);
+    settle();
+    return view;
+}
+
+}  // namespace
+
+QWidget& settingsBackup(Backstage& stage) { return settingsOn(stage, SettingsView::Section::backup); }
+QWidget& settingsAppearance(Backstage& stage) { return settingsOn(stage, SettingsView::Section::appearance); }
+QWidget& settingsUpdates(Backstage& stage) { return settingsOn(stage, SettingsView::Section::updates); }
+QWidget& settingsSupport(Backstage& stage) { return settingsOn(stage, SettingsView::Section::support); }
+
+QWidget& helpFeatureGuide(Backstage& stage) {
+    LibraryModel& model = stage.model();
+    auto& help = stage.make<DesktopHelp>(quenbar::HelpItem{quenbar::HelpAction::featureGuide, "Feature guide", false},
+                                         model, stage.theme(), std::function<void()>{});
+    stage.show(help, QSize{480, 320});
+    return help;
+}
