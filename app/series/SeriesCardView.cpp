@@ -78,9 +78,15 @@ SeriesCardView::SeriesCardView(const quenbar::SeriesCard& card, SeriesLibrary& s
     if (!card_.canAdd.empty()) {
         add_ = new QToolButton(this);
         add_->setObjectName(QStringLiteral("series-add-book"));
-        add_->setText(uiText("Add a book to this series"));
+        add_->setText(uiText("Add a book to this series") + QStringLiteral(" \u25BE"));
+        add_->setAccessibleName(uiText("Add a book to this series"));
         add_->setPopupMode(QToolButton::InstantPopup);
         add_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        add_->setFont(Font::ui13());
+        add_->setStyleSheet(QStringLiteral("QToolButton { padding: 5px 12px; border: 1px solid %1; border-radius: 7px; "
+                                           "color: %2; background: transparent; } "
+                                           "QToolButton::menu-indicator { image: none; width: 0; }")
+                                .arg(colors.borderStrong.name(), colors.ink.name()));
         auto* menu = new QMenu(add_);
         for (const auto& choice : card_.canAdd) {
             QAction* item = menu->addAction(qs(choice.title));

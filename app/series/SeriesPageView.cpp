@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <quenbar/bindings.h>
@@ -31,9 +32,15 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
     return label;
 }
 
-StyledButton* linkButton(const QString& text, QWidget* parent) {
-    auto* button = new StyledButton(ButtonKind::quiet, text, parent);
-    button->setToolTip(text);
+// A borderless button drawn as a link, so a writer sees where a book or chapter opens.
+QPushButton* linkButton(const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(Font::ui13());
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 0; text-align: left; "
+                                         "background: transparent; color: %1; }")
+                              .arg(currentPalette().link.name()));
     return button;
 }
 
@@ -65,7 +72,7 @@ SeriesPageView::SeriesPageView(const quenbar::SeriesPage& page, SeriesLibrary& s
     for (const auto& book : page_.books) {
         auto* open = linkButton(qs(book.title) + separator + qs(book.detail), this);
         open->setObjectName(QStringLiteral("series-page-book"));
-        connect(open, &StyledButton::clicked, this, [&model, id = book.id] { model.selectBook(id); });
+        connect(open, &QPushButton::clicked, this, [&model, id = book.id] { model.selectBook(id); });
         books->addWidget(open, 0, Qt::AlignLeft);
     }
     column->addLayout(books);
@@ -111,7 +118,7 @@ QWidget* SeriesPageView::crossBookList(const std::vector<quenbar::CrossBookEntry
         for (const auto& book : entry.books) {
             auto* open = linkButton(qs(book.title), list);
             open->setObjectName(QStringLiteral("series-entry-book"));
-            connect(open, &StyledButton::clicked, this, [&model, id = book.id] { model.selectBook(id); });
+            connect(open, &QPushButton::clicked, this, [&model, id = book.id] { model.selectBook(id); });
             row->addWidget(open, 0, Qt::AlignVCenter);
         }
         row->addStretch(1);
@@ -143,7 +150,7 @@ QWidget* SeriesPageView::sectionView() {
         for (const auto& row : page_.timeline) {
             auto* open = linkButton(qs(row.title) + separator + qs(row.detail) + separator + qs(row.words), view);
             open->setObjectName(QStringLiteral("series-timeline-row"));
-            connect(open, &StyledButton::clicked, this, [&model, book = row.bookId, chapter = row.chapterId] {
+            connect(open, &QPushButton::clicked, this, [&model, book = row.bookId, chapter = row.chapterId] {
                 model.selectBook(book);
                 model.selectStage(quenbar::Stage::draft);
                 model.selectChapter(chapter);

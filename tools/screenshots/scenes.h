@@ -163,6 +163,15 @@ QWidget& writerToolsForm(Backstage& stage);
 QWidget& writerToolsOutput(Backstage& stage);
 QWidget& voiceLibrary(Backstage& stage);
 
+// series_scenes.cpp
+QWidget& seriesEmpty(Backstage& stage);
+QWidget& seriesList(Backstage& stage);
+QWidget& seriesPageCharacters(Backstage& stage);
+QWidget& seriesPageWorld(Backstage& stage);
+QWidget& seriesPageTimeline(Backstage& stage);
+QWidget& seriesPageThreads(Backstage& stage);
+QWidget& seriesContinuity(Backstage& stage);
+
 // ai_report_scenes.cpp
 QWidget& aiReportEmpty(Backstage& stage);
 QWidget& aiReportRunning(Backstage& stage);

@@ -203,8 +203,8 @@ private slots:
 
         screen.setSection(quenbar::SeriesPageTab::timeline);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        StyledButton* row = nullptr;
-        for (auto* button : screen.findChildren<StyledButton*>(QStringLiteral("series-timeline-row")))
+        QAbstractButton* row = nullptr;
+        for (auto* button : screen.findChildren<QAbstractButton*>(QStringLiteral("series-timeline-row")))
             if (button->text().startsWith(QStringLiteral("Later"))) row = button;
         QVERIFY(row);
         row->click();

@@ -16,6 +16,7 @@
 #include "controls/NavTab.h"
 #include "navigation/WorkspaceHeader.h"
 #include "navigation/WorkspaceSwitch.h"
+#include "series/SeriesLibrary.h"
 #include "platform/SystemColorScheme.h"
 #include "support/recording_presenter.h"
 
@@ -78,12 +79,12 @@ private slots:
         // Only the sections and workspaces with a screen are offered.
         const WorkspaceHeader* libraryHeader = content->workspaceHeader();
         QVERIFY(!libraryHeader->tab(LibraryModel::LibrarySection::library)->isHidden());
-        QVERIFY(libraryHeader->tab(LibraryModel::LibrarySection::series)->isHidden());
+        QVERIFY(!libraryHeader->tab(LibraryModel::LibrarySection::series)->isHidden());
         QVERIFY(libraryHeader->tab(LibraryModel::LibrarySection::sprints)->isHidden());
         QVERIFY(libraryHeader->workspaceSwitch()->isHidden());
         emit content->workspaceHeader()->chooseLibrarySection(LibraryModel::LibrarySection::series);
         QCOMPARE(model().librarySection(), LibraryModel::LibrarySection::series);
-        QVERIFY(!content->mainContent());
+        QVERIFY(qobject_cast<SeriesLibrary*>(content->mainContent()));
         emit content->workspaceHeader()->chooseWorkspace(LibraryModel::Workspace::editor);
         QCOMPARE(model().workspace(), LibraryModel::Workspace::editor);
         model().setLibrarySection(LibraryModel::LibrarySection::library);
