@@ -1,11 +1,18 @@
-// The story bible and the count tables over a book with a small cast.
+// The story bible, its AI sheets and the count tables over a book with a small cast; the
+// writer's model, where one answers, is a socket on 127.0.0.1.
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextCursor>
 
 #include <quenbar/bindings.h>
 
 #include "Backstage.h"
+#include "OneReplyServer.h"
+#include "bible/BibleFieldAssistant.h"
+#include "bible/BibleImpactView.h"
 #include "bible/DraftReferencePanel.h"
+#include "bible/StoryBibleScan.h"
 #include "bible/PlanningDockView.h"
 #include "draft/ChapterEditor.h"
 #include "draft/SelectionToolbar.h"
@@ -15,6 +22,7 @@
 #include "planning/CharacterAppearancesTool.h"
 #include "planning/PlanningView.h"
 #include "scenes.h"
+#include "writing_ai/WritingConnection.h"
 
 namespace {
 
@@ -62,6 +70,17 @@ Cast castBook(Backstage& stage) {
     add(quenbar::EntryType::item, "The brass compass", {{"owner", "Mara Quill"}});
     model.chapterList().reload();
     return {model, book, chapters, entries};
+}
+
+void answering(Backstage& stage, LibraryModel& model, const QString& answer) {
+    auto& server = stage.make<OneReplyServer>(
+        QJsonDocument(QJsonObject{{"message", QJsonObject{{"content", answer}}}}).toJson(QJsonDocument::Compact));
+    WritingConfiguration c = model.writingAI().configuration();
+    c.enabled = true;
+    c.service = ModelService::ollama;
+    c.setModel(QStringLiteral("llama3.2:3b"));
+    c.setPort(server.serverPort());
+    model.writingAI().setConfiguration(c);
 }
 
 PlanningView& planningScreen(Backstage& stage, LibraryModel& model, const char* id, const char* mode,
@@ -153,4 +172,47 @@ QWidget& selectionToolbar(Backstage& stage) {
     auto* bar = view->viewport()->findChild<SelectionToolbar*>();
     if (!bar || !bar->isVisible()) throw SceneError("the selection bar did not appear over the selection");
     return screen;
+}
+
+QWidget& storyBibleScan(Backstage& stage) {
+    Cast cast = castBook(stage);
+    answering(stage, cast.model, QStringLiteral(
+        R"({"entities":[{"type":"location","name":"jetty","evidence":"The storm took the jetty.",)"
+        R"("attributes":[{"attribute":"condition","value":"Lost in the storm","quote":"The storm took the jetty."}]},)"
+        R"({"type":"item","name":"Amalia","evidence":"Ansel said nothing about the Amalia.",)"
+        R"("attributes":[{"attribute":"kept from Mara","value":"Ansel avoids it","quote":"Ansel said nothing about the Amalia."}]}]})"));
+    auto& sheet = stage.make<StoryBibleScan>(cast.model, cast.book, [] {});
+    stage.show(sheet, std::nullopt);
+    waitFor([&] { return sheet.canScan(); }, "the scan plan");
+    sheet.startScan();
+    waitFor([&] { return !sheet.running(); }, "the quick scan");
+    if (sheet.proposals().empty()) throw SceneError("the scan found nothing: " + sheet.status().toStdString());
+    settle();
+    return sheet;
+}
+
+QWidget& bibleFieldAssistant(Backstage& stage) {
+    Cast cast = castBook(stage);
+    answering(stage, cast.model, QStringLiteral(
+        "  A cartographer who trusts maps more than people. She keeps her brother's letters folded into the "
+        "back of her survey book and counts lighthouse flashes when she cannot sleep.\n"));
+    auto& sheet = stage.make<BibleFieldAssistant>(cast.model, cast.book, cast.model.library()->bibleById(cast.entries[0]),
+                                                  [] {});
+    stage.show(sheet, std::nullopt);
+    sheet.suggest();
+    waitFor([&] { return !sheet.running(); }, "the field suggestion");
+    if (sheet.text().isEmpty()) throw SceneError("no suggestion: " + sheet.status().toStdString());
+    settle();
+    return sheet;
+}
+
+QWidget& bibleImpact(Backstage& stage) {
+    Cast cast = castBook(stage);
+    auto& sheet = stage.make<BibleImpactView>(cast.model, *cast.model.selectedBook(),
+                                              cast.model.library()->bibleById(cast.entries[0]));
+    stage.show(sheet, std::nullopt);
+    waitFor([&] { return !sheet.loading(); }, "the passages of the entry");
+    if (sheet.hits().empty()) throw SceneError("no passages: " + sheet.message().toStdString());
+    settle();
+    return sheet;
 }

@@ -105,6 +105,9 @@ QWidget& planningDockBible(Backstage& stage);
 QWidget& planningDockOutline(Backstage& stage);
 QWidget& draftReferencePanel(Backstage& stage);
 QWidget& selectionToolbar(Backstage& stage);
+QWidget& storyBibleScan(Backstage& stage);
+QWidget& bibleFieldAssistant(Backstage& stage);
+QWidget& bibleImpact(Backstage& stage);
 
 // outline_scenes.cpp
 QWidget& outlineBoard(Backstage& stage);
