@@ -56,6 +56,7 @@ void ProseEditor::apply(const ProseEditorInputs& inputs) {
         guardianRevision_ = inputs.guardianRevision;
         proofRevision_ = inputs.proofRevision;
     }
+    view_->onGuardianClick = inputs.onGuardianClick;
     if (inputs.reveal && inputs.revealRevision != lastReveal_) reveal(*inputs.reveal, inputs.revealRevision);
 }
 

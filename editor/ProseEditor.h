@@ -38,6 +38,8 @@ struct ProseEditorInputs {
     // While there are continuity marks, a new value places them again; the owner passes
     // its document revision, which grows after every completed save.
     int guardianRevision = 0;
+    // Called with the key of the continuity mark the writer clicked.
+    std::function<void(const QString&)> onGuardianClick;
     std::function<void(std::optional<ProseSelection>)> onSelectionAnchor;
     std::function<void(const ProseEdit&)> onEdit;
 };

@@ -234,7 +234,9 @@ void ProseTextView::mouseReleaseEvent(QMouseEvent* event) {
     QTextEdit::mouseReleaseEvent(event);
     // A click that only placed the caret follows the link it landed on.
     const QString link = std::exchange(pressedLink_, QString());
+    const bool plain = std::exchange(plainPress_, false);
     if (!link.isEmpty() && !textCursor().hasSelection()) clickedOnLink(link);
+    else if (plain && link.isEmpty()) clickGuardianMark(event->position());
     emit selectionSettled();
 }
 

@@ -121,6 +121,8 @@ public:
 
     // Opens a clicked link; by default the desktop's handler.
     std::function<void(const QUrl&)> linkOpener;
+    // Called with a continuity mark's key when a plain click lands on the mark.
+    std::function<void(const QString&)> onGuardianClick;
     // Only web and mail addresses are handed on; any other link stays text.
     static bool opensLink(const QString& link);
     void clickedOnLink(const QString& link);
@@ -160,6 +162,8 @@ private:
     void linkSelection(Range range, const std::string& href);
     void linkTypedAddress();
     bool hasMarkedText() const;
+    // A plain click that placed the caret on a continuity mark, off any proofreading mark.
+    void clickGuardianMark(const QPointF& point);
 
     bool applyInputRules(const QString& typed, int caret, const Paragraph& paragraph);
     void applyChangeBlock(const InputRuleEffect::changeBlock& effect, int caret, const Paragraph& paragraph,
@@ -196,6 +200,7 @@ private:
     std::vector<GuardianHit> guardianHits_;
     // The link under the last plain click, followed when the click leaves no selection.
     QString pressedLink_;
+    bool plainPress_ = false;
 };
 
 }  // namespace quenbar::editor

@@ -9,6 +9,7 @@
 #include <quenbar/bindings.h>
 
 #include "CommentSheet.h"
+#include "ProofreadingMarks.h"
 #include "ProseTextView.h"
 
 namespace quenbar::editor {
@@ -69,8 +70,29 @@ QString ProseTextView::linkAt(const QPoint& viewportPoint) const {
 
 void ProseTextView::mousePressEvent(QMouseEvent* event) {
     const bool plain = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier;
+    plainPress_ = plain && event->type() == QEvent::MouseButtonPress;
     pressedLink_ = plain ? linkAt(event->position().toPoint()) : QString();
     QTextEdit::mousePressEvent(event);
+}
+
+void ProseTextView::clickGuardianMark(const QPointF& point) {
+    if (guardianHits_.empty() || !onGuardianClick || textCursor().hasSelection() || !window()) return;
+    if (proofreading_->segmentAt(point)) return;
+    const int index = cursorForPosition(point.toPoint()).position();
+    for (const GuardianHit& hit : guardianHits_) {
+        if (index < hit.range.location || index >= hit.range.end()) continue;
+        QTextCursor at(document_.get());
+        at.setPosition(index);
+        const QRect start = cursorRect(at);
+        at.setPosition(index + 1);
+        const QRect next = cursorRect(at);
+        // The one character at the index; at a line's end, a narrow box after the caret.
+        QRect character = next.top() == start.top() && next.left() > start.left()
+                              ? QRect(start.topLeft(), QPoint(next.left(), start.bottom()))
+                              : start.adjusted(0, 0, start.height() / 2, 0);
+        if (character.adjusted(-2, -1, 2, 1).contains(point.toPoint())) onGuardianClick(hit.key);
+        return;
+    }
 }
 
 }  // namespace quenbar::editor

@@ -20,6 +20,17 @@ void FeedbackSubmission::send(LibraryModel& model, const Builder& build) {
     setSending(false);
 }
 
+void FeedbackSubmission::sendNote(LibraryModel& model, const QString& note) {
+    Q_UNUSED(model);
+    if (sending_ || sent_) return;
+    setSending(true);
+    setError(std::nullopt);
+    const qsizetype length = note.trimmed().size();
+    // As with a rating, no account session exists on this computer to post the note through.
+    setError(QString::fromUtf8(length < 2 || length > 4000 ? lengthText : signInText));
+    setSending(false);
+}
+
 void FeedbackSubmission::setSending(bool sending) {
     if (sending_ == sending) return;
     sending_ = sending;

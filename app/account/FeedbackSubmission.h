@@ -17,6 +17,7 @@ class FeedbackSubmission : public QObject {
 public:
     static constexpr const char* signInText = "Sign in to Quenbar to send feedback.";
     static constexpr const char* failedText = "Feedback could not be saved. Try again.";
+    static constexpr const char* lengthText = "Enter between 2 and 4,000 characters.";
 
     explicit FeedbackSubmission(QObject* parent = nullptr);
 
@@ -29,6 +30,8 @@ public:
     // throws ends in the generic failure text.
     using Builder = std::function<quenbar::AnalysisFeedback()>;
     void send(LibraryModel& model, const Builder& build);
+    // A plain note, trimmed at both ends; one outside 2 to 4,000 UTF-16 units is refused.
+    void sendNote(LibraryModel& model, const QString& note);
 
 signals:
     void changed();

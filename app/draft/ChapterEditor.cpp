@@ -12,6 +12,7 @@
 #include <quenbar/bindings.h>
 
 #include "controls/ButtonStyles.h"
+#include "draft/ChapterContinuity.h"
 #include "draft/ChapterProofreading.h"
 #include "draft/ChapterSuggestions.h"
 #include "draft/ChapterTitle.h"
@@ -165,6 +166,9 @@ QWidget* ChapterEditor::makeChapterPage() {
     tools->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     tools->setWidget(new DraftTools(model_, tools));
     topBar->layout()->addWidget(tools);
+    continuity_ = new ChapterContinuity(model_, topBar);
+    connect(continuity_, &ChapterContinuity::marksChanged, this, &ChapterEditor::applyEditorInputs);
+    topBar->layout()->addWidget(continuity_);
     marksMenu_ = new ProofreadingMarksMenu(topBar);
     marksMenu_->reveal = [this](const quenbar::ProofreadIssue& issue) { proofreading_->revealIssue(issue); };
     topBar->layout()->addWidget(marksMenu_);
@@ -304,6 +308,8 @@ void ChapterEditor::applyEditorInputs() {
     inputs.reveal = model_.searchReveal();
     inputs.revealRevision = static_cast<int>(model_.searchRevealRevision());
     inputs.guardianRevision = static_cast<int>(model_.documentRevision());
+    inputs.guardianAnnotations = continuity_->findingMarks();
+    inputs.onGuardianClick = [this](const QString& key) { continuity_->setGuardianKey(key); };
     inputs.proofIssues = proofreading_->combinedIssues();
     inputs.proofRevision = proofreading_->proofRevision();
     inputs.placeholder = uiText("Set the scene, introduce a character, or start in the middle of the action…");

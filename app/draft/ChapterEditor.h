@@ -10,6 +10,7 @@
 
 #include "ProseEdit.h"
 
+class ChapterContinuity;
 class ChapterProofreading;
 class ChapterTitle;
 class LibraryModel;
@@ -37,6 +38,7 @@ public:
     ProofRuler* proofRuler() const { return ruler_; }
     ProofreadingMarksMenu* proofreadingMarksMenu() const { return marksMenu_; }
     ProofreadingErrorRow* proofreadingErrorRow() const { return errorRow_; }
+    ChapterContinuity* continuity() const { return continuity_; }
 
 private:
     QWidget* makeEmptyState();
@@ -73,6 +75,7 @@ private:
     ProofRuler* ruler_ = nullptr;
     ProofreadingMarksMenu* marksMenu_ = nullptr;
     ProofreadingErrorRow* errorRow_ = nullptr;
+    ChapterContinuity* continuity_ = nullptr;
     std::optional<quenbar::editor::ProseSelection> selection_;
     SelectionToolbar* floatingBar_ = nullptr;
     SelectionToolbar* rowBar_ = nullptr;

@@ -8,6 +8,7 @@
 #include "chapters/ChapterListModel.h"
 #include "chapters/ChapterSidebar.h"
 #include "draft/FoldHandle.h"
+#include "ai_reports/GuardianReview.h"
 #include "library/LibraryModel.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -53,6 +54,7 @@ ChapterSidebarHost sidebarHost(LibraryModel& model) {
     };
     host.flushPendingSave = [m] { return m && m->flushPendingSave(); };
     host.writingReady = [m] { return m && m->writingAI().configuration().isReady(); };
+    host.openFindings = [m](const std::string& id) { return m ? m->guardian().issuesInChapter(id).size() : size_t(0); };
     host.showAISettings = [m] {
         if (m) m->setShowAISettings(true);
     };
@@ -91,6 +93,7 @@ DraftLayout::DraftLayout(LibraryModel& model, Theme& theme, QWidget* parent)
     for (auto changed : {&LibraryModel::openPanelChanged, &LibraryModel::focusModeChanged})
         connect(&model_, changed, this, &DraftLayout::refresh);
     connect(&model_.chapterList(), &ChapterListModel::foldedChanged, this, &DraftLayout::refresh);
+    connect(&model_.guardian(), &GuardianReview::changed, sidebar_, &ChapterSidebar::selectionChanged);
     refresh();
 }
 

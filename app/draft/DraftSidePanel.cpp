@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ai_reports/GuardianPanel.h"
 #include "draft/CommentsSection.h"
 #include "draft/ResearchLinksSection.h"
 #include "draft/SnapshotsSection.h"
@@ -42,7 +43,8 @@ DraftSidePanel::DraftSidePanel(LibraryModel& model, quenbar::RailPanel panel, QW
 
 bool DraftSidePanel::offers(quenbar::RailPanel panel) {
     return panel == quenbar::RailPanel::research || panel == quenbar::RailPanel::comments ||
-           panel == quenbar::RailPanel::history || panel == quenbar::RailPanel::tools;
+           panel == quenbar::RailPanel::history || panel == quenbar::RailPanel::tools ||
+           panel == quenbar::RailPanel::continuity;
 }
 
 DraftSidePanel::ReloadKey DraftSidePanel::reloadKey() const {
@@ -51,6 +53,7 @@ DraftSidePanel::ReloadKey DraftSidePanel::reloadKey() const {
 
 void DraftSidePanel::refresh() {
     const bool shown = model_.library() && model_.selectedChapter();
+    if (panel_ == quenbar::RailPanel::continuity) return refreshGuardian(shown);
     if (shown && !section_) {
         switch (panel_) {
             case quenbar::RailPanel::research: section_ = new ResearchLinksSection(model_, widget()); break;
@@ -79,4 +82,22 @@ void DraftSidePanel::startReload() {
         if (!section_ || reloadKey() != key) return;
         model_.runAlerting([this] { section_->reloadSection(); });
     });
+}
+
+GuardianPanel* DraftSidePanel::guardianPanel() const { return guardian_; }
+
+// One panel per book: another book's guardian view is replaced, not updated.
+void DraftSidePanel::refreshGuardian(bool shown) {
+    const auto& book = model_.selectedBookID();
+    const bool keep = shown && book && guardian_ && guardianBook_ == *book;
+    if (guardian_ && !keep) {
+        column_->removeWidget(guardian_);
+        guardian_->hide();
+        guardian_->deleteLater();
+        guardian_ = nullptr;
+    }
+    if (!shown || !book || guardian_) return;
+    guardianBook_ = *book;
+    guardian_ = new GuardianPanel(model_, model_.library(), *book, widget());
+    column_->insertWidget(0, guardian_);
 }

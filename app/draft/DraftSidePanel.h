@@ -14,6 +14,7 @@
 #include <quenbar/records.h>
 
 #include "draft/DraftSection.h"
+class GuardianPanel;
 class LibraryModel;
 class QVBoxLayout;
 
@@ -28,6 +29,8 @@ public:
     quenbar::RailPanel panel() const { return panel_; }
     // The section shown; none while the column is empty.
     DraftSection* section() const { return section_; }
+    // The continuity panel's guardian view of the selected book; none otherwise.
+    GuardianPanel* guardianPanel() const;
 
 private:
     // What a reload is keyed by: a new opening, a save of the open chapter, another chapter.
@@ -35,10 +38,13 @@ private:
     ReloadKey reloadKey() const;
     void refresh();
     void startReload();
+    void refreshGuardian(bool shown);
 
     LibraryModel& model_;
     quenbar::RailPanel panel_;
     QVBoxLayout* column_;
     QPointer<DraftSection> section_;
     std::optional<ReloadKey> loadedKey_;
+    QPointer<GuardianPanel> guardian_;
+    std::string guardianBook_;
 };

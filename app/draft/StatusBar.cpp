@@ -7,9 +7,11 @@
 
 #include <quenbar/bindings.h>
 
+#include "ai_reports/GuardianReview.h"
 #include "draft/DailyGoalControl.h"
 #include "draft/DraftProgress.h"
 #include "theme/Font.h"
+#include "theme/Icons.h"
 #include "library/LibraryModel.h"
 #include "controls/Spinner.h"
 #include "theme/Theme.h"
@@ -50,6 +52,29 @@ StatusBar::StatusBar(LibraryModel& model, QWidget* parent) : QWidget(parent), mo
     readingTime_->setFont(Font::ui13());
     itemRow->addWidget(readingTime_, 0, Qt::AlignVCenter);
 
+    // The running check wins over the finished one.
+    checking_ = new QWidget(items);
+    checking_->setObjectName(QStringLiteral("status-continuity-running"));
+    auto* checkingRow = new QHBoxLayout(checking_);
+    checkingRow->setContentsMargins(0, 0, 0, 0);
+    checkingRow->setSpacing(6);
+    checkingRow->addWidget(new Spinner(checking_, 12), 0, Qt::AlignVCenter);
+    checkingText_ = new QLabel(uiText("Checking continuity"), checking_);
+    checkingText_->setFont(Font::ui12());
+    checkingRow->addWidget(checkingText_, 0, Qt::AlignVCenter);
+    itemRow->addWidget(checking_, 0, Qt::AlignVCenter);
+    checked_ = new QWidget(items);
+    checked_->setObjectName(QStringLiteral("status-continuity-done"));
+    auto* checkedRow = new QHBoxLayout(checked_);
+    checkedRow->setContentsMargins(0, 0, 0, 0);
+    checkedRow->setSpacing(4);
+    checkedSymbol_ = new QLabel(checked_);
+    checkedRow->addWidget(checkedSymbol_, 0, Qt::AlignVCenter);
+    checkedText_ = new QLabel(uiText("Continuity checked"), checked_);
+    checkedText_->setFont(Font::ui12());
+    checkedRow->addWidget(checkedText_, 0, Qt::AlignVCenter);
+    itemRow->addWidget(checked_, 0, Qt::AlignVCenter);
+
     progress_ = new DraftProgress(model_, items);
     itemRow->addWidget(progress_, 0, Qt::AlignVCenter);
     connect(&model_, &LibraryModel::focusModeChanged, this, [this] {
@@ -81,6 +106,8 @@ StatusBar::StatusBar(LibraryModel& model, QWidget* parent) : QWidget(parent), mo
 
     showWordCount();
     connect(&model_, &LibraryModel::wordCountChanged, this, &StatusBar::showWordCount);
+    showContinuity();
+    connect(&model_.guardian(), &GuardianReview::changed, this, &StatusBar::showContinuity);
     followTheme(this, [this] { restyle(); });
 }
 
@@ -96,8 +123,17 @@ void StatusBar::showWordCount() {
     readingTime_->setText(QString::fromStdString(quenbar::bindings::readingTimeLabel(count)));
 }
 
+void StatusBar::showContinuity() {
+    const GuardianReview& guardian = model_.guardian();
+    checking_->setVisible(guardian.isScanning());
+    checked_->setVisible(!guardian.isScanning() && guardian.justFinished());
+}
+
 void StatusBar::restyle() {
     const Palette& colors = currentPalette();
+    setTextColor(checkingText_, colors.ink);
+    setTextColor(checkedText_, colors.ink);
+    checkedSymbol_->setPixmap(icons::pixmap(QStringLiteral("checkmark.shield"), colors.ink, 13, devicePixelRatioF()));
     setTextColor(words_, colors.ink);
     setTextColor(readingTime_, colors.muted);
     setTextColor(suggestionText_, colors.muted);

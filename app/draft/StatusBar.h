@@ -1,7 +1,7 @@
 #pragma once
 // The strip along the bottom of the chapter editor: the open chapter's word count
-// and reading time, the writing-aid chips, and what the editor's inline suggestion is
-// doing.
+// and reading time, a running or just finished continuity check, the writing-aid chips,
+// and what the editor's inline suggestion is doing.
 
 #include <QString>
 #include <QWidget>
@@ -28,6 +28,7 @@ protected:
 
 private:
     void showWordCount();
+    void showContinuity();
     void restyle();
 
     LibraryModel& model_;
@@ -35,6 +36,11 @@ private:
     QLabel* readingTime_;
     DraftProgress* progress_;
     DailyGoalControl* goal_;
+    QWidget* checking_;
+    QLabel* checkingText_;
+    QWidget* checked_;
+    QLabel* checkedSymbol_;
+    QLabel* checkedText_;
     QWidget* suggestion_;
     QLabel* suggestionText_;
     std::optional<QString> suggesting_;

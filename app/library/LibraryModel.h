@@ -27,6 +27,7 @@
 #include "ProseEdit.h"
 #include "SaveScheduler.h"
 
+class GuardianReview;
 class MeaningSearch;
 class QSettings;
 class SecretStore;
@@ -524,6 +525,14 @@ public:
 
 private:
     std::shared_ptr<Voices> voices_;
+
+    // ---- The continuity check of the selected book, made on first use; it follows the
+    // selection and lives as long as the model. Declared after the connection it uses.
+public:
+    GuardianReview& guardian();
+
+private:
+    std::shared_ptr<GuardianReview> guardian_;
 
     // ---- Meaning search over the open library's passages, on its own worker thread.
 public:

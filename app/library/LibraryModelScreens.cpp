@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "library/LibraryModel.h"
+#include "ai_reports/GuardianReview.h"
+#include "writing_ai/WritingConnection.h"
 #include "transfer/PreviewMeasurement.h"
 
 using quenbar::Screen;
@@ -41,10 +43,13 @@ void LibraryModel::applyStage(quenbar::Stage stage) {
     const auto screens = layoutScreens(layout);
     setScreenId(screens.empty() ? std::string() : screens.front().id);
     std::optional<quenbar::RailPanel> panel = layout.openPanel;
-    // A stage never opens a panel that talks to the writing AI by itself; the
-    // continuity panel waits for a ready writing connection or a stored report,
-    // and neither exists yet.
-    if (panel && quenbar::bindings::railPanelUsesAi(*panel)) panel.reset();
+    // A stage never opens the book chat by itself; the continuity panel opens once it
+    // has something to offer: a ready writing connection or a stored report.
+    if (panel == quenbar::RailPanel::continuity) {
+        if (!writingAI().configuration().isReady() && !guardian().hasReport()) panel.reset();
+    } else if (panel && quenbar::bindings::railPanelUsesAi(*panel)) {
+        panel.reset();
+    }
     setOpenPanel(panel);
 }
 

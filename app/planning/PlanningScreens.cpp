@@ -3,6 +3,7 @@
 #include <map>
 
 #include "ai_reports/AIManuscriptReport.h"
+#include "ai_reports/GuardianScreen.h"
 #include "library/LibraryModel.h"
 #include "bible/StoryBibleView.h"
 #include "analysis/ManuscriptReports.h"
@@ -43,6 +44,11 @@ const std::map<std::string, PlanningScreenMaker>& screenTable() {
          }},
         {"publishing:export", [](PlanningView& host) -> QWidget* { return new ExportManuscriptView(host); }},
         {"analysis:progress", [](PlanningView& host) -> QWidget* { return new ProgressDashboardView(host); }},
+        // The continuity report has its own review screen, not the report screen.
+        {"analysis:ai-continuity",
+         [](PlanningView& host) -> QWidget* {
+             return new GuardianScreen(host.model(), host.model().library(), host.book().id, &host);
+         }},
         // A grid is offered once it has a built tool.
         {"outline:home",
          [](PlanningView& host) -> QWidget* { return new ToolGridView(host, quenbar::ToolGrid::outline); }},
@@ -64,13 +70,10 @@ PlanningScreenMaker planningScreenFor(const std::string& screenId) {
     const auto found = table.find(screenId);
     if (found != table.end()) return found->second;
     if (auto tool = PlanningTools::toolFor(screenId)) return tool;
-    // The continuity report has its own review screen, not the report screen.
-    if (screenId != "analysis:ai-continuity") {
-        if (auto report = quenbar::bindings::aiReportLabel(screenId))
-            return [report = *report](PlanningView& host) -> QWidget* {
-                return new AIManuscriptReport(host.model(), host.model().library(), host.book().id, report, &host);
-            };
-    }
+    if (auto report = quenbar::bindings::aiReportLabel(screenId))
+        return [report = *report](PlanningView& host) -> QWidget* {
+            return new AIManuscriptReport(host.model(), host.model().library(), host.book().id, report, &host);
+        };
     // Every rule-based analysis draws its report the same way.
     if (quenbar::bindings::isLocalAnalysisTool(screenId))
         return [](PlanningView& host) -> QWidget* { return new ManuscriptReports(host); };

@@ -88,6 +88,7 @@ const std::vector<std::pair<QString, QString>>& table() {
         {"sparkles", "auto_awesome"},
         {"square.3.layers.3d", "layers"},
         {"square.and.arrow.down", "file_download"},
+        {"star", "star_border"},
         {"star.fill", "star"},
         {"tag", "local_offer"},
         {"text.aligncenter", "format_align_center"},

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ai_reports/GuardianReview.h"
 #include "workspace/ChapterCelebrationSheet.h"
 #include "workspace/RevisionPlanButton.h"
 #include "bible/PlanningDockView.h"
@@ -61,6 +62,7 @@ BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSumm
     connect(&model_, &LibraryModel::booksChanged, this, [this] {
         const auto shown = model_.selectedBook();
         if (shown && shown->id == book_.id) screenRow_->setBook(shown);
+        reloadGuardian();
     });
 
     // Escape ends focus mode; otherwise the key is left to whoever else wants it.
@@ -76,6 +78,7 @@ BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSumm
     presentSearch();
     presentReplace();
     presentRevisionPlan();
+    reloadGuardian();
 }
 
 bool BookView::focusWriting() const { return model_.focusMode() && LibraryModel::isDraftScreen(model_.currentScreen()); }
@@ -181,4 +184,22 @@ void BookView::presentRevisionPlan() {
     revisionSheet_->setAttribute(Qt::WA_DeleteOnClose);
     connect(revisionSheet_, &QDialog::finished, this, [this] { model_.setRevisionPlanBook(std::nullopt); });
     revisionSheet_->open();
+}
+
+void BookView::reloadGuardian() {
+    const auto shown = model_.selectedBook();
+    if (!shown || shown->id != book_.id || !model_.library() || guardianLoadedAt_ == shown->updatedAtMs) return;
+    guardianLoadedAt_ = shown->updatedAtMs;
+    QPointer<BookView> view(this);
+    const std::string book = book_.id;
+    model_.guardian().reload(model_.library(), book, [view, book](std::exception_ptr failure) {
+        // A closed workspace or another book cancels the reload silently.
+        if (!failure || !view || view->model_.selectedBookID() != book) return;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            view->model_.setAlert(LibraryModel::errorMessage(error));
+        } catch (...) {
+        }
+    });
 }

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
+#include <optional>
 
 #include <quenbar/records.h>
 
@@ -52,6 +54,8 @@ private:
     void presentPicker();
     // Up while the model names this book for its revision plan.
     void presentRevisionPlan();
+    // The continuity review of the book, read again whenever the book's last change moves.
+    void reloadGuardian();
 
     LibraryModel& model_;
     quenbar::ProjectSummary book_;
@@ -65,4 +69,5 @@ private:
     QPointer<ManuscriptReplace> replace_;
     QPointer<PlanScreenPicker> picker_;
     QPointer<BookRevisionSheet> revisionSheet_;
+    std::optional<int64_t> guardianLoadedAt_;
 };

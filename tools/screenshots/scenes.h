@@ -181,6 +181,13 @@ QWidget& aiReportRunning(Backstage& stage);
 QWidget& aiReportResult(Backstage& stage);
 QWidget& aiReportCatalog(Backstage& stage);
 
+// guardian_scenes.cpp
+QWidget& guardianPanel(Backstage& stage);
+QWidget& guardianDecided(Backstage& stage);
+QWidget& guardianRating(Backstage& stage);
+QWidget& chapterContinuity(Backstage& stage);
+QWidget& chapterContinuityPopover(Backstage& stage);
+
 // editorial_scenes.cpp
 QWidget& editorialDesk(Backstage& stage);
 QWidget& editorialIntake(Backstage& stage);
