@@ -61,6 +61,10 @@ EditorialHandoff::EditorialHandoff(std::shared_ptr<core::BookLibrary> library, q
 
     approved_ = plainLine(body_);
     column->addWidget(approved_);
+    // Named above the field too: a filled field's placeholder no longer says what it holds.
+    auto* introLabel = plainLine(body_);
+    introLabel->setText(uiText("Report introduction"));
+    column->addWidget(introLabel);
     intro_ = new QPlainTextEdit(body_);
     intro_->setPlaceholderText(uiText("Report introduction"));
     intro_->setAccessibleName(uiText("Report introduction"));

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,12 +47,19 @@ EditorialSettings::EditorialSettings(quenbar::ManuscriptSettings settings,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
+    // Labels beside the fields: a filled field's placeholder no longer says what it holds.
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignLeft);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setHorizontalSpacing(14);
+    form->setVerticalSpacing(10);
+    column->addLayout(form);
     auto line = [&](const QString& placeholder, const QString& text) {
         auto* edit = new QLineEdit(text, this);
         edit->setPlaceholderText(placeholder);
         edit->setAccessibleName(placeholder);
-        edit->setMaximumWidth(520);
-        column->addWidget(edit);
+        edit->setMaximumWidth(420);
+        form->addRow(placeholder, edit);
         return edit;
     };
     title_ = line(uiText("Manuscript title"), qs(settings_.title));
@@ -66,14 +74,14 @@ EditorialSettings::EditorialSettings(quenbar::ManuscriptSettings settings,
         status_->addItem(qs(option.label), static_cast<int>(option.status));
     status_->setCurrentIndex(std::max(0, status_->findData(static_cast<int>(settings_.status))));
     status_->setMaximumWidth(330);
-    column->addWidget(status_, 0, Qt::AlignLeft);
+    form->addRow(uiText("Status"), status_);
 
     notes_ = new QPlainTextEdit(qs(settings_.internalNotes), this);
     notes_->setPlaceholderText(uiText("Internal notes"));
     notes_->setAccessibleName(uiText("Internal notes"));
-    notes_->setMaximumWidth(520);
+    notes_->setMaximumWidth(420);
     notes_->setFixedHeight(4 * fontMetrics().lineSpacing() + 14);
-    column->addWidget(notes_);
+    form->addRow(uiText("Internal notes"), notes_);
     deleteAfter_ = line(uiText("Delete after (YYYY-MM-DD)"), qs(settings_.deleteAfter.value_or("")));
     connect(deleteAfter_, &QLineEdit::textEdited, this, [this] { deleteAfterTouched_ = true; });
     ai_ = new QCheckBox(uiText("Allow AI checks for this manuscript"), this);

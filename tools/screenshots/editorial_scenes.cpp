@@ -1,5 +1,6 @@
 // The editor's workspace: the desk of client manuscripts, the intake sheet, a
-// review's client versions and one chapter's comparison.
+// review's client versions, one chapter's comparison, the client hand-off and the
+// manuscript's settings.
 
 #include <quenbar/bindings.h>
 
@@ -9,6 +10,7 @@
 #include "Backstage.h"
 #include "editorial/EditorialComparisonSheet.h"
 #include "editorial/EditorialDesk.h"
+#include "editorial/EditorialHandoff.h"
 #include "editorial/EditorialIntake.h"
 #include "scenes.h"
 
@@ -91,4 +93,48 @@ QWidget& editorialComparison(Backstage& stage) {
     stage.show(sheet, QSize(560, 360));
     settle(100);
     return sheet;
+}
+
+QWidget& editorialHandoff(Backstage& stage) {
+    LibraryModel& model = stage.model();
+    const std::string id = takeIn(model, "Harbour Lights", "Maren Olsen", "2026-03-01", harbour());
+    auto& library = *model.library();
+    const auto header = library.editorialReviewHeader(id);
+    const auto finding = library.editorialFindingCreate(
+        id, quenbar::ManualFinding{"Ship count", "The keeper's tally changes between chapters.",
+                                   header.chapters.front().id, "counted the ships"});
+    library.editorialFindingWriteReview(
+        id, finding.id,
+        quenbar::FindingReview{quenbar::ReviewStatus::query, quenbar::Severity::minor,
+                               "How many ships does the keeper count?", "", "", true,
+                               quenbar::ProposedEditChange{quenbar::ProposedEditChange::keep{}}},
+        header.revision, finding.updatedAtMs);
+    library.editorialToClientSetIntro(id, "Thank you for sharing Harbour Lights. Below are the points to look at.");
+    // The client's Word file: the manuscript itself, written out as DOCX.
+    const QString original = stage.path(QStringLiteral("Harbour Lights.docx"));
+    quenbar::bindings::JobProgress progress;
+    library.exportFile(id, original.toStdString(), quenbar::ExportFormat::docx, {"Maren Olsen"}, progress);
+
+    auto& desk = stage.make<EditorialDesk>(model);
+    desk.openManuscript(id);
+    desk.setSection(QStringLiteral("Client handoff"));
+    stage.show(desk, QSize(1000, 780));
+    waitFor([&] { return desk.findChild<EditorialHandoff*>() != nullptr; }, "the hand-off panel");
+    auto* panel = desk.findChild<EditorialHandoff*>();
+    panel->chooseOriginal = [original] { return std::optional<QString>(original); };
+    panel->pickOriginalWordFile();
+    waitFor([&] { return !panel->busy(); }, "the dry run of the annotated copy");
+    settle(100);
+    return desk;
+}
+
+QWidget& editorialSettings(Backstage& stage) {
+    LibraryModel& model = stage.model();
+    const std::string id = takeIn(model, "Harbour Lights", "Maren Olsen", "2026-03-01", harbour());
+    auto& desk = stage.make<EditorialDesk>(model);
+    desk.openManuscript(id);
+    desk.setSection(QStringLiteral("Manuscript settings"));
+    stage.show(desk, QSize(1000, 820));
+    settle(100);
+    return desk;
 }

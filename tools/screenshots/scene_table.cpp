@@ -171,6 +171,8 @@ const std::vector<Scene>& scenes() {
         {"editorial-intake", "the intake sheet after a pasted manuscript was read into three chapters", editorialIntake},
         {"editorial-revisions", "a review's Revisions section after a second client version", editorialRevisions},
         {"editorial-comparison", "one chapter's lines between two client versions", editorialComparison},
+        {"editorial-handoff", "a review's Client handoff with an approved query and the Word copy's dry run", editorialHandoff},
+        {"editorial-settings", "a review's Manuscript settings with the recorded permission", editorialSettings},
     };
     return table;
 }

@@ -193,3 +193,5 @@ QWidget& editorialDesk(Backstage& stage);
 QWidget& editorialIntake(Backstage& stage);
 QWidget& editorialRevisions(Backstage& stage);
 QWidget& editorialComparison(Backstage& stage);
+QWidget& editorialHandoff(Backstage& stage);
+QWidget& editorialSettings(Backstage& stage);
