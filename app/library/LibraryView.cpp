@@ -18,6 +18,7 @@
 #include "theme/Icons.h"
 #include "library/LibraryBookCard.h"
 #include "library/LibraryModel.h"
+#include "progress/LibraryProgress.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "text/UiText.h"
@@ -172,6 +173,7 @@ void LibraryView::refresh() {
     add(header());
     column_->insertWidget(column_->count() - 1, gettingStarted_);
     if (home && home->continueWriting) add(continueRow());
+    if (home && home->showStats) add(new LibraryProgress(model_));
     if (home && home->showSearch) {
         column_->insertWidget(column_->count() - 1, search_);
         search_->show();

@@ -1,11 +1,13 @@
 #include "progress/DayBarChart.h"
 
+#include <QGraphicsLayout>
 #include <QToolTip>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QValueAxis>
 
+#include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
@@ -17,6 +19,7 @@ DayBarChart::DayBarChart(std::vector<quenbar::DayBar> days, int height, QWidget*
     auto* chart = new QChart();
     chart->legend()->hide();
     chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setBackgroundRoundness(0);
     auto* set = new QBarSet(QStringLiteral("Words"));
     QStringList dates;
@@ -37,6 +40,7 @@ DayBarChart::DayBarChart(std::vector<quenbar::DayBar> days, int height, QWidget*
     y->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
+    y->setTickCount(3);
     y->applyNiceNumbers();
     setChart(chart);
     connect(set, &QBarSet::hovered, this, [this](bool on, int index) {
@@ -62,6 +66,8 @@ void DayBarChart::restyle() {
             set->setBorderColor(colors.accent);
         }
     for (auto* axis : chart()->axes()) {
+        // Small labels, so a short chart still has room for its numbers.
+        axis->setLabelsFont(Font::system(9));
         axis->setLabelsColor(colors.muted);
         axis->setGridLineColor(colors.border);
         axis->setLinePenColor(colors.border);

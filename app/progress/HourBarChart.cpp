@@ -1,11 +1,13 @@
 #include "progress/HourBarChart.h"
 
+#include <QGraphicsLayout>
 #include <QToolTip>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QValueAxis>
 
+#include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
@@ -17,6 +19,7 @@ HourBarChart::HourBarChart(std::vector<quenbar::HourBar> hours, QWidget* parent)
     auto* chart = new QChart();
     chart->legend()->hide();
     chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setBackgroundRoundness(0);
     auto* set = new QBarSet(QStringLiteral("Relative productivity"));
     QStringList hoursAxis;
@@ -61,6 +64,8 @@ void HourBarChart::restyle() {
             set->setBorderColor(colors.accent);
         }
     for (auto* axis : chart()->axes()) {
+        // Small labels, so a short chart still has room for its numbers.
+        axis->setLabelsFont(Font::system(9));
         axis->setLabelsColor(colors.muted);
         axis->setGridLineColor(colors.border);
         axis->setLinePenColor(colors.border);

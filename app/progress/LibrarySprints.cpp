@@ -43,6 +43,7 @@ LibrarySprints::LibrarySprints(LibraryModel& model, quenbar::SprintPresets prese
     outer->setContentsMargins(24, 24, 24, 24);
     auto* body = new QWidget(this);
     body->setMaximumWidth(540);
+    body->setMinimumWidth(420);
     outer->addWidget(body, 1, Qt::AlignLeft | Qt::AlignTop);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);

@@ -53,6 +53,9 @@ QWidget* disclosure(const QString& title, QWidget* parent, QVBoxLayout*& rows) {
     header->setAutoRaise(true);
     header->setCheckable(true);
     header->setFont(Font::system(14, QFont::DemiBold));
+    // A heading that folds, not a pressed button.
+    header->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1; }")
+                              .arg(currentPalette().ink.name()));
     column->addWidget(header, 0, Qt::AlignLeft);
     auto* content = new QWidget(group);
     rows = new QVBoxLayout(content);

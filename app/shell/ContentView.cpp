@@ -11,6 +11,7 @@
 #include "workspace/BookView.h"
 #include "editorial/EditorialDesk.h"
 #include "library/LibraryView.h"
+#include "progress/LibrarySprints.h"
 #include "series/SeriesLibrary.h"
 #include "workspace/ProjectHeader.h"
 #include "theme/Theme.h"
@@ -122,8 +123,7 @@ void ContentView::showHeader() {
                 [this, header] { header->setLibrarySection(model_.librarySection()); });
         connect(&model_, &LibraryModel::importingChanged, header,
                 [this, header] { header->setImporting(model_.importing()); });
-        // The sprint section and the editorial desk are not offered until their screens exist.
-        header->tab(LibraryModel::LibrarySection::sprints)->hide();
+        // The editorial desk is not offered until its screen exists.
         header->workspaceSwitch()->hide();
         header_ = header;
     }
@@ -136,12 +136,14 @@ void ContentView::showMainContent() {
     const auto book = model_.selectedBookID() ? model_.selectedBook() : std::nullopt;
     const bool libraryHome = model_.librarySection() == LibraryModel::LibrarySection::library;
     const bool series = model_.librarySection() == LibraryModel::LibrarySection::series;
+    const bool sprints = model_.librarySection() == LibraryModel::LibrarySection::sprints;
     const bool editor = model_.workspace() == LibraryModel::Workspace::editor;
     const QString key = firstRun ? QStringLiteral("first-run")
                         : book   ? QStringLiteral("book:") + text(book->id)
                         : editor ? QStringLiteral("editor")
                         : libraryHome ? QStringLiteral("library")
                         : series      ? QStringLiteral("series")
+                        : sprints     ? QStringLiteral("sprints")
                                       : QString();
     if (key == mainKey_ && bool(mainContent_) == !key.isEmpty()) return;
     // The change may come from a click inside the content being replaced.
@@ -158,6 +160,8 @@ void ContentView::showMainContent() {
         mainContent_ = new LibraryView(model_, this);
     else if (series)
         mainContent_ = new SeriesLibrary(model_, this);
+    else if (sprints)
+        mainContent_ = new LibrarySprints(model_, quenbar::bindings::sprintLengthOptions(), this);
     if (mainContent_) column_->addWidget(mainContent_, 1);
 }
 

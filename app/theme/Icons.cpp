@@ -96,6 +96,7 @@ const std::vector<std::pair<QString, QString>>& table() {
         {"text.magnifyingglass", "find_in_page"},
         {"text.quote", "format_quote"},
         {"text.viewfinder", "document_scanner"},
+        {"timer", "timer"},
         {"trash", "delete"},
         {"underline", "format_underlined"},
         {"wrench.and.screwdriver", "build"},

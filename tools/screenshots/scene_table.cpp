@@ -173,6 +173,13 @@ const std::vector<Scene>& scenes() {
         {"editorial-comparison", "one chapter's lines between two client versions", editorialComparison},
         {"editorial-handoff", "a review's Client handoff with an approved query and the Word copy's dry run", editorialHandoff},
         {"editorial-settings", "a review's Manuscript settings with the recorded permission", editorialSettings},
+        {"progress-card", "the library's writing progress card opened, five weeks of writing", progressCard},
+        {"progress-analytics", "the full writing statistics of those weeks", progressAnalytics},
+        {"progress-sprints", "the library sprint ten minutes in, two sprints logged", progressSprints},
+        {"progress-dashboard", "a book's writing dashboard with a deadline and its chapter risks open", progressDashboard},
+        {"progress-status-bar", "the draft's word-count bar: aid chips, a running sprint and the daily goal", progressStatusBar},
+        {"progress-banner", "the milestone banner of a book at 620 words", progressBanner},
+        {"progress-starters", "the starters card for a stalled writer", progressStarters},
     };
     return table;
 }

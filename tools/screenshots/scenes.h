@@ -195,3 +195,12 @@ QWidget& editorialRevisions(Backstage& stage);
 QWidget& editorialComparison(Backstage& stage);
 QWidget& editorialHandoff(Backstage& stage);
 QWidget& editorialSettings(Backstage& stage);
+
+// progress_scenes.cpp
+QWidget& progressCard(Backstage& stage);
+QWidget& progressAnalytics(Backstage& stage);
+QWidget& progressSprints(Backstage& stage);
+QWidget& progressDashboard(Backstage& stage);
+QWidget& progressStatusBar(Backstage& stage);
+QWidget& progressBanner(Backstage& stage);
+QWidget& progressStarters(Backstage& stage);

@@ -16,6 +16,7 @@
 #include "controls/NavTab.h"
 #include "navigation/WorkspaceHeader.h"
 #include "navigation/WorkspaceSwitch.h"
+#include "progress/LibrarySprints.h"
 #include "series/SeriesLibrary.h"
 #include "platform/SystemColorScheme.h"
 #include "support/recording_presenter.h"
@@ -80,11 +81,13 @@ private slots:
         const WorkspaceHeader* libraryHeader = content->workspaceHeader();
         QVERIFY(!libraryHeader->tab(LibraryModel::LibrarySection::library)->isHidden());
         QVERIFY(!libraryHeader->tab(LibraryModel::LibrarySection::series)->isHidden());
-        QVERIFY(libraryHeader->tab(LibraryModel::LibrarySection::sprints)->isHidden());
+        QVERIFY(!libraryHeader->tab(LibraryModel::LibrarySection::sprints)->isHidden());
         QVERIFY(libraryHeader->workspaceSwitch()->isHidden());
         emit content->workspaceHeader()->chooseLibrarySection(LibraryModel::LibrarySection::series);
         QCOMPARE(model().librarySection(), LibraryModel::LibrarySection::series);
         QVERIFY(qobject_cast<SeriesLibrary*>(content->mainContent()));
+        emit content->workspaceHeader()->chooseLibrarySection(LibraryModel::LibrarySection::sprints);
+        QVERIFY(qobject_cast<LibrarySprints*>(content->mainContent()));
         emit content->workspaceHeader()->chooseWorkspace(LibraryModel::Workspace::editor);
         QCOMPARE(model().workspace(), LibraryModel::Workspace::editor);
         model().setLibrarySection(LibraryModel::LibrarySection::library);
