@@ -179,6 +179,8 @@ void FirstRunView::rebuild() {
         old->deleteLater();
     }
     content_ = new QWidget(this);
+    // Questions read best in one column, not spread across a wide window.
+    content_->setMaximumWidth(560);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);

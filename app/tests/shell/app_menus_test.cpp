@@ -228,7 +228,7 @@ private slots:
         QTest::keyClick(window_.get(), Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(!window_->isVisible());
         showWindow();
-        menus().appMenu()->actions().at(0)->trigger();
+        item(menus().appMenu(), "Quit")->trigger();
         QTRY_VERIFY(!window_->isVisible());
     }
 };

@@ -39,6 +39,8 @@ private slots:
         fixture_ = std::make_unique<ThemeFixture>();
         account_ = std::make_unique<AccountWorkspace>(std::make_unique<LibraryModel>(
             libraryPath().toStdString(), fixture_->prefs, std::nullopt, nullptr, nullptr));
+        // An empty library starts on the first run; these books are made past it.
+        model().setNeedsFirstRun(false);
     }
     void cleanup() {
         account_.reset();

@@ -11,6 +11,7 @@
 #include "shell/AlertPresenter.h"
 #include "shell/ContentView.h"
 #include "library/LibraryModel.h"
+#include "settings/FirstRunView.h"
 #include "shell/MainWindow.h"
 #include "theme/Theme.h"
 #include "controls/NavTab.h"
@@ -71,7 +72,20 @@ private slots:
         }
     }
 
+    void theFirstRunTakesTheWholeWindow() {
+        MainWindow window(*account_, *theme_, presenter_);
+        ContentView* content = window.content();
+        // An empty library starts on the first run, without the header.
+        QVERIFY(account_->activeLibrary().needsFirstRun());
+        QVERIFY(qobject_cast<FirstRunView*>(content->mainContent()));
+        QVERIFY(!content->header());
+        account_->activeLibrary().setNeedsFirstRun(false);
+        QVERIFY(content->header());
+        QVERIFY(!qobject_cast<FirstRunView*>(content->mainContent()));
+    }
+
     void headerAndContentFollowTheModel() {
+        account_->activeLibrary().setNeedsFirstRun(false);
         MainWindow window(*account_, *theme_, presenter_);
         ContentView* content = window.content();
         QVERIFY(content->header());

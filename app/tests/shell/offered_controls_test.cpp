@@ -82,6 +82,8 @@ private slots:
         prefs_ = std::make_unique<QSettings>(fixture_->dir.filePath("model.ini"), QSettings::IniFormat);
         account_ = std::make_unique<AccountWorkspace>(std::make_unique<LibraryModel>(
             fixture_->dir.filePath("library.sqlite").toStdString(), *prefs_, std::nullopt, nullptr, nullptr));
+        // An empty library starts on the first run; these cases begin past it.
+        model().setNeedsFirstRun(false);
         presenter_.next = {-1, {}};
     }
     void cleanup() {

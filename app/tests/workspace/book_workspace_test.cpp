@@ -70,6 +70,8 @@ private slots:
         };
         account_ = std::make_unique<AccountWorkspace>(std::make_unique<LibraryModel>(
             fixture_->dir.filePath("library.sqlite").toStdString(), fixture_->prefs, std::nullopt, save, nullptr));
+        // An empty library starts on the first run; these books are made past it.
+        account_->activeLibrary().setNeedsFirstRun(false);
         presenter_.alerts.clear();
     }
     void cleanup() {
