@@ -18,6 +18,7 @@
 #include "draft/ChapterTitle.h"
 #include "progress/ManuscriptMilestoneBanner.h"
 #include "progress/StuckStartersCard.h"
+#include "draft/CopilotSheet.h"
 #include "draft/DraftTools.h"
 #include "draft/ProofRuler.h"
 #include "draft/ProofreadingErrorRow.h"
@@ -166,6 +167,13 @@ QWidget* ChapterEditor::makeChapterPage() {
     tools->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     tools->setWidget(new DraftTools(model_, tools));
     topBar->layout()->addWidget(tools);
+    auto* copilot = new StyledButton(ButtonKind::quiet, uiText("Copilot"), topBar);
+    copilot->setObjectName(QStringLiteral("focus-copilot"));
+    copilot->setVisible(model_.focusMode());
+    connect(&model_, &LibraryModel::focusModeChanged, copilot, [this, copilot] { copilot->setVisible(model_.focusMode()); });
+    connect(copilot, &StyledButton::clicked, this, [this] { CopilotSheet::open(model_, QString(), window()); });
+    followTheme(copilot, [copilot] { copilot->setIcon(icons::icon(QStringLiteral("sparkles"), copilot->currentLook().label, 14)); });
+    topBar->layout()->addWidget(copilot);
     continuity_ = new ChapterContinuity(model_, topBar);
     connect(continuity_, &ChapterContinuity::marksChanged, this, &ChapterEditor::applyEditorInputs);
     topBar->layout()->addWidget(continuity_);

@@ -11,6 +11,7 @@
 #include "library/LibraryModel.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "writing_ai/BookCopilot.h"
 
 DraftSidePanel::DraftSidePanel(LibraryModel& model, quenbar::RailPanel panel, QWidget* parent)
     : QScrollArea(parent), model_(model), panel_(panel) {
@@ -44,6 +45,7 @@ DraftSidePanel::DraftSidePanel(LibraryModel& model, quenbar::RailPanel panel, QW
 bool DraftSidePanel::offers(quenbar::RailPanel panel) {
     return panel == quenbar::RailPanel::research || panel == quenbar::RailPanel::comments ||
            panel == quenbar::RailPanel::history || panel == quenbar::RailPanel::tools ||
+           panel == quenbar::RailPanel::copilot ||
            panel == quenbar::RailPanel::continuity;
 }
 
@@ -52,6 +54,7 @@ DraftSidePanel::ReloadKey DraftSidePanel::reloadKey() const {
 }
 
 void DraftSidePanel::refresh() {
+    if (panel_ == quenbar::RailPanel::copilot) return refreshCopilot();
     const bool shown = model_.library() && model_.selectedChapter();
     if (panel_ == quenbar::RailPanel::continuity) return refreshGuardian(shown);
     if (shown && !section_) {
@@ -100,4 +103,24 @@ void DraftSidePanel::refreshGuardian(bool shown) {
     guardianBook_ = *book;
     guardian_ = new GuardianPanel(model_, model_.library(), *book, widget());
     column_->insertWidget(0, guardian_);
+}
+
+BookCopilot* DraftSidePanel::copilot() const { return copilot_; }
+
+// The chat fills the panel and scrolls itself; another book gets a chat of its own.
+void DraftSidePanel::refreshCopilot() {
+    const auto& book = model_.selectedBookID();
+    const bool shown = model_.library() && book;
+    if (copilot_ && !(shown && copilotBook_ == *book)) {
+        column_->removeWidget(copilot_);
+        copilot_->hide();
+        copilot_->deleteLater();
+        copilot_ = nullptr;
+    }
+    if (!shown || copilot_) return;
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    copilotBook_ = *book;
+    copilot_ = new BookCopilot(model_, *book, QString(), widget());
+    column_->insertWidget(0, copilot_, 1);
+    column_->setStretch(column_->count() - 1, 0);
 }

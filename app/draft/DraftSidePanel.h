@@ -15,6 +15,7 @@
 
 #include "draft/DraftSection.h"
 class GuardianPanel;
+class BookCopilot;
 class LibraryModel;
 class QVBoxLayout;
 
@@ -29,6 +30,8 @@ public:
     quenbar::RailPanel panel() const { return panel_; }
     // The section shown; none while the column is empty.
     DraftSection* section() const { return section_; }
+    // The copilot panel's chat of the selected book; none otherwise.
+    BookCopilot* copilot() const;
     // The continuity panel's guardian view of the selected book; none otherwise.
     GuardianPanel* guardianPanel() const;
 
@@ -38,6 +41,7 @@ private:
     ReloadKey reloadKey() const;
     void refresh();
     void startReload();
+    void refreshCopilot();
     void refreshGuardian(bool shown);
 
     LibraryModel& model_;
@@ -45,6 +49,8 @@ private:
     QVBoxLayout* column_;
     QPointer<DraftSection> section_;
     std::optional<ReloadKey> loadedKey_;
+    QPointer<BookCopilot> copilot_;
+    std::string copilotBook_;
     QPointer<GuardianPanel> guardian_;
     std::string guardianBook_;
 };

@@ -9,6 +9,7 @@
 
 #include "bible/DraftReferencePanel.h"
 #include "controls/ButtonStyles.h"
+#include "draft/CopilotSheet.h"
 #include "library/LibraryModel.h"
 #include "ProseTextView.h"
 #include "text/UiText.h"
@@ -25,13 +26,19 @@ SelectionToolbar::SelectionToolbar(LibraryModel& model, quenbar::editor::ProseTe
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(3, 0, 3, 0);
     row->setSpacing(2);
-    // "Comment" and "Copilot" join the bar with their features.
+    // "Comment" joins the bar with its feature.
     auto* rewrite = new StyledButton(ButtonKind::quiet, uiText("Rewrite"), this);
     rewrite->setObjectName(QStringLiteral("rewrite"));
     rewrite->setAccessibleName(uiText("Rewrite selection"));
     connect(rewrite, &StyledButton::clicked, this, [this] { openRewrite(model_, view_, window()); });
     row->addWidget(rewrite, 0, Qt::AlignVCenter);
     followTheme(rewrite, [rewrite] { rewrite->setIcon(icons::icon(QStringLiteral("sparkles"), rewrite->currentLook().label, 14)); });
+    auto* copilot = new StyledButton(ButtonKind::quiet, uiText("Copilot"), this);
+    copilot->setObjectName(QStringLiteral("copilot"));
+    copilot->setAccessibleName(uiText("Ask Copilot about selection"));
+    connect(copilot, &StyledButton::clicked, this, [this] { openCopilot(model_, view_, window()); });
+    row->addWidget(copilot, 0, Qt::AlignVCenter);
+    followTheme(copilot, [copilot] { copilot->setIcon(icons::icon(QStringLiteral("sparkles"), copilot->currentLook().label, 14)); });
     lookUp_ = new StyledButton(ButtonKind::quiet, uiText("Look up"), this);
     lookUp_->setAccessibleName(uiText("Look up selection in story bible"));
     connect(lookUp_, &StyledButton::clicked, this, [this] { openLookUp(model_, view_, lookUp_); });
@@ -54,6 +61,12 @@ void SelectionToolbar::openRewrite(LibraryModel& model, quenbar::editor::ProseTe
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->open();
+}
+
+void SelectionToolbar::openCopilot(LibraryModel& model, quenbar::editor::ProseTextView* view, QWidget* window) {
+    // The chat itself says when writing AI is not set up.
+    const auto passage = SelectedPassage::fromSelection(model, view);
+    if (passage) CopilotSheet::open(model, passage->words, window);
 }
 
 std::optional<qreal> SelectionToolbar::toolbarTop(const std::optional<quenbar::editor::ProseSelection>& selection) {

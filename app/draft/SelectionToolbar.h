@@ -38,6 +38,8 @@ public:
     static void openLookUp(LibraryModel& model, const quenbar::editor::ProseTextView* view, QWidget* anchor);
     // The rewrite sheet for the selection, or the writing-AI settings while they are not ready.
     static void openRewrite(LibraryModel& model, quenbar::editor::ProseTextView* view, QWidget* window);
+    // The copilot sheet with the selected words attached; nothing without a selection.
+    static void openCopilot(LibraryModel& model, quenbar::editor::ProseTextView* view, QWidget* window);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

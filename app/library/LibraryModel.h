@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -518,6 +519,26 @@ private:
     std::shared_ptr<SecretStore> secrets_;
     std::shared_ptr<WritingConnection> writingAI_;
     bool showAISettings_ = false;
+
+    // ---- Background checks after a save: the chapter's summary and story-bible scan.
+public:
+    // The seconds of quiet before a job asks the core; steady typing restarts it.
+    static constexpr int chapterJobPauseMs = 4000;
+    bool chapterJobRunning(const std::string& chapterId) const { return backgroundJobs_.count(chapterId) > 0; }
+
+private:
+    struct ChapterJob;
+    void startChapterJob(const quenbar::ChapterSummary& chapter, std::shared_ptr<Library> library);
+    bool chapterJobSituationHolds(const ChapterJob& job);
+    void askChapterJob(std::shared_ptr<ChapterJob> job);
+    void runChapterSummary(std::shared_ptr<ChapterJob> job);
+    void runChapterScan(std::shared_ptr<ChapterJob> job);
+    void failChapterJob(const std::shared_ptr<ChapterJob>& job, const std::string& message, const char* step);
+    void finishChapterJob(const std::shared_ptr<ChapterJob>& job);
+
+    std::map<std::string, std::shared_ptr<ChapterJob>> backgroundJobs_;
+    // Chapter id, fingerprint and step of each failed step: never resent for that text.
+    std::set<std::tuple<std::string, std::string, std::string>> failedChapterSteps_;
 
     // ---- The voice profiles of this library, made on first use.
 public:

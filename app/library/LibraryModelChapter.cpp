@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "library/LibraryModel.h"
+#include "writing_ai/WritingConnection.h"
 
 using quenbar::editor::SaveScheduler;
 
@@ -95,6 +96,11 @@ void LibraryModel::finishSave(const std::string& chapterId, const SaveResult& re
         return;
     }
 
+    const auto& saved = std::get<quenbar::ChapterSummary>(result);
+    if (saved.wordCount >= 200 && library_) {
+        const WritingConfiguration configuration = writingAI().configuration();
+        if (configuration.isReady() && configuration.backgroundChecks.value_or(false)) startChapterJob(saved, library_);
+    }
     // The sidebar's word count follows each save.
     chapterList_.reload();
     reloadBooks();

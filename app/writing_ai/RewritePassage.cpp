@@ -16,8 +16,10 @@
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "writing_ai/CreditWritingControls.h"
 #include "writing_ai/Voices.h"
 #include "writing_ai/WritingConnection.h"
 
@@ -79,6 +81,12 @@ RewritePassage::RewritePassage(const SelectedPassage& passage, LibraryModel& mod
     messageLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     messageLabel_->setFont(Font::ui12());
     column->addWidget(messageLabel_);
+    credits_ = new CreditWritingControls(model_.writingAI(), QStringLiteral("rewrite"), this);
+    connect(credits_, &CreditWritingControls::optionsChanged, this, &RewritePassage::refresh);
+    column->addWidget(credits_);
+    setUp_ = new StyledButton(ButtonKind::secondary, uiText("Set up writing AI…"), this);
+    connect(setUp_, &StyledButton::clicked, this, [this] { model_.setShowAISettings(true); });
+    column->addWidget(setUp_, 0, Qt::AlignLeft);
     replyHeading_->setFont(Font::system(13, QFont::DemiBold));
     column->addWidget(replyHeading_);
     replyBox_->setObjectName(QStringLiteral("rewrite-reply"));
@@ -106,6 +114,7 @@ RewritePassage::RewritePassage(const SelectedPassage& passage, LibraryModel& mod
     followTheme(this, [this, title, words] {
         const Palette& colors = currentPalette();
         for (QLabel* label : {title, words, messageLabel_, replyHeading_, replyLabel_}) setTextColor(label, colors.ink);
+        setUp_->setIcon(icons::icon(QStringLiteral("sparkles"), setUp_->currentLook().label, 14));
     });
     refresh();
 }
@@ -130,8 +139,19 @@ void RewritePassage::setInstruction(const QString& instruction) {
     refresh();
 }
 
+bool RewritePassage::creditMode() const { return model_.writingAI().configuration().service == ModelService::quenbar; }
+
+// With account credits a request waits for the prices; the automatic choice needs none.
+bool RewritePassage::creditsAllowRequest() const {
+    if (!creditMode()) return true;
+    const auto& options = credits_->options().value;
+    return model_.writingAI().configuration().isReady() &&
+           (std::holds_alternative<CreditWritingOptions::Available>(options) ||
+            std::holds_alternative<CreditWritingOptions::LegacyAutomatic>(options));
+}
+
 void RewritePassage::suggest() {
-    if (running_) return;
+    if (running_ || !creditsAllowRequest()) return;
     const WritingConfiguration snapshot = model_.writingAI().configuration();
     message_.clear();
     reply_.clear();
@@ -211,7 +231,10 @@ void RewritePassage::refresh() {
     request_->setVisible(!busy);
     request_->setText(reply_.isEmpty() ? uiText("Suggest rewrite") : uiText("Try again"));
     const bool ready = model_.writingAI().configuration().isReady();
-    request_->setEnabled(ready && (intent_ != QStringLiteral("custom") || !instruction_.trimmed().isEmpty()));
+    credits_->setVisible(creditMode() && ready);
+    credits_->setRunning(busy);
+    setUp_->setVisible(creditMode() && !ready);
+    request_->setEnabled(ready && creditsAllowRequest() && (intent_ != QStringLiteral("custom") || !instruction_.trimmed().isEmpty()));
     replace_->setVisible(!busy && !reply_.isEmpty());
     returnKey_->setEnabled(replace_->isVisibleTo(this));
     adjustSize();

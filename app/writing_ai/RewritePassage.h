@@ -8,6 +8,7 @@
 
 #include "writing_ai/SelectedPassage.h"
 
+class CreditWritingControls;
 class LibraryModel;
 class QLabel;
 class QPlainTextEdit;
@@ -40,6 +41,8 @@ signals:
 
 private:
     void refresh();
+    bool creditMode() const;
+    bool creditsAllowRequest() const;
     void finish(const std::optional<QString>& reply, const std::optional<QString>& failure);
 
     SelectedPassage passage_;
@@ -67,5 +70,7 @@ private:
     StyledButton* cancel_;
     StyledButton* request_;
     StyledButton* replace_;
+    CreditWritingControls* credits_ = nullptr;
+    StyledButton* setUp_ = nullptr;
     QShortcut* returnKey_ = nullptr;
 };

@@ -15,6 +15,7 @@
 
 #include <quenbar/records.h>
 
+#include "writing_ai/CreditWritingOptions.h"
 #include "writing_ai/ModelEndpoints.h"
 #include "writing_ai/ModelError.h"
 #include "writing_ai/OpenRouterAuthorization.h"
@@ -76,6 +77,11 @@ public:
     void saveProviderKey(const QString& key, ModelService service, SaveDone done);
     void removeProviderKey(ModelService service, SaveDone done);
     void noteKeyProblem(const WritingFailure& failure, ModelService service);
+
+    // The account's price list of credit models; none when the service has none. Later, on
+    // the main thread.
+    using CatalogDone = std::function<void(const std::variant<std::optional<CreditWritingCatalog>, WritingFailure>&)>;
+    void creditCatalog(CatalogDone done);
 
     // The sorted model names of the chosen local server; empty for other services.
     using ModelsDone = std::function<void(const std::variant<QStringList, WritingFailure>&)>;

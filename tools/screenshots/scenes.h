@@ -159,6 +159,9 @@ QWidget& keyProblemBanner(Backstage& stage);
 QWidget& rewriteSheet(Backstage& stage);
 QWidget& titleSheet(Backstage& stage);
 QWidget& autocompletePopover(Backstage& stage);
+QWidget& copilotSheet(Backstage& stage);
+QWidget& copilotPanel(Backstage& stage);
+QWidget& copilotCredits(Backstage& stage);
 
 // writer_tools_scenes.cpp
 QWidget& writerToolsList(Backstage& stage);

@@ -5,12 +5,15 @@
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QVBoxLayout>
 
 #include "Backstage.h"
 #include "draft/AutocompleteSettingsPopover.h"
+#include "draft/CopilotSheet.h"
 #include "library/LibraryModel.h"
 #include "ProseTextView.h"
 #include "scenes.h"
+#include "writing_ai/BookCopilot.h"
 #include "writing_ai/ChapterTitleSuggestions.h"
 #include "writing_ai/RewritePassage.h"
 #include "writing_ai/WritingConnection.h"
@@ -38,6 +41,18 @@ public:
 private:
     QByteArray body_;
 };
+
+// The chat as the side panel holds it: 12 points in from every edge.
+QWidget& panelAround(Backstage& stage, QWidget* chat) {
+    auto& panel = stage.make<QWidget>();
+    panel.setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(&panel);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(chat);
+    stage.show(panel, QSize(320, 580));
+    settle();
+    return panel;
+}
 
 LibraryModel& modelAnswering(Backstage& stage, const QString& answer) {
     auto& server = stage.make<ChatServer>(answer);
@@ -89,4 +104,42 @@ QWidget& autocompletePopover(Backstage& stage) {
     stage.show(popover, std::nullopt);
     settle();
     return popover;
+}
+
+QWidget& copilotSheet(Backstage& stage) {
+    LibraryModel& model = modelAnswering(stage, QStringLiteral("Unused."));
+    model.createBook("The Lighthouse", "en");
+    model.library()->librarySaveText(model.chapters().at(0).id,
+                                     "The keeper climbed the stairs at dusk and lit the lamp for the last time.");
+    model.library()->writerActionSaveTurn(
+        *model.selectedBookID(), "Why does the keeper stay on the island?",
+        "He stays because the lamp is the **last promise** he made to his wife. Chapter 1 shows it in the way he "
+        "counts the stairs:\n\n- he never misses a night\n- he talks to the lamp as if she could hear\n\n"
+        "Consider a scene where the promise is *tested*.");
+    auto& sheet = stage.make<CopilotSheet>(
+        model, QStringLiteral("The keeper climbed the stairs at dusk and lit the lamp for the last time."));
+    stage.show(sheet, std::nullopt);
+    sheet.copilot()->setQuestion(QStringLiteral("Is the ending of chapter 1 too quiet?"));
+    settle();
+    return sheet;
+}
+
+QWidget& copilotPanel(Backstage& stage) {
+    LibraryModel& model = modelAnswering(stage, QStringLiteral("Unused."));
+    model.createBook("The Lighthouse", "en");
+    return panelAround(stage, new BookCopilot(model, *model.selectedBookID(), QString()));
+}
+
+QWidget& copilotCredits(Backstage& stage) {
+    LibraryModel& model = stage.model();
+    model.createBook("The Lighthouse", "en");
+    model.writingAI().useCredits(true);
+    WritingConfiguration c = model.writingAI().configuration();
+    c.setModel(QStringLiteral("automatic"));
+    model.writingAI().setConfiguration(c);
+    QWidget& panel = panelAround(stage, new BookCopilot(model, *model.selectedBookID(), QString()));
+    waitFor([&] { return panel.findChild<QWidget*>(QStringLiteral("credit-writing-controls"))->isVisible(); },
+            "the credit controls");
+    settle();
+    return panel;
 }

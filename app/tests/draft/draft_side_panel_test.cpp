@@ -359,7 +359,7 @@ private slots:
     }
 
     void panelsWithoutASectionAndNoChapterShowNothing() {
-        for (RailPanel panel : {RailPanel::copilot, RailPanel::continuity}) {
+        for (RailPanel panel : {RailPanel::continuity}) {
             QVERIFY(!DraftSidePanel::offers(panel));
             QVERIFY(!showPanel(panel)->section());
         }

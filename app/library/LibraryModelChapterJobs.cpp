@@ -1,0 +1,155 @@
+// The background checks of a saved chapter. One job per chapter waits out the pause, asks
+// the core what is due, sends it to the writer's model and hands the replies back. A job
+// ends quietly when the library or the writing settings changed under it, and a step that
+// failed is not sent again for the same text while the app runs, so a refused reply is
+// not paid for at every pause in typing.
+
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include "library/LibraryModel.h"
+#include "writing_ai/WritingConnection.h"
+
+namespace {
+
+constexpr const char* summaryStep = "chapter-summary";
+constexpr const char* scanStep = "bible-scan";
+
+// A core call's outcome as the main thread gets it back.
+template <typename T>
+using CoreOutcome = std::variant<T, std::string>;
+
+template <typename T, typename Call>
+QFuture<CoreOutcome<T>> onWorker(Call call) {
+    return QtConcurrent::run([call = std::move(call)]() -> CoreOutcome<T> {
+        try {
+            return call();
+        } catch (const std::exception& error) {
+            return LibraryModel::errorMessage(error);
+        }
+    });
+}
+
+}  // namespace
+
+struct LibraryModel::ChapterJob {
+    quenbar::ChapterSummary chapter;
+    std::shared_ptr<Library> library;
+    WritingConfiguration configuration;
+    std::optional<quenbar::ChapterBackgroundRequest> request;
+    std::optional<QUuid> send;
+    bool cancelled = false;
+
+    bool failed(const std::set<std::tuple<std::string, std::string, std::string>>& steps, const char* step) const {
+        return steps.count({chapter.id, request->fingerprint, step}) > 0;
+    }
+};
+
+void LibraryModel::startChapterJob(const quenbar::ChapterSummary& chapter, std::shared_ptr<Library> library) {
+    if (const auto running = backgroundJobs_.find(chapter.id); running != backgroundJobs_.end()) {
+        running->second->cancelled = true;
+        if (running->second->send) writingAI().cancel(*running->second->send);
+    }
+    auto job = std::make_shared<ChapterJob>();
+    job->chapter = chapter;
+    job->library = std::move(library);
+    job->configuration = writingAI().configuration();
+    backgroundJobs_[chapter.id] = job;
+    QTimer::singleShot(chapterJobPauseMs, this, [this, job] {
+        if (job->cancelled) return;
+        if (!chapterJobSituationHolds(*job)) return finishChapterJob(job);
+        askChapterJob(job);
+    });
+}
+
+bool LibraryModel::chapterJobSituationHolds(const ChapterJob& job) {
+    return library_ == job.library && writingAI().configuration() == job.configuration;
+}
+
+void LibraryModel::askChapterJob(std::shared_ptr<ChapterJob> job) {
+    using Request = std::optional<quenbar::ChapterBackgroundRequest>;
+    onWorker<Request>([library = job->library, id = job->chapter.id] { return library->chapterBackgroundRequest(id); })
+        .then(this, [this, job](const CoreOutcome<Request>& outcome) {
+            if (job->cancelled) return;
+            if (const auto* failure = std::get_if<std::string>(&outcome)) return failChapterJob(job, *failure, nullptr);
+            const Request& request = std::get<Request>(outcome);
+            if (!request) return finishChapterJob(job);
+            job->request = *request;
+            runChapterSummary(job);
+        });
+}
+
+void LibraryModel::runChapterSummary(std::shared_ptr<ChapterJob> job) {
+    const auto& request = *job->request;
+    if (!request.summaryPrompt || job->failed(failedChapterSteps_, summaryStep)) return runChapterScan(job);
+    // With account credits the request is paid for the selected book only.
+    if (job->configuration.service == ModelService::quenbar && selectedBookID_ != request.bookId)
+        return finishChapterJob(job);
+    WritingRequest send;
+    send.prompt = *request.summaryPrompt;
+    send.feature = QString::fromUtf8(summaryStep);
+    job->send = writingAI().send(send, [this, model = QPointer<LibraryModel>(this), job](const WritingOutcome& outcome) {
+        if (!model || job->cancelled) return;
+        job->send.reset();
+        if (!chapterJobSituationHolds(*job)) return finishChapterJob(job);
+        if (const auto* failure = std::get_if<WritingFailure>(&outcome)) {
+            if (failure->cancelled()) return finishChapterJob(job);
+            return failChapterJob(job, failure->message().toStdString(), summaryStep);
+        }
+        const auto& r = *job->request;
+        onWorker<bool>([library = job->library, id = job->chapter.id, fingerprint = r.fingerprint,
+                        previous = r.previousSummary, summary = std::get<QString>(outcome).toStdString()] {
+            return library->chapterBackgroundSave(id, fingerprint, previous, summary, false);
+        }).then(this, [this, job](const CoreOutcome<bool>& saved) {
+            if (job->cancelled) return;
+            if (const auto* failure = std::get_if<std::string>(&saved)) return failChapterJob(job, *failure, summaryStep);
+            if (std::get<bool>(saved) && selectedChapterID_ == job->chapter.id) chapterList_.reload();
+            runChapterScan(job);
+        });
+    });
+}
+
+void LibraryModel::runChapterScan(std::shared_ptr<ChapterJob> job) {
+    const auto& request = *job->request;
+    if (!request.storyPassage || job->failed(failedChapterSteps_, scanStep)) return finishChapterJob(job);
+    if (job->configuration.service == ModelService::quenbar && selectedBookID_ != request.bookId)
+        return finishChapterJob(job);
+    if (!chapterJobSituationHolds(*job)) return finishChapterJob(job);
+    WritingRequest send;
+    send.prompt = quenbar::bindings::storyScanPrompt(request.storyPassage->text);
+    send.feature = QString::fromUtf8(scanStep);
+    job->send = writingAI().send(send, [this, model = QPointer<LibraryModel>(this), job](const WritingOutcome& outcome) {
+        if (!model || job->cancelled) return;
+        job->send.reset();
+        if (!chapterJobSituationHolds(*job)) return finishChapterJob(job);
+        if (const auto* failure = std::get_if<WritingFailure>(&outcome)) {
+            if (failure->cancelled()) return finishChapterJob(job);
+            return failChapterJob(job, failure->message().toStdString(), scanStep);
+        }
+        const auto& r = *job->request;
+        onWorker<bool>([library = job->library, id = job->chapter.id, r, reply = std::get<QString>(outcome).toStdString()] {
+            // The suggestions it finds wait in the story bible's review list.
+            library->storyAiScanTakeSourceReply(r.bookId, *r.storyPassage, reply);
+            return library->chapterBackgroundSave(id, r.fingerprint, r.previousSummary, std::nullopt, true);
+        }).then(this, [this, job](const CoreOutcome<bool>& saved) {
+            if (job->cancelled) return;
+            if (const auto* failure = std::get_if<std::string>(&saved)) return failChapterJob(job, *failure, scanStep);
+            finishChapterJob(job);
+        });
+    });
+}
+
+void LibraryModel::failChapterJob(const std::shared_ptr<ChapterJob>& job, const std::string& message, const char* step) {
+    if (!job->cancelled && writingAI().configuration() == job->configuration) {
+        writingAI().setStatus(QString::fromStdString(message));
+        if (step && job->request) failedChapterSteps_.insert({job->chapter.id, job->request->fingerprint, step});
+    }
+    finishChapterJob(job);
+}
+
+void LibraryModel::finishChapterJob(const std::shared_ptr<ChapterJob>& job) {
+    if (job->cancelled) return;
+    const auto entry = backgroundJobs_.find(job->chapter.id);
+    if (entry != backgroundJobs_.end() && entry->second == job) backgroundJobs_.erase(entry);
+}
