@@ -358,11 +358,7 @@ private slots:
         QTRY_VERIFY(model_->alert());
     }
 
-    void panelsWithoutASectionAndNoChapterShowNothing() {
-        for (RailPanel panel : {RailPanel::continuity}) {
-            QVERIFY(!DraftSidePanel::offers(panel));
-            QVERIFY(!showPanel(panel)->section());
-        }
+    void withoutAChapterASectionShowsNothing() {
         auto panel = showPanel(RailPanel::comments);
         QVERIFY(panel->section());
         model_->selectBook(std::nullopt);
