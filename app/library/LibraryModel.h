@@ -561,4 +561,32 @@ public:
 
 private:
     std::shared_ptr<MeaningSearch> meaningIndex_;
+
+    // ---- Writing progress: the draft's sprint, held in memory until it is logged.
+public:
+    const std::optional<quenbar::Sprint>& draftSprint() const { return draftSprint_; }
+    void setDraftSprint(std::optional<quenbar::Sprint> value);
+    // Words of the running sprint's book, else of the selected book; 0 when not listed.
+    uint64_t sprintBook() const;
+    // The clock of the progress views; tests set their own.
+    int64_t nowMs() const;
+    void setClock(std::function<int64_t()> clock);
+    // The library's own sprint, belonging to no book, and the words the writer entered.
+    const std::optional<quenbar::Sprint>& librarySprint() const { return librarySprint_; }
+    void setLibrarySprint(std::optional<quenbar::Sprint> value);
+    const quenbar::SprintSetup& sprintSetup() const { return sprintSetup_; }
+    void setSprintSetup(quenbar::SprintSetup value) { sprintSetup_ = value; }
+    uint64_t sprintWords() const { return sprintWords_; }
+    void setSprintWords(uint64_t value) { sprintWords_ = value; }
+
+signals:
+    void draftSprintChanged();
+    void librarySprintChanged();
+
+private:
+    std::optional<quenbar::Sprint> draftSprint_;
+    std::function<int64_t()> clock_;
+    std::optional<quenbar::Sprint> librarySprint_;
+    quenbar::SprintSetup sprintSetup_{1500, 500};
+    uint64_t sprintWords_ = 0;
 };
