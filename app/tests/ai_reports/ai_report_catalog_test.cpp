@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <QToolButton>
 
 #include "ai_reports/AIReportButton.h"
@@ -40,9 +41,10 @@ void AIReportCatalogTest::listsTheFamilyInNameOrder() {
     for (size_t i = 1; i < catalog.buttons().size(); ++i)
         QVERIFY(collator.compare(catalog.buttons()[i - 1]->text(), catalog.buttons()[i]->text()) <= 0);
 
-    // The continuity report has a screen of its own that is not built: it is not offered.
+    // The continuity report is offered through its own review screen.
     AIReportCatalog analysis(*f.model, "analysis", "");
-    for (const auto& row : analysis.rows()) QVERIFY(row.id != "analysis:ai-continuity");
+    QVERIFY(std::any_of(analysis.rows().begin(), analysis.rows().end(),
+                        [](const quenbar::Screen& row) { return row.id == "analysis:ai-continuity"; }));
     AIReportCatalog nothing(*f.model, "story-bible", "");
     QVERIFY(nothing.rows().empty());
     QVERIFY(nothing.isHidden());

@@ -191,7 +191,7 @@ private slots:
         QList<RailPanel> offered;
         for (RailButton* button : view.toolRail()->buttons()) offered.append(button->panel());
         QCOMPARE(offered, QList<RailPanel>({RailPanel::outline, RailPanel::bible, RailPanel::research, RailPanel::comments,
-                                            RailPanel::tools}));
+                                            RailPanel::copilot, RailPanel::continuity, RailPanel::tools}));
         // A panel of the stage without its content yet opens nothing.
         model_->setOpenPanel(RailPanel::copilot);
         QVERIFY(!view.sidePanel());
