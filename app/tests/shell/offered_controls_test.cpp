@@ -132,7 +132,7 @@ private slots:
                 QApplication::processEvents();
                 QWidget* content = book->sidePanel() ? book->sidePanel()->content() : nullptr;
                 auto* panel = qobject_cast<DraftSidePanel*>(content);
-                const bool filled = (panel && (panel->section() || panel->guardianPanel())) ||
+                const bool filled = (panel && (panel->section() || panel->guardianPanel() || panel->copilot())) ||
                                     qobject_cast<PlanningDockView*>(content);
                 QVERIFY2(filled, qPrintable(stageName + " › " + name(button) + " opens an empty panel"));
                 button->click();

@@ -192,9 +192,12 @@ private slots:
         for (RailButton* button : view.toolRail()->buttons()) offered.append(button->panel());
         QCOMPARE(offered, QList<RailPanel>({RailPanel::outline, RailPanel::bible, RailPanel::research, RailPanel::comments,
                                             RailPanel::copilot, RailPanel::continuity, RailPanel::tools}));
-        // A panel of the stage without its content yet opens nothing.
+        // The chat panel holds the book's chat.
         model_->setOpenPanel(RailPanel::copilot);
-        QVERIFY(!view.sidePanel());
+        QVERIFY(view.sidePanel());
+        auto* chat = qobject_cast<DraftSidePanel*>(view.sidePanel()->content());
+        QVERIFY(chat && chat->copilot());
+        model_->setOpenPanel(std::nullopt);
 
         // An open panel folds the sidebar only below 670 points for the draft.
         model_->togglePanel(RailPanel::research);
