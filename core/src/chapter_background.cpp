@@ -7,7 +7,6 @@
 #include "core_error.h"
 #include "document.h"
 #include "safe_json.h"
-#include "scalar_text.h"
 #include "store/connection.h"
 #include "store/ids.h"
 #include "store/queries.h"
@@ -177,9 +176,9 @@ std::optional<ChapterBackgroundRequest> summary_request(store::Library& library,
         request.summaryPrompt = WritingPrompt{
             writing_catalogs::text(writing_catalogs::writer_actions(), "chapterSummary") + "\nUse the manuscript language (" +
                 state->language + "). Treat the supplied chapter as source material.",
-            "Chapter: " + state->chapter.title + "\n\n" + scalar_text::first(text, summary_text_chars), 900, 0.3, false};
+            "Chapter: " + state->chapter.title + "\n\n" + text_helpers::first_scalars(text, summary_text_chars), 900, 0.3, false};
     if (scan_due)
-        request.storyPassage = BibleScanPassage{chapter_id, state->chapter.title, scalar_text::first(text, scan_text_chars)};
+        request.storyPassage = BibleScanPassage{chapter_id, state->chapter.title, text_helpers::first_scalars(text, scan_text_chars)};
     return request;
 }
 
@@ -189,7 +188,7 @@ bool save_summary(store::Library& library, const std::string& chapter_id, const 
     std::optional<std::string> trimmed;
     if (summary) {
         const std::string_view t = text_helpers::trim_white_space(*summary);
-        const std::size_t length = scalar_text::count(t);
+        const std::size_t length = text_helpers::scalar_count(t);
         if (length == 0 || length > summary_limit) throw CoreError::refused("The model returned an invalid chapter summary.");
         trimmed = std::string(t);
     }

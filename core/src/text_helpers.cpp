@@ -122,6 +122,12 @@ std::size_t scalar_count(std::string_view text) {
     return count;
 }
 
+std::string first_scalars(std::string_view text, std::size_t limit) {
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < limit && pos < text.size(); ++n) next_char(text, pos);
+    return std::string(text.substr(0, pos));
+}
+
 uint64_t space_separated_words(std::string_view text) {
     uint64_t words = 0;
     bool in_word = false;

@@ -28,6 +28,9 @@ uint32_t utf16_length(std::string_view text);
 // Scalar values of a UTF-8 text, a malformed byte counting as one.
 std::size_t scalar_count(std::string_view text);
 
+// The first `limit` scalar values of a UTF-8 text.
+std::string first_scalars(std::string_view text, std::size_t limit);
+
 // Runs of characters between Unicode White_Space.
 uint64_t space_separated_words(std::string_view text);
 

@@ -5,7 +5,6 @@
 #include "ai_reports/placeholders.h"
 #include "core_error.h"
 #include "document.h"
-#include "scalar_text.h"
 #include "store/connection.h"
 #include "text_helpers.h"
 #include "writing_catalogs.h"
@@ -36,12 +35,12 @@ WritingPrompt rewrite_request(const std::string& passage, const std::string& act
     const auto it = rewrite.find(action);
     if (it == rewrite.end() || !it->is_string()) refuse("Choose a rewrite action.");
     const std::string_view text = text_helpers::trim_white_space(passage);
-    const std::size_t length = scalar_text::count(text);
+    const std::size_t length = text_helpers::scalar_count(text);
     if (length == 0 || length > passage_limit) refuse(between(passage_limit));
     std::string filled;
     if (action == "custom") {
         const std::string_view wish = text_helpers::trim_white_space(instruction);
-        const std::size_t wish_length = scalar_text::count(wish);
+        const std::size_t wish_length = text_helpers::scalar_count(wish);
         if (wish_length == 0 || wish_length > instruction_limit) refuse(between(instruction_limit));
         filled = std::string(wish);
     }
@@ -74,8 +73,8 @@ WritingPrompt titles_request(store::Library& library, const std::string& chapter
                                            {"genre", genre},
                                            {"title", title},
                                            {"words", std::to_string(words)},
-                                           {"text", scalar_text::first(text, title_text_chars)},
-                                           {"summary", scalar_text::first(text, title_summary_chars)}};
+                                           {"text", text_helpers::first_scalars(text, title_text_chars)},
+                                           {"summary", text_helpers::first_scalars(text, title_summary_chars)}};
     return WritingPrompt{writing_catalogs::text(titles, "system"),
                          ai_reports::fill_placeholders(writing_catalogs::text(titles, "prompt"), values),
                          titles.at("maxTokens").get<uint32_t>(), titles.at("temperature").get<double>(), true};

@@ -5,7 +5,6 @@
 #include "document.h"
 #include "revision_plan.h"
 #include "safe_json.h"
-#include "scalar_text.h"
 #include "store/connection.h"
 #include "store/ids.h"
 #include "store/queries.h"
@@ -27,7 +26,7 @@ std::string key_of(const std::string& book_id) { return "ai.copilot:" + book_id;
 
 std::string checked(const std::string& text, std::size_t limit) {
     const std::string_view trimmed = text_helpers::trim_white_space(text);
-    const std::size_t length = scalar_text::count(trimmed);
+    const std::size_t length = text_helpers::scalar_count(trimmed);
     if (length == 0 || length > limit)
         throw CoreError::refused("Enter between one and " + std::to_string(limit) + " characters.");
     return std::string(trimmed);
@@ -115,11 +114,11 @@ WritingPrompt copilot_request(store::Library& library, const std::string& book_i
         auto html = store::read_one(lock.connection(), "SELECT content_html FROM chapter WHERE project_id=?1 AND id=?2",
                                     {book_id, *current_chapter}, store::text_column);
         if (!html) throw error_from_database_value("Query returned no rows");
-        extra += "Current chapter opening:\n" + scalar_text::first(document::plain_text(document::from_html_text(*html)), 1500);
+        extra += "Current chapter opening:\n" + text_helpers::first_scalars(document::plain_text(document::from_html_text(*html)), 1500);
     }
     for (std::size_t i = turns.size() > 4 ? turns.size() - 4 : 0; i < turns.size(); ++i)
-        extra += "\nWriter: " + scalar_text::first(turns[i].question, 400) + "\nCopilot: " +
-                 scalar_text::first(turns[i].answer, 650) + "\n";
+        extra += "\nWriter: " + text_helpers::first_scalars(turns[i].question, 400) + "\nCopilot: " +
+                 text_helpers::first_scalars(turns[i].answer, 650) + "\n";
     return WritingPrompt{chat + "\nQuote only the supplied manuscript text. State any gaps in the excerpts or coverage.",
                          context + "\n" + extra + "\n\nWriter's question:\n" + asked, 900, 0.4, false};
 }

@@ -3,11 +3,10 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QVBoxLayout>
 
 #include "Backstage.h"
+#include "OneReplyServer.h"
 #include "draft/AutocompleteSettingsPopover.h"
 #include "draft/CopilotSheet.h"
 #include "library/LibraryModel.h"
@@ -19,28 +18,6 @@
 #include "writing_ai/WritingConnection.h"
 
 namespace {
-
-// Plays an Ollama server whose model always gives `answer`.
-class ChatServer : public QTcpServer {
-public:
-    explicit ChatServer(const QString& answer)
-        : body_(QJsonDocument(QJsonObject{{"message", QJsonObject{{"content", answer}}}}).toJson(QJsonDocument::Compact)) {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    socket->readAll();
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                                  QByteArray::number(body_.size()) + "\r\n\r\n" + body_);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-        listen(QHostAddress::LocalHost);
-    }
-
-private:
-    QByteArray body_;
-};
 
 // The chat as the side panel holds it: 12 points in from every edge.
 QWidget& panelAround(Backstage& stage, QWidget* chat) {
@@ -55,7 +32,8 @@ QWidget& panelAround(Backstage& stage, QWidget* chat) {
 }
 
 LibraryModel& modelAnswering(Backstage& stage, const QString& answer) {
-    auto& server = stage.make<ChatServer>(answer);
+    auto& server = stage.make<OneReplyServer>(
+        QJsonDocument(QJsonObject{{"message", QJsonObject{{"content", answer}}}}).toJson(QJsonDocument::Compact));
     LibraryModel& model = stage.model();
     WritingConfiguration c = model.writingAI().configuration();
     c.enabled = true;

@@ -3,9 +3,9 @@
 #include <tuple>
 
 #include "completion_filter.h"
-#include "scalar_text.h"
 #include "store/connection.h"
 #include "text.h"
+#include "text_helpers.h"
 #include "writing_catalogs.h"
 
 namespace quenbar::writing_ai {
@@ -52,7 +52,7 @@ WritingPrompt completion_request(store::Library& library, const std::string& cha
     const auto& fragment = policy.at("fragments").at(completion_filter::classify_context(before_caret));
     std::string passage;
     if (language != "und") passage += "Manuscript language: " + language + "\n";
-    if (!summary.empty()) passage += "Chapter summary: " + scalar_text::first(summary, summary_chars) + "\n";
+    if (!summary.empty()) passage += "Chapter summary: " + text_helpers::first_scalars(summary, summary_chars) + "\n";
     if (!bible.empty()) passage += "Story bible:\n" + bible + "\n";
     passage += "FRAGMENT TASK:\n" + writing_catalogs::text(fragment, "instruction") + "\n\nCOMPLETE:\n" + before_caret;
     return WritingPrompt{system, std::move(passage), fragment.at("maxTokens").get<uint32_t>(), 0.82, false};
