@@ -6,6 +6,7 @@
 
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
+#include "text/Graphemes.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
@@ -32,7 +33,7 @@ CopilotSheet::CopilotSheet(LibraryModel& model, const QString& passage, QWidget*
     header->addWidget(done, 0, Qt::AlignVCenter);
     column->addLayout(header);
     copilot_ = new BookCopilot(model, *model.selectedBookID(),
-                               BookCopilot::firstCharacters(passage, BookCopilot::longestPassage), this);
+                               firstGraphemes(passage, BookCopilot::longestPassage), this);
     column->addWidget(copilot_, 1);
     followTheme(this, [title] { setTextColor(title, currentPalette().ink); });
 }

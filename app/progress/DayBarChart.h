@@ -18,7 +18,5 @@ public:
     QString tooltipAt(int index) const;
 
 private:
-    void restyle();
-
     std::vector<quenbar::DayBar> days_;
 };

@@ -1,15 +1,12 @@
 #include "progress/HourBarChart.h"
 
 #include <QGraphicsLayout>
-#include <QToolTip>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QValueAxis>
 
-#include "theme/Font.h"
-#include "theme/Theme.h"
-#include "theme/ThemeObserver.h"
+#include "progress/BarChartLook.h"
 
 HourBarChart::HourBarChart(std::vector<quenbar::HourBar> hours, QWidget* parent)
     : QChartView(parent), hours_(std::move(hours)) {
@@ -41,33 +38,11 @@ HourBarChart::HourBarChart(std::vector<quenbar::HourBar> hours, QWidget* parent)
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
     setChart(chart);
-    connect(set, &QBarSet::hovered, this, [this](bool on, int index) {
-        if (on) QToolTip::showText(QCursor::pos(), tooltipAt(index), this);
-        else QToolTip::hideText();
-    });
-    followTheme(this, [this] { restyle(); });
+    showBarTooltips(*this, *set, [this](int index) { return tooltipAt(index); });
+    followBarChartTheme(*this);
 }
 
 QString HourBarChart::tooltipAt(int index) const {
     if (index < 0 || index >= static_cast<int>(hours_.size())) return {};
     return QString::fromStdString(hours_[static_cast<size_t>(index)].tooltip);
-}
-
-void HourBarChart::restyle() {
-    const Palette& colors = currentPalette();
-    chart()->setBackgroundBrush(Qt::transparent);
-    setBackgroundBrush(Qt::transparent);
-    setStyleSheet(QStringLiteral("background: transparent;"));
-    for (auto* series : chart()->series())
-        for (auto* set : static_cast<QBarSeries*>(series)->barSets()) {
-            set->setColor(colors.accent);
-            set->setBorderColor(colors.accent);
-        }
-    for (auto* axis : chart()->axes()) {
-        // Small labels, so a short chart still has room for its numbers.
-        axis->setLabelsFont(Font::system(9));
-        axis->setLabelsColor(colors.muted);
-        axis->setGridLineColor(colors.border);
-        axis->setLinePenColor(colors.border);
-    }
 }

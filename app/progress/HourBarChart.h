@@ -16,7 +16,5 @@ public:
     QString tooltipAt(int index) const;
 
 private:
-    void restyle();
-
     std::vector<quenbar::HourBar> hours_;
 };

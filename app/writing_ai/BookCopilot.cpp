@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -19,6 +18,7 @@
 #include "controls/ButtonStyles.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
+#include "text/Graphemes.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
@@ -82,24 +82,6 @@ std::vector<BookCopilot::QuickPrompt> BookCopilot::standardQuickPrompts() {
     return {{QStringLiteral("Continue this scene"), QStringLiteral("I'm stuck on this scene. Give me three directions to continue.")},
             {QStringLiteral("Check continuity"), QStringLiteral("Check continuity across the supplied chapters.")},
             {QStringLiteral("Review my prose"), QStringLiteral("Suggest prose improvements for my current chapter.")}};
-}
-
-int BookCopilot::characterCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0) ++count;
-    return count;
-}
-
-QString BookCopilot::firstCharacters(const QString& text, int count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int end = 0;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0) return text;
-        end = int(next);
-    }
-    return text.left(end);
 }
 
 BookCopilot::BookCopilot(LibraryModel& model, std::string bookId, QString selectedExcerpt, QWidget* parent,
@@ -279,7 +261,7 @@ void BookCopilot::ask() {
     asked.full = selectedExcerpt_.isEmpty()
                      ? text
                      : text + QStringLiteral("\n\nSelected manuscript passage:\n\u201C") + selectedExcerpt_ + QStringLiteral("\u201D");
-    if (characterCount(asked.full) > longestQuestion) {
+    if (graphemeCount(asked.full) > longestQuestion) {
         message_ = uiText("Shorten the question or remove the selected passage.");
         refresh();
         return;

@@ -37,10 +37,6 @@ public:
                 std::vector<QuickPrompt> quickPrompts = standardQuickPrompts());
     ~BookCopilot() override;
 
-    // User-perceived characters, and the first `count` of them.
-    static int characterCount(const QString& text);
-    static QString firstCharacters(const QString& text, int count);
-
     const std::string& bookId() const { return bookId_; }
     const std::vector<quenbar::CopilotTurn>& turns() const { return turns_; }
     const std::optional<QString>& pendingQuestion() const { return pendingQuestion_; }

@@ -16,6 +16,7 @@
 #include "controls/DeleteConfirmation.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
+#include "text/Graphemes.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
@@ -264,12 +265,12 @@ void VoiceLibrarySheet::derive() {
         QJSValue result;
         if (narrator) {
             QJsonArray passages;
-            for (const QString& s : samples) passages.push_back(QJsonObject{{"text", Voices::characterPrefix(s, deriveCut)}});
+            for (const QString& s : samples) passages.push_back(QJsonObject{{"text", firstGraphemes(s, deriveCut)}});
             result = CustomTools::callToolScript(QStringLiteral("buildDescriptionPrompt"),
                                                  {CustomTools::scriptValue(passages, *context)}, *context);
         } else {
             QJsonArray lines;
-            for (const QString& s : samples) lines.push_back(Voices::characterPrefix(s, deriveCut));
+            for (const QString& s : samples) lines.push_back(firstGraphemes(s, deriveCut));
             result = CustomTools::callToolScript(QStringLiteral("characterDescriptionPrompt"),
                                                  {QJSValue(name), CustomTools::scriptValue(lines, *context)}, *context);
         }
@@ -366,7 +367,7 @@ void VoiceLibrarySheet::refresh() {
             return false;
         }())
         rebuildSamples();
-    add_->setEnabled(!sample_.trimmed().isEmpty() && Voices::characterCount(sample_) <= Voices::maxSampleLength &&
+    add_->setEnabled(!sample_.trimmed().isEmpty() && graphemeCount(sample_) <= Voices::maxSampleLength &&
                      profile_.samples.size() < Voices::maxSamples);
     deriveButton_->setEnabled(!task_ && !profile_.samples.isEmpty() && connection_.configuration().isReady());
     save_->setEnabled(!task_);

@@ -3,13 +3,13 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSettings>
-#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
 #include "platform/SecretStore.h"
+#include "text/Graphemes.h"
 #include "writing_ai/CustomTools.h"
 #include "writing_ai/ModelError.h"
 #include "writing_ai/ToolProblem.h"
@@ -87,10 +87,10 @@ QString storageKeyOf(const QString& scope) {
 bool withinLimits(const VoiceProfile& profile) {
     if (profile.samples.size() > Voices::maxSamples) return false;
     for (const QString& sample : profile.samples) {
-        const int length = Voices::characterCount(sample);
+        const int length = graphemeCount(sample);
         if (length == 0 || length > Voices::maxSampleLength) return false;
     }
-    return Voices::characterCount(profile.description) <= Voices::maxDescriptionLength;
+    return graphemeCount(profile.description) <= Voices::maxDescriptionLength;
 }
 
 }  // namespace
@@ -99,24 +99,6 @@ Voices::Voices(QSettings& storage, const QString& scope, std::shared_ptr<SecretS
                QObject* parent)
     : QObject(parent), storage_(storage), secrets_(std::move(secrets)), storageKey_(storageKeyOf(scope)),
       loadedKey_(std::move(key)) {}
-
-int Voices::characterCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() > 0) ++count;
-    return count;
-}
-
-QString Voices::characterPrefix(const QString& text, int count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int end = 0;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0) return text;
-        end = int(next);
-    }
-    return text.left(end);
-}
 
 template <class F>
 void Voices::later(F f) {
@@ -265,7 +247,7 @@ void Voices::promptBlock(const quenbar::WritingPrompt& prompt, const QString& bo
                 for (int n = 0; n < std::min<qsizetype>(3, profile->samples.size()); ++n) {
                     const QJSValue example = CustomTools::callToolScript(
                         QStringLiteral("narratorExample"),
-                        {QJSValue(n + 1), QJSValue(characterPrefix(profile->samples[n], 450))}, *context);
+                        {QJSValue(n + 1), QJSValue(firstGraphemes(profile->samples[n], 450))}, *context);
                     examples.push_back(example.isString() ? example.toString() : QString());
                 }
                 const bool isNarrator = key == QLatin1String("narrator");

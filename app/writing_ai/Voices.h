@@ -52,10 +52,6 @@ public:
     void promptBlock(const quenbar::WritingPrompt& prompt, const QString& bookID, const QString& text,
                      std::function<void(const Outcome<quenbar::WritingPrompt>&)> done);
 
-    // User-perceived characters, as the limits count them.
-    static int characterCount(const QString& text);
-    static QString characterPrefix(const QString& text, int count);
-
 private:
     struct Cache {
         QByteArray encrypted;

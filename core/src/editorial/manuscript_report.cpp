@@ -10,28 +10,6 @@
 namespace quenbar::editorial::manuscript {
 namespace {
 
-std::string severity_label(Severity severity) {
-    switch (severity) {
-        case Severity::major: return "Major";
-        case Severity::minor: return "Minor";
-        case Severity::note: break;
-    }
-    return "Note";
-}
-
-std::string review_label(ReviewStatus status) {
-    switch (status) {
-        case ReviewStatus::unreviewed: return "Unreviewed";
-        case ReviewStatus::confirmed: return "Confirmed issue";
-        case ReviewStatus::query: return "Query author";
-        case ReviewStatus::intentional: return "Intentional";
-        case ReviewStatus::dismissed: return "Dismissed";
-        case ReviewStatus::fixed: return "Fixed";
-        case ReviewStatus::recheck: break;
-    }
-    return "Needs another pass";
-}
-
 std::string csv_cell(const std::string& text) {
     std::string out = "\"";
     const std::size_t first = text.find_first_not_of(" \t\n\v\f\r");
@@ -58,7 +36,7 @@ std::vector<ReportBlock> report_blocks(const ReportContent& content) {
         blocks.push_back({ReportBlockKind::heading, "Review findings"});
         for (const auto& item : content.items) {
             blocks.push_back({ReportBlockKind::item_heading, item.title});
-            blocks.push_back({ReportBlockKind::paragraph, severity_label(item.severity) + " · " + review_label(item.status)});
+            blocks.push_back({ReportBlockKind::paragraph, findings::severity_label(item.severity) + " · " + findings::status_label(item.status)});
             blocks.push_back({ReportBlockKind::paragraph, item.text});
             for (const auto& line : item.locations) blocks.push_back({ReportBlockKind::paragraph, line});
         }

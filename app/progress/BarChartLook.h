@@ -1,0 +1,12 @@
+#pragma once
+// What the progress screens' bar charts share: a transparent ground, bars in the accent
+// colour, small muted labels that follow the theme, and each bar's own tooltip.
+
+#include <functional>
+
+#include <QString>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChartView>
+
+void followBarChartTheme(QChartView& view);
+void showBarTooltips(QChartView& view, QBarSet& set, std::function<QString(int)> tooltipAt);
