@@ -53,7 +53,7 @@ var QuenbarTools = (function () {
   ].join("\n");
 
   var DRAFT_TEXT = [
-    "You design analysis tools for a novel-writing app. The writer describes what they want; you return a tool specification.",
+    "You design analysis tools for a novel-writing app. The writer describes what they want; you return a tool definition.",
     "",
     "Return ONLY valid JSON:",
     "{",
@@ -202,7 +202,7 @@ var QuenbarTools = (function () {
 
   // ---- Tool definitions
 
-  function normalizeSpec(b) {
+  function normalizeDefinition(b) {
     if (b === null || typeof b !== "object") b = {};
     function text(value, limit) { return typeof value === "string" ? utf16Prefix(value.trim(), limit) : ""; }
     var kind = b.kind === "computed" ? "computed" : "ai";
@@ -250,7 +250,7 @@ var QuenbarTools = (function () {
     return walk(schema, 1);
   }
 
-  function validateSpec(s) {
+  function validateDefinition(s) {
     if (s === null || typeof s !== "object") s = {};
     var name = str(s.name).trim();
     if (name === "") return "Give the tool a name.";
@@ -709,9 +709,9 @@ var QuenbarTools = (function () {
     measure: measure,
     narratorExample: narratorExample,
     narratorVoiceBlock: narratorVoiceBlock,
-    normalize: normalizeSpec,
+    normalize: normalizeDefinition,
     toolInstructions: function () { return TOOL_SYSTEM_FRAME; },
-    validation: validateSpec
+    validation: validateDefinition
   };
   var tools = {};
   Object.keys(functions).forEach(function (name) {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* stale_message = "The tool changed. Reopen it and try again.";
 constexpr const char* unreadable_list = "The saved tools could not be read.";
-constexpr const char* unreadable_definition = "The tool specification could not be read.";
+constexpr const char* unreadable_definition = "The tool definition could not be read.";
 constexpr const char* envelope_message = "Choose a tool type and a name up to 60 characters.";
 
 std::string json_text(const std::string& text) {
@@ -29,7 +29,7 @@ std::optional<std::vector<WriterTool>> read_list(std::string_view text) {
         if (!item.is_object()) return std::nullopt;
         WriterTool tool;
         for (auto [field, name] : {std::pair{&tool.id, "id"}, {&tool.version, "version"}, {&tool.name, "name"},
-                                   {&tool.definition, "spec"}}) {
+                                   {&tool.definition, "definition"}}) {
             const auto member = item.find(name);
             if (member == item.end() || !member->is_string()) return std::nullopt;
             *field = member->get<std::string>();
@@ -79,7 +79,7 @@ void save_tools(store::Connection& connection, const std::vector<WriterTool>& to
     for (const auto& tool : tools) {
         if (text.size() > 1) text += ",";
         text += "{\"id\":" + json_text(tool.id) + ",\"version\":" + json_text(tool.version) +
-                ",\"name\":" + json_text(tool.name) + ",\"spec\":" + json_text(tool.definition) + "}";
+                ",\"name\":" + json_text(tool.name) + ",\"definition\":" + json_text(tool.definition) + "}";
     }
     text += "]";
     store::set_setting(connection, tools_key, text);
@@ -100,7 +100,7 @@ std::vector<WriterTool> list_tools(store::Library& library) {
 
 WriterTool save_tool(store::Library& library, const std::optional<std::string>& tool_id,
                      const std::optional<std::string>& version, const std::string& source) {
-    if (source.size() > max_source_bytes) throw CoreError::refused("Shorten the tool specification.");
+    if (source.size() > max_source_bytes) throw CoreError::refused("Shorten the tool definition.");
     const auto definition = safe_json::parse_whole(source);
     if (!definition) throw CoreError::refused(unreadable_definition);
     std::string name;

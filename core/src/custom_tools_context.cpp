@@ -124,7 +124,7 @@ std::string run_context(store::Library& library, const std::string& book_id, con
     const auto book = store::project_summary(connection, book_id);
     const auto tool = find_tool(connection, tool_id, version);
     const auto definition = safe_json::parse_whole(tool.definition);
-    if (!definition) throw CoreError::refused("The tool specification could not be read.");
+    if (!definition) throw CoreError::refused("The tool definition could not be read.");
     std::vector<std::string> sections{"NOVEL: " + book.title};
     const auto member = definition->is_object() ? definition->find("context") : definition->end();
     if (member != definition->end() && member->is_object()) {

@@ -58,7 +58,7 @@ TEST_F(CustomToolsTest, FirstInstallStoresOneCompactObjectWithTheNameTrimmedAndT
     EXPECT_NE(tool.id, tool.version);
     EXPECT_EQ(sql("SELECT value FROM app_setting WHERE key='ai.custom-tools'"),
               R"([{"id":")" + tool.id + R"(","version":")" + tool.version +
-                  R"(","name":"Rain count","spec":"{ \"name\" : \"  Rain count \", \"kind\": \"computed\", \"metric\": \"keywordCount\" }"}])" +
+                  R"(","name":"Rain count","definition":"{ \"name\" : \"  Rain count \", \"kind\": \"computed\", \"metric\": \"keywordCount\" }"}])" +
                   "\n");
     EXPECT_EQ(list_tools(*library), std::vector<WriterTool>{tool});
 }
@@ -85,10 +85,10 @@ TEST_F(CustomToolsTest, TheEnvelopeIsCheckedBeforeTheLibraryIsTouched) {
         {R"(["Tool","ai"])", envelope},
         {"42", envelope},
         {R"("Tool")", envelope},
-        {"{\"name\":", "The tool specification could not be read."},
+        {"{\"name\":", "The tool definition could not be read."},
         {padded(80'000), "no failure"},
-        {padded(80'001), "Shorten the tool specification."},
-        {repeat(" ", 80'001), "Shorten the tool specification."},
+        {padded(80'001), "Shorten the tool definition."},
+        {repeat(" ", 80'001), "Shorten the tool definition."},
     };
     for (const auto& c : cases) EXPECT_EQ(failure([&] { install(c.source); }), c.outcome) << c.source.substr(0, 80);
     EXPECT_EQ(list_tools(*library).size(), 3u);
@@ -124,7 +124,7 @@ TEST_F(CustomToolsTest, AReplacementKeepsPlaceAndIdAndNeedsTheCurrentVersion) {
 
 TEST_F(CustomToolsTest, ADeleteRemovesExactlyItsOwnResultKeys) {
     // Ids written by another copy of the app may hold "_" or "%", which LIKE would read as wildcards.
-    set(tools_key, R"([{"id":"a_b","version":"v1","name":"A","spec":"{}"},{"id":"aXb","version":"v2","name":"B","spec":"{}"}])");
+    set(tools_key, R"([{"id":"a_b","version":"v1","name":"A","definition":"{}"},{"id":"aXb","version":"v2","name":"B","definition":"{}"}])");
     for (const std::string& key : std::vector<std::string>{"ai.custom.result.a_b:" + book, "ai.custom.result.a_b:other-book",
                             "ai.custom.result.aXb:" + book, "AI.CUSTOM.RESULT.a_b:" + book, "ai.custom.result.A_B:" + book,
                             std::string("ai.custom.result.a_bc:") + book})
@@ -163,7 +163,7 @@ TEST_F(CustomToolsTest, ResultsBelongToOneVersionAndGoWithTheirBook) {
 }
 
 TEST_F(CustomToolsTest, AnUnreadableListIsReportedOnceThenSetAside) {
-    for (const std::string damaged : {"{", R"([{"id":"a","version":"v","name":"n"}])", R"([{"id":1,"version":"v","name":"n","spec":"{}"}])"}) {
+    for (const std::string damaged : {"{", R"([{"id":"a","version":"v","name":"n"}])", R"([{"id":1,"version":"v","name":"n","definition":"{}"}])"}) {
         set(tools_key, damaged);
         EXPECT_EQ(failure([&] { list_tools(*library); }), "The saved tools could not be read.");
         EXPECT_EQ(sql("SELECT count(*) FROM app_setting WHERE key='ai.custom-tools'"), "0\n");
