@@ -2,6 +2,9 @@
 // A model server played by a socket on 127.0.0.1: every request gets the same JSON body.
 
 #include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -19,6 +22,11 @@ public:
             }
         });
         listen(QHostAddress::LocalHost);
+    }
+
+    // The body of an Ollama chat reply whose model gives `answer`.
+    static QByteArray chatReply(const QString& answer) {
+        return QJsonDocument(QJsonObject{{"message", QJsonObject{{"content", answer}}}}).toJson(QJsonDocument::Compact);
     }
 
 private:

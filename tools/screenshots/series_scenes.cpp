@@ -3,41 +3,18 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 
 #include <quenbar/bindings.h>
 
 #include "Backstage.h"
+#include "OneReplyServer.h"
 #include "scenes.h"
 #include "series/SeriesContinuityView.h"
 #include "series/SeriesLibrary.h"
 #include "writing_ai/WritingConnection.h"
 
 namespace {
-
-// Plays an Ollama server whose model always gives `answer`.
-class SeriesChatServer : public QTcpServer {
-public:
-    explicit SeriesChatServer(const QString& answer)
-        : body_(QJsonDocument(QJsonObject{{"message", QJsonObject{{"content", answer}}}}).toJson(QJsonDocument::Compact)) {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    socket->readAll();
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                                  QByteArray::number(body_.size()) + "\r\n\r\n" + body_);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-        listen(QHostAddress::LocalHost);
-    }
-
-private:
-    QByteArray body_;
-};
 
 struct Saga {
     LibraryModel& model;
@@ -136,7 +113,7 @@ QWidget& seriesPageThreads(Backstage& stage) { return seriesPage(stage, quenbar:
 
 QWidget& seriesContinuity(Backstage& stage) {
     Saga saga = lighthouseSaga(stage);
-    auto& server = stage.make<SeriesChatServer>(QStringLiteral(
+    auto& server = stage.make<OneReplyServer>(OneReplyServer::chatReply(QStringLiteral(
         R"({"issues":[{"type":"character","severity":"high","books":["The Keeper's Daughter","Salt and Signal"],)"
         R"("description":"Mara's eye colour changes between the first two books.",)"
         R"("suggestion":"Settle on grey or green and carry it through both books.",)"
@@ -145,7 +122,7 @@ QWidget& seriesContinuity(Backstage& stage) {
         R"({"type":"world_rule","severity":"low","description":"The lamp is lit by hand although it never goes dark.",)"
         R"("suggestion":"","evidence":[{"book":"Book 1","quote":"The lamp never goes dark"},)"
         R"({"book":"Book 1","quote":"the lamp is lit by hand"},{"book":"Book 2","quote":"Gull Island"}]}],)"
-        R"("summary":"The series holds together well. One character detail and one rule of the lighthouse need a decision."})"));
+        R"("summary":"The series holds together well. One character detail and one rule of the lighthouse need a decision."})")));
     WritingConfiguration c = saga.model.writingAI().configuration();
     c.enabled = true;
     c.service = ModelService::ollama;

@@ -32,8 +32,7 @@ QWidget& panelAround(Backstage& stage, QWidget* chat) {
 }
 
 LibraryModel& modelAnswering(Backstage& stage, const QString& answer) {
-    auto& server = stage.make<OneReplyServer>(
-        QJsonDocument(QJsonObject{{"message", QJsonObject{{"content", answer}}}}).toJson(QJsonDocument::Compact));
+    auto& server = stage.make<OneReplyServer>(OneReplyServer::chatReply(answer));
     LibraryModel& model = stage.model();
     WritingConfiguration c = model.writingAI().configuration();
     c.enabled = true;
