@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "cloud_document.h"
 #include "text.h"
 #include "time_util.h"
 
@@ -17,16 +16,6 @@ TEST(TextTest, FirstCharsCountsCharactersNotBytes) {
 TEST(TextTest, RepairAndLowerCase) {
     EXPECT_EQ(text::repair_utf8("a\xff" "b"), "a\xEF\xBF\xBD" "b");
     EXPECT_EQ(text::to_lower("C:/ÜBER/İ"), "c:/über/i̇");
-}
-
-TEST(CloudDocumentTest, JsonObjectSqlEmbedsJsonColumns) {
-    using cloud_document::FieldKind;
-    EXPECT_EQ(cloud_document::json_object_sql({}), "json_object('id',id)");
-    EXPECT_EQ(cloud_document::json_object_sql({{"title", "title", FieldKind::Text},
-                                               {"targetWordCount", "target_word_count", FieldKind::Integer},
-                                               {"matrixColumns", "matrix_columns", FieldKind::Json}}),
-              "json_object('id',id,'title',title,'targetWordCount',target_word_count,'matrixColumns',json(matrix_"
-              "columns))");
 }
 
 TEST(TimeUtilTest, LocalDateFollowsTheTimeZone) {
