@@ -32,7 +32,6 @@
 #include "editorial/checks.h"
 #include "editorial/findings.h"
 #include "editorial/manuscript.h"
-#include "editorial/reader_view.h"
 #include "editorial/revisions.h"
 #include "editorial/word.h"
 #include "export/export_file.h"
