@@ -30,6 +30,13 @@ TEST(EditorialCheckPatterns, MatchTheirCases) {
         {filler_words(), "justice", false},
         {filler_words(), "sorted", false},
         {filler_words(), "\u00E9just", true},
+        {word_character(), "\u00E9", true},
+        {word_character(), "7", true},
+        {word_character(), "_", true},
+        {word_character(), "e\u0301", false},
+        {word_character(), " ", false},
+        {word_character(), "-", false},
+        {word_character(), "'", false},
     };
     for (const auto& c : cases) EXPECT_EQ(c.pattern.matches(c.text), c.matches) << c.text;
 }

@@ -32,6 +32,7 @@
 #include "editorial/checks.h"
 #include "editorial/findings.h"
 #include "editorial/manuscript.h"
+#include "editorial/reader_view.h"
 #include "editorial/revisions.h"
 #include "editorial/word.h"
 #include "export/export_file.h"

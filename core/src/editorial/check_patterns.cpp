@@ -29,4 +29,9 @@ const patterns::Pattern& filler_words() {
     return pattern;
 }
 
+const patterns::Pattern& word_character() {
+    static const patterns::Pattern pattern(R"(^[\p{L}\p{N}\p{M}_]$)");
+    return pattern;
+}
+
 }  // namespace quenbar::editorial::check_patterns

@@ -1,6 +1,6 @@
 #pragma once
-// The patterns of the mechanical cleanup and filler-word checks, each compiled at
-// its first use and then shared by every thread.
+// The patterns of the mechanical cleanup and filler-word checks and the reader's
+// whole-word test, each compiled at its first use and then shared by every thread.
 
 #include "patterns.h"
 
@@ -12,5 +12,7 @@ const patterns::Pattern& extra_spaces();
 const patterns::Pattern& repeated_word();
 // One of the filler words between ASCII word boundaries.
 const patterns::Pattern& filler_words();
+// A text of exactly one letter, number, mark or underscore.
+const patterns::Pattern& word_character();
 
 }  // namespace quenbar::editorial::check_patterns
