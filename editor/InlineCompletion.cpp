@@ -1,5 +1,7 @@
 #include "InlineCompletion.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -7,6 +9,8 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTimer>
+
+#include <quenbar/bindings.h>
 
 #include "AttributedDocument.h"
 #include "ProseTextView.h"
@@ -45,6 +49,7 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
         setGeometry(viewport->rect());
     }
+    InlineCompletion& completion() const { return completion_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -72,6 +77,57 @@ private:
     InlineCompletion& completion_;
 };
 
+namespace {
+
+QString translated(const char* english) { return QString::fromStdString(quenbar::bindings::localizedCatalog(english)); }
+
+// The help a screen reader gives while a suggestion is shown.
+QString suggestionHelp(const QString& suggestion) {
+    return translated("Writing suggestion: {0}").replace(QStringLiteral("{0}"), suggestion.trimmed()) + u'\n' +
+           translated("Tab to insert all, Right Arrow for one word") + QStringLiteral(" · Esc — ") +
+           translated("Dismiss suggestion");
+}
+
+// The text view's own accessible object comes from Qt's plugin and takes no actions of
+// ours, so the shown suggestion is an element of its own that offers them.
+class SuggestionAccessible : public QAccessibleWidget {
+public:
+    explicit SuggestionAccessible(SuggestionOverlay* overlay)
+        : QAccessibleWidget(overlay, QAccessible::StaticText), completion_(&overlay->completion()) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (!completion_ || completion_->suffix().isEmpty()) return {};
+        if (kind == QAccessible::Name) return translated("Writing suggestion: {0}").replace(QStringLiteral("{0}"), completion_->suffix().trimmed());
+        if (kind == QAccessible::Description || kind == QAccessible::Help) return suggestionHelp(completion_->suffix());
+        return {};
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = !completion_ || completion_->suffix().isEmpty();
+        return state;
+    }
+    QStringList actionNames() const override {
+        if (!completion_ || completion_->suffix().isEmpty()) return {};
+        return {translated("Insert next word"), translated("Insert suggestion"), translated("Dismiss suggestion")};
+    }
+    void doAction(const QString& name) override {
+        if (!completion_) return;
+        if (name == translated("Insert next word")) completion_->accept(true);
+        else if (name == translated("Insert suggestion")) completion_->accept(false);
+        else if (name == translated("Dismiss suggestion") && !completion_->suffix().isEmpty()) completion_->dismiss();
+    }
+
+private:
+    QPointer<InlineCompletion> completion_;
+};
+
+QAccessibleInterface* suggestionFactory(const QString&, QObject* object) {
+    if (auto* overlay = dynamic_cast<SuggestionOverlay*>(object)) return new SuggestionAccessible(overlay);
+    return nullptr;
+}
+
+}  // namespace
+
 InlineCompletion& InlineCompletion::of(ProseTextView& view) {
     if (auto* existing = view.findChild<InlineCompletion*>(QString(), Qt::FindDirectChildrenOnly)) return *existing;
     return *new InlineCompletion(view);
@@ -80,7 +136,13 @@ InlineCompletion& InlineCompletion::of(ProseTextView& view) {
 InlineCompletion::InlineCompletion(ProseTextView& view) : QObject(&view), view_(&view) {
     delay_ = new QTimer(this);
     delay_->setSingleShot(true);
+    static const bool accessible = [] {
+        QAccessible::installFactory(suggestionFactory);
+        return true;
+    }();
+    (void)accessible;
     overlay_ = new SuggestionOverlay(*this, view.viewport());
+    overlay_->setObjectName(QStringLiteral("writing-suggestion"));
     overlay_->show();
     view.installEventFilter(this);
     view.viewport()->installEventFilter(this);
@@ -105,13 +167,17 @@ void InlineCompletion::show(const CompletionDisplay& display) {
     if (display == display_) return;
     if (view_) {
         if (display.kind == CompletionDisplay::Kind::suggestion)
-            view_->setAccessibleDescription(QStringLiteral("Writing suggestion: ") + display.text.trimmed());
+            view_->setAccessibleDescription(suggestionHelp(display.text));
         else if (display_.kind == CompletionDisplay::Kind::suggestion)
             view_->setAccessibleDescription(QString());
     }
     display_ = display;
     if (report_) report_(display_);
-    if (overlay_) overlay_->update();
+    if (overlay_) {
+        overlay_->update();
+        QAccessibleEvent changed(overlay_.data(), QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void InlineCompletion::dismiss() {

@@ -1,5 +1,7 @@
 // Ghost-text completion against a fake fetch: when a request goes out and with which
-// context, what Tab, Right Arrow and typing take, and answers that arrive too late.
+// context, what Tab, Right Arrow and typing take, answers that arrive too late, and
+// the actions a screen reader offers on a shown suggestion.
+#include <QAccessible>
 #include <QTest>
 #include <QTextCursor>
 
@@ -180,6 +182,42 @@ private slots:
         QCOMPARE(f.completion.display().kind, CompletionDisplay::Kind::waiting);
         f.answer(QStringLiteral(" new"));
         QCOMPARE(f.completion.suffix(), QStringLiteral(" new"));
+    }
+
+    void aScreenReaderTakesOrDropsTheSuggestion() {
+        Fixture f({"The lighthouse keeper climbed the"});
+        f.caretAtEnd();
+        auto* overlay = f.view.viewport()->findChild<QWidget*>(QStringLiteral("writing-suggestion"));
+        QVERIFY(overlay);
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(overlay);
+        QVERIFY(element && element->actionInterface());
+        QVERIFY(element->state().invisible);
+        QVERIFY(element->actionInterface()->actionNames().isEmpty());
+
+        const QString before = f.text();
+        f.completion.request(true);
+        f.answer(QStringLiteral(" narrow stairs"));
+        QVERIFY(!element->state().invisible);
+        QCOMPARE(element->text(QAccessible::Name), QStringLiteral("Writing suggestion: narrow stairs"));
+        const QString help = QStringLiteral(
+            "Writing suggestion: narrow stairs\nTab to insert all, Right Arrow for one word · Esc — Dismiss suggestion");
+        QCOMPARE(f.view.accessibleDescription(), help);
+        QCOMPARE(element->actionInterface()->actionNames(),
+                 (QStringList{"Insert next word", "Insert suggestion", "Dismiss suggestion"}));
+
+        element->actionInterface()->doAction(QStringLiteral("Insert next word"));
+        QCOMPARE(f.text(), before + " narrow");
+        QCOMPARE(f.completion.suffix(), QStringLiteral(" stairs"));
+        element->actionInterface()->doAction(QStringLiteral("Dismiss suggestion"));
+        QCOMPARE(f.text(), before + " narrow");
+        QCOMPARE(f.completion.display(), CompletionDisplay::idle());
+        QVERIFY(f.view.accessibleDescription().isEmpty());
+        QVERIFY(element->actionInterface()->actionNames().isEmpty());
+
+        f.completion.request(true);
+        f.answer(QStringLiteral(" at dawn"));
+        element->actionInterface()->doAction(QStringLiteral("Insert suggestion"));
+        QCOMPARE(f.text(), before + " narrow at dawn");
     }
 
     void failuresBecomeMessages() {
