@@ -30,6 +30,7 @@
 
 class GuardianReview;
 class MeaningSearch;
+class SentenceEmbedder;
 class QSettings;
 class SecretStore;
 class Voices;
@@ -533,6 +534,7 @@ private:
     void askChapterJob(std::shared_ptr<ChapterJob> job);
     void runChapterSummary(std::shared_ptr<ChapterJob> job);
     void runChapterScan(std::shared_ptr<ChapterJob> job);
+    void indexChapterJob(std::shared_ptr<ChapterJob> job);
     void failChapterJob(const std::shared_ptr<ChapterJob>& job, const std::string& message, const char* step);
     void finishChapterJob(const std::shared_ptr<ChapterJob>& job);
 
@@ -558,6 +560,8 @@ private:
     // ---- Meaning search over the open library's passages, on its own worker thread.
 public:
     MeaningSearch& meaningIndex();
+    // Meaning search with these sentence models in place of the computer's own.
+    void useSentenceModels(std::unique_ptr<SentenceEmbedder> embedder);
 
 private:
     std::shared_ptr<MeaningSearch> meaningIndex_;

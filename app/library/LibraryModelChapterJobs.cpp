@@ -2,12 +2,14 @@
 // the core what is due, sends it to the writer's model and hands the replies back. A job
 // ends quietly when the library or the writing settings changed under it, and a step that
 // failed is not sent again for the same text while the app runs, so a refused reply is
-// not paid for at every pause in typing.
+// not paid for at every pause in typing. Last, the chapter's passages are refreshed in the
+// meaning search.
 
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent>
 
+#include "bible/MeaningSearch.h"
 #include "library/LibraryModel.h"
 #include "writing_ai/WritingConnection.h"
 
@@ -74,7 +76,7 @@ void LibraryModel::askChapterJob(std::shared_ptr<ChapterJob> job) {
             if (job->cancelled) return;
             if (const auto* failure = std::get_if<std::string>(&outcome)) return failChapterJob(job, *failure, nullptr);
             const Request& request = std::get<Request>(outcome);
-            if (!request) return finishChapterJob(job);
+            if (!request) return indexChapterJob(job);
             job->request = *request;
             runChapterSummary(job);
         });
@@ -112,7 +114,7 @@ void LibraryModel::runChapterSummary(std::shared_ptr<ChapterJob> job) {
 
 void LibraryModel::runChapterScan(std::shared_ptr<ChapterJob> job) {
     const auto& request = *job->request;
-    if (!request.storyPassage || job->failed(failedChapterSteps_, scanStep)) return finishChapterJob(job);
+    if (!request.storyPassage || job->failed(failedChapterSteps_, scanStep)) return indexChapterJob(job);
     if (job->configuration.service == ModelService::quenbar && selectedBookID_ != request.bookId)
         return finishChapterJob(job);
     if (!chapterJobSituationHolds(*job)) return finishChapterJob(job);
@@ -135,9 +137,29 @@ void LibraryModel::runChapterScan(std::shared_ptr<ChapterJob> job) {
         }).then(this, [this, job](const CoreOutcome<bool>& saved) {
             if (job->cancelled) return;
             if (const auto* failure = std::get_if<std::string>(&saved)) return failChapterJob(job, *failure, scanStep);
-            finishChapterJob(job);
+            indexChapterJob(job);
         });
     });
+}
+
+void LibraryModel::indexChapterJob(std::shared_ptr<ChapterJob> job) {
+    if (job->cancelled) return;
+    std::string language = "und";
+    for (const auto& book : books_)
+        if (book.id == job->chapter.projectId) language = book.manuscriptLanguage;
+    meaningIndex()
+        .index(job->chapter, job->library, language)
+        .then(this, [this, job](const MeaningSearch::Outcome<std::monostate>& outcome) {
+            if (job->cancelled) return;
+            if (const auto* error = std::get_if<std::exception_ptr>(&outcome)) {
+                try {
+                    std::rethrow_exception(*error);
+                } catch (const std::exception& e) {
+                    return failChapterJob(job, errorMessage(e), nullptr);
+                }
+            }
+            finishChapterJob(job);
+        });
 }
 
 void LibraryModel::failChapterJob(const std::shared_ptr<ChapterJob>& job, const std::string& message, const char* step) {

@@ -8,3 +8,7 @@ MeaningSearch& LibraryModel::meaningIndex() {
     if (!meaningIndex_) meaningIndex_ = std::make_shared<MeaningSearch>(SentenceEmbedder::shipped());
     return *meaningIndex_;
 }
+
+void LibraryModel::useSentenceModels(std::unique_ptr<SentenceEmbedder> embedder) {
+    meaningIndex_ = std::make_shared<MeaningSearch>(std::move(embedder));
+}

@@ -1,7 +1,7 @@
 // The background checks after a save, against a fake model server on 127.0.0.1: what a
 // 200-word save sends once the pause is over, a refused scan that is not paid for again
-// for the same text, a summary the writer edited meanwhile, and a reply for text that
-// changed while it was out.
+// for the same text, a summary the writer edited meanwhile, a reply for text that
+// changed while it was out, and the chapter's passages refreshed for meaning search last.
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +15,7 @@
 
 #include <quenbar/bindings.h>
 
+#include "bible/SentenceEmbedder.h"
 #include "library/LibraryModel.h"
 #include "support/fake_http_server.h"
 #include "writing_ai/WritingConnection.h"
@@ -36,6 +37,27 @@ QString words(int count, const QString& word = QStringLiteral("lantern")) {
 bool isSummary(const FakeHttpServer::Captured& request) {
     return request.body.find("Summarize the key narrative facts") != std::string::npos;
 }
+
+// Sentence models for every language that note which languages were asked for and how
+// many passages were embedded.
+struct CountingEmbedder : SentenceEmbedder {
+    struct Model : Embedding {
+        std::atomic<int>& embedded;
+        explicit Model(std::atomic<int>& count) : embedded(count) {}
+        std::optional<std::vector<double>> vector(const QString&) const override {
+            ++embedded;
+            return std::vector<double>{1.0, 0.0};
+        }
+    };
+    std::shared_ptr<std::atomic<int>> embedded = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+    std::shared_ptr<std::vector<std::string>> languages = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<const Embedding> embedding(const std::string& language) const override {
+        std::lock_guard lock(*mutex);
+        languages->push_back(language);
+        return std::make_shared<Model>(*embedded);
+    }
+};
 
 }  // namespace
 
@@ -179,6 +201,37 @@ private slots:
         // The next request for the new text still finds the summary due.
         const auto request = model_->library()->chapterBackgroundRequest(chapterId());
         QVERIFY(request && request->summaryPrompt);
+    }
+
+    void theSavedChapterIsIndexedForMeaningSearchInTheBooksLanguage() {
+        auto embedder = std::make_unique<CountingEmbedder>();
+        const auto embedded = embedder->embedded;
+        const auto languages = embedder->languages;
+        const auto mutex = embedder->mutex;
+        model_->useSentenceModels(std::move(embedder));
+        model_->createBook("Livre", "fr-CA");
+        QVERIFY(model_->openChapterID());
+        save(words(200));
+        QVERIFY(jobEnds());
+        QCOMPARE(summary(), std::optional<std::string>("The keeper lights the lamp."));
+        // 200 words make five windows of at most 48 words.
+        QCOMPARE(embedded->load(), 5);
+        std::lock_guard lock(*mutex);
+        QCOMPARE(*languages, std::vector<std::string>{"fr"});
+    }
+
+    void aFailedStepIndexesNothing() {
+        auto embedder = std::make_unique<CountingEmbedder>();
+        const auto embedded = embedder->embedded;
+        model_->useSentenceModels(std::move(embedder));
+        {
+            std::lock_guard lock(replyMutex_);
+            scanReply_ = "not a list of entities";
+        }
+        save(words(200));
+        QVERIFY(jobEnds());
+        QVERIFY(model_->writingAI().status());
+        QCOMPARE(embedded->load(), 0);
     }
 };
 
