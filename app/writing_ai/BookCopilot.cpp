@@ -268,6 +268,7 @@ void BookCopilot::ask() {
     }
     asked.chapter = model_.openChapterID();
     asked.attempt = ++attempt_;
+    if (usesCredits()) asked.creditModel = credits_->selectedModel();
     message_.clear();
     pendingQuestion_ = asked.full;
     running_ = true;
@@ -296,6 +297,7 @@ void BookCopilot::send(const Asked& asked, const quenbar::WritingPrompt& prompt)
     WritingRequest request;
     request.prompt = prompt;
     request.feature = QStringLiteral("copilot");
+    request.creditModel = asked.creditModel;
     QPointer<BookCopilot> self(this);
     send_ = model_.writingAI().send(request, [self, asked](const WritingOutcome& outcome) {
         if (!self || self->attempt_ != asked.attempt) return;

@@ -14,6 +14,7 @@
 
 #include <quenbar/records.h>
 
+#include "writing_ai/CreditWritingOptions.h"
 #include "writing_ai/WritingConfiguration.h"
 
 class CreditWritingControls;
@@ -64,6 +65,7 @@ private:
         QString passage;
         std::optional<std::string> chapter;
         WritingConfiguration snapshot;
+        std::optional<CreditWritingModel> creditModel;
         int attempt = 0;
     };
     void load();

@@ -96,6 +96,14 @@ void CreditWritingControls::setRunning(bool running) {
     picker_->setEnabled(!running_);
 }
 
+std::optional<CreditWritingModel> CreditWritingControls::selectedModel() const {
+    return options_.selectedModel(ai_.creditModelID());
+}
+
+void CreditWritingControls::requestFailed(const WritingFailure& failure) {
+    if (failure.outdatedCreditChoice()) setOptions(CreditWritingOptions{});
+}
+
 void CreditWritingControls::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (options_.loading()) load();

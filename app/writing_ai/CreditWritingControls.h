@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "writing_ai/CreditWritingOptions.h"
+#include "writing_ai/ModelError.h"
 
 class QComboBox;
 class QLabel;
@@ -25,6 +26,10 @@ public:
     void setOptions(const CreditWritingOptions& options);
     // While the host's request runs the picker keeps its choice but cannot change it.
     void setRunning(bool running);
+    // The model a credit request runs now: the stored choice, else the automatic one.
+    std::optional<CreditWritingModel> selectedModel() const;
+    // A credit request refused as out of date sends the controls back to the prices.
+    void requestFailed(const WritingFailure& failure);
 
     // "1 credit per run", else the count of credits per run.
     static QString priceText(int credits);

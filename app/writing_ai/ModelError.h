@@ -22,11 +22,16 @@ struct WritingFailure {
     Source source = Source::cancelled;
     ModelError model;
     QString text;
+    // The account service's HTTP status; 0 when it gave none.
+    int status = 0;
 
     static WritingFailure of(ModelError error) { return {Source::model, error, {}}; }
     static WritingFailure passed(Source source, QString text) { return {source, {}, std::move(text)}; }
+    static WritingFailure account(int status, QString text) { return {Source::account, {}, std::move(text), status}; }
     static WritingFailure cancellation() { return {}; }
 
     bool cancelled() const { return source == Source::cancelled; }
+    // The account refused a credit request because the chosen model is no longer on offer.
+    bool outdatedCreditChoice() const { return source == Source::account && status == 409; }
     QString message() const { return source == Source::model ? model.message() : text; }
 };

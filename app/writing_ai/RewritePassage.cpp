@@ -158,6 +158,8 @@ void RewritePassage::suggest() {
     running_ = Running{++serial_, std::nullopt};
     const int serial = serial_;
     refresh();
+    const std::optional<CreditWritingModel> creditModel =
+        creditMode() ? credits_->selectedModel() : std::nullopt;
     const auto book = model_.selectedBook();
     const std::string language = book ? book->manuscriptLanguage : "und";
     quenbar::WritingPrompt prompt;
@@ -171,7 +173,7 @@ void RewritePassage::suggest() {
     QPointer<RewritePassage> self(this);
     model_.voices().promptBlock(
         prompt, book ? QString::fromStdString(book->id) : QString(), passage_.words,
-        [self, serial, snapshot](const Voices::Outcome<quenbar::WritingPrompt>& voiced) {
+        [self, serial, snapshot, creditModel](const Voices::Outcome<quenbar::WritingPrompt>& voiced) {
             if (!self || !self->running_ || self->running_->serial != serial) return;
             if (const auto* failure = std::get_if<QString>(&voiced)) return self->finish(std::nullopt, *failure);
             // Settings changed while the prompt was made: nothing goes out under them.
@@ -179,10 +181,13 @@ void RewritePassage::suggest() {
             WritingRequest request;
             request.prompt = std::get<quenbar::WritingPrompt>(voiced);
             request.feature = QStringLiteral("rewrite");
+            request.creditModel = creditModel;
             self->running_->send = self->model_.writingAI().send(request, [self, serial](const WritingOutcome& outcome) {
                 if (!self || !self->running_ || self->running_->serial != serial) return;
-                if (const auto* failure = std::get_if<WritingFailure>(&outcome))
+                if (const auto* failure = std::get_if<WritingFailure>(&outcome)) {
+                    if (self->creditMode()) self->credits_->requestFailed(*failure);
                     return self->finish(std::nullopt, failure->cancelled() ? std::nullopt : std::optional(failure->message()));
+                }
                 const QString text = std::get<QString>(outcome).trimmed();
                 if (text.isEmpty()) return self->finish(std::nullopt, uiText("The provider returned an unreadable response."));
                 self->finish(text, std::nullopt);

@@ -35,6 +35,8 @@ struct WritingRequest {
     std::optional<QString> schema;
     // The prepared report request, whose excerpts a structured reply must assess.
     std::optional<quenbar::ManuscriptAiRequest> manuscriptRequest;
+    // The priced model an account-credit request runs; none for every other service.
+    std::optional<CreditWritingModel> creditModel;
 };
 
 // The reply text, or how the request ended without one.

@@ -1,6 +1,7 @@
 // The credit model chooser: without an account the prices fail with Retry, which asks
 // again; priced models show the chosen one or the automatic one with its price; the
-// picker stays readable while a request runs; hiding the control fetches prices afresh.
+// picker stays readable while a request runs; hiding the control, or a credit request
+// refused as out of date, fetches prices afresh.
 
 #include <QComboBox>
 #include <QLabel>
@@ -88,7 +89,8 @@ private slots:
         writing_->connection->setCreditModelID(stored);
         CreditWritingControls controls(*writing_->connection, QStringLiteral("rewrite"));
         controls.setOptions({Options::Available{models}});
-        const auto selected = controls.options().selectedModel(stored);
+        // The model a credit request of the host runs.
+        const auto selected = controls.selectedModel();
         if (shown.isEmpty()) {
             QCOMPARE(selected, std::nullopt);
             QVERIFY(shownTexts(controls).isEmpty());
@@ -100,6 +102,36 @@ private slots:
         QVERIFY(shownTexts(controls).contains(CreditWritingControls::priceText(selected->credits)));
         // The stored id is left alone until the writer picks another model.
         QCOMPARE(writing_->connection->creditModelID(), stored);
+    }
+
+    void aCreditRequestRefusedAsOutOfDateFetchesThePricesAgain_data() {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("account 409") << int(WritingFailure::Source::account) << 409 << true;
+        QTest::newRow("account 402") << int(WritingFailure::Source::account) << 402 << false;
+        QTest::newRow("signed out") << int(WritingFailure::Source::account) << 0 << false;
+        QTest::newRow("core") << int(WritingFailure::Source::core) << 409 << false;
+    }
+    void aCreditRequestRefusedAsOutOfDateFetchesThePricesAgain() {
+        QFETCH(int, source);
+        QFETCH(int, status);
+        QFETCH(bool, reloads);
+        CreditWritingControls controls(*writing_->connection, QStringLiteral("rewrite"));
+        controls.setOptions({Options::Available{priced}});
+        controls.show();
+        QVERIFY(!controls.options().loading());
+        WritingFailure failure = WritingFailure::passed(WritingFailure::Source(source), QStringLiteral("Refused."));
+        failure.status = status;
+        controls.requestFailed(failure);
+        if (!reloads) {
+            QCOMPARE(controls.options(), (Options{Options::Available{priced}}));
+            return;
+        }
+        QVERIFY(controls.options().loading());
+        // Without an account the new fetch fails in turn.
+        QVERIFY(QTest::qWaitFor([&] { return !controls.options().loading(); }));
+        QCOMPARE(controls.options(), Options{Options::Unavailable{}});
     }
 
     void whileARequestRunsThePickerKeepsItsChoice() {
