@@ -211,8 +211,14 @@ void EditorialDesk::buildReview(QVBoxLayout* column, const quenbar::ReviewHeader
         column->addWidget(handoff);
     } else if (section_ == QStringLiteral("Manuscript settings")) {
         buildSettings(column, header);
-    } else {
+    } else if (section_ == QStringLiteral("Findings")) {
+        buildQueue(column, header);
+    } else if (section_ == QStringLiteral("Style sheet")) {
+        buildStyleSheet(column, header);
+    } else if (section_ == QStringLiteral("Read") || section_ == QStringLiteral("Tools and workflows")) {
         placeholder(column);
+    } else {
+        buildOverview(column, header);
     }
 }
 

@@ -38,6 +38,14 @@ private:
     void buildReview(QVBoxLayout* column, const quenbar::ReviewHeader& header);
     void buildSettings(QVBoxLayout* column, const quenbar::ReviewHeader& header);
     void placeholder(QVBoxLayout* column);
+    // The findings side, in EditorialDeskFindings.cpp.
+    void buildOverview(QVBoxLayout* column, const quenbar::ReviewHeader& header);
+    void buildQueue(QVBoxLayout* column, const quenbar::ReviewHeader& header);
+    void buildStyleSheet(QVBoxLayout* column, const quenbar::ReviewHeader& header);
+    void showQueue(const quenbar::QueueStatus& status);
+    void openFinding(const quenbar::ReviewHeader& header, const std::string& findingId);
+    void editRule(const std::string& project, const quenbar::StyleRule& rule);
+    void startPin(const std::string& pinId);
 
     LibraryModel& model_;
     QVBoxLayout* column_ = nullptr;
@@ -47,4 +55,5 @@ private:
     QString search_;
     QString section_ = QStringLiteral("Read");
     std::string chapter_;
+    quenbar::QueueStatus queueStatus_{quenbar::QueueStatus::all{}};
 };
