@@ -28,6 +28,7 @@
 #include "ProseEdit.h"
 #include "SaveScheduler.h"
 
+class EditorialRunner;
 class GuardianReview;
 class MeaningSearch;
 class SentenceEmbedder;
@@ -520,6 +521,13 @@ private:
     std::shared_ptr<SecretStore> secrets_;
     std::shared_ptr<WritingConnection> writingAI_;
     bool showAISettings_ = false;
+
+    // ---- Editorial runs: the tool or workflow running over a client manuscript.
+public:
+    EditorialRunner& editorialRunner();
+
+private:
+    std::shared_ptr<EditorialRunner> editorialRunner_;
 
     // ---- Background checks after a save: the chapter's summary and story-bible scan.
 public:
