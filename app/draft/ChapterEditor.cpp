@@ -18,6 +18,7 @@
 #include "draft/ChapterTitle.h"
 #include "progress/ManuscriptMilestoneBanner.h"
 #include "progress/StuckStartersCard.h"
+#include "settings/ManuscriptLanguagePrompt.h"
 #include "draft/CopilotSheet.h"
 #include "draft/DraftTools.h"
 #include "draft/ProofRuler.h"
@@ -195,6 +196,7 @@ QWidget* ChapterEditor::makeChapterPage() {
 
     hint_ = makeEmptyChapterHint(column);
     columnRows->addWidget(hint_);
+    columnRows->addWidget(new ManuscriptLanguagePrompt(model_, column));
 
     opening_ = new QStackedWidget(column);
     editor_ = new ProseEditor(opening_);

@@ -601,4 +601,19 @@ private:
     std::optional<quenbar::Sprint> librarySprint_;
     quenbar::SprintSetup sprintSetup_{1500, 500};
     uint64_t sprintWords_ = 0;
+
+    // ---- Help chosen from a menu, and the restore picker the File menu asks for.
+public:
+    const std::optional<quenbar::HelpItem>& helpItem() const { return helpItem_; }
+    void setHelpItem(std::optional<quenbar::HelpItem> value);
+    bool showRestorePicker() const { return showRestorePicker_; }
+    void setShowRestorePicker(bool value);
+
+signals:
+    void helpItemChanged();
+    void showRestorePickerChanged();
+
+private:
+    std::optional<quenbar::HelpItem> helpItem_;
+    bool showRestorePicker_ = false;
 };

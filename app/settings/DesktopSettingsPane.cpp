@@ -86,7 +86,7 @@ DesktopSettingsPane::DesktopSettingsPane(const QString& section, LibraryModel& m
     followTheme(this, [this] { rebuild(); });
 }
 
-QString DesktopSettingsPane::appVersion() { return QStringLiteral(QUENBAR_APP_VERSION); }
+QString DesktopSettingsPane::appVersion() { return QString::fromStdString(quenbar::bindings::aboutInfo()); }
 
 void DesktopSettingsPane::openCommunityPage() { UrlOpener::open(QStringLiteral(QUENBAR_COMMUNITY_URL)); }
 
@@ -265,7 +265,7 @@ void DesktopSettingsPane::support(QVBoxLayout& column) {
 void DesktopSettingsPane::contactSupport(const QString& typed, bool diagnostics) {
     std::optional<quenbar::Diagnostics> details;
     if (diagnostics)
-        details = quenbar::Diagnostics{QUENBAR_APP_VERSION, osName().toStdString(),
+        details = quenbar::Diagnostics{appVersion().toStdString(), osName().toStdString(),
                                        QSysInfo::prettyProductName().toStdString(), {}};
     model_.runAlerting([&] {
         const quenbar::MailDraft draft = quenbar::bindings::helpSupportEmail(typed.toStdString(), std::nullopt, details);

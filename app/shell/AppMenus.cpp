@@ -74,6 +74,8 @@ void AppMenus::buildFileMenu(QMenuBar& bar) {
     newChapter_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     connect(newChapter_, &QAction::triggered, this, [this] { account_.activeLibrary().addChapter(); });
     fileMenu_->addSeparator();
+    restoreBackup_ = fileMenu_->addAction(uiText("Restore from a Backup…"));
+    connect(restoreBackup_, &QAction::triggered, this, [this] { account_.activeLibrary().setShowRestorePicker(true); });
     importBook_ = fileMenu_->addAction(uiText("Import Manuscript…"));
     importBook_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(importBook_, &QAction::triggered, this, [this] { account_.activeLibrary().setShowImporter(true); });
@@ -107,10 +109,13 @@ void AppMenus::fillHelpMenu() {
     const auto items = quenbar::bindings::helpMenu(
         inBook ? quenbar::HelpSurface::bookPanel : quenbar::HelpSurface::libraryMenu, context);
     for (const quenbar::HelpItem& entry : items) {
-        // The tours are offered on the screen they explain.
-        if (entry.action == quenbar::HelpAction::quickTour || entry.action == quenbar::HelpAction::thisScreen) continue;
         QAction* action = helpMenu_->addAction(QString::fromStdString(entry.label));
         action->setData(static_cast<int>(entry.action));
+        // The main window runs the tours over what it shows.
+        if (entry.action == quenbar::HelpAction::quickTour || entry.action == quenbar::HelpAction::thisScreen) {
+            connect(action, &QAction::triggered, this, [this, entry] { account_.activeLibrary().setHelpItem(entry); });
+            continue;
+        }
         connect(action, &QAction::triggered, this, [this, entry] {
             auto* help = new DesktopHelp(entry, account_.activeLibrary(), theme_, [this] { window_.close(); }, &window_);
             help->setAttribute(Qt::WA_DeleteOnClose);
@@ -168,6 +173,7 @@ void AppMenus::refresh() {
     const bool inBook = model.selectedBookID().has_value();
     newBook_->setEnabled(!model.needsFirstRun());
     importBook_->setEnabled(!model.needsFirstRun());
+    restoreBackup_->setEnabled(!model.needsFirstRun());
     exportBook_->setEnabled(inBook);
     newChapter_->setEnabled(inBook);
     library_->setEnabled(inBook);

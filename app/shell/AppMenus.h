@@ -53,6 +53,7 @@ private:
     QPointer<SettingsView> settings_;
     QAction* newBook_ = nullptr;
     QAction* importBook_ = nullptr;
+    QAction* restoreBackup_ = nullptr;
     QAction* exportBook_ = nullptr;
     QAction* newChapter_ = nullptr;
     QAction* library_ = nullptr;

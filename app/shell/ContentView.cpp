@@ -7,6 +7,8 @@
 
 #include "settings/FirstRunView.h"
 #include "shell/AlertPresenter.h"
+#include "shell/RestorePickerPresenter.h"
+#include "shell/ScreenTourHost.h"
 #include "workspace/BookFormSheet.h"
 #include "workspace/BookView.h"
 #include "editorial/EditorialDesk.h"
@@ -52,6 +54,8 @@ ContentView::ContentView(LibraryModel& model, Theme& theme, AlertPresenter& aler
     });
     showHeader();
     showMainContent();
+    // The offer sits between the header and the content.
+    tours_ = new ScreenTourHost(model_, *this, *column_, header_ ? 1 : 0);
     for (auto changed : {&LibraryModel::needsFirstRunChanged, &LibraryModel::selectedBookIDChanged,
                          &LibraryModel::workspaceChanged, &LibraryModel::librarySectionChanged,
                          &LibraryModel::booksChanged})
@@ -77,6 +81,7 @@ ContentView::ContentView(LibraryModel& model, Theme& theme, AlertPresenter& aler
     new ExportSheetPresenter(model_, this);
     new ImportSheetPresenter(model_, this);
     new WritingAISettingsPresenter(model_, this);
+    new RestorePickerPresenter(model_, alerts_, this);
     if (model_.alert()) {
         waitingAlerts_.append(text(*model_.alert()));
         QTimer::singleShot(0, this, &ContentView::presentWaiting);

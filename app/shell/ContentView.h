@@ -15,6 +15,7 @@ class AlertPresenter;
 class BookFormSheet;
 struct BookFormHost;
 class QVBoxLayout;
+class ScreenTourHost;
 class Theme;
 struct Alert;
 
@@ -28,6 +29,8 @@ public:
     // The library's header, or the selected book's.
     AppHeader* header() const { return header_; }
     WorkspaceHeader* workspaceHeader() const { return qobject_cast<WorkspaceHeader*>(header_.data()); }
+    // The screen tour's offer and overlay.
+    ScreenTourHost& tours() const { return *tours_; }
 
     // Whether the window header shows: not during first run nor while focus writing on the draft.
     bool showsChrome() const;
@@ -67,4 +70,5 @@ private:
     bool presenting_ = false;
     QStringList waitingAlerts_;
     bool dialogWaiting_ = false;
+    ScreenTourHost* tours_ = nullptr;
 };

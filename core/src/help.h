@@ -36,12 +36,16 @@ MailDraft feedback_email(const std::optional<FeedbackCategory>& category, const 
 
 // Steps of a tour, without the ones about AI, credits or the account menu.
 std::vector<TourStep> tour_steps(WriterTour tour);
+// The editorial desk's tour: the manuscript list's two steps, or the review workspace's six.
+std::vector<TourStep> editor_tour_steps(bool workspace);
 TourOffer tour_offer();
 std::optional<WriterTour> tour_for_screen(const std::string& name);
 std::string tour_key(WriterTour tour);
 bool tour_seen(store::Library& library, WriterTour tour);
 void mark_tour_seen(store::Library& library, WriterTour tour);
 
+// The core's version, shown in the About window, the settings and the support mail.
+inline constexpr const char* core_version = "0.1.0";
 // The version this build's notes belong to, stored once they are seen.
 inline constexpr const char* release_version = "0.1.0";
 std::optional<ReleaseNotes> release_notes();

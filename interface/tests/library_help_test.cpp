@@ -33,5 +33,20 @@ TEST_F(LibraryHelpTest, TourProgressSeenFlagAndDrafts) {
     EXPECT_EQ(bindings::helpReleaseNotes()->version, "0.1.0");
 }
 
+TEST_F(LibraryHelpTest, AboutVersionAndEditorialDeskTour) {
+    EXPECT_EQ(bindings::aboutInfo(), "0.1.0");
+    const auto ids = [](const std::vector<TourStep>& steps) {
+        std::vector<std::string> out;
+        for (const auto& step : steps) out.push_back(step.id + "@" + step.anchor);
+        return out;
+    };
+    EXPECT_EQ(ids(bindings::helpGuideSlides(false)),
+              (std::vector<std::string>{"start@editor-new-review", "library@editor-manuscripts"}));
+    EXPECT_EQ(ids(bindings::helpGuideSlides(true)),
+              (std::vector<std::string>{"read@editor-read", "tools@editor-tools", "workflows@editor-workflows",
+                                        "layout@editor-layout", "findings@editor-findings", "share@editor-handoff"}));
+    EXPECT_EQ(bindings::helpGuideSlides(true).back().title, "Client handoff");
+}
+
 }  // namespace
 }  // namespace quenbar

@@ -23,6 +23,13 @@ QWidget& settingsUpdates(Backstage& stage);
 QWidget& settingsSupport(Backstage& stage);
 QWidget& helpFeatureGuide(Backstage& stage);
 
+// tour_scenes.cpp
+QWidget& tourOffer(Backstage& stage);
+QWidget& tourStep(Backstage& stage);
+QWidget& tourLastStep(Backstage& stage);
+QWidget& tourNotReady(Backstage& stage);
+QWidget& languagePrompt(Backstage& stage);
+
 // workspace_scenes.cpp
 QWidget& bookWorkspace(Backstage& stage);
 QWidget& bookWorkspacePlan(Backstage& stage);

@@ -101,10 +101,11 @@ private slots:
         QCOMPARE(shown(menus().appMenu()), (QStringList{"About Quenbar", "Writing AI Settings…", "Settings…\tCtrl+,",
                                                         "-", "Quit\tCtrl+Q"}));
         QCOMPARE(shown(menus().fileMenu()),
-                 (QStringList{"New Book…\tCtrl+N", "New Chapter\tCtrl+Shift+N", "-", "Import Manuscript…\tCtrl+O",
+                 (QStringList{"New Book…\tCtrl+N", "New Chapter\tCtrl+Shift+N", "-", "Restore from a Backup…",
+                              "Import Manuscript…\tCtrl+O",
                               "Save\tCtrl+S", "Export…\tCtrl+Shift+E"}));
         QCOMPARE(shown(menus().helpMenu()),
-                 (QStringList{"How-to guides", "Getting around", "Feature guide", "Keyboard shortcuts", "Send feedback",
+                 (QStringList{"How-to guides", "Quick tour", "Tour this screen", "Getting around", "Feature guide", "Keyboard shortcuts", "Send feedback",
                               "Contact support", "Report a bug", "What's new", "-", "Quenbar Community"}));
         QCOMPARE(shown(menus().viewMenu()), (QStringList{"Your Library\tCtrl+Shift+L", "Theme >"}));
         QMenu* themes = menus().viewMenu()->actions().at(1)->menu();
@@ -140,6 +141,7 @@ private slots:
         model().setNeedsFirstRun(true);
         QVERIFY(!newBook->isEnabled());
         QVERIFY(!item(menus().fileMenu(), "Import Manuscript…")->isEnabled());
+        QVERIFY(!item(menus().fileMenu(), "Restore from a Backup…")->isEnabled());
         QTest::keyClick(window_.get(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(model().bookForm(), std::nullopt);
         QTest::keyClick(window_.get(), Qt::Key_O, Qt::ControlModifier);

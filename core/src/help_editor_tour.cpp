@@ -1,0 +1,44 @@
+// The editorial desk's own tour, fixed here rather than in the tours catalogue.
+
+#include "help.h"
+#include "localization.h"
+
+namespace quenbar::help {
+
+std::vector<TourStep> editor_tour_steps(bool workspace) {
+    struct Row {
+        const char* id;
+        const char* anchor;
+        const char* title;
+        const char* body;
+    };
+    static const Row list[] = {
+        {"start", "editor-new-review", "New review", "Import a manuscript you have permission to review."},
+        {"library", "editor-manuscripts", "Manuscripts", "Open a manuscript to read, run checks and review findings."},
+    };
+    static const Row review[] = {
+        {"read", "editor-read", "Manuscript",
+         "Select a passage to comment, or click a highlighted issue to review it. Checks never rewrite the "
+         "manuscript."},
+        {"tools", "editor-tools", "Tools", "Choose a tool and its scope, then run it. The free checks run on this computer."},
+        {"workflows", "editor-workflows", "Workflows",
+         "Combine tools in your preferred order. Save a workflow and pin it to the chapter panel or overview."},
+        {"layout", "editor-layout", "Layout",
+         "Choose your reading width, text size and panel position. Your layout is saved for the next manuscript."},
+        {"findings", "editor-findings", "Review findings",
+         "Confirm, dismiss or query each issue. Notes stay private. Approve only the feedback you want to share."},
+        {"share", "editor-handoff", "Client handoff",
+         "Download the approved report, or return your comments in the client's Word file."},
+    };
+    std::vector<TourStep> steps;
+    const auto add = [&steps](const Row& row) {
+        steps.push_back({row.id, row.anchor, localization::text(row.title), localization::text(row.body)});
+    };
+    if (workspace)
+        for (const Row& row : review) add(row);
+    else
+        for (const Row& row : list) add(row);
+    return steps;
+}
+
+}  // namespace quenbar::help
