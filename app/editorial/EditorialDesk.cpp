@@ -1,6 +1,7 @@
 #include "editorial/EditorialDesk.h"
 
 #include <QComboBox>
+#include <QInputDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,7 +195,9 @@ void EditorialDesk::buildReview(QVBoxLayout* column, const quenbar::ReviewHeader
     connect(picker, &QComboBox::textActivated, this, &EditorialDesk::setSection);
     column->addWidget(picker, 0, Qt::AlignLeft);
 
-    if (section_ == QStringLiteral("Revisions")) {
+    if (section_ == QStringLiteral("Read")) {
+        column->addWidget(new EditorialReadingPane(*this, model_, header, reading_, query_, {}, content_));
+    } else if (section_ == QStringLiteral("Revisions")) {
         auto* revisions = new EditorialRevisions(model_.library(), header, content_);
         connect(revisions, &EditorialRevisions::importRevision, this, &EditorialDesk::openIntake);
         connect(revisions, &EditorialRevisions::failed, this,
@@ -252,9 +255,101 @@ void EditorialDesk::openManuscript(const std::string& id) {
         return;
     }
     project_ = id;
-    chapter_ = header.chapters.empty() ? std::string() : header.chapters.front().id;
+    std::optional<quenbar::ReadingPosition> position;
+    try {
+        position = model_.library()->editorialTextReadingState(id);
+    } catch (const std::exception&) {
+    }
+    chapter_ = position                   ? position->chapterId
+               : header.chapters.empty() ? std::string()
+                                         : header.chapters.front().id;
     section_ = QStringLiteral("Read");
+    try {
+        if (model_.library()->editorialCatalogSettings().settings.landing == quenbar::Landing::overview)
+            section_ = QStringLiteral("Overview");
+    } catch (const std::exception&) {
+    }
+    query_.clear();
+    selection_ = {};
     QTimer::singleShot(0, this, &EditorialDesk::rebuild);
+}
+
+void EditorialDesk::refresh() { QTimer::singleShot(0, this, &EditorialDesk::rebuild); }
+
+void EditorialDesk::setChapter(const std::string& id) {
+    if (id == chapter_) return;
+    chapter_ = id;
+    setSelection({});
+    if (model_.library() && project_) {
+        try {
+            model_.library()->editorialTextSetPosition(*project_, quenbar::ReadingPosition{chapter_, 0});
+        } catch (const std::exception& error) {
+            model_.setAlert(LibraryModel::errorMessage(error));
+        }
+    }
+    emit chapterChanged();
+    revealRequestedPassage();
+}
+
+void EditorialDesk::setSelection(EditorialText::Range range) {
+    if (range == selection_) return;
+    selection_ = range;
+    emit selectionChanged();
+}
+
+void EditorialDesk::requestPassage(const quenbar::Passage& passage) {
+    requestedPassage_ = passage;
+    if (passage.chapterId != chapter_)
+        setChapter(passage.chapterId);
+    else
+        revealRequestedPassage();
+}
+
+void EditorialDesk::revealRequestedPassage() {
+    if (!requestedPassage_ || requestedPassage_->chapterId != chapter_ || !model_.library() || !project_) return;
+    const quenbar::Passage passage = *requestedPassage_;
+    requestedPassage_.reset();
+    try {
+        const auto spans =
+            model_.library()->editorialTextLocateEvidence(*project_, chapter_, passage.quote, passage.occurrence);
+        const auto content = EditorialText::content(model_.library()->editorialTextOpen(*project_, chapter_).document);
+        if (spans.empty()) return;
+        if (const auto range = EditorialText::rangeOf(content.offsets, spans.front(), spans.back())) setSelection(*range);
+    } catch (const std::exception& error) {
+        model_.setAlert(LibraryModel::errorMessage(error));
+    }
+}
+
+void EditorialDesk::commentOn(const quenbar::Passage& passage, uint32_t revision) {
+    passage_ = PendingComment{passage, revision};
+    auto* alert = new QInputDialog(this);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowTitle(uiText("Passage comment"));
+    alert->setLabelText(qs(passage.quote));
+    alert->setTextValue(comment_);
+    alert->setOkButtonText(uiText("Save comment"));
+    alert->setCancelButtonText(uiText("Cancel"));
+    connect(alert, &QInputDialog::textValueChanged, this, [this](const QString& text) { comment_ = text; });
+    // However the alert closes, the passage is let go.
+    connect(alert, &QDialog::finished, this, [this](int result) {
+        if (result == QDialog::Accepted) savePassageComment();
+        passage_.reset();
+    });
+    alert->open();
+}
+
+void EditorialDesk::savePassageComment() {
+    if (!passage_ || !project_ || !model_.library()) return;
+    const PendingComment pending = *passage_;
+    try {
+        model_.library()->editorialFindingAddComment(*project_, pending.passage, comment_.toStdString(),
+                                                     pending.revision);
+    } catch (const std::exception& error) {
+        model_.setAlert(LibraryModel::errorMessage(error));
+        return;
+    }
+    comment_.clear();
+    refresh();
 }
 
 void EditorialDesk::setSection(const QString& section) {

@@ -10,6 +10,9 @@
 
 #include <quenbar/records.h>
 
+#include "editorial/EditorialReadingPane.h"
+#include "editorial/EditorialText.h"
+
 class LibraryModel;
 class QVBoxLayout;
 class QLineEdit;
@@ -28,9 +31,26 @@ public:
     void showList();
     // Presents the intake: a new manuscript on the list, the next client version in a review.
     void openIntake();
+    // After a stored change: everything is read again.
+    void refresh();
+
+    // The chapter in the reading pane. Every change, wherever it comes from, clears the
+    // selection, stores the reading position and selects a passage waiting for it.
+    const std::string& chapter() const { return chapter_; }
+    void setChapter(const std::string& id);
+    EditorialText::Range selection() const { return selection_; }
+    void setSelection(EditorialText::Range range);
+    // Selects the passage now in the open chapter, else once its chapter is shown.
+    void requestPassage(const quenbar::Passage& passage);
+    // The "Passage comment" alert. The revision is the one the passage was read in,
+    // so a version that arrived since refuses the comment.
+    void commentOn(const quenbar::Passage& passage, uint32_t revision);
+    void savePassageComment();
 
 signals:
     void rebuilt();
+    void chapterChanged();
+    void selectionChanged();
 
 private:
     void rebuild();
@@ -38,6 +58,7 @@ private:
     void buildReview(QVBoxLayout* column, const quenbar::ReviewHeader& header);
     void buildSettings(QVBoxLayout* column, const quenbar::ReviewHeader& header);
     void placeholder(QVBoxLayout* column);
+    void revealRequestedPassage();
     // The findings side, in EditorialDeskFindings.cpp.
     void buildOverview(QVBoxLayout* column, const quenbar::ReviewHeader& header);
     void buildQueue(QVBoxLayout* column, const quenbar::ReviewHeader& header);
@@ -55,5 +76,15 @@ private:
     QString search_;
     QString section_ = QStringLiteral("Read");
     std::string chapter_;
+    EditorialText::Range selection_;
+    std::optional<quenbar::Passage> requestedPassage_;
+    struct PendingComment {
+        quenbar::Passage passage;
+        uint32_t revision = 0;
+    };
+    std::optional<PendingComment> passage_;
+    QString comment_;
+    QString query_;
+    EditorialReadingPane::State reading_;
     quenbar::QueueStatus queueStatus_{quenbar::QueueStatus::all{}};
 };

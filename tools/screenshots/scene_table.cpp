@@ -181,6 +181,8 @@ const std::vector<Scene>& scenes() {
         {"editorial-comparison", "one chapter's lines between two client versions", editorialComparison},
         {"editorial-handoff", "a review's Client handoff with an approved query and the Word copy's dry run", editorialHandoff},
         {"editorial-settings", "a review's Manuscript settings with the recorded permission", editorialSettings},
+        {"editorial-reading", "a review's reading pane with marked findings, the chapter findings and a find", editorialReading},
+        {"editorial-manual-finding", "the manual finding form for a selected passage", editorialManualFinding},
         {"progress-card", "the library's writing progress card opened, five weeks of writing", progressCard},
         {"progress-analytics", "the full writing statistics of those weeks", progressAnalytics},
         {"progress-sprints", "the library sprint ten minutes in, two sprints logged", progressSprints},

@@ -206,6 +206,10 @@ QWidget& editorialComparison(Backstage& stage);
 QWidget& editorialHandoff(Backstage& stage);
 QWidget& editorialSettings(Backstage& stage);
 
+// editorial_reading_scenes.cpp
+QWidget& editorialReading(Backstage& stage);
+QWidget& editorialManualFinding(Backstage& stage);
+
 // progress_scenes.cpp
 QWidget& progressCard(Backstage& stage);
 QWidget& progressAnalytics(Backstage& stage);

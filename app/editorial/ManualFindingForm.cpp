@@ -1,0 +1,62 @@
+#include "editorial/ManualFindingForm.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "library/LibraryModel.h"
+#include "text/UiText.h"
+
+ManualFindingForm::ManualFindingForm(const QString& quote, Save save, QWidget* parent)
+    : QDialog(parent), save_(std::move(save)) {
+    setWindowTitle(uiText("Add finding from selection"));
+    setMinimumWidth(400);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 22);
+    quote_ = new QLabel(quote, this);
+    quote_->setWordWrap(true);
+    quote_->setTextFormat(Qt::PlainText);
+    // Four lines of the passage at most; the rest is cut.
+    quote_->setMaximumHeight(QFontMetrics(quote_->font()).lineSpacing() * 4);
+    quote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    column->addWidget(quote_);
+    title_ = new QLineEdit(this);
+    title_->setPlaceholderText(uiText("Finding title"));
+    column->addWidget(title_);
+    note_ = new QPlainTextEdit(this);
+    note_->setPlaceholderText(uiText("Description"));
+    note_->setMinimumHeight(80);
+    column->addWidget(note_, 1);
+    error_ = new QLabel(this);
+    error_->setWordWrap(true);
+    error_->setTextFormat(Qt::PlainText);
+    column->addWidget(error_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(uiText("Cancel"), this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    saveButton_ = new QPushButton(uiText("Save"), this);
+    saveButton_->setDefault(true);
+    connect(saveButton_, &QPushButton::clicked, this, &ManualFindingForm::save);
+    buttons->addWidget(saveButton_);
+    column->addLayout(buttons);
+    const auto enable = [this] { saveButton_->setEnabled(!title_->text().isEmpty() && !note_->toPlainText().isEmpty()); };
+    connect(title_, &QLineEdit::textChanged, this, enable);
+    connect(note_, &QPlainTextEdit::textChanged, this, enable);
+    enable();
+}
+
+void ManualFindingForm::save() {
+    try {
+        save_(title_->text(), note_->toPlainText());
+    } catch (const std::exception& error) {
+        error_->setText(QString::fromStdString(LibraryModel::errorMessage(error)));
+        return;
+    }
+    accept();
+}
