@@ -17,6 +17,7 @@
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
 #include "library/LibraryModel.h"
+#include "platform/DesktopUpdater.h"
 #include "platform/UrlOpener.h"
 #include "shell/Preferences.h"
 #include "text/UiText.h"
@@ -211,6 +212,26 @@ void DesktopSettingsPane::restartNow() {
 }
 
 void DesktopSettingsPane::updates(QVBoxLayout& column) {
+    // Without a feed or a writable install there is nothing to check, so nothing is offered.
+    DesktopUpdater& updater = DesktopUpdater::shared();
+    if (updater.isActive()) {
+        const quenbar::UpdateCopy copy = quenbar::bindings::updateCopy(quenbar::Platform::linux_);
+        auto* status = line({}, Font::system(13, QFont::DemiBold), content_);
+        status->setObjectName(QStringLiteral("settings-update-status"));
+        column.addWidget(status);
+        column.addWidget(line(text(copy.note), Font::ui13(), content_));
+        auto* check = new StyledButton(ButtonKind::secondary, text(copy.button), content_);
+        check->setObjectName(QStringLiteral("settings-update-check"));
+        connect(check, &QAbstractButton::clicked, &updater, &DesktopUpdater::checkForUpdates);
+        column.addWidget(check, 0, Qt::AlignLeft);
+        const auto show = [status, check, &updater] {
+            status->setText(text(quenbar::bindings::updateStatusLine(quenbar::bindings::aboutInfo(), updater.state())));
+            check->setEnabled(updater.canCheck());
+        };
+        show();
+        connect(&updater, &DesktopUpdater::stateChanged, status, show);
+        connect(&updater, &DesktopUpdater::canCheckChanged, status, show);
+    }
     if (const auto notes = quenbar::bindings::helpReleaseNotes()) {
         auto* body = line(text(notes->markdown), Font::ui13(), nullptr);
         body->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -8,6 +8,7 @@
 
 #include "account/AccountWorkspace.h"
 #include "library/LibraryModel.h"
+#include "platform/DesktopUpdater.h"
 #include "settings/DesktopHelp.h"
 #include "settings/DesktopSettingsPane.h"
 #include "settings/SettingsView.h"
@@ -50,6 +51,14 @@ void AppMenus::buildAppMenu(QMenuBar& bar, QMainWindow& window) {
                                            {},
                                            std::nullopt});
     });
+    if (DesktopUpdater& updater = DesktopUpdater::shared(); updater.isActive()) {
+        const auto label = quenbar::bindings::updateCopy(quenbar::Platform::linux_).menuItem;
+        QAction* check = appMenu_->addAction(label ? QString::fromStdString(*label) : uiText("Check for Updates…"));
+        check->setObjectName(QStringLiteral("menu-check-updates"));
+        check->setEnabled(updater.canCheck());
+        connect(&updater, &DesktopUpdater::canCheckChanged, check, [check, &updater] { check->setEnabled(updater.canCheck()); });
+        connect(check, &QAction::triggered, &updater, &DesktopUpdater::checkForUpdates);
+    }
     QAction* writingAI = appMenu_->addAction(uiText("Writing AI Settings…"));
     connect(writingAI, &QAction::triggered, this, [this] { account_.activeLibrary().setShowAISettings(true); });
     QAction* settings = appMenu_->addAction(uiText("Settings…"));

@@ -10,6 +10,7 @@
 #include "shell/QuenbarApp.h"
 #include "shell/QuitDelegate.h"
 #include "theme/Theme.h"
+#include "platform/DesktopUpdater.h"
 #include "platform/SystemColorScheme.h"
 #include "platform/TerminationSignals.h"
 
@@ -50,6 +51,8 @@ QuenbarApp::QuenbarApp()
     mainWindow_ = std::make_unique<MainWindow>(*account_, *theme_, AlertPresenter::shared(), quit_.get());
     // Once the window has gone, so does the app, whatever else is still open.
     connect(mainWindow_.get(), &MainWindow::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // The window closes only once the quit decision has let it and the last text is written.
+    connect(mainWindow_.get(), &MainWindow::closed, this, [] { DesktopUpdater::shared().installDownloaded(); });
     // Only the main window decides: a settings or help window closing last neither ends nor keeps the app.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // Being told to end leaves no room for a question: the text is written if it can be, then the app goes.
@@ -97,6 +100,7 @@ void QuenbarApp::windowAppeared() {
     mainWindow_->raise();
     mainWindow_->activateWindow();
     backupTick_.start();
+    DesktopUpdater::shared().scheduleStart();
 }
 
 void QuenbarApp::applicationStateChanged(Qt::ApplicationState state) {
