@@ -51,7 +51,7 @@ QPlainTextEdit* growing(const QString& text, const QString& label, QWidget* pare
     edit->setAccessibleName(label);
     edit->setTabChangesFocus(true);
     edit->setMinimumHeight(56);
-    edit->setMaximumHeight(110);
+    edit->setMaximumHeight(80);
     return edit;
 }
 
@@ -109,14 +109,19 @@ EditorialDecisionSheet::EditorialDecisionSheet(quenbar::FindingDetail finding,
     severity_->setCurrentIndex(indexOf(severities(), finding_.severity));
     labelled(uiText("Severity"), severity_);
 
+    // Captions above the fields: a filled field's placeholder no longer says what it holds.
+    auto captioned = [&](const QString& label, QWidget* field) {
+        column->addWidget(new QLabel(label, page));
+        column->addWidget(field);
+    };
     query_ = growing(qs(finding_.query), uiText("Question for the author"), page);
-    column->addWidget(query_);
+    captioned(uiText("Question for the author"), query_);
     note_ = growing(qs(finding_.note), uiText("Private note"), page);
-    column->addWidget(note_);
+    captioned(uiText("Private note"), note_);
     assignee_ = new QLineEdit(qs(finding_.assignee), page);
     assignee_->setPlaceholderText(uiText("Assignee"));
     assignee_->setAccessibleName(uiText("Assignee"));
-    column->addWidget(assignee_);
+    captioned(uiText("Assignee"), assignee_);
 
     proposing_ = new QCheckBox(uiText("Propose a replacement"), page);
     proposing_->setChecked(finding_.proposedEdit.has_value());

@@ -68,6 +68,7 @@ EditorialQueue::EditorialQueue(LibraryModel& model, quenbar::ReviewHeader header
     search_->setObjectName(QStringLiteral("queueSearch"));
     search_->setPlaceholderText(uiText("Find a finding"));
     search_->setAccessibleName(uiText("Find a finding"));
+    search_->setMaximumWidth(420);
     connect(search_, &QLineEdit::textChanged, this, &EditorialQueue::refresh);
     column->addWidget(search_);
 
@@ -117,6 +118,7 @@ EditorialQueue::EditorialQueue(LibraryModel& model, quenbar::ReviewHeader header
     assignee_->setObjectName(QStringLiteral("queueAssignee"));
     assignee_->setPlaceholderText(uiText("Assignee"));
     assignee_->setAccessibleName(uiText("Assignee"));
+    assignee_->setMaximumWidth(420);
     connect(assignee_, &QLineEdit::textChanged, this, &EditorialQueue::refresh);
     column->addWidget(assignee_);
 

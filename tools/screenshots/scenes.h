@@ -206,6 +206,13 @@ QWidget& editorialComparison(Backstage& stage);
 QWidget& editorialHandoff(Backstage& stage);
 QWidget& editorialSettings(Backstage& stage);
 
+// editorial_findings_scenes.cpp
+QWidget& editorialQueue(Backstage& stage);
+QWidget& editorialDecision(Backstage& stage);
+QWidget& editorialRule(Backstage& stage);
+QWidget& editorialOverview(Backstage& stage);
+QWidget& editorialStyleSheet(Backstage& stage);
+
 // editorial_reading_scenes.cpp
 QWidget& editorialReading(Backstage& stage);
 QWidget& editorialManualFinding(Backstage& stage);
