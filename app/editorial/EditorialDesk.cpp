@@ -17,6 +17,10 @@
 #include "editorial/EditorialIntake.h"
 #include "editorial/EditorialRevisions.h"
 #include "editorial/EditorialSettings.h"
+#include "editorial/EditorialToolsCatalogue.h"
+#include "editorial/EditorialToolsPanel.h"
+#include "editorial/EditorialWorkbenchForm.h"
+#include "controls/DisclosureGroup.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
@@ -102,10 +106,6 @@ void EditorialDesk::rebuild() {
     emit rebuilt();
 }
 
-void EditorialDesk::placeholder(QVBoxLayout* column) {
-    column->addWidget(secondary(qs(quenbar::bindings::copyText(quenbar::CopyKey::notBuiltYet)), content_));
-}
-
 void EditorialDesk::buildList(QVBoxLayout* column) {
     auto* top = new QHBoxLayout;
     top->addWidget(largeTitle(uiText("Editor desk"), content_));
@@ -114,10 +114,9 @@ void EditorialDesk::buildList(QVBoxLayout* column) {
     connect(add, &QPushButton::clicked, this, &EditorialDesk::openIntake);
     top->addWidget(add);
     column->addLayout(top);
-    auto* tools = new QLabel(uiText("Tools and workflows"), content_);
-    tools->setFont(Font::serif(16, QFont::DemiBold));
-    column->addWidget(tools);
-    placeholder(column);
+    auto* catalogue = new EditorialToolsCatalogue(model_, content_);
+    connect(catalogue, &EditorialToolsCatalogue::changed, this, &EditorialDesk::refresh);
+    column->addWidget(new DisclosureGroup(uiText("Tools and workflows"), catalogue, content_));
 
     quenbar::Desk desk;
     try {
@@ -194,6 +193,14 @@ void EditorialDesk::buildReview(QVBoxLayout* column, const quenbar::ReviewHeader
     picker->setMaximumWidth(330);
     connect(picker, &QComboBox::textActivated, this, &EditorialDesk::setSection);
     column->addWidget(picker, 0, Qt::AlignLeft);
+    auto* customize = new QPushButton(uiText("Customize workspace"), content_);
+    customize->setObjectName(QStringLiteral("quenbar-tour-editor-layout"));
+    connect(customize, &QPushButton::clicked, this, [this] {
+        auto* form = new EditorialWorkbenchForm(model_.library(), this);
+        connect(form, &EditorialWorkbenchForm::saved, this, &EditorialDesk::refresh);
+        form->open();
+    });
+    column->addWidget(customize, 0, Qt::AlignLeft);
 
     if (section_ == QStringLiteral("Read")) {
         column->addWidget(new EditorialReadingPane(*this, model_, header, reading_, query_, {}, content_));
@@ -218,8 +225,12 @@ void EditorialDesk::buildReview(QVBoxLayout* column, const quenbar::ReviewHeader
         buildQueue(column, header);
     } else if (section_ == QStringLiteral("Style sheet")) {
         buildStyleSheet(column, header);
-    } else if (section_ == QStringLiteral("Read") || section_ == QStringLiteral("Tools and workflows")) {
-        placeholder(column);
+    } else if (section_ == QStringLiteral("Tools and workflows")) {
+        auto* tools = new EditorialToolsPanel(model_, header, tools_, chapter_, query_, content_);
+        connect(tools, &EditorialToolsPanel::changed, this, &EditorialDesk::refresh);
+        connect(tools, &EditorialToolsPanel::reviewFindings, this,
+                [this] { showQueue(quenbar::QueueStatus{quenbar::QueueStatus::all{}}); });
+        column->addWidget(tools);
     } else {
         buildOverview(column, header);
     }

@@ -12,6 +12,7 @@
 
 #include "editorial/EditorialReadingPane.h"
 #include "editorial/EditorialText.h"
+#include "editorial/EditorialToolsPanel.h"
 
 class LibraryModel;
 class QVBoxLayout;
@@ -57,7 +58,6 @@ private:
     void buildList(QVBoxLayout* column);
     void buildReview(QVBoxLayout* column, const quenbar::ReviewHeader& header);
     void buildSettings(QVBoxLayout* column, const quenbar::ReviewHeader& header);
-    void placeholder(QVBoxLayout* column);
     void revealRequestedPassage();
     // The findings side, in EditorialDeskFindings.cpp.
     void buildOverview(QVBoxLayout* column, const quenbar::ReviewHeader& header);
@@ -86,5 +86,6 @@ private:
     QString comment_;
     QString query_;
     EditorialReadingPane::State reading_;
+    EditorialToolsPanel::State tools_;
     quenbar::QueueStatus queueStatus_{quenbar::QueueStatus::all{}};
 };

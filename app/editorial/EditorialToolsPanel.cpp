@@ -12,6 +12,7 @@
 
 #include "editorial/EditorWorkflowForm.h"
 #include "editorial/EditorialRunner.h"
+#include "editorial/EditorialShortcuts.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
@@ -194,6 +195,7 @@ void EditorialToolsPanel::addToolRow(QVBoxLayout* column, const quenbar::ToolInf
                          : tool.languageNote ? qs(*tool.languageNote)
                                              : qs(tool.description);
     column->addWidget(caption(text, library_));
+    column->addWidget(new EditorialShortcuts(model_, tool.pinId, [this] { emit changed(); }, library_), 0, Qt::AlignLeft);
 }
 
 void EditorialToolsPanel::addWorkflows(QVBoxLayout* column) {
@@ -216,6 +218,7 @@ void EditorialToolsPanel::addWorkflows(QVBoxLayout* column) {
         run->setEnabled(!model_.editorialRunner().running());
         connect(run, &QPushButton::clicked, this, [this, pin = card.pinId] { start(pin); });
         row->addWidget(run);
+        row->addWidget(new EditorialShortcuts(model_, card.pinId, [this] { emit changed(); }, library_));
         auto* duplicate = new QPushButton(uiText("Duplicate"), library_);
         connect(duplicate, &QPushButton::clicked, this, [this, pin = card.pinId] { openWorkflowEditor(pin, true); });
         row->addWidget(duplicate);
