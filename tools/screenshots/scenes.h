@@ -217,6 +217,12 @@ QWidget& editorialStyleSheet(Backstage& stage);
 QWidget& editorialReading(Backstage& stage);
 QWidget& editorialManualFinding(Backstage& stage);
 
+// editorial_tools_scenes.cpp
+QWidget& editorialTools(Backstage& stage);
+QWidget& editorialToolsRunning(Backstage& stage);
+QWidget& editorialWorkbench(Backstage& stage);
+QWidget& editorialWorkflowEditor(Backstage& stage);
+
 // progress_scenes.cpp
 QWidget& progressCard(Backstage& stage);
 QWidget& progressAnalytics(Backstage& stage);
