@@ -9,6 +9,7 @@
 #include "editorial/EditorialDesk.h"
 #include "editorial/EditorialOverview.h"
 #include "editorial/EditorialQueue.h"
+#include "editorial/EditorialRunner.h"
 #include "editorial/EditorialRuleSheet.h"
 #include "editorial/EditorialStyleSheet.h"
 #include "library/LibraryModel.h"
@@ -78,4 +79,14 @@ void EditorialDesk::editRule(const std::string& project, const quenbar::StyleRul
     sheet->open();
 }
 
-void EditorialDesk::startPin(const std::string&) { setSection(QStringLiteral("Tools and workflows")); }
+void EditorialDesk::startPin(const std::string& pinId) {
+    setSection(QStringLiteral("Tools and workflows"));
+    auto library = model_.library();
+    if (!library || !project_) return;
+    try {
+        const quenbar::ReviewHeader header = library->editorialReviewHeader(*project_);
+        model_.editorialRunner().start(header, pinId, EditorialRunner::scopeFor(tools_.checkScope, chapter_, query_));
+    } catch (const std::exception& error) {
+        model_.setAlert(LibraryModel::errorMessage(error));
+    }
+}

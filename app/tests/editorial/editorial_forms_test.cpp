@@ -22,6 +22,7 @@
 #include "editorial/EditorialOverview.h"
 #include "editorial/EditorialQueue.h"
 #include "editorial/EditorialRuleSheet.h"
+#include "editorial/EditorialRunner.h"
 #include "editorial/EditorialShortcuts.h"
 #include "editorial/EditorialStyleSheet.h"
 #include "library/LibraryModel.h"
@@ -31,6 +32,8 @@
 namespace {
 
 using quenbar::ProposedEditChange;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QPushButton* button(QWidget* root, const QString& text) {
     for (auto* b : root->findChildren<QPushButton*>())
@@ -295,6 +298,16 @@ private slots:
         QTRY_VERIFY(desk.findChild<EditorialQueue*>());
         QCOMPARE(desk.findChild<EditorialQueue*>()->filter().status, (quenbar::QueueStatus{quenbar::QueueStatus::all{}}));
         QCOMPARE(desk.findChild<QLabel*>(QStringLiteral("queueCount"))->text(), QStringLiteral("2 of 2 findings"));
+
+        // A pinned tool shows the tools and runs over the manuscript.
+        const auto tool = quenbar::bindings::editorialResolveTool(quenbar::Preset::mechanical, std::nullopt);
+        library().editorialCatalogSetPins(tool.pinId, quenbar::PinSurface::overview);
+        desk.setSection(QStringLiteral("Overview"));
+        QTRY_VERIFY(desk.findChild<EditorialOverview*>() && button(desk.findChild<EditorialOverview*>(), qs(tool.name)));
+        button(desk.findChild<EditorialOverview*>(), qs(tool.name))->click();
+        QCOMPARE(desk.section(), QStringLiteral("Tools and workflows"));
+        QTRY_VERIFY(!model_->editorialRunner().running() && !model_->editorialRunner().checkMessage().isEmpty());
+        QCOMPARE(model_->editorialRunner().runProject(), std::optional(book));
     }
 };
 
