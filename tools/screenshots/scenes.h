@@ -21,6 +21,7 @@ QWidget& settingsBackup(Backstage& stage);
 QWidget& settingsAppearance(Backstage& stage);
 QWidget& settingsUpdates(Backstage& stage);
 QWidget& settingsSupport(Backstage& stage);
+QWidget& settingsUpdatesPending(Backstage& stage);
 QWidget& helpFeatureGuide(Backstage& stage);
 
 // tour_scenes.cpp
@@ -206,16 +207,16 @@ QWidget& editorialComparison(Backstage& stage);
 QWidget& editorialHandoff(Backstage& stage);
 QWidget& editorialSettings(Backstage& stage);
 
+// editorial_reading_scenes.cpp
+QWidget& editorialReading(Backstage& stage);
+QWidget& editorialManualFinding(Backstage& stage);
+
 // editorial_findings_scenes.cpp
 QWidget& editorialQueue(Backstage& stage);
 QWidget& editorialDecision(Backstage& stage);
 QWidget& editorialRule(Backstage& stage);
 QWidget& editorialOverview(Backstage& stage);
 QWidget& editorialStyleSheet(Backstage& stage);
-
-// editorial_reading_scenes.cpp
-QWidget& editorialReading(Backstage& stage);
-QWidget& editorialManualFinding(Backstage& stage);
 
 // editorial_tools_scenes.cpp
 QWidget& editorialTools(Backstage& stage);

@@ -4,12 +4,19 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <quenbar/bindings.h>
+
 #include "Backstage.h"
+#include "OneReplyServer.h"
 #include "controls/DisclosureGroup.h"
 #include "library/LibraryView.h"
+#include "platform/DesktopUpdater.h"
 #include "scenes.h"
 #include "settings/BackupSection.h"
 #include "settings/DesktopHelp.h"
@@ -97,6 +104,37 @@ QWidget& settingsBackup(Backstage& stage) { return settingsOn(stage, SettingsVie
 QWidget& settingsAppearance(Backstage& stage) { return settingsOn(stage, SettingsView::Section::appearance); }
 QWidget& settingsUpdates(Backstage& stage) { return settingsOn(stage, SettingsView::Section::updates); }
 QWidget& settingsSupport(Backstage& stage) { return settingsOn(stage, SettingsView::Section::support); }
+
+QWidget& settingsUpdatesPending(Backstage& stage) {
+    // Version 0.2.0 was fetched on an earlier check; the feed still names it, so the
+    // start-up check finds it waiting for the quit.
+    const QByteArray archive("the 0.2.0 archive");
+    QDir().mkpath(stage.path("downloads"));
+    QDir().mkpath(stage.path("prefix"));
+    QFile file(stage.path("downloads/quenbar-0.2.0.update"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size())
+        throw SceneError("the downloaded update could not be written");
+    file.close();
+    const QByteArray feed =
+        "<?xml version=\"1.0\"?><rss version=\"2.0\" xmlns:update=\"https://quenbar.app/xmlns/update\"><channel>"
+        "<item><title>Quenbar 0.2.0</title><update:version>0.2.0</update:version><enclosure "
+        "url=\"https://quenbar.app/updates/quenbar-0.2.0.tar.gz\" length=\"" +
+        QByteArray::number(archive.size()) + "\" type=\"application/gzip\"/><update:sha256>" +
+        QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex() + "</update:sha256></item></channel></rss>";
+    auto& server = stage.make<OneReplyServer>(feed);
+    DesktopUpdater::Setup setup;
+    setup.feed = QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(server.serverPort());
+    setup.currentVersion = QString::fromStdString(quenbar::bindings::aboutInfo());
+    setup.installPrefix = stage.path("prefix");
+    setup.downloads = stage.path("downloads");
+    auto& updater = stage.make<DesktopUpdater>(setup);
+    DesktopUpdater::standIn(&updater);
+    updater.scheduleStart();
+    waitFor([&] { return updater.canCheck(); }, "the update check");
+    if (!std::holds_alternative<quenbar::UpdateState::downloaded>(updater.state().value))
+        throw SceneError("the update check found no pending update");
+    return settingsOn(stage, SettingsView::Section::updates);
+}
 
 QWidget& helpFeatureGuide(Backstage& stage) {
     LibraryModel& model = stage.model();
