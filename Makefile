@@ -1,5 +1,5 @@
 # Entry points for people and CI; CMake does the real work.
-JOBS ?= 6
+JOBS ?= $(shell nproc)
 
 .PHONY: deps configure build test fuzz clean run
 

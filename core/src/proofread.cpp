@@ -26,7 +26,7 @@ std::string ascii_lower(std::string_view text) {
     return lowered;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // The fixed patterns besides the catalogue's, each compiled at its first use.
 const patterns::Pattern& adverb_pattern() {
@@ -144,10 +144,10 @@ void adverbs(BlockChecker& block) {
         const std::string_view word = block.text(match.whole());
         if (word.size() < 5 || catalog().non_adverbs.contains(ascii_lower(word))) return;
         block.add(ProofreadCheck::adverbDensity, match.whole(),
-                  quoted(word) +
+                  in_quotes(word) +
                       " is an adverb. Orlevan: \"the road to hell is paved with adverbs.\" Strong verbs and concrete "
                       "details usually do the job better.",
-                  "Try a more specific verb instead of " + quoted(word) +
+                  "Try a more specific verb instead of " + in_quotes(word) +
                       ". E.g. instead of \"ran quickly\", try \"sprinted\" or \"bolted\".");
     });
 }
@@ -162,7 +162,7 @@ void word_echoes(BlockChecker& block) {
             if (earlier != window.end()) {
                 const auto distance = window.size() - static_cast<std::size_t>(earlier - window.begin());
                 block.add(ProofreadCheck::wordEcho, match.whole(),
-                          quoted(word) + " was used " + std::to_string(distance) + (distance == 1 ? " word" : " words") +
+                          in_quotes(word) + " was used " + std::to_string(distance) + (distance == 1 ? " word" : " words") +
                               " ago. Repeated content words within a short span flatten prose rhythm.",
                           "Vary with a synonym or restructure the sentence.");
             }
@@ -182,7 +182,7 @@ void sentence_starts(BlockChecker& block) {
         if (previous && word == *previous) {
             if (++count >= 3)
                 block.add(ProofreadCheck::sentenceStartRepeat, *span,
-                          std::to_string(count) + " sentences in a row start with " + quoted(word) +
+                          std::to_string(count) + " sentences in a row start with " + in_quotes(word) +
                               ". Vary your sentence openings to keep rhythm.",
                           "Restructure this sentence to lead with a different word.");
         } else {
@@ -198,8 +198,8 @@ void capitalization(BlockChecker& block) {
         if (!letter) return;
         const char upper = static_cast<char>(block.text(*letter)[0] - 'a' + 'A');
         block.add(ProofreadCheck::grammarCapitalization, *letter,
-                  quoted(block.text(match.whole())) + " — a new sentence should start with a capital letter.",
-                  "Capitalize to " + quoted(std::string(1, upper)) + ".");
+                  in_quotes(block.text(match.whole())) + " — a new sentence should start with a capital letter.",
+                  "Capitalize to " + in_quotes(std::string(1, upper)) + ".");
     });
 }
 
@@ -208,7 +208,7 @@ void double_words(BlockChecker& block) {
         const auto second = match.group(2);
         if (!second) return;
         block.add(ProofreadCheck::grammarDoubleWord, *second,
-                  quoted(block.text(match.whole())) + " — word appears twice in a row.", "Delete one occurrence.");
+                  in_quotes(block.text(match.whole())) + " — word appears twice in a row.", "Delete one occurrence.");
     });
 }
 
@@ -217,8 +217,8 @@ void spelling(BlockChecker& block) {
         const std::string_view word = block.text(match.whole());
         const auto found = catalog().misspellings.find(ascii_lower(word));
         if (found == catalog().misspellings.end()) return;
-        block.add(ProofreadCheck::spellingCommon, match.whole(), quoted(word) + " appears to be misspelled.",
-                  "Did you mean " + quoted(found->second) + "?");
+        block.add(ProofreadCheck::spellingCommon, match.whole(), in_quotes(word) + " appears to be misspelled.",
+                  "Did you mean " + in_quotes(found->second) + "?");
     });
 }
 
