@@ -303,8 +303,8 @@ private slots:
         const auto tool = quenbar::bindings::editorialResolveTool(quenbar::Preset::mechanical, std::nullopt);
         library().editorialCatalogSetPins(tool.pinId, quenbar::PinSurface::overview);
         desk.setSection(QStringLiteral("Overview"));
-        QTRY_VERIFY(desk.findChild<EditorialOverview*>() && button(desk.findChild<EditorialOverview*>(), qs(tool.name)));
-        button(desk.findChild<EditorialOverview*>(), qs(tool.name))->click();
+        QTRY_VERIFY(desk.findChild<EditorialOverview*>() && button(desk.findChild<EditorialOverview*>(), qs(tool.label)));
+        button(desk.findChild<EditorialOverview*>(), qs(tool.label))->click();
         QCOMPARE(desk.section(), QStringLiteral("Tools and workflows"));
         QTRY_VERIFY(!model_->editorialRunner().running() && !model_->editorialRunner().checkMessage().isEmpty());
         QCOMPARE(model_->editorialRunner().runProject(), std::optional(book));
