@@ -37,10 +37,11 @@ ScreenTourHost::ScreenTourHost(LibraryModel& model, QWidget& host, QBoxLayout& c
     row->addStretch(1);
     connect(show, &QAbstractButton::clicked, this, [this] { answerOffer(true); });
     connect(decline, &QAbstractButton::clicked, this, [this] { answerOffer(false); });
-    auto* frame = new QVBoxLayout;
+    holder_ = new QWidget(&host);
+    auto* frame = new QVBoxLayout(holder_);
     frame->setContentsMargins(8, 4, 8, 4);
     frame->addWidget(strip_);
-    column.insertLayout(stripIndex, frame);
+    column.insertWidget(stripIndex, holder_);
     for (auto changed : {&LibraryModel::needsFirstRunChanged, &LibraryModel::selectedBookIDChanged,
                          &LibraryModel::workspaceChanged, &LibraryModel::librarySectionChanged,
                          &LibraryModel::screenIdChanged, &LibraryModel::libraryChanged})
@@ -85,7 +86,11 @@ bool ScreenTourHost::offersTour() const {
     return quenbar::bindings::helpTourProgress(true, !quenbar::bindings::helpTourSteps(*tour).empty(), seen);
 }
 
-void ScreenTourHost::showOffer() { strip_->setVisible(offersTour()); }
+void ScreenTourHost::showOffer() {
+    const bool offered = offersTour();
+    holder_->setVisible(offered);
+    strip_->setVisible(offered);
+}
 
 void ScreenTourHost::markSeen(quenbar::WriterTour tour) {
     const auto library = model_.library();

@@ -41,6 +41,8 @@ private:
 
     LibraryModel& model_;
     QWidget& host_;
+    // The strip in its margins; hidden whole, so no empty band stays above the screen.
+    QWidget* holder_;
     PromptSurface* strip_;
     std::optional<quenbar::WriterTour> dismissedTour_;
     std::optional<quenbar::WriterTour> offeredHelp_;

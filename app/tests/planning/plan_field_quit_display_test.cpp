@@ -28,6 +28,9 @@ private slots:
         const std::string id = library.booksCreate(quenbar::NewBook{"The Lighthouse", "en"}).id;
         library.librarySetStage(id, quenbar::Stage::plan);
         oldTitle_ = library.outlineAddCard(id).title;
+        // A screen's tour offer would push the card below where the test clicks.
+        for (const auto tour : {quenbar::WriterTour::write, quenbar::WriterTour::outline})
+            library.guideMarkTourSeen(tour);
         QVERIFY(!oldTitle_.empty());
         home_.reopenAtStart(id);
     }
