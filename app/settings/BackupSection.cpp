@@ -20,6 +20,7 @@
 #include "controls/ButtonStyles.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
+#include "settings/RestoreQuestion.h"
 #include "shell/AlertPresenter.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
@@ -123,16 +124,7 @@ void BackupSection::makeBackup() {
 }
 
 void BackupSection::confirmRestore(const QString& path) {
-    const Alert alert{uiText("Restore this backup?"),
-                      QFileInfo(path).fileName() + QStringLiteral("\n\n") +
-                          uiText("Your library is replaced by this backup. Your library as it is now is backed up "
-                                 "first, so you can go back."),
-                      {AlertButton{uiText("Restore"), AlertButton::Role::destructive, {}},
-                       AlertButton{uiText("Cancel"), AlertButton::Role::cancel, {}}},
-                      std::nullopt,
-                      {},
-                      1};
-    if (alerts_.run(alert).button != 0) return;
+    if (alerts_.run(restoreQuestion(QFileInfo(path).fileName())).button != 0) return;
     setBusy(true);
     const QPointer<BackupSection> self(this);
     model_.restoreBackup(path.toStdString()).then(this, [self] {
@@ -156,8 +148,7 @@ void BackupSection::chooseAlsoFolder() {
 }
 
 void BackupSection::chooseRestoreFile() {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QDir::homePath(),
-                                                      uiText("Quenbar library") + QStringLiteral(" (*.sqlite)"));
+    const QString file = pickBackupFile(this);
     if (!file.isEmpty()) confirmRestore(file);
 }
 

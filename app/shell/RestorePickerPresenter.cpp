@@ -1,26 +1,15 @@
 #include "shell/RestorePickerPresenter.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QTimer>
 
 #include "library/LibraryModel.h"
+#include "settings/RestoreQuestion.h"
 #include "shell/AlertPresenter.h"
-#include "text/UiText.h"
-
-namespace {
-
-QString pickLibraryFile(QWidget* window) {
-    return QFileDialog::getOpenFileName(window, QString(), QDir::homePath(),
-                                        uiText("Quenbar library") + QStringLiteral(" (*.sqlite)"));
-}
-
-}  // namespace
 
 RestorePickerPresenter::RestorePickerPresenter(LibraryModel& model, AlertPresenter& alerts, QWidget* window,
                                                FilePicker picker)
     : QObject(window), model_(model), alerts_(alerts), window_(window),
-      picker_(picker ? std::move(picker) : FilePicker(pickLibraryFile)) {
+      picker_(picker ? std::move(picker) : FilePicker(pickBackupFile)) {
     // Presented after the change that raised it, never inside the model's setter.
     connect(&model_, &LibraryModel::showRestorePickerChanged, this,
             [this] { QTimer::singleShot(0, this, &RestorePickerPresenter::present); });
@@ -32,15 +21,7 @@ void RestorePickerPresenter::present() {
     const QString file = picker_(window_);
     model_.setShowRestorePicker(false);
     if (!file.isEmpty()) {
-        const Alert question{uiText("Restore this backup?"),
-                             uiText("Your library is replaced by this backup. Your library as it is now is backed up "
-                                    "first, so you can go back."),
-                             {AlertButton{uiText("Restore"), AlertButton::Role::destructive, {}},
-                              AlertButton{uiText("Cancel"), AlertButton::Role::cancel, {}}},
-                             std::nullopt,
-                             {},
-                             1};
-        if (alerts_.run(question).button == 0) model_.restoreBackup(file.toStdString());
+        if (alerts_.run(restoreQuestion()).button == 0) model_.restoreBackup(file.toStdString());
     }
     presenting_ = false;
 }
