@@ -21,6 +21,7 @@
 #include "editorial/EditorialIntake.h"
 #include "editorial/EditorialRevisions.h"
 #include "library/LibraryModel.h"
+#include "support/model_fixture.h"
 #include "support/recording_presenter.h"
 #include "support/themed_test.h"
 
@@ -44,11 +45,9 @@ QPushButton* button(QWidget* root, const QString& text) {
 class EditorialDeskTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ThemeFixture> theme_;
-    std::unique_ptr<LibraryModel> model_;
-    std::unique_ptr<AlertPresenter> previous_;
+    ModelFixture fixture_;
 
-    LibraryModel::Library& library() { return *model_->library(); }
+    LibraryModel::Library& library() { return *fixture_.model->library(); }
     std::string takeIn(const std::string& title, const std::string& client = "", const std::string& deadline = "") {
         quenbar::ManuscriptIntake intake;
         intake.title = title;
@@ -61,19 +60,14 @@ class EditorialDeskTest : public QObject {
 
 private slots:
     void init() {
-        theme_ = std::make_unique<ThemeFixture>();
-        previous_ = AlertPresenter::replace(std::make_unique<RecordingPresenter>());
-        model_ = std::make_unique<LibraryModel>(theme_->dir.filePath("library.sqlite").toStdString(), theme_->prefs,
-                                                std::nullopt, nullptr, nullptr);
+        fixture_.open();
     }
     void cleanup() {
-        model_.reset();
-        AlertPresenter::replace(std::move(previous_));
-        theme_.reset();
+        fixture_.close();
     }
 
     void listShowsRowsFollowUpsAndSearch() {
-        EditorialDesk desk(*model_);
+        EditorialDesk desk(*fixture_.model);
         desk.show();
         QVERIFY(texts(&desk).contains(QStringLiteral("Import a client manuscript to begin a review.")));
         QCOMPARE(desk.section(), QStringLiteral("Read"));
@@ -110,7 +104,7 @@ private slots:
     }
 
     void intakeNewManuscriptNeedsDraftConsentAndTitle() {
-        EditorialIntake intake(model_->library(), std::nullopt);
+        EditorialIntake intake(fixture_.model->library(), std::nullopt);
         QVERIFY(!intake.primaryButton()->isEnabled());
         intake.pasteField()->setPlainText(QStringLiteral("Chapter 1\nOne morning.\nChapter 2\nTwo nights.\n"));
         QSignalSpy ended(&intake, &EditorialIntake::readEnded);
@@ -131,7 +125,7 @@ private slots:
     }
 
     void intakeAppliesOnlyTheNewestRead() {
-        EditorialIntake intake(model_->library(), std::nullopt);
+        EditorialIntake intake(fixture_.model->library(), std::nullopt);
         std::atomic<bool> release{false};
         const auto real = intake.loader;
         intake.loader = [&, real](const quenbar::ImportSource& source) {
@@ -155,7 +149,7 @@ private slots:
     }
 
     void wordFileThenSecondVersionIsCompared() {
-        const QString dir = theme_->dir.path();
+        const QString dir = fixture_.theme->dir.path();
         QProcess pandoc;
         pandoc.setWorkingDirectory(dir);
         pandoc.start(QStringLiteral("sh"), {QStringLiteral("-c"),
@@ -163,10 +157,10 @@ private slots:
                                                            "low.\\n' > v1.md && pandoc v1.md -o v1.docx && sed 's/low/thick/' v1.md > v2.md && "
                                                            "pandoc v2.md -o v2.docx")});
         QVERIFY(pandoc.waitForFinished());
-        EditorialDesk desk(*model_);
+        EditorialDesk desk(*fixture_.model);
         desk.resize(900, 700);
         desk.show();
-        EditorialIntake intake(model_->library(), std::nullopt);
+        EditorialIntake intake(fixture_.model->library(), std::nullopt);
         intake.chooseFile = [dir] { return std::optional<QString>(dir + QStringLiteral("/v1.docx")); };
         QSignalSpy ended(&intake, &EditorialIntake::readEnded);
         button(&intake, QStringLiteral("Choose manuscript file"))->click();
@@ -183,7 +177,7 @@ private slots:
         QVERIFY(rebuilt.wait());
         desk.setSection(QStringLiteral("Revisions"));
         QVERIFY(rebuilt.wait());
-        EditorialIntake version(model_->library(), library().editorialReviewHeader(id));
+        EditorialIntake version(fixture_.model->library(), library().editorialReviewHeader(id));
         QCOMPARE(version.versionField()->text(), QStringLiteral("Version 2"));
         QVERIFY(!version.titleField() && !version.consentBox());
         version.chooseFile = [dir] { return std::optional<QString>(dir + QStringLiteral("/v2.docx")); };

@@ -26,6 +26,7 @@
 #include "editorial/EditorialShortcuts.h"
 #include "editorial/EditorialStyleSheet.h"
 #include "library/LibraryModel.h"
+#include "support/model_fixture.h"
 #include "support/recording_presenter.h"
 #include "support/themed_test.h"
 
@@ -72,11 +73,9 @@ Q_DECLARE_METATYPE(quenbar::ProposedEditChange)
 class EditorialFormsTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ThemeFixture> theme_;
-    std::unique_ptr<LibraryModel> model_;
-    std::unique_ptr<AlertPresenter> previous_;
+    ModelFixture fixture_;
 
-    LibraryModel::Library& library() { return *model_->library(); }
+    LibraryModel::Library& library() { return *fixture_.model->library(); }
     std::string takeIn() {
         quenbar::ManuscriptIntake intake;
         intake.title = "Forms";
@@ -86,15 +85,10 @@ class EditorialFormsTest : public QObject {
 
 private slots:
     void init() {
-        theme_ = std::make_unique<ThemeFixture>();
-        previous_ = AlertPresenter::replace(std::make_unique<RecordingPresenter>());
-        model_ = std::make_unique<LibraryModel>(theme_->dir.filePath("library.sqlite").toStdString(), theme_->prefs,
-                                                std::nullopt, nullptr, nullptr);
+        fixture_.open();
     }
     void cleanup() {
-        model_.reset();
-        AlertPresenter::replace(std::move(previous_));
-        theme_.reset();
+        fixture_.close();
     }
 
     void theProposedEditIsKeptClearedOrSet_data() {
@@ -201,7 +195,7 @@ private slots:
         QCOMPARE(stored, (std::vector<std::pair<std::string, std::string>>{
                              {"towards", "toward"}, {"grey", "grey"}, {"OK", "okay"}}));
 
-        EditorialDesk desk(*model_);
+        EditorialDesk desk(*fixture_.model);
         desk.show();
         desk.openManuscript(book);
         desk.setSection(QStringLiteral("Style sheet"));
@@ -228,14 +222,14 @@ private slots:
         QVERIFY(pins.size() > 12);
         int changed = 0;
         std::vector<std::unique_ptr<EditorialShortcuts>> menus;
-        for (size_t i = 0; i < 13; ++i) menus.push_back(std::make_unique<EditorialShortcuts>(*model_, pins[i], [&] { ++changed; }));
+        for (size_t i = 0; i < 13; ++i) menus.push_back(std::make_unique<EditorialShortcuts>(*fixture_.model, pins[i], [&] { ++changed; }));
         QCOMPARE(menus[0]->labels(), (QStringList{"Pin to chapter", "Pin to overview"}));
         for (size_t i = 0; i < 12; ++i) menus[i]->togglePin(quenbar::PinSurface::overview);
         QCOMPARE(changed, 12);
         QCOMPARE(menus[0]->labels(), (QStringList{"Pin to chapter", "Unpin from overview"}));
         menus[12]->togglePin(quenbar::PinSurface::overview);
         QCOMPARE(changed, 12);
-        QCOMPARE(model_->alert(), std::optional<std::string>("Pin up to 12 tools or workflows per surface."));
+        QCOMPARE(fixture_.model->alert(), std::optional<std::string>("Pin up to 12 tools or workflows per surface."));
         QCOMPARE(library().editorialCatalogSettings().settings.overviewPins.size(), size_t(12));
         // The chapter surface keeps its own list.
         menus[12]->togglePin(quenbar::PinSurface::chapter);
@@ -246,9 +240,9 @@ private slots:
         QCOMPARE(overview.size(), size_t(12));
         QCOMPARE(overview.back(), pins[12]);
         QVERIFY(std::find(overview.begin(), overview.end(), pins[3]) == overview.end());
-        EditorialShortcuts unknown(*model_, "tool:none", [&] { ++changed; });
+        EditorialShortcuts unknown(*fixture_.model, "tool:none", [&] { ++changed; });
         unknown.togglePin(quenbar::PinSurface::chapter);
-        QCOMPARE(model_->alert(), std::optional<std::string>("Choose valid, unique tools or workflows to pin."));
+        QCOMPARE(fixture_.model->alert(), std::optional<std::string>("Choose valid, unique tools or workflows to pin."));
     }
 
     void theUnreviewedCountNeverGoesBelowZero_data() {
@@ -274,7 +268,7 @@ private slots:
         const auto header = library().editorialReviewHeader(book);
         library().editorialFindingCreate(book, {"Timeline slip", "About it", header.chapters[0].id, "Some"});
         library().editorialFindingCreate(book, {"Name change", "About it", header.chapters[1].id, "More"});
-        EditorialDesk desk(*model_);
+        EditorialDesk desk(*fixture_.model);
         desk.show();
         desk.openManuscript(book);
         desk.setSection(QStringLiteral("Overview"));
@@ -306,8 +300,8 @@ private slots:
         QTRY_VERIFY(desk.findChild<EditorialOverview*>() && button(desk.findChild<EditorialOverview*>(), qs(tool.label)));
         button(desk.findChild<EditorialOverview*>(), qs(tool.label))->click();
         QCOMPARE(desk.section(), QStringLiteral("Tools and workflows"));
-        QTRY_VERIFY(!model_->editorialRunner().running() && !model_->editorialRunner().checkMessage().isEmpty());
-        QCOMPARE(model_->editorialRunner().runProject(), std::optional(book));
+        QTRY_VERIFY(!fixture_.model->editorialRunner().running() && !fixture_.model->editorialRunner().checkMessage().isEmpty());
+        QCOMPARE(fixture_.model->editorialRunner().runProject(), std::optional(book));
     }
 };
 

@@ -18,6 +18,7 @@
 #include "editorial/EditorialDesk.h"
 #include "editorial/EditorialQueue.h"
 #include "library/LibraryModel.h"
+#include "support/model_fixture.h"
 #include "support/recording_presenter.h"
 #include "support/themed_test.h"
 
@@ -32,14 +33,12 @@ QComboBox* combo(QWidget* root, const char* name) { return root->findChild<QComb
 class EditorialQueueTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ThemeFixture> theme_;
-    std::unique_ptr<LibraryModel> model_;
-    std::unique_ptr<AlertPresenter> previous_;
+    ModelFixture fixture_;
     std::string book_;
     std::string major_, minor_, note_;
 
-    LibraryModel::Library& library() { return *model_->library(); }
-    QString path() const { return theme_->dir.filePath("library.sqlite"); }
+    LibraryModel::Library& library() { return *fixture_.model->library(); }
+    QString path() const { return fixture_.path(); }
     QString sql(const QString& statement) {
         QProcess sqlite;
         sqlite.start(QStringLiteral("sqlite3"), {path(), statement});
@@ -68,9 +67,7 @@ class EditorialQueueTest : public QObject {
 
 private slots:
     void init() {
-        theme_ = std::make_unique<ThemeFixture>();
-        previous_ = AlertPresenter::replace(std::make_unique<RecordingPresenter>());
-        model_ = std::make_unique<LibraryModel>(path().toStdString(), theme_->prefs, std::nullopt, nullptr, nullptr);
+        fixture_.open();
         quenbar::ManuscriptIntake intake;
         intake.title = "Queue";
         intake.consent = true;
@@ -80,14 +77,12 @@ private slots:
         note_ = finding("Colour spelling", "style", quenbar::Severity::note);
     }
     void cleanup() {
-        model_.reset();
-        AlertPresenter::replace(std::move(previous_));
-        theme_.reset();
+        fixture_.close();
     }
 
     void filtersReachTheCoreAsChosen() {
         std::optional<quenbar::QueueStatus> group;
-        EditorialQueue queue(*model_, header(), quenbar::QueueStatus{quenbar::QueueStatus::all{}},
+        EditorialQueue queue(*fixture_.model, header(), quenbar::QueueStatus{quenbar::QueueStatus::all{}},
                              {[&](const quenbar::QueueStatus& s) { group = s; }, {}, {}});
         QCOMPARE(queue.filter(), (quenbar::QueueFilter{"", quenbar::QueueStatus{quenbar::QueueStatus::all{}}, std::nullopt,
                                                         std::nullopt, "", quenbar::QueueSort::severityFirst}));
@@ -122,7 +117,7 @@ private slots:
 
     void rowsJoinTheCoreTextsAndOpenTheirFinding() {
         std::string opened;
-        EditorialQueue queue(*model_, header(), quenbar::QueueStatus{quenbar::QueueStatus::all{}},
+        EditorialQueue queue(*fixture_.model, header(), quenbar::QueueStatus{quenbar::QueueStatus::all{}},
                              {{}, [&](const std::string& id) { opened = id; }, {}});
         // Severity first: the major finding leads.
         auto* first = queue.findChild<QPushButton*>(QString::fromStdString("open:" + major_));
@@ -137,7 +132,7 @@ private slots:
 
     void hiddenTicksAreNeitherAppliedNorKept() {
         int applied = 0;
-        EditorialQueue queue(*model_, header(), quenbar::QueueStatus{quenbar::QueueStatus::all{}},
+        EditorialQueue queue(*fixture_.model, header(), quenbar::QueueStatus{quenbar::QueueStatus::all{}},
                              {{}, {}, [&] { ++applied; }});
         auto* apply = queue.findChild<QPushButton*>(QStringLiteral("queueApply"));
         QVERIFY(!apply->isEnabled());
@@ -162,7 +157,7 @@ private slots:
 
     void aBatchAfterANewVersionChangesNothing() {
         int applied = 0;
-        EditorialQueue queue(*model_, header(), quenbar::QueueStatus{quenbar::QueueStatus::all{}},
+        EditorialQueue queue(*fixture_.model, header(), quenbar::QueueStatus{quenbar::QueueStatus::all{}},
                              {{}, {}, [&] { ++applied; }});
         queue.setTicked(major_, true);
         queue.setTicked(note_, true);
@@ -170,7 +165,7 @@ private slots:
         // The new version sends every finding to another pass; the refused batch leaves that.
         const QString before = sql(QStringLiteral("SELECT group_concat(status) FROM editorial_finding"));
         queue.applyDecision();
-        QCOMPARE(model_->alert(), std::optional<std::string>(kStale));
+        QCOMPARE(fixture_.model->alert(), std::optional<std::string>(kStale));
         QCOMPARE(applied, 0);
         QCOMPARE(queue.chosen().size(), size_t(2));
         QCOMPARE(sql(QStringLiteral("SELECT group_concat(status) FROM editorial_finding")), before);
@@ -178,7 +173,7 @@ private slots:
     }
 
     void theDeskKeepsTheGroupAndStartsTheRestAfresh() {
-        EditorialDesk desk(*model_);
+        EditorialDesk desk(*fixture_.model);
         desk.show();
         desk.openManuscript(book_);
         desk.setSection(QStringLiteral("Findings"));
@@ -208,7 +203,7 @@ private slots:
     }
 
     void aFindingIsDecidedInItsSheet() {
-        EditorialDesk desk(*model_);
+        EditorialDesk desk(*fixture_.model);
         desk.show();
         desk.openManuscript(book_);
         desk.setSection(QStringLiteral("Findings"));
@@ -244,7 +239,7 @@ private slots:
     }
 
     void aFindingGoneInTheMeantimeOpensNothing() {
-        EditorialDesk desk(*model_);
+        EditorialDesk desk(*fixture_.model);
         desk.show();
         desk.openManuscript(book_);
         desk.setSection(QStringLiteral("Findings"));
@@ -252,7 +247,7 @@ private slots:
         sql(QStringLiteral("DELETE FROM editorial_finding WHERE id='%1'").arg(QString::fromStdString(minor_)));
         desk.findChild<EditorialQueue*>()->findChild<QPushButton*>(QString::fromStdString("open:" + minor_))->click();
         QVERIFY(!desk.findChild<EditorialDecisionSheet*>());
-        QVERIFY(!model_->alert());
+        QVERIFY(!fixture_.model->alert());
     }
 };
 

@@ -21,6 +21,7 @@
 #include "editorial/EditorialText.h"
 #include "editorial/ManualFindingForm.h"
 #include "library/LibraryModel.h"
+#include "support/model_fixture.h"
 #include "support/recording_presenter.h"
 #include "support/themed_test.h"
 
@@ -42,16 +43,14 @@ quenbar::Document document(const std::vector<std::string>& blocks) {
 class EditorialReadingPaneTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ThemeFixture> theme_;
-    std::unique_ptr<LibraryModel> model_;
-    std::unique_ptr<AlertPresenter> previous_;
+    ModelFixture fixture_;
     std::string book_;
     std::vector<std::string> chapters_;
 
-    LibraryModel::Library& library() { return *model_->library(); }
+    LibraryModel::Library& library() { return *fixture_.model->library(); }
 
     std::unique_ptr<EditorialDesk> openDesk() {
-        auto desk = std::make_unique<EditorialDesk>(*model_);
+        auto desk = std::make_unique<EditorialDesk>(*fixture_.model);
         desk->resize(1100, 900);
         desk->show();
         QSignalSpy rebuilt(desk.get(), &EditorialDesk::rebuilt);
@@ -70,10 +69,7 @@ class EditorialReadingPaneTest : public QObject {
 
 private slots:
     void init() {
-        theme_ = std::make_unique<ThemeFixture>();
-        previous_ = AlertPresenter::replace(std::make_unique<RecordingPresenter>());
-        model_ = std::make_unique<LibraryModel>(theme_->dir.filePath("library.sqlite").toStdString(), theme_->prefs,
-                                                std::nullopt, nullptr, nullptr);
+        fixture_.open();
         quenbar::ManuscriptIntake intake;
         intake.title = "Harbour";
         intake.consent = true;
@@ -84,9 +80,7 @@ private slots:
         for (const auto& chapter : library().editorialReviewHeader(book_).chapters) chapters_.push_back(chapter.id);
     }
     void cleanup() {
-        model_.reset();
-        AlertPresenter::replace(std::move(previous_));
-        theme_.reset();
+        fixture_.close();
     }
 
     void offsetsAtBlockEndsAndAfterAnEmoji() {
@@ -166,7 +160,7 @@ private slots:
                                                           .items.at(0)
                                                           .title);
         QVERIFY(stored.contains(QStringLiteral("Which keeper?")));
-        QVERIFY(!model_->alert());
+        QVERIFY(!fixture_.model->alert());
 
         // A second client version arrives while the comment is being written.
         desk->setSelection({4, 6});
@@ -176,7 +170,7 @@ private slots:
         library().editorialVersionImport(book_, quenbar::RevisionImport{"Next", {{"One", "<p>The keeper counted.</p>"}}}, 1);
         alert->setTextValue(QStringLiteral("Too late"));
         alert->accept();
-        QCOMPARE(model_->alert().value_or(""), std::string("A new manuscript revision arrived. Refresh before reviewing."));
+        QCOMPARE(fixture_.model->alert().value_or(""), std::string("A new manuscript revision arrived. Refresh before reviewing."));
     }
 
     void hitInAnotherChapterWithTheChapterListHidden() {

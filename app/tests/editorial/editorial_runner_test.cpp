@@ -22,6 +22,7 @@
 #include "editorial/EditorialToolsPanel.h"
 #include "library/LibraryModel.h"
 #include "support/fake_http_server.h"
+#include "support/model_fixture.h"
 #include "support/recording_presenter.h"
 #include "support/sql_shell.h"
 #include "support/themed_test.h"
@@ -61,13 +62,11 @@ class EditorialRunnerTest : public QObject {
     std::string firstReply_;
     std::string reviewReply_ = R"({"retain":[0]})";
 
-    std::unique_ptr<ThemeFixture> theme_;
-    std::unique_ptr<AlertPresenter> previous_;
-    std::unique_ptr<LibraryModel> model_;
+    ModelFixture fixture_;
 
-    EditorialRunner& runner() { return model_->editorialRunner(); }
+    EditorialRunner& runner() { return fixture_.model->editorialRunner(); }
     int sent() const { return server_.count("/api/chat"); }
-    QString databasePath() const { return theme_->dir.filePath("library.sqlite"); }
+    QString databasePath() const { return fixture_.path(); }
 
     quenbar::ReviewHeader takeIn(bool aiAllowed) {
         quenbar::ManuscriptIntake intake;
@@ -75,15 +74,15 @@ class EditorialRunnerTest : public QObject {
         intake.manuscriptLanguage = "en";
         intake.consent = true;
         intake.aiAllowed = aiAllowed;
-        const auto id = model_->library()->editorialIntakeCreate(intake, {{"One", chapterText}});
-        return model_->library()->editorialReviewHeader(id);
+        const auto id = fixture_.model->library()->editorialIntakeCreate(intake, {{"One", chapterText}});
+        return fixture_.model->library()->editorialReviewHeader(id);
     }
     void setFirstReply(std::string reply) {
         std::lock_guard lock(replyMutex_);
         firstReply_ = std::move(reply);
     }
     bool ends() { return QTest::qWaitFor([&] { return !runner().running(); }, 30000); }
-    QStringList lines() const { return model_->editorialRunner().checkMessage().split(u'\n'); }
+    QStringList lines() const { return fixture_.model->editorialRunner().checkMessage().split(u'\n'); }
     QString findings(const std::string& project) {
         return runSql(databasePath(),
                       QStringLiteral("SELECT COUNT(*) FROM editorial_finding WHERE project_id='%1'").arg(QString::fromStdString(project)));
@@ -105,24 +104,20 @@ private slots:
     }
 
     void init() {
-        theme_ = std::make_unique<ThemeFixture>();
-        previous_ = AlertPresenter::replace(std::make_unique<RecordingPresenter>());
-        model_ = std::make_unique<LibraryModel>(databasePath().toStdString(), theme_->prefs, std::nullopt, nullptr, nullptr);
-        WritingConfiguration config = model_->writingAI().configuration();
+        fixture_.open();
+        WritingConfiguration config = fixture_.model->writingAI().configuration();
         config.enabled = true;
         config.service = ModelService::ollama;
         config.setModel(QStringLiteral("m"));
         config.setPort(quint16(server_.port()));
-        model_->writingAI().setConfiguration(config);
+        fixture_.model->writingAI().setConfiguration(config);
         hold_ = false;
         setFirstReply(R"({"summary":"Checked.","findings":[]})");
     }
 
     void cleanup() {
         hold_ = false;
-        model_.reset();
-        AlertPresenter::replace(std::move(previous_));
-        theme_.reset();
+        fixture_.close();
     }
 
     void quickChecksGiveTheirTwoLinesAndTheCount() {
@@ -165,7 +160,7 @@ private slots:
         QVERIFY(ends());
         const QString refusal = QStringLiteral("Allow AI checks in this manuscript\u2019s settings first.");
         QCOMPARE(runner().checkMessage(), refusal);
-        QCOMPARE(model_->alert(), std::optional<std::string>(refusal.toStdString()));
+        QCOMPARE(fixture_.model->alert(), std::optional<std::string>(refusal.toStdString()));
         QCOMPARE(sent(), 0);
     }
 
@@ -191,9 +186,9 @@ private slots:
         const int before = sent();
         run(header, "tool:prose");
         QVERIFY(QTest::qWaitFor([&] { return sent() == before + 1; }, 20000));
-        WritingConfiguration changed = model_->writingAI().configuration();
+        WritingConfiguration changed = fixture_.model->writingAI().configuration();
         changed.setModel(QStringLiteral("another"));
-        model_->writingAI().setConfiguration(changed);
+        fixture_.model->writingAI().setConfiguration(changed);
         hold_ = false;
         QVERIFY(ends());
         QCOMPARE(lines().last(), QStringLiteral("The check was cancelled."));
@@ -206,7 +201,7 @@ private slots:
         setFirstReply(findingReply(header.chapters.front().id, "The word the is doubled."));
         EditorialToolsPanel::State state;
         QString query;
-        auto panel = std::make_unique<EditorialToolsPanel>(*model_, header, state, header.chapters.front().id, query);
+        auto panel = std::make_unique<EditorialToolsPanel>(*fixture_.model, header, state, header.chapters.front().id, query);
         hold_ = true;
         const int before = sent();
         auto* prose = button(panel.get(), QStringLiteral("Prose consistency"));
@@ -216,7 +211,7 @@ private slots:
         panel.reset();
 
         // A panel made during the run shows it and cannot start a second one.
-        EditorialToolsPanel again(*model_, header, state, header.chapters.front().id, query);
+        EditorialToolsPanel again(*fixture_.model, header, state, header.chapters.front().id, query);
         auto* message = again.findChild<QLabel*>(QStringLiteral("checkMessage"));
         QVERIFY(message);
         QCOMPARE(message->text(), QStringLiteral("Prose consistency · Running…"));
@@ -243,7 +238,7 @@ private slots:
         const int answered = answered_;
         run(header, "tool:prose");
         QVERIFY(QTest::qWaitFor([&] { return sent() == before + 1; }, 20000));
-        model_->setLibrary(std::make_shared<LibraryModel::Library>(theme_->dir.filePath("other.sqlite").toStdString()));
+        fixture_.model->setLibrary(std::make_shared<LibraryModel::Library>(fixture_.theme->dir.filePath("other.sqlite").toStdString()));
         QVERIFY(!runner().running());
         QCOMPARE(runner().runProject(), std::nullopt);
         hold_ = false;

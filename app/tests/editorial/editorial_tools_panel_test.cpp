@@ -17,6 +17,7 @@
 #include "editorial/EditorialRunner.h"
 #include "editorial/EditorialToolsPanel.h"
 #include "library/LibraryModel.h"
+#include "support/model_fixture.h"
 #include "support/recording_presenter.h"
 #include "support/themed_test.h"
 #include "writing_ai/WritingConnection.h"
@@ -41,9 +42,7 @@ QStringList texts(QWidget* root) {
 class EditorialToolsPanelTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ThemeFixture> theme_;
-    std::unique_ptr<AlertPresenter> previous_;
-    std::unique_ptr<LibraryModel> model_;
+    ModelFixture fixture_;
     EditorialToolsPanel::State state_;
     QString query_;
 
@@ -53,33 +52,28 @@ class EditorialToolsPanelTest : public QObject {
         intake.manuscriptLanguage = "en";
         intake.consent = true;
         intake.aiAllowed = aiAllowed;
-        const auto id = model_->library()->editorialIntakeCreate(intake, {{"One", "<p>The keeper climbed the stair.</p>"}});
-        return model_->library()->editorialReviewHeader(id);
+        const auto id = fixture_.model->library()->editorialIntakeCreate(intake, {{"One", "<p>The keeper climbed the stair.</p>"}});
+        return fixture_.model->library()->editorialReviewHeader(id);
     }
     void provider() {
-        WritingConfiguration config = model_->writingAI().configuration();
+        WritingConfiguration config = fixture_.model->writingAI().configuration();
         config.enabled = true;
         config.service = ModelService::ollama;
         config.setModel(QStringLiteral("m"));
-        model_->writingAI().setConfiguration(config);
+        fixture_.model->writingAI().setConfiguration(config);
     }
     std::unique_ptr<EditorialToolsPanel> panel(const quenbar::ReviewHeader& header) {
-        return std::make_unique<EditorialToolsPanel>(*model_, header, state_, header.chapters.front().id, query_);
+        return std::make_unique<EditorialToolsPanel>(*fixture_.model, header, state_, header.chapters.front().id, query_);
     }
 
 private slots:
     void init() {
-        theme_ = std::make_unique<ThemeFixture>();
-        previous_ = AlertPresenter::replace(std::make_unique<RecordingPresenter>());
-        model_ = std::make_unique<LibraryModel>(theme_->dir.filePath("library.sqlite").toStdString(), theme_->prefs,
-                                                std::nullopt, nullptr, nullptr);
+        fixture_.open();
         state_ = {};
         query_.clear();
     }
     void cleanup() {
-        model_.reset();
-        AlertPresenter::replace(std::move(previous_));
-        theme_.reset();
+        fixture_.close();
     }
 
     void theAiNoteAndTheToolsItLeavesEnabled() {
@@ -132,7 +126,7 @@ private slots:
         const auto a = takeIn("A", false), b = takeIn("B", false);
         auto first = panel(a);
         button(first.get(), QStringLiteral("Quick checks · free"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !model_->editorialRunner().running(); }));
+        QVERIFY(QTest::qWaitFor([&] { return !fixture_.model->editorialRunner().running(); }));
         QVERIFY(first->findChild<QLabel*>(QStringLiteral("checkMessage")));
         auto second = panel(b);
         QVERIFY(!second->findChild<QLabel*>(QStringLiteral("checkMessage")));
@@ -160,7 +154,7 @@ private slots:
         QVERIFY(button(p.get(), QStringLiteral("Edit workflow")));
         QVERIFY(button(p.get(), QStringLiteral("Delete workflow")));
         button(p.get(), QStringLiteral("Delete workflow"))->click();
-        QVERIFY(model_->library()->editorialCatalogSettings().templates.empty());
+        QVERIFY(fixture_.model->library()->editorialCatalogSettings().templates.empty());
     }
 };
 
