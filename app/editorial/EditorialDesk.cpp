@@ -203,7 +203,9 @@ void EditorialDesk::buildReview(QVBoxLayout* column, const quenbar::ReviewHeader
     column->addWidget(customize, 0, Qt::AlignLeft);
 
     if (section_ == QStringLiteral("Read")) {
-        column->addWidget(new EditorialReadingPane(*this, model_, header, reading_, query_, {}, content_));
+        column->addWidget(new EditorialReadingPane(
+            *this, model_, header, reading_, query_,
+            [this, header](const std::string& findingId) { openFinding(header, findingId); }, content_));
     } else if (section_ == QStringLiteral("Revisions")) {
         auto* revisions = new EditorialRevisions(model_.library(), header, content_);
         connect(revisions, &EditorialRevisions::importRevision, this, &EditorialDesk::openIntake);

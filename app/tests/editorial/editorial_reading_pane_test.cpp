@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "editorial/EditorialChapterFindings.h"
+#include "editorial/EditorialDecisionSheet.h"
 #include "editorial/EditorialDesk.h"
 #include "editorial/EditorialFind.h"
 #include "editorial/EditorialReadingPane.h"
@@ -229,6 +230,20 @@ private slots:
         desk->setChapter(chapters_[0]);
         QCOMPARE(desk->selection(), (EditorialText::Range{0, 0}));
         QVERIFY(!pane(*desk)->commentButton()->isEnabled());
+    }
+
+    void reviewFindingOpensTheDecision() {
+        library().editorialFindingCreate(book_, quenbar::ManualFinding{"creaked", "Check.", chapters_[1], "creaked"});
+        workbench(true, true);
+        auto desk = openDesk();
+        desk->setChapter(chapters_[1]);
+        QPushButton* review = nullptr;
+        for (auto* button : pane(*desk)->findings()->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Review finding")) review = button;
+        QVERIFY(review);
+        review->click();
+        QTRY_VERIFY(desk->findChild<EditorialDecisionSheet*>());
+        QCOMPARE(desk->findChild<EditorialDecisionSheet*>()->review().status, quenbar::ReviewStatus::unreviewed);
     }
 
     void manualFindingForm() {
