@@ -39,6 +39,9 @@ public:
     // selection, stores the reading position and selects a passage waiting for it.
     const std::string& chapter() const { return chapter_; }
     void setChapter(const std::string& id);
+    // The reading pane's shortcuts: the tools over the current chapter, and a pinned
+    // tool or workflow started there.
+    void runChapterTools(const std::optional<std::string>& pinId);
     EditorialText::Range selection() const { return selection_; }
     void setSelection(EditorialText::Range range);
     // Selects the passage now in the open chapter, else once its chapter is shown.

@@ -19,7 +19,7 @@ void EditorialDesk::buildOverview(QVBoxLayout* column, const quenbar::ReviewHead
     callbacks.startPin = [this](const std::string& pinId) { startPin(pinId); };
     callbacks.openManuscript = [this] { setSection(QStringLiteral("Read")); };
     callbacks.openChapter = [this](const std::string& chapterId) {
-        chapter_ = chapterId;
+        setChapter(chapterId);
         setSection(QStringLiteral("Read"));
     };
     callbacks.showQueue = [this](const quenbar::QueueStatus& status) { showQueue(status); };
@@ -77,6 +77,14 @@ void EditorialDesk::editRule(const std::string& project, const quenbar::StyleRul
         this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
+}
+
+void EditorialDesk::runChapterTools(const std::optional<std::string>& pinId) {
+    tools_.checkScope = QStringLiteral("Current chapter");
+    if (pinId)
+        startPin(*pinId);
+    else
+        setSection(QStringLiteral("Tools and workflows"));
 }
 
 void EditorialDesk::startPin(const std::string& pinId) {

@@ -35,6 +35,24 @@ EditorialReadingPane::EditorialReadingPane(EditorialDesk& desk, LibraryModel& mo
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
+    auto* shortcuts = new QHBoxLayout;
+    auto* runTools = new QPushButton(uiText("Run tools"), this);
+    runTools->setObjectName(QStringLiteral("readingRunTools"));
+    connect(runTools, &QPushButton::clicked, this, [this] { desk_.runChapterTools(std::nullopt); });
+    shortcuts->addWidget(runTools, 0, Qt::AlignVCenter);
+    std::vector<quenbar::PinButton> pins;
+    try {
+        pins = library->editorialCatalogPinButtons(quenbar::PinSurface::chapter);
+    } catch (const std::exception&) {
+    }
+    for (const auto& pin : pins) {
+        auto* button = new QPushButton(qs(pin.name), this);
+        connect(button, &QPushButton::clicked, this, [this, id = pin.pinId] { desk_.runChapterTools(id); });
+        shortcuts->addWidget(button, 0, Qt::AlignVCenter);
+    }
+    shortcuts->addStretch(1);
+    column->addLayout(shortcuts);
+
     if (!settings_ || settings_->chapters) {
         picker_ = new QComboBox(this);
         picker_->setAccessibleName(uiText("Chapter"));

@@ -19,6 +19,7 @@
 #include "editorial/EditorialDesk.h"
 #include "editorial/EditorialFind.h"
 #include "editorial/EditorialReadingPane.h"
+#include "editorial/EditorialRunner.h"
 #include "editorial/EditorialText.h"
 #include "editorial/ManualFindingForm.h"
 #include "library/LibraryModel.h"
@@ -244,6 +245,32 @@ private slots:
         review->click();
         QTRY_VERIFY(desk->findChild<EditorialDecisionSheet*>());
         QCOMPARE(desk->findChild<EditorialDecisionSheet*>()->review().status, quenbar::ReviewStatus::unreviewed);
+    }
+
+    void runShortcutsTakeTheCurrentChapter() {
+        const auto tool = quenbar::bindings::editorialResolveTool(quenbar::Preset::mechanical, std::nullopt);
+        library().editorialCatalogSetPins(tool.pinId, quenbar::PinSurface::chapter);
+        auto desk = openDesk();
+        desk->setChapter(chapters_[1]);
+        auto* runTools = desk->findChild<QPushButton*>(QStringLiteral("readingRunTools"));
+        QVERIFY(runTools);
+        runTools->click();
+        QCOMPARE(desk->section(), QStringLiteral("Tools and workflows"));
+        QTRY_VERIFY(desk->findChild<QComboBox*>(QStringLiteral("reviewScope")));
+        QCOMPARE(desk->findChild<QComboBox*>(QStringLiteral("reviewScope"))->currentData().toString(),
+                 QStringLiteral("Current chapter"));
+
+        desk->setSection(QStringLiteral("Read"));
+        QTRY_VERIFY(pane(*desk));
+        QPushButton* shortcut = nullptr;
+        for (auto* button : pane(*desk)->findChildren<QPushButton*>())
+            if (button->text() == QString::fromStdString(tool.label)) shortcut = button;
+        QVERIFY(shortcut);
+        shortcut->click();
+        QCOMPARE(desk->section(), QStringLiteral("Tools and workflows"));
+        QTRY_VERIFY(!fixture_.model->editorialRunner().running() &&
+                    !fixture_.model->editorialRunner().checkMessage().isEmpty());
+        QCOMPARE(fixture_.model->editorialRunner().runProject(), std::optional(book_));
     }
 
     void manualFindingForm() {
