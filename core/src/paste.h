@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <quenbar/records.h>
 
@@ -26,5 +27,8 @@ std::optional<std::string> find_links(const std::string& text);
 
 // The address just before the caret, when the text ends in white space after it.
 std::optional<LinkSpan> trailing_link(const std::string& text);
+
+// Every address in the text that has a link target, in the order they stand.
+std::vector<LinkSpan> text_links(const std::string& text);
 
 }  // namespace quenbar::paste

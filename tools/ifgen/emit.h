@@ -27,5 +27,6 @@ std::string emit_bodies(const Definition& d, const Options& o);       // entry_b
 std::string emit_entries(const Definition& d, const Options& o);      // entries.cpp
 std::string emit_bindings_h(const Definition& d, const Options& o);   // bindings.h
 std::string emit_bindings_cpp(const Definition& d, const Options& o); // bindings.cpp
+std::string entry_list(const Definition& d);                          // ifgen --list
 
 }  // namespace ifgen

@@ -1,6 +1,9 @@
 // ifgen DEFINITION OUTDIR [--namespace NS] [--prefix P] [--include-dir D] [--core-header H]
 // Writes OUTDIR/D/{records,codec,records_testing,entries,entry_bodies,bindings}.h, OUTDIR/records.cpp,
 // OUTDIR/entries.cpp and OUTDIR/bindings.cpp.
+// ifgen --list DEFINITION
+// Prints every entry, one a line, as "object<TAB>name<TAB>arg: type, ...<TAB>result<TAB>binding"
+// (object "-" for a function, result "-" for none); the interface's own check reads it.
 
 #include <filesystem>
 #include <fstream>
@@ -30,8 +33,20 @@ void write_file(const std::filesystem::path& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--list") {
+        try {
+            const auto definition = ifgen::parse_file(argv[2]);
+            ifgen::validate(definition);
+            std::cout << ifgen::entry_list(definition);
+        } catch (const std::exception& e) {
+            std::cerr << "ifgen: " << e.what() << "\n";
+            return 1;
+        }
+        return 0;
+    }
     if (argc < 3) {
-        std::cerr << "usage: ifgen DEFINITION OUTDIR [--namespace NS] [--prefix P] [--include-dir D] [--core-header H]\n";
+        std::cerr << "usage: ifgen DEFINITION OUTDIR [--namespace NS] [--prefix P] [--include-dir D] [--core-header H]\n"
+                     "       ifgen --list DEFINITION\n";
         return 2;
     }
     ifgen::Options options;

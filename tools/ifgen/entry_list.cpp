@@ -1,0 +1,47 @@
+// The entries as a plain list: what the interface check compares with its tables.
+
+#include <sstream>
+
+#include "emit.h"
+
+namespace ifgen {
+
+namespace {
+
+std::string type_text(const Type& t) {
+    switch (t.kind) {
+        case Type::Kind::Bool: return "bool";
+        case Type::Kind::U8: return "u8";
+        case Type::Kind::I32: return "i32";
+        case Type::Kind::U32: return "u32";
+        case Type::Kind::I64: return "i64";
+        case Type::Kind::U64: return "u64";
+        case Type::Kind::F64: return "f64";
+        case Type::Kind::String: return "string";
+        case Type::Kind::Bytes: return "bytes";
+        case Type::Kind::Optional: return type_text(*t.element) + "?";
+        case Type::Kind::Sequence: return "[" + type_text(*t.element) + "]";
+        case Type::Kind::Named: return t.name;
+    }
+    return t.name;
+}
+
+void list_entry(std::ostringstream& out, const std::string& object, const Entry& e) {
+    out << (object.empty() ? "-" : object) << '\t' << e.name << '\t';
+    for (size_t i = 0; i < e.args.size(); ++i) out << (i ? ", " : "") << e.args[i].name << ": " << type_text(e.args[i].type);
+    out << '\t' << (e.result ? type_text(*e.result) : "-") << '\t' << cpp_name(camel_case(e.name)) << '\n';
+}
+
+}  // namespace
+
+std::string entry_list(const Definition& d) {
+    std::ostringstream out;
+    for (const auto& f : d.functions) list_entry(out, "", f);
+    for (const auto& o : d.objects) {
+        for (const auto& c : o.constructors) list_entry(out, o.name, c);
+        for (const auto& m : o.methods) list_entry(out, o.name, m);
+    }
+    return out.str();
+}
+
+}  // namespace ifgen
