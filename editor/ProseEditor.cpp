@@ -1,6 +1,7 @@
 #include "ProseEditor.h"
 
 #include "InlineCompletion.h"
+#include "quenbar/bindings.h"
 
 #include <QGuiApplication>
 #include <QScrollBar>
@@ -114,7 +115,7 @@ void ProseEditor::typewriterScroll() {
     QRect caret = view_->cursorRect();
     if (caret.isEmpty() && caret.height() == 0) return;
     QScrollBar* bar = view_->verticalScrollBar();
-    double target = bar->value() + caret.center().y() - typewriterRatio * view_->viewport()->height();
+    double target = bar->value() + caret.center().y() - bindings::typewriterCaretRatio() * view_->viewport()->height();
     bar->setValue(static_cast<int>(std::lround(target)));
 }
 

@@ -47,9 +47,6 @@ struct ProseEditorInputs {
 class ProseEditor : public QWidget {
     Q_OBJECT
 public:
-    // Typewriter scrolling keeps the caret line at this fraction of the visible height.
-    static constexpr double typewriterRatio = 0.4;
-
     explicit ProseEditor(QWidget* parent = nullptr);
 
     // Applies the owner's inputs; cheap when nothing changed.

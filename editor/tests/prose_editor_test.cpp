@@ -8,6 +8,7 @@
 #include <QTextCursor>
 
 #include "ProseEditor.h"
+#include "quenbar/bindings.h"
 
 using namespace quenbar;
 using namespace quenbar::editor;
@@ -302,7 +303,7 @@ void ProseEditorTest::typewriterKeepsTheCaretLineInPlace() {
     cursor.setPosition(view->document()->findBlockByNumber(40).position());
     view->setTextCursor(cursor);
     double middle = view->cursorRect().center().y();
-    QVERIFY(std::abs(middle - ProseEditor::typewriterRatio * view->viewport()->height()) <= 1);
+    QVERIFY(std::abs(middle - quenbar::bindings::typewriterCaretRatio() * view->viewport()->height()) <= 1);
     cursor.setPosition(0);
     view->setTextCursor(cursor);
     QCOMPARE(view->verticalScrollBar()->value(), 0);  // the scroll stops at the top edge
