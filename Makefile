@@ -1,7 +1,7 @@
 # Entry points for people and CI; CMake does the real work.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test fuzz clean run
+.PHONY: deps configure build test fuzz clean run perf
 
 deps:
 	tools/setup-deps
@@ -26,6 +26,17 @@ fuzz: deps
 run: configure
 	cmake --build --preset default -j $(JOBS) --target quenbar
 	build/default/app/quenbar
+
+# The editor measurement on a fresh 150,000-word fixture under a virtual display; the
+# fixture and the picture of the manuscript land in build/default/perf.
+PERF_NOVEL ?= ../shared/data/a-study-in-scarlet.txt
+perf: configure
+	cmake --build --preset default -j $(JOBS) --target quenbar quenbar-perf-fixture
+	rm -rf build/default/perf
+	mkdir -p build/default/perf
+	build/default/tools/perf-fixture/quenbar-perf-fixture $(PERF_NOVEL) build/default/perf/fixture.sqlite
+	QUENBAR_PERF_CAPTURE_DIR=build/default/perf xvfb-run -a -s "-screen 0 1600x1000x24" \
+		build/default/app/quenbar --perf build/default/perf/fixture.sqlite
 
 clean:
 	rm -rf build

@@ -10,6 +10,7 @@
 #include "library/LibraryModel.h"
 #include "library/LibraryOpening.h"
 #include "platform/AddressHandOver.h"
+#include "selfcheck/EditorMeasurement.h"
 #include "shell/ExitWhenMapped.h"
 #include "shell/MainWindow.h"
 #include "shell/Preferences.h"
@@ -82,9 +83,9 @@ QuenbarApp::Start QuenbarApp::prepare(const StartupOptions& options) {
 int QuenbarApp::launch(const StartupOptions& options, Start start) {
     switch (options.mode) {
         case StartupOptions::Mode::measurementNoArgument: return 2;
-        case StartupOptions::Mode::measurement:
+        case StartupOptions::Mode::measurement: return runEditorPerformanceHarness(options.measurementArgument);
         case StartupOptions::Mode::selfCheck:
-            std::fputs("quenbar: this build has neither the self check nor the editor measurement\n", stderr);
+            std::fputs("quenbar: this build has no self check\n", stderr);
             return 1;
         case StartupOptions::Mode::app: break;
     }
