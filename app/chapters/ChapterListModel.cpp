@@ -178,25 +178,20 @@ void ChapterListModel::revealChapter(const std::optional<std::string>& chapterId
     emit collapsedActsChanged();
 }
 
-ChapterListModel::TargetEntry ChapterListModel::targetFromText(const std::string& entered) {
+std::optional<uint64_t> ChapterListModel::targetFromText(const std::string& entered) {
     const std::string digits = trimmed(entered);
-    if (digits.empty()) return {true, std::nullopt};
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return {false, {}};
+    if (digits.empty()) return std::nullopt;
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
     uint64_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size()) return {false, {}};
-    return {true, value};
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
 }
 
 void ChapterListModel::setTarget(const std::string& chapterId, const std::string& entered) {
     if (library_.expired()) return;
-    const auto entry = targetFromText(entered);
-    // A mistyped target must not wipe the one the writer had.
-    if (!entry.valid) {
-        hooks_.report(quenbar::bindings::localizedCatalog("Type the word target in digits only, for example 2000."));
-        return;
-    }
-    if (run([&](Library& library) { library.chapterSetTarget(chapterId, entry.target); })) reload();
+    const auto target = targetFromText(entered);
+    if (run([&](Library& library) { library.chapterSetTarget(chapterId, target); })) reload();
 }
 
 void ChapterListModel::setAct(const std::string& chapterId, uint32_t act) {

@@ -78,12 +78,8 @@ public:
 
     // The title a rename stores, or none when nothing should be renamed.
     static std::optional<std::string> titleForRename(const std::string& typed, const std::string& current);
-    // A typed word target: digits set it, an empty entry clears it, anything else is refused.
-    struct TargetEntry {
-        bool valid;
-        std::optional<uint64_t> target;
-    };
-    static TargetEntry targetFromText(const std::string& entered);
+    // A typed word target: digits set it; anything else, an empty entry included, clears it.
+    static std::optional<uint64_t> targetFromText(const std::string& entered);
     static std::string messageOf(const std::exception& error);
 
     const std::optional<quenbar::ChapterList>& list() const { return list_; }

@@ -219,18 +219,18 @@ private slots:
 
     void targetEntries_data() {
         QTest::addColumn<QString>("entered");
-        QTest::addColumn<qint64>("target");  // -1: cleared; 500: refused, the old target kept
+        QTest::addColumn<qint64>("target");  // -1: cleared
         QTest::newRow("digits") << "2000" << qint64(2000);
         QTest::newRow("spaces and newlines around") << " 2000\n" << qint64(2000);
         QTest::newRow("zero") << "0" << qint64(-1);
         QTest::newRow("empty") << "" << qint64(-1);
         QTest::newRow("blank") << "  " << qint64(-1);
-        QTest::newRow("letters") << "2k" << qint64(500);
-        QTest::newRow("minus") << "-5" << qint64(500);
-        QTest::newRow("plus") << "+5" << qint64(500);
-        QTest::newRow("separator") << "2,000" << qint64(500);
-        QTest::newRow("decimal point") << "1.5" << qint64(500);
-        QTest::newRow("above 64 bits") << "18446744073709551616" << qint64(500);
+        QTest::newRow("letters") << "2k" << qint64(-1);
+        QTest::newRow("minus") << "-5" << qint64(-1);
+        QTest::newRow("plus") << "+5" << qint64(-1);
+        QTest::newRow("separator") << "2,000" << qint64(-1);
+        QTest::newRow("decimal point") << "1.5" << qint64(-1);
+        QTest::newRow("above 64 bits") << "18446744073709551616" << qint64(-1);
     }
 
     void targetEntries() {
@@ -243,9 +243,7 @@ private slots:
         const auto stored = model_->chapters().front().targetWordCount;
         QCOMPARE(stored, target < 0 ? std::nullopt : std::optional<uint64_t>(target));
         QCOMPARE(model_->list()->groups[0].chapters[0].target.has_value(), target > 0);
-        const bool refused = target == 500;
-        QCOMPARE(reports_.size(), size_t(refused ? 1 : 0));
-        if (refused) QVERIFY(QString::fromStdString(reports_[0]).contains("2000"));
+        QVERIFY(reports_.empty());
     }
 
     void movingTheSelectedChapterIntoACollapsedActExpandsOnlyThatAct() {
