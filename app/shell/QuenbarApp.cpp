@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "selfcheck/SmokeRun.h"
 #include "shell/QuenbarApp.h"
 
 int main(int argc, char* argv[]) {
@@ -7,6 +8,7 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
     const StartupOptions options = StartupOptions::parse(arguments);
     if (options.mode == StartupOptions::Mode::measurementNoArgument) return 2;
+    if (options.mode == StartupOptions::Mode::selfCheck) smoke::chooseOffscreenWithoutDisplay();
 
     // The library opens while the toolkit starts.
     QuenbarApp::Start start = QuenbarApp::prepare(options);

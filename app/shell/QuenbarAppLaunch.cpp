@@ -11,6 +11,7 @@
 #include "library/LibraryOpening.h"
 #include "platform/AddressHandOver.h"
 #include "selfcheck/EditorMeasurement.h"
+#include "selfcheck/SmokeRun.h"
 #include "shell/ExitWhenMapped.h"
 #include "shell/MainWindow.h"
 #include "shell/Preferences.h"
@@ -84,9 +85,7 @@ int QuenbarApp::launch(const StartupOptions& options, Start start) {
     switch (options.mode) {
         case StartupOptions::Mode::measurementNoArgument: return 2;
         case StartupOptions::Mode::measurement: return runEditorPerformanceHarness(options.measurementArgument);
-        case StartupOptions::Mode::selfCheck:
-            std::fputs("quenbar: this build has no self check\n", stderr);
-            return 1;
+        case StartupOptions::Mode::selfCheck: return smoke::runSmokeTest();
         case StartupOptions::Mode::app: break;
     }
 
