@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include "account/AccountFailure.h"
 #include "account/AccountRecords.h"
+#include "account/DesktopFeedback.h"
 #include "writing_ai/CreditWritingOptions.h"
 
 class ModelHttp;
@@ -65,6 +67,8 @@ public:
     void deleteProject(const QString& bookId, const QString& revision, const QString& token, Done<Nothing> done);
     // No catalogue when the service answers 404 or 405.
     void writingModels(const QString& token, Done<std::optional<CreditWritingCatalog>> done);
+    // Succeeds only on a receipt whose "ok" is true.
+    void sendFeedback(const DesktopFeedback& feedback, const QUuid& requestId, const QString& token, Done<Nothing> done);
 
     QUrl connectURL(const QString& code) const;
     QUrl billingURL(const AccountSummary& summary) const;

@@ -65,6 +65,7 @@ AccountWorkspace::AccountWorkspace(std::unique_ptr<LibraryModel>&& deviceLibrary
     scheduled_->setSingleShot(true);
     scheduled_->setInterval(2000);
     connect(scheduled_, &QTimer::timeout, this, [this] { syncNow(); });
+    link(*deviceLibrary_);
 }
 
 AccountWorkspace::~AccountWorkspace() = default;
@@ -155,6 +156,7 @@ std::optional<AccountFailure> AccountWorkspace::openAccountLibrary(const SavedAc
     summary_ = account.summary;
     cloud_ = std::move(model);
     cloudDefaults_ = std::move(suite);
+    link(*cloud_);
     emit changed();
     return std::nullopt;
 }

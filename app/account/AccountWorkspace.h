@@ -112,6 +112,14 @@ public:
     using WritingDone = std::function<void(const AccountResult<QString>&)>;
     void requestWriting(const WritingRequest& request, const QString& feature, LibraryModel& library,
                         const std::optional<CreditWritingModel>& creditModel, WritingDone done);
+    // The account's price list of credit models; none when the service offers none.
+    using CatalogDone = std::function<void(const AccountResult<std::optional<CreditWritingCatalog>>&)>;
+    void writingCatalog(LibraryModel& library, CatalogDone done);
+
+    // Feedback through the signed-in account. Signed out, or waiting for a relaunch on
+    // another server, it is refused as a 401 before any request.
+    using FeedbackDone = std::function<void(const std::optional<AccountFailure>&)>;
+    void sendFeedback(const DesktopFeedback& feedback, const QUuid& requestId, FeedbackDone done);
 
     QString savedServerAddress() const;
     QString savedWebsiteAddress() const;
@@ -129,6 +137,8 @@ private:
     void setUsingCloud(bool flag);
     void setBusy(bool flag);
     void renewGeneration();
+    // Makes a library model and its writing connection know this session.
+    void link(LibraryModel& model);
     bool current(const QUuid& captured) const { return generation_ == captured; }
 
     void runPairing(QUuid captured, Opener opener);

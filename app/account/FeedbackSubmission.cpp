@@ -1,39 +1,74 @@
 #include "account/FeedbackSubmission.h"
 
+#include <QPointer>
+
+#include "account/AccountWorkspace.h"
 #include "library/LibraryModel.h"
+
+namespace {
+
+QString failureText(const AccountFailure& failure) {
+    if (failure.status == 401 || failure.status == 403) return QString::fromUtf8(FeedbackSubmission::signInText);
+    if (failure.status == 429) return QString::fromUtf8(FeedbackSubmission::waitText);
+    return QString::fromUtf8(FeedbackSubmission::failedText);
+}
+
+}  // namespace
 
 FeedbackSubmission::FeedbackSubmission(QObject* parent) : QObject(parent) {}
 
 void FeedbackSubmission::send(LibraryModel& model, const Builder& build) {
-    Q_UNUSED(model);
     if (sending_ || sent_) return;
     setSending(true);
     setError(std::nullopt);
+    std::optional<quenbar::AnalysisFeedback> rating;
     try {
-        build();
-        // No account can be signed in on this computer yet, so no credential is held:
-        // the account refuses as it does for a signed-out app, before any request.
-        setError(QString::fromUtf8(signInText));
+        rating = build();
     } catch (...) {
         setError(QString::fromUtf8(failedText));
+        return setSending(false);
     }
-    setSending(false);
+    deliver(model, *rating);
 }
 
 void FeedbackSubmission::sendNote(LibraryModel& model, const QString& note) {
-    Q_UNUSED(model);
     if (sending_ || sent_) return;
     setSending(true);
     setError(std::nullopt);
     const qsizetype length = note.trimmed().size();
-    // As with a rating, no account session exists on this computer to post the note through.
-    setError(QString::fromUtf8(length < 2 || length > 4000 ? lengthText : signInText));
-    setSending(false);
+    if (length < 2 || length > 4000) {
+        setError(QString::fromUtf8(lengthText));
+        return setSending(false);
+    }
+    deliver(model, note);
+}
+
+void FeedbackSubmission::deliver(LibraryModel& model, const DesktopFeedback& feedback) {
+    AccountWorkspace* account = model.accountWorkspace();
+    if (!account) {
+        setError(QString::fromUtf8(signInText));
+        return setSending(false);
+    }
+    QPointer<FeedbackSubmission> self(this);
+    account->sendFeedback(feedback, id_, [self](const std::optional<AccountFailure>& failure) {
+        if (!self) return;
+        if (failure)
+            self->setError(failureText(*failure));
+        else
+            self->setSent();
+        self->setSending(false);
+    });
 }
 
 void FeedbackSubmission::setSending(bool sending) {
     if (sending_ == sending) return;
     sending_ = sending;
+    emit changed();
+}
+
+void FeedbackSubmission::setSent() {
+    if (sent_) return;
+    sent_ = true;
     emit changed();
 }
 

@@ -10,6 +10,8 @@
 
 #include <quenbar/records.h>
 
+#include "account/DesktopFeedback.h"
+
 class LibraryModel;
 
 class FeedbackSubmission : public QObject {
@@ -18,6 +20,7 @@ public:
     static constexpr const char* signInText = "Sign in to Quenbar to send feedback.";
     static constexpr const char* failedText = "Feedback could not be saved. Try again.";
     static constexpr const char* lengthText = "Enter between 2 and 4,000 characters.";
+    static constexpr const char* waitText = "Please wait a minute before sending feedback again.";
 
     explicit FeedbackSubmission(QObject* parent = nullptr);
 
@@ -27,7 +30,7 @@ public:
     const std::optional<QString>& error() const { return error_; }
 
     // Builds the rating and sends it through the signed-in account. A builder that
-    // throws ends in the generic failure text.
+    // throws ends in the generic failure text; the outcome may arrive later.
     using Builder = std::function<quenbar::AnalysisFeedback()>;
     void send(LibraryModel& model, const Builder& build);
     // A plain note, trimmed at both ends; one outside 2 to 4,000 UTF-16 units is refused.
@@ -37,7 +40,9 @@ signals:
     void changed();
 
 private:
+    void deliver(LibraryModel& model, const DesktopFeedback& feedback);
     void setSending(bool sending);
+    void setSent();
     void setError(std::optional<QString> error);
 
     QUuid id_ = QUuid::createUuid();

@@ -28,6 +28,7 @@
 #include "ProseEdit.h"
 #include "SaveScheduler.h"
 
+class AccountWorkspace;
 class EditorialRunner;
 class GuardianReview;
 class MeaningSearch;
@@ -616,4 +617,12 @@ signals:
 private:
     std::optional<quenbar::HelpItem> helpItem_;
     bool showRestorePicker_ = false;
+
+    // ---- The account session this library belongs to; none until one links itself.
+public:
+    AccountWorkspace* accountWorkspace() const;
+    void setAccountWorkspace(AccountWorkspace* workspace);
+
+private:
+    QPointer<AccountWorkspace> accountWorkspace_;
 };

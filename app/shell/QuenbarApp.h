@@ -14,6 +14,7 @@
 #include "shell/AlertPresenter.h"
 #include "shell/StartupOptions.h"
 
+class AccountTick;
 class AccountWorkspace;
 class LibraryModel;
 class MainWindow;
@@ -72,4 +73,5 @@ private:
     std::unique_ptr<QuitDelegate> quit_;
     std::unique_ptr<MainWindow> mainWindow_;
     QTimer backupTick_;
+    std::unique_ptr<AccountTick> accountTick_;
 };

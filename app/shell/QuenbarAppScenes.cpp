@@ -4,6 +4,7 @@
 #include <quenbar/bindings.h>
 
 #include "account/AccountWorkspace.h"
+#include "shell/AccountTick.h"
 #include "shell/ContentView.h"
 #include "library/LibraryModel.h"
 #include "shell/MainWindow.h"
@@ -77,6 +78,8 @@ QuenbarApp::QuenbarApp()
     // The first scheduled backup comes half an hour after the window is shown, never at once.
     backupTick_.setInterval(backupIntervalMs);
     connect(&backupTick_, &QTimer::timeout, this, [this] { account_->activeLibrary().runScheduledBackup(); });
+    accountTick_ = std::make_unique<AccountTick>(*account_);
+    connect(mainWindow_.get(), &MainWindow::closed, this, [this] { accountTick_->stop(); });
 }
 
 QuenbarApp::~QuenbarApp() = default;
@@ -100,12 +103,16 @@ void QuenbarApp::windowAppeared() {
     mainWindow_->raise();
     mainWindow_->activateWindow();
     backupTick_.start();
+    accountTick_->start();
     DesktopUpdater::shared().scheduleStart();
 }
 
 void QuenbarApp::applicationStateChanged(Qt::ApplicationState state) {
-    // Leaving the foreground writes the pending chapter save at once.
-    if (state != Qt::ApplicationActive) account_->activeLibrary().flushPendingSave();
+    // Leaving the foreground writes the pending chapter save at once; coming back syncs.
+    if (state != Qt::ApplicationActive)
+        account_->activeLibrary().flushPendingSave();
+    else
+        account_->syncNow();
 }
 
 void QuenbarApp::themeChanged() {

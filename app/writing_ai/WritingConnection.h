@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
@@ -21,6 +22,8 @@
 #include "writing_ai/OpenRouterAuthorization.h"
 #include "writing_ai/WritingConfiguration.h"
 
+class AccountWorkspace;
+class LibraryModel;
 class ModelHttp;
 class QSettings;
 class SecretStore;
@@ -64,6 +67,9 @@ public:
     void setDismissedKeyProblem(bool dismissed);
     // Switches between account credits and the writer's own service.
     void useCredits(bool on);
+    // The account session that pays credit requests, and the library they are made for;
+    // both are watched, not owned.
+    void setAccount(AccountWorkspace* workspace, LibraryModel* libraryModel);
 
     // Sends one request; `done` runs later on the main thread, exactly once.
     using Done = std::function<void(const WritingOutcome&)>;
@@ -107,6 +113,7 @@ signals:
 private:
     struct Running;
     void run(const QUuid& id);
+    void runCredits(const QUuid& id);
     void runHttp(const QUuid& id, std::optional<QString> schema);
     void post(const QUuid& id, const quenbar::WritingHttpRequest& request, bool longLocal,
               std::optional<QString> key);
@@ -124,4 +131,6 @@ private:
     bool dismissedKeyProblem_ = false;
     std::optional<OpenRouterAuthorization> openRouterFlow_;
     QHash<QUuid, std::shared_ptr<Running>> requests_;
+    QPointer<AccountWorkspace> workspace_;
+    QPointer<LibraryModel> libraryModel_;
 };

@@ -77,9 +77,7 @@ void WritingConnection::run(const QUuid& id) {
     if (r.schema && c.service == ModelService::quenbar) return complete(id, WritingFailure::cancellation());
     if (!model_service::onThisComputer(c.service) && c.allowedCloudService != c.service)
         return complete(id, WritingFailure::of({ModelError::Kind::consent}));
-    if (c.service == ModelService::quenbar)
-        return complete(id, WritingFailure::passed(WritingFailure::Source::account,
-                                                   QStringLiteral("Sign in to Quenbar to use account credits.")));
+    if (c.service == ModelService::quenbar) return runCredits(id);
     if (c.service == ModelService::appleIntelligence)
         return complete(id, WritingFailure::passed(WritingFailure::Source::onDevice,
                                                    QStringLiteral("The on-device model requires a Mac with Apple silicon.")));

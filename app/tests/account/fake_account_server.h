@@ -39,6 +39,7 @@ public:
     int expiresIn = 600;
     int interval = 1;
     std::optional<int64_t> credits = 10;
+    std::optional<int64_t> suggestAllowance;
     std::optional<int64_t> projectLimit;
     bool refuseWith429 = false;
     std::map<std::string, Book> books;
@@ -167,6 +168,7 @@ public:
                                 {"writable", true}});
         json out = {{"id", accountId}, {"email", email}, {"plan", "writer"}, {"projects", projects}};
         if (credits) out["credits"] = *credits;
+        if (suggestAllowance) out["suggestAllowance"] = *suggestAllowance;
         if (projectLimit) out["projectLimit"] = *projectLimit;
         return out;
     }
