@@ -60,6 +60,7 @@ public:
     bool needsLocalSave() const { return needsLocalSave_; }
     bool typingRefused() const { return typingRefused_; }
     bool serverRequiresRestart() const { return serverRequiresRestart_; }
+    bool allowsTestAccountServer() const { return allowsTestAccountServer_; }
     bool signedIn() const { return credential_.has_value(); }
     const QString& connectedKey() const { return connectedKey_; }
     const QString& locationKey() const { return locationKey_; }

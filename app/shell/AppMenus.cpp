@@ -51,6 +51,9 @@ void AppMenus::buildAppMenu(QMenuBar& bar, QMainWindow& window) {
                                            {},
                                            std::nullopt});
     });
+    QAction* account = appMenu_->addAction(uiText("Quenbar Account…"));
+    account->setObjectName(QStringLiteral("menu-account"));
+    connect(account, &QAction::triggered, this, [this] { account_.setShowingAccount(true); });
     if (DesktopUpdater& updater = DesktopUpdater::shared(); updater.isActive()) {
         const auto label = quenbar::bindings::updateCopy(quenbar::Platform::linux_).menuItem;
         QAction* check = appMenu_->addAction(label ? QString::fromStdString(*label) : uiText("Check for Updates…"));

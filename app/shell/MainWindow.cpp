@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 
 #include "account/AccountWorkspace.h"
+#include "shell/AccountSheetPresenter.h"
 #include "shell/AppMenus.h"
 #include "shell/ContentView.h"
 #include "shell/QuitDelegate.h"
@@ -20,6 +21,7 @@ MainWindow::MainWindow(AccountWorkspace& account, Theme& theme, AlertPresenter& 
     rebuildContent();
     connect(&account_, &AccountWorkspace::activeLibraryChanged, this, &MainWindow::rebuildContent);
     new AppMenus(*this, account_, theme_);
+    new AccountSheetPresenter(account_, this);
 }
 
 bool MainWindow::isFullScreenFlag() const { return chrome_->isFullScreen(); }

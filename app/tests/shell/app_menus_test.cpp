@@ -7,6 +7,7 @@
 #include "ProseEditor.h"
 #include "ProseTextView.h"
 #include "account/AccountWorkspace.h"
+#include "account/QuenbarAccountView.h"
 #include "draft/ChapterEditor.h"
 #include "draft/DraftLayout.h"
 #include "library/LibraryModel.h"
@@ -98,7 +99,7 @@ private slots:
         QStringList titles;
         for (QAction* menu : window_->menuBar()->actions()) titles << menu->text();
         QCOMPARE(titles, (QStringList{"Quenbar", "File", "View", "Format", "Help"}));
-        QCOMPARE(shown(menus().appMenu()), (QStringList{"About Quenbar", "Writing AI Settings…", "Settings…\tCtrl+,",
+        QCOMPARE(shown(menus().appMenu()), (QStringList{"About Quenbar", "Quenbar Account…", "Writing AI Settings…", "Settings…\tCtrl+,",
                                                         "-", "Quit\tCtrl+Q"}));
         QCOMPARE(shown(menus().fileMenu()),
                  (QStringList{"New Book…\tCtrl+N", "New Chapter\tCtrl+Shift+N", "-", "Restore from a Backup…",
@@ -187,6 +188,19 @@ private slots:
         settings->close();
         window_->findChild<DesktopHelp*>()->reject();
         QVERIFY(window_->isVisible());
+    }
+
+    void theAccountItemOpensTheAccountSheet() {
+        showWindow();
+        item(menus().appMenu(), "Quenbar Account…")->trigger();
+        QVERIFY(account_->showingAccount());
+        QTRY_VERIFY(window_->findChild<QuenbarAccountView*>());
+        auto* view = window_->findChild<QuenbarAccountView*>();
+        QVERIFY(view->isSheet() && view->isVisible());
+        // "Done" closes the sheet and clears the request.
+        emit view->dismiss();
+        QVERIFY(!account_->showingAccount());
+        QTRY_VERIFY(!window_->findChild<QuenbarAccountView*>());
     }
 
     void focusModeFromTheFormatMenu() {

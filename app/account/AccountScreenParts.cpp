@@ -1,0 +1,62 @@
+#include "account/AccountScreenParts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "theme/Font.h"
+#include "theme/Icons.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+
+namespace account_screen {
+
+QFont callout() { return Font::ui13(); }
+
+QFont headline() { return Font::system(14, QFont::DemiBold); }
+
+QLabel* line(const QString& text, const QFont& font, QWidget* parent, bool secondary, bool selectable) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    if (selectable) label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (secondary)
+        followTheme(label, [label] {
+            QPalette colours = label->palette();
+            colours.setColor(QPalette::WindowText, currentPalette().muted);
+            label->setPalette(colours);
+        });
+    return label;
+}
+
+QPushButton* link(const QString& text, QWidget* parent, const QString& symbol) {
+    auto* button = new QPushButton(text, parent);
+    button->setFont(callout());
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setLayoutDirection(Qt::RightToLeft);  // the symbol follows the text
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton { border: none; padding: 0; margin: 0; text-align: left; background: transparent; }"));
+    followTheme(button, [button, symbol] {
+        QPalette colours = button->palette();
+        colours.setColor(QPalette::ButtonText, currentPalette().link);
+        button->setPalette(colours);
+        if (!symbol.isEmpty()) button->setIcon(icons::icon(symbol, currentPalette().link, 14));
+    });
+    return button;
+}
+
+QWidget* labelledRow(const QString& label, QWidget* value, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(line(label, Font::ui13(), row));
+    layout->addStretch(1);
+    value->setParent(row);
+    layout->addWidget(value);
+    return row;
+}
+
+}  // namespace account_screen
