@@ -35,7 +35,6 @@ QPushButton* link(const QString& text, QWidget* parent, const QString& symbol) {
     button->setFont(callout());
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setLayoutDirection(Qt::RightToLeft);  // the symbol follows the text
     button->setStyleSheet(QStringLiteral(
         "QPushButton { border: none; padding: 0; margin: 0; text-align: left; background: transparent; }"));
     followTheme(button, [button, symbol] {
@@ -52,11 +51,25 @@ QWidget* labelledRow(const QString& label, QWidget* value, QWidget* parent) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(line(label, Font::ui13(), row));
+    QLabel* name = line(label, Font::ui13(), row);
+    name->setWordWrap(false);
+    layout->addWidget(name);
     layout->addStretch(1);
     value->setParent(row);
     layout->addWidget(value);
     return row;
+}
+
+QWidget* divider(QWidget* parent) {
+    auto* rule = new QWidget(parent);
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    followTheme(rule, [rule] {
+        QPalette colours = rule->palette();
+        colours.setColor(QPalette::Window, currentPalette().border);
+        rule->setPalette(colours);
+    });
+    return rule;
 }
 
 }  // namespace account_screen

@@ -18,9 +18,11 @@ QFont headline();
 
 // A wrapping plain-text line; secondary lines take the muted colour.
 QLabel* line(const QString& text, const QFont& font, QWidget* parent, bool secondary = false, bool selectable = false);
-// A text button drawn as a link, with an optional symbol after its text.
+// A text button drawn as a link, with an optional symbol.
 QPushButton* link(const QString& text, QWidget* parent, const QString& symbol = {});
 // A row with its label at the leading edge and its value at the trailing edge.
 QWidget* labelledRow(const QString& label, QWidget* value, QWidget* parent);
+// A thin rule in the border colour.
+QWidget* divider(QWidget* parent);
 
 }  // namespace account_screen

@@ -3,7 +3,6 @@
 
 #include <QDateTime>
 #include <QFontDatabase>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -154,10 +153,7 @@ QWidget* QuenbarAccountView::signedInBlock(const AccountSummary& summary) {
     bookLists_->setVisible(true);
     if (!account_.conflicts().empty()) rows->addWidget(conflictsSection());
 
-    auto* divider = new QFrame(widget);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    rows->addWidget(divider);
+    rows->addWidget(divider(widget));
     auto* signOut = new StyledButton(ButtonKind::secondary, uiText("Sign out of this computer"), widget);
     signOut->setObjectName(QStringLiteral("account-sign-out"));
     connect(signOut, &QAbstractButton::clicked, this, [this] { account_.signOut(); });

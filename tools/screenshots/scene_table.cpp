@@ -202,6 +202,12 @@ const std::vector<Scene>& scenes() {
         {"progress-status-bar", "the draft's word-count bar: aid chips, a running sprint and the daily goal", progressStatusBar},
         {"progress-banner", "the milestone banner of a book at 620 words", progressBanner},
         {"progress-starters", "the starters card for a stalled writer", progressStarters},
+        {"account-code-pending", "the account sheet while its sign-in code waits in the browser", accountCodePending},
+        {"account-locked", "the account sheet with a saved sign-in the keyring has not unlocked", accountLocked},
+        {"account-conflict", "the account sheet signed in, a book edited on two computers waiting for review",
+         accountConflict},
+        {"account-sync-review", "the account library's home with that book's card saying sync needs review",
+         accountSyncReview},
     };
     return table;
 }

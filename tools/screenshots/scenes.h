@@ -232,3 +232,9 @@ QWidget& progressDashboard(Backstage& stage);
 QWidget& progressStatusBar(Backstage& stage);
 QWidget& progressBanner(Backstage& stage);
 QWidget& progressStarters(Backstage& stage);
+
+// account_scenes.cpp
+QWidget& accountCodePending(Backstage& stage);
+QWidget& accountLocked(Backstage& stage);
+QWidget& accountConflict(Backstage& stage);
+QWidget& accountSyncReview(Backstage& stage);

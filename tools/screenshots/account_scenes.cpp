@@ -1,0 +1,149 @@
+// The account screen over a throwaway account service on 127.0.0.1: a code waiting in
+// the browser, a saved sign-in still locked, and a book edited on two computers, on
+// the account screen and on the account library's home.
+
+#include <QDir>
+
+#include "Backstage.h"
+#include "account/AccountKeychain.h"
+#include "account/AccountTransport.h"
+#include "account/AccountWorkspace.h"
+#include "account/QuenbarAccountView.h"
+#include "account/fake_account_server.h"
+#include "library/LibraryView.h"
+#include "platform/SecretStore.h"
+#include "scenes.h"
+
+namespace {
+
+// One computer's session over the stage's service and secrets, its library in `folder`.
+struct Computer {
+    std::unique_ptr<AccountWorkspace> workspace;
+    std::unique_ptr<QSettings> prefs;
+};
+
+struct AccountStage {
+    FakeAccountServer server;
+    std::unique_ptr<SecretStore> secrets = SecretStore::inMemory();
+    std::vector<Computer> computers;
+
+    AccountWorkspace& computer(Backstage& stage, const QString& folder) {
+        QDir().mkpath(stage.path(folder));
+        auto prefs = std::make_unique<QSettings>(stage.path(folder + "/prefs.ini"), QSettings::IniFormat);
+        const std::string library = stage.path(folder + "/library.sqlite").toStdString();
+        auto device = std::make_unique<LibraryModel>(library, *prefs, stage.path(folder + "/Backups").toStdString(),
+                                                     nullptr, nullptr);
+        const QUrl origin(QString::fromStdString(server.origin()));
+        auto ws = std::make_unique<AccountWorkspace>(std::move(device), *prefs, library,
+                                                     new AccountTransport({origin, origin}),
+                                                     std::make_unique<Forward>(*secrets), false);
+        ws->vault().setLockProbe([](QObject*, std::function<void(bool)> done) { done(false); });
+        computers.push_back({std::move(ws), std::move(prefs)});
+        return *computers.back().workspace;
+    }
+
+    // Forwards to the stage's store, so two computers share the secrets of one home.
+    class Forward final : public SecretStore {
+    public:
+        explicit Forward(SecretStore& target) : target_(target) {}
+        void read(const QString& s, const QString& a, Done d) override { target_.read(s, a, std::move(d)); }
+        void save(const QString& s, const QString& a, const QString& v, Done d) override {
+            target_.save(s, a, v, std::move(d));
+        }
+        void remove(const QString& s, const QString& a, Done d) override { target_.remove(s, a, std::move(d)); }
+
+    private:
+        SecretStore& target_;
+    };
+};
+
+AccountStage& accountStage(Backstage& stage) {
+    auto& account = stage.make<AccountStage>();
+    account.server.approveAtPoll = 1;
+    account.server.start();
+    return account;
+}
+
+void signIn(AccountWorkspace& ws) {
+    ws.beginSignIn([](const QUrl&) { return true; });
+    waitFor([&] { return !ws.signingIn(); }, "the sign-in");
+    if (!ws.signedIn()) throw SceneError("the sign-in failed: " + ws.message().value_or("").toStdString());
+}
+
+void sync(AccountWorkspace& ws) {
+    bool done = false;
+    ws.syncNow([&] { done = true; });
+    waitFor([&] { return done; }, "the sync");
+}
+
+QWidget& screen(Backstage& stage, AccountWorkspace& ws, int height) {
+    auto& view = stage.make<QuenbarAccountView>(ws, true);
+    view.setOpener([](const QUrl&) { return true; });
+    stage.show(view, QSize{540, height});
+    settle();
+    return view;
+}
+
+}  // namespace
+
+QWidget& accountCodePending(Backstage& stage) {
+    AccountStage& account = accountStage(stage);
+    account.server.approveAtPoll = 1000;
+    AccountWorkspace& ws = account.computer(stage, "Quenbar");
+    ws.beginSignIn([](const QUrl&) { return true; });
+    waitFor([&] { return ws.pendingCode().has_value(); }, "the sign-in code");
+    return screen(stage, ws, 560);
+}
+
+QWidget& accountLocked(Backstage& stage) {
+    AccountStage& account = accountStage(stage);
+    const QString key = account.computer(stage, "Quenbar").connectedKey();
+    account.computers.clear();
+    // The flag says an account was connected; the desktop's keyring gives nothing back yet.
+    {
+        QSettings prefs(stage.path("Quenbar/prefs.ini"), QSettings::IniFormat);
+        prefs.setValue(key, true);
+    }
+    AccountWorkspace& ws = account.computer(stage, "Quenbar");
+    bool restored = false;
+    ws.restoreSession(false, [&] { restored = true; });
+    waitFor([&] { return restored; }, "the restore");
+    if (ws.savedSession() != AccountWorkspace::SavedSession::locked) throw SceneError("the account is not locked");
+    return screen(stage, ws, 470);
+}
+
+namespace {
+
+// The laptop's session after both computers renamed one book; the desk sent first.
+AccountWorkspace& conflicted(Backstage& stage) {
+    AccountStage& account = accountStage(stage);
+    AccountWorkspace& desk = account.computer(stage, "Desk");
+    AccountWorkspace& laptop = account.computer(stage, "Laptop");
+    signIn(desk);
+    signIn(laptop);
+    LibraryModel& first = *desk.cloud();
+    LibraryModel& second = *laptop.cloud();
+    first.createBook("The Salt Road", "en");
+    waitFor([&] { return !first.books().empty(); }, "the new book");
+    sync(desk);
+    sync(laptop);
+    if (second.books().empty()) throw SceneError("the book did not reach the second computer");
+    first.renameBook(first.books().front(), "The Salt Road North");
+    second.renameBook(second.books().front(), "The Salt Road South");
+    sync(desk);
+    sync(laptop);
+    if (laptop.conflicts().empty()) throw SceneError("no conflict after edits on both computers");
+    return laptop;
+}
+
+}  // namespace
+
+QWidget& accountConflict(Backstage& stage) { return screen(stage, conflicted(stage), 820); }
+
+QWidget& accountSyncReview(Backstage& stage) {
+    AccountWorkspace& laptop = conflicted(stage);
+    auto& home = stage.make<LibraryView>(*laptop.cloud());
+    stage.show(home, QSize{1000, 620});
+    settle();
+    return home;
+}
