@@ -1,6 +1,5 @@
 #include "editorial/EditorialQueue.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +9,7 @@
 
 #include <quenbar/bindings.h>
 
+#include "editorial/EditorialQueueRows.h"
 #include "text/UiText.h"
 
 namespace {
@@ -141,10 +141,13 @@ EditorialQueue::EditorialQueue(LibraryModel& model, quenbar::ReviewHeader header
     batch->addWidget(apply_);
     batch->addStretch(1);
     result->addLayout(batch);
-    rows_ = new QWidget(result_);
-    auto* rows = new QVBoxLayout(rows_);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(2);
+    EditorialQueueRows::Callbacks rowCallbacks;
+    rowCallbacks.isTicked = [this](const std::string& id) { return selected_.count(id) > 0; };
+    rowCallbacks.toggled = [this](const std::string& id, bool on) { setTicked(id, on); };
+    rowCallbacks.open = [this](const std::string& id) {
+        if (callbacks_.open) callbacks_.open(id);
+    };
+    rows_ = new EditorialQueueRows(std::move(rowCallbacks), result_);
     result->addWidget(rows_);
     column->addWidget(result_);
 
@@ -172,6 +175,7 @@ void EditorialQueue::setTicked(const std::string& findingId, bool on) {
         selected_.insert(findingId);
     else
         selected_.erase(findingId);
+    rows_->showTicked(findingId, on);
     apply_->setEnabled(!chosen().empty());
 }
 
@@ -198,43 +202,18 @@ void EditorialQueue::fillCategories() {
 void EditorialQueue::refresh() {
     fillCategories();
     shown_.clear();
-    delete rows_->layout();
-    qDeleteAll(rows_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
-    auto* rows = new QVBoxLayout(rows_);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(2);
     quenbar::FindingQueue queue;
     try {
         queue = model_.library()->editorialFindingViewQueue(header_.projectId, filter());
     } catch (const std::exception&) {
+        rows_->setRows({});
         result_->hide();
         return;
     }
     result_->show();
     count_->setText(qs(queue.countLabel));
-    for (const auto& row : queue.rows) {
-        shown_.push_back(row.findingId);
-        auto* line = new QWidget(rows_);
-        auto* layout = new QHBoxLayout(line);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* tick = new QCheckBox(line);
-        tick->setObjectName(qs("tick:" + row.findingId));
-        tick->setAccessibleName(qs(row.title));
-        tick->setChecked(selected_.count(row.findingId) > 0);
-        connect(tick, &QCheckBox::toggled, this, [this, id = row.findingId](bool on) { setTicked(id, on); });
-        layout->addWidget(tick);
-        auto* open = new QPushButton(qs(row.title) + QStringLiteral(" · ") + qs(row.statusLabel) +
-                                         QStringLiteral(" · ") + qs(row.whereLabel),
-                                     line);
-        open->setObjectName(qs("open:" + row.findingId));
-        open->setFlat(true);
-        open->setStyleSheet(QStringLiteral("text-align: left;"));
-        connect(open, &QPushButton::clicked, this, [this, id = row.findingId] {
-            if (callbacks_.open) callbacks_.open(id);
-        });
-        layout->addWidget(open, 1);
-        rows->addWidget(line);
-    }
+    for (const auto& row : queue.rows) shown_.push_back(row.findingId);
+    rows_->setRows(std::move(queue.rows));
     apply_->setEnabled(!chosen().empty());
 }
 

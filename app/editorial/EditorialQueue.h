@@ -1,7 +1,8 @@
 #pragma once
 // The findings of one client manuscript as a list to narrow, tick and decide in a
 // batch. Every list and count it shows is the core's queue for the current filter;
-// a decision is one core call for the ticked findings that the filter shows.
+// a decision is one core call for the ticked findings that the filter shows. Rows are
+// made as they scroll into view.
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "library/LibraryModel.h"
 
+class EditorialQueueRows;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -64,5 +66,5 @@ private:
     QWidget* result_ = nullptr;
     QLabel* count_ = nullptr;
     QPushButton* apply_ = nullptr;
-    QWidget* rows_ = nullptr;
+    EditorialQueueRows* rows_ = nullptr;
 };

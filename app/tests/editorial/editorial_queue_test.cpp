@@ -1,7 +1,8 @@
 // The findings queue over a real library: filters that reach the core as typed, ticks
 // hidden by a filter neither applied nor kept, the status group that outlives the
-// view, a batch refused after a new client version, and one finding decided in its
-// sheet. Every stored decision is read back with sqlite3.
+// view, a batch refused after a new client version, one finding decided in its sheet,
+// and a long queue whose rows are made as they scroll into view. Every stored decision
+// is read back with sqlite3.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -236,6 +239,55 @@ private slots:
         QCOMPARE(sql(QStringLiteral("SELECT status || '|' || assignee FROM editorial_finding WHERE id='%1'")
                          .arg(QString::fromStdString(note_))),
                  QStringLiteral("recheck|Ann"));
+    }
+
+    void aLongQueueMakesOnlyTheRowsInView() {
+        const auto h = header();
+        for (int i = 0; i < 400; ++i)
+            library().editorialFindingCreate(book_, {"Finding " + std::to_string(i), "About it", h.chapters[0].id, "Some"});
+        EditorialDesk desk(*fixture_.model);
+        desk.resize(1000, 720);
+        desk.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&desk));
+        desk.openManuscript(book_);
+        desk.setSection(QStringLiteral("Findings"));
+        QTRY_VERIFY(desk.findChild<EditorialQueue*>());
+        auto* queue = desk.findChild<EditorialQueue*>();
+        QScrollArea* area = nullptr;
+        for (auto* candidate : desk.findChildren<QScrollArea*>())
+            if (candidate->widget() && candidate->widget()->isAncestorOf(queue)) area = candidate;
+        QVERIFY(area);
+        const auto ticks = [&] { return queue->findChildren<QCheckBox*>().size(); };
+        QTRY_VERIFY(ticks() > 0);
+        QVERIFY2(ticks() < 100, qPrintable(QString::number(ticks())));
+        // The list keeps its full length, so the page scrolls to its last row.
+        QScrollBar* bar = area->verticalScrollBar();
+        QTRY_VERIFY2(bar->maximum() > 400 * 10, qPrintable(QString::number(bar->maximum())));
+        auto* top = queue->findChild<QCheckBox*>(QString::fromStdString("tick:" + major_));
+        QVERIFY(top);
+        top->setChecked(true);
+
+        const std::string last = library().editorialFindingViewQueue(book_, queue->filter()).rows.back().findingId;
+        QVERIFY(!queue->findChild<QCheckBox*>(QString::fromStdString("tick:" + last)));
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(queue->findChild<QCheckBox*>(QString::fromStdString("tick:" + last)));
+        QVERIFY(!queue->findChild<QCheckBox*>(QString::fromStdString("tick:" + major_)));
+        QVERIFY(ticks() < 100);
+        auto* bottom = queue->findChild<QCheckBox*>(QString::fromStdString("tick:" + last));
+        QVERIFY(bottom->isVisible());
+        bottom->setChecked(true);
+        // A tick on a row scrolled away still counts.
+        QCOMPARE(queue->chosen().size(), size_t(2));
+        bar->setValue(0);
+        QTRY_VERIFY(queue->findChild<QCheckBox*>(QString::fromStdString("tick:" + major_)));
+        QVERIFY(queue->findChild<QCheckBox*>(QString::fromStdString("tick:" + major_))->isChecked());
+        QVERIFY(!queue->findChild<QCheckBox*>(QString::fromStdString("tick:" + last)));
+
+        combo(queue, "queueDecision")->setCurrentIndex(3);  // Dismissed
+        queue->findChild<QPushButton*>(QStringLiteral("queueApply"))->click();
+        QCOMPARE(status(major_), QStringLiteral("dismissed"));
+        QCOMPARE(status(last), QStringLiteral("dismissed"));
+        QCOMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM editorial_finding WHERE status='dismissed'")), QStringLiteral("2"));
     }
 
     void aFindingGoneInTheMeantimeOpensNothing() {
