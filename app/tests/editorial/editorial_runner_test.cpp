@@ -1,12 +1,13 @@
 // Runs of editorial tools and workflows against a fake model server on 127.0.0.1: the
 // rule-based quick checks with their lines and count, a stop after the current tool, a
 // missing AI permission, a cached AI check and a review with no candidates that send
-// nothing more, a settings change while a reply is out, a tools panel deleted while its
-// step waits for the server, and a library closed under a run.
+// nothing more, a settings change while a reply is out, a tools panel and a desk deleted
+// while their step waits for the server, and a library closed under a run.
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -18,9 +19,11 @@
 
 #include <quenbar/bindings.h>
 
+#include "editorial/EditorialDesk.h"
 #include "editorial/EditorialRunner.h"
 #include "editorial/EditorialToolsPanel.h"
 #include "library/LibraryModel.h"
+#include "shell/ContentView.h"
 #include "support/fake_http_server.h"
 #include "support/model_fixture.h"
 #include "support/recording_presenter.h"
@@ -228,6 +231,55 @@ private slots:
             return shown && shown->text().endsWith(QStringLiteral("1 findings"));
         }));
         QVERIFY(button(&again, QStringLiteral("Review findings")));
+    }
+
+    void aDeskSwitchedAwayWhileAStepWaitsLeavesTheRunToFinish() {
+        const auto header = takeIn(true);
+        setFirstReply(findingReply(header.chapters.front().id, "The word the is doubled."));
+        fixture_.model->setNeedsFirstRun(false);
+        RecordingPresenter alerts;
+        ContentView content(*fixture_.model, fixture_.theme->theme, alerts);
+        content.resize(1100, 800);
+        content.show();
+        const auto openDesk = [&]() -> QPointer<EditorialDesk> {
+            fixture_.model->setWorkspace(LibraryModel::Workspace::editor);
+            QPointer<EditorialDesk> desk = qobject_cast<EditorialDesk*>(content.mainContent());
+            if (!desk) return desk;
+            desk->openManuscript(header.projectId);
+            desk->setSection(QStringLiteral("Tools and workflows"));
+            QTest::qWaitFor([&] { return desk && button(desk, QStringLiteral("Prose consistency")); });
+            return desk;
+        };
+        const auto switchAway = [&](const QPointer<EditorialDesk>& desk) {
+            fixture_.model->setWorkspace(LibraryModel::Workspace::writer);
+            return QTest::qWaitFor([&] { return !desk; });
+        };
+
+        QPointer<EditorialDesk> desk = openDesk();
+        QVERIFY(desk && button(desk, QStringLiteral("Prose consistency")));
+        hold_ = true;
+        const int before = sent();
+        button(desk, QStringLiteral("Prose consistency"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return sent() == before + 1; }, 20000));
+        QVERIFY(switchAway(desk));
+
+        // A desk made while the reply is out shows the run and starts no second one.
+        desk = openDesk();
+        QVERIFY(desk);
+        QTRY_COMPARE(desk->findChild<QLabel*>(QStringLiteral("checkMessage"))->text(),
+                     QStringLiteral("Prose consistency · Running…"));
+        QVERIFY(!button(desk, QStringLiteral("Quick checks · free"))->isEnabled());
+        QVERIFY(switchAway(desk));
+
+        hold_ = false;
+        QVERIFY(ends());
+        QCOMPARE(sent(), before + 2);
+        QCOMPARE(findings(header.projectId), QStringLiteral("1"));
+        QVERIFY(!fixture_.model->alert());
+        desk = openDesk();
+        QVERIFY(desk);
+        QTRY_VERIFY(desk->findChild<QLabel*>(QStringLiteral("checkMessage")) &&
+                    desk->findChild<QLabel*>(QStringLiteral("checkMessage"))->text().endsWith(QStringLiteral("1 findings")));
     }
 
     void closingTheLibraryDropsTheRunAndItsLateReply() {
