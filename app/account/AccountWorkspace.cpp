@@ -240,6 +240,7 @@ std::optional<AccountFailure> AccountWorkspace::applySummary(const AccountSummar
     if (!keepRefusal) typingRefused_ = false;
     summary_ = summary;
     emit changed();
+    enforceEditingRights();
     return std::nullopt;
 }
 

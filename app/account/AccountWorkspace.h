@@ -93,6 +93,9 @@ public:
     void keepBothVersions(const std::string& bookId, std::function<void()> done = {});
     // Copies a book between the two libraries as a new, independent book.
     void copyBook(const std::string& bookId, bool toAccount);
+    // Asks the service to make one of the account's books editable, then syncs for the
+    // new rights; `done` runs when that has ended.
+    void makeEditable(const std::string& bookId, std::function<void()> done = {});
 
     // The end of every failed account operation: a 401 ends the session.
     void handleFailure(const AccountFailure& failure, const QUuid& captured);
@@ -101,6 +104,8 @@ public:
     // Editing rights and credits.
     bool canEditBook(const std::string& bookId, const LibraryModel& library) const;
     bool canAddBook(const LibraryModel& library) const;
+    // Closes a selected book the plan no longer lets the writer edit and shows it read-only.
+    void enforceEditingRights();
     int64_t projectsInUse() const;
     std::vector<std::string> localOnlyBookIDs() const;
     bool creditsExhausted() const;

@@ -41,6 +41,7 @@ void AccountWorkspace::syncNow(std::function<void()> done) {
         if (done) done();
         return;
     }
+    enforceEditingRights();
     auto pass = std::make_shared<SyncPass>();
     pass->captured = generation_;
     pass->credential = *credential_;

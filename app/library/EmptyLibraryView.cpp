@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "account/AccountWorkspace.h"
 #include "controls/ButtonStyles.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
@@ -73,7 +74,10 @@ EmptyLibraryView::EmptyLibraryView(LibraryModel& model, QWidget* parent) : QWidg
     connect(&model, &LibraryModel::importingChanged, sample, [sample, &model] { sample->setEnabled(!model.importing()); });
     column->addWidget(sample, 0, Qt::AlignHCenter);
 
-    auto* note = new QLabel(uiText("Your books stay on this computer."), this);
+    const AccountWorkspace* account = model.accountWorkspace();
+    auto* note = new QLabel(account && account->usingCloud() ? uiText("Projects created here sync to your Quenbar web library.")
+                                                             : uiText("Your books stay on this computer."),
+                            this);
     note->setObjectName(QStringLiteral("note"));
     note->setFont(Font::ui12());
     column->addWidget(note, 0, Qt::AlignHCenter);

@@ -1,5 +1,7 @@
 #include "library/LibraryBookCard.h"
 
+#include "account/AccountWorkspace.h"
+
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -154,8 +156,9 @@ struct Location {
 };
 
 // First match wins; outside the account's library every book is on this computer.
-Location location(std::optional<bool> onWeb, bool isSample) {
+Location location(std::optional<bool> onWeb, bool conflict, bool isSample) {
     if (!onWeb) return {"On this computer", "laptopcomputer"};
+    if (conflict) return {"Sync needs review", "exclamationmark.arrow.triangle.2.circlepath"};
     if (*onWeb) return {"On this computer and the web", "icloud"};
     if (isSample) return {"On this computer", "laptopcomputer"};
     return {"Account draft on this computer", "laptopcomputer"};
@@ -289,7 +292,8 @@ LibraryBookCard::LibraryBookCard(LibraryModel& model, const quenbar::BookCard& c
     // Where the book lives and whether the last checked backup holds it.
     auto* status = new QVBoxLayout;
     status->setSpacing(5);
-    const Location where = location(onWeb_, book.isSample);
+    const AccountWorkspace* account = model_.accountWorkspace();
+    const Location where = location(onWeb_, account && account->conflicts().count(book.id), book.isSample);
     auto* place = new SymbolLabel(where.symbol, uiText(where.text), Font::ui12(), this);
     place->setObjectName(QStringLiteral("location"));
     status->addWidget(place);

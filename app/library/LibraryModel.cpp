@@ -29,6 +29,7 @@ void LibraryModel::withLibrary(const std::function<void(Library&)>& body) {
 
 void LibraryModel::selectBook(const std::optional<std::string>& bookId) {
     if (bookId && bookId == selectedBookID_) return;
+    if (bookId && showsReadOnly(*bookId)) return;
     if (!leaveChapterOrAlert()) return;
     if (selectedBookID_ && !restoring_) runScheduledBackup();
     closeChapter();

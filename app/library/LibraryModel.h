@@ -625,4 +625,22 @@ public:
 
 private:
     QPointer<AccountWorkspace> accountWorkspace_;
+
+    // ---- The account book shown read-only: the plan lets the writer read and export it only.
+public:
+    const std::optional<quenbar::ProjectSummary>& readOnlyBook() const { return readOnlyBook_; }
+    void setReadOnlyBook(std::optional<quenbar::ProjectSummary> value);
+
+signals:
+    void readOnlyBookChanged();
+
+private:
+    // True, with the book shown read-only instead, when the account refuses editing it.
+    bool showsReadOnly(const std::string& bookId);
+    // Whether this is the account's offline library, whose changes travel online.
+    bool isAccountLibrary() const;
+    // In the account's library, asks for a sync soon after a change.
+    void scheduleAccountSync();
+
+    std::optional<quenbar::ProjectSummary> readOnlyBook_;
 };

@@ -97,6 +97,7 @@ void LibraryModel::finishSave(const std::string& chapterId, const SaveResult& re
     }
 
     const auto& saved = std::get<quenbar::ChapterSummary>(result);
+    scheduleAccountSync();
     if (saved.wordCount >= 200 && library_) {
         const WritingConfiguration configuration = writingAI().configuration();
         if (configuration.isReady() && configuration.backgroundChecks.value_or(false)) startChapterJob(saved, library_);

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "library/LibraryModel.h"
+#include "text/UiText.h"
 
 namespace {
 
@@ -23,6 +24,13 @@ QFuture<void> LibraryModel::restoreBackup(const std::string& backupPath) {
     QFuture<void> finished = done->future();
     const auto finish = [done] { done->finish(); };
 
+    // The account's library is never replaced by a backup: its books come from the account.
+    if (isAccountLibrary()) {
+        setAlert(uiText("Restore a backup in On this computer. You can then choose which books to copy to your account.")
+                     .toStdString());
+        finish();
+        return finished;
+    }
     if (restoring_ || importing_ || exportID_ || !leaveChapterOrAlert()) {
         finish();
         return finished;

@@ -6,6 +6,7 @@ bool LibraryModel::saveRevisionPlan(const quenbar::RevisionPlan& plan, const std
     if (!library_ || selectedBookID_ != bookId) return false;
     if (!flushPendingSave()) return false;
     library_->revisionPlanSave(bookId, plan);
+    scheduleAccountSync();
     reloadBooks();
     return true;
 }

@@ -9,8 +9,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
+#include "account/AccountWorkspace.h"
 #include "controls/ButtonStyles.h"
 #include "library/EmptyLibraryView.h"
 #include "settings/GettingStartedCard.h"
@@ -27,6 +31,28 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 QString copy(quenbar::CopyKey key) { return qs(quenbar::bindings::copyText(key)); }
+
+// The books of the account's web library, only in the account's own library.
+std::optional<std::set<std::string>> webBookIds(const LibraryModel& model) {
+    const AccountWorkspace* account = model.accountWorkspace();
+    if (!account || account->cloud() != &model) return std::nullopt;
+    std::set<std::string> ids;
+    if (account->summary())
+        for (const auto& book : account->summary()->projects) ids.insert(book.id);
+    return ids;
+}
+
+// What the home shows of the account: where its books live and which need review.
+QString accountState(const LibraryModel& model) {
+    const AccountWorkspace* account = model.accountWorkspace();
+    if (!account) return {};
+    QString key = account->usingCloud() ? QStringLiteral("cloud|") : QStringLiteral("device|");
+    if (const auto ids = webBookIds(model))
+        for (const auto& id : *ids) key += qs(id) + QLatin1Char(',');
+    key += QLatin1Char('|');
+    for (const auto& entry : account->conflicts()) key += qs(entry.first) + QLatin1Char(',');
+    return key;
+}
 
 
 QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
@@ -139,6 +165,15 @@ LibraryView::LibraryView(LibraryModel& model, QWidget* parent) : QScrollArea(par
     for (auto signal : {&LibraryModel::booksChanged, &LibraryModel::homeChanged,
                         &LibraryModel::checkingLocalBackupsChanged, &LibraryModel::checkedBackupChanged})
         connect(&model_, signal, this, &LibraryView::refresh);
+    if (AccountWorkspace* account = model_.accountWorkspace()) {
+        // The account changes often while it syncs; the home follows only what it shows.
+        auto shown = std::make_shared<QString>(accountState(model_));
+        connect(account, &AccountWorkspace::changed, this, [this, shown] {
+            if (accountState(model_) == *shown) return;
+            *shown = accountState(model_);
+            refresh();
+        });
+    }
     connect(&model_, &LibraryModel::queryChanged, this, [this] {
         if (search_->text().toStdString() != model_.query()) search_->setText(qs(model_.query()));
     });
@@ -211,7 +246,8 @@ QWidget* LibraryView::header() {
     titleBlock->addWidget(heading);
 
     // Read as one element; the separator is not read.
-    const QString place = uiText("On this computer");
+    const AccountWorkspace* account = model_.accountWorkspace();
+    const QString place = account && account->usingCloud() ? uiText("Quenbar web library") : uiText("On this computer");
     QString where = place, spoken = place;
     if (home && !home->countLine.empty()) {
         where = qs(home->countLine) + QStringLiteral("  ·  ") + place;
@@ -284,9 +320,10 @@ QWidget* LibraryView::grid() {
     const std::string firstID = records.empty() ? std::string() : records.front().book.id;
     auto* result = new BookGrid(
         std::move(records),
-        [this, firstID](const quenbar::BookCard& card) -> QWidget* {
+        [this, firstID, web = webBookIds(model_)](const quenbar::BookCard& card) -> QWidget* {
             // Outside the account's own library no card says whether it is on the web.
-            auto* view = new LibraryBookCard(model_, card, std::nullopt);
+            const std::optional<bool> onWeb = web ? std::optional<bool>(web->count(card.book.id) > 0) : std::nullopt;
+            auto* view = new LibraryBookCard(model_, card, onWeb);
             if (card.book.id == firstID) view->setObjectName(QStringLiteral("quenbar-tour-project-card"));
             return view;
         },

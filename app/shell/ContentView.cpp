@@ -23,6 +23,7 @@
 #include "navigation/WorkspaceHeader.h"
 #include "navigation/WorkspaceSwitch.h"
 #include "transfer/ExportSheetPresenter.h"
+#include "account/ReadOnlyBookPresenter.h"
 #include "transfer/ImportSheetPresenter.h"
 #include "shell/WritingAISettingsPresenter.h"
 
@@ -79,6 +80,7 @@ ContentView::ContentView(LibraryModel& model, Theme& theme, AlertPresenter& aler
     connect(&model_, &LibraryModel::bookFormChanged, this,
             [this] { QTimer::singleShot(0, this, &ContentView::presentBookForm); });
     new ExportSheetPresenter(model_, this);
+    new ReadOnlyBookPresenter(model_, this);
     new ImportSheetPresenter(model_, this);
     new WritingAISettingsPresenter(model_, this);
     new RestorePickerPresenter(model_, alerts_, this);

@@ -24,6 +24,7 @@ public:
         std::string revision;
         json document;
         bool isSample = false;
+        bool writable = true;  // false: beyond the plan until "select" makes it editable
     };
     struct Captured {
         std::string method;
@@ -124,6 +125,14 @@ public:
                          if (credits) --*credits;
                          reply(rs, 200, {{"text", "A reply from the account's model."}});
                      }));
+        server_.Post(root + "/select", handler([this](const auto& rq, auto& rs) {
+                         if (!authorised(rq, rs)) return;
+                         const json body = json::parse(rq.body);
+                         const auto it = books.find(body.at("projectId").get<std::string>());
+                         if (it == books.end()) return reply(rs, 404, {{"error", "This book is not in your account."}});
+                         it->second.writable = true;
+                         reply(rs, 200, json::object());
+                     }));
         server_.Post(root + "/feedback", handler([this](const auto& rq, auto& rs) {
                          if (!authorised(rq, rs)) return;
                          reply(rs, 200, {{"ok", true}});
@@ -165,7 +174,7 @@ public:
                                 {"title", book.document.value("/project/title"_json_pointer, std::string("Book"))},
                                 {"revision", book.revision},
                                 {"isSample", book.isSample},
-                                {"writable", true}});
+                                {"writable", book.writable}});
         json out = {{"id", accountId}, {"email", email}, {"plan", "writer"}, {"projects", projects}};
         if (credits) out["credits"] = *credits;
         if (suggestAllowance) out["suggestAllowance"] = *suggestAllowance;
