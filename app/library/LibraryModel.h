@@ -109,6 +109,8 @@ public:
     // Takes a copy: the dialog field it may come from is cleared first.
     void confirmDialog(Dialog dialog);
     void createBook(const std::string& title, const std::string& manuscriptLanguage);
+    // False, with the account's explanation as the alert, when the plan holds no more books.
+    bool checkBookAllowance();
     std::optional<quenbar::BookSettingsForm> bookSettings(const std::string& bookId);
     bool saveBookSettings(const std::string& bookId, const quenbar::BookSettings& settings);
     void renameBook(const quenbar::ProjectSummary& book, const std::string& title);

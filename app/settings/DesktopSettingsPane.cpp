@@ -14,6 +14,8 @@
 
 #include <quenbar/bindings.h>
 
+#include "account/FeedbackStatus.h"
+#include "account/FeedbackSubmission.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
 #include "library/LibraryModel.h"
@@ -67,7 +69,13 @@ std::vector<std::string> preferredLanguages() {
 
 DesktopSettingsPane::DesktopSettingsPane(const QString& section, LibraryModel& model, Theme& theme,
                                          std::function<void()> quit, QWidget* parent)
-    : QScrollArea(parent), section_(section), model_(model), theme_(theme), quit_(std::move(quit)) {
+    : QScrollArea(parent),
+      section_(section),
+      model_(model),
+      theme_(theme),
+      quit_(std::move(quit)),
+      submission_(new FeedbackSubmission(this)) {
+    connect(submission_, &FeedbackSubmission::changed, this, &DesktopSettingsPane::showFeedbackState);
     setObjectName(QStringLiteral("settings-pane"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -267,9 +275,20 @@ void DesktopSettingsPane::support(QVBoxLayout& column) {
     auto* message = new QPlainTextEdit(mailText_, content_);
     message->setObjectName(QStringLiteral("settings-mail"));
     message->setMinimumHeight(110);
-    connect(message, &QPlainTextEdit::textChanged, this, [this, message] { mailText_ = message->toPlainText(); });
+    connect(message, &QPlainTextEdit::textChanged, this, [this, message] {
+        mailText_ = message->toPlainText();
+        // A new message after a sent one is new feedback.
+        if (submission_->sent() && !mailText_.isEmpty()) renewSubmission();
+    });
     column.addWidget(message);
-    auto* send = new StyledButton(ButtonKind::primary, uiText("Contact support"), content_);
+    auto* caption = line(uiText("Feedback goes to Quenbar with your account. Diagnostics apply only to support email."),
+                         Font::system(11), content_);
+    caption->setForegroundRole(QPalette::PlaceholderText);
+    column.addWidget(caption);
+    auto* feedback = new StyledButton(ButtonKind::primary, uiText("Send feedback"), content_);
+    feedback->setObjectName(QStringLiteral("settings-send-feedback"));
+    connect(feedback, &QAbstractButton::clicked, this, &DesktopSettingsPane::sendFeedback);
+    auto* send = new StyledButton(ButtonKind::secondary, uiText("Contact support"), content_);
     send->setObjectName(QStringLiteral("settings-contact"));
     connect(send, &QAbstractButton::clicked, this, [this] { contactSupport(mailText_, diagnostics_); });
     auto* diagnostics = new QCheckBox(uiText("Include diagnostics"), content_);
@@ -277,10 +296,51 @@ void DesktopSettingsPane::support(QVBoxLayout& column) {
     diagnostics->setChecked(diagnostics_);
     connect(diagnostics, &QCheckBox::toggled, this, [this](bool on) { diagnostics_ = on; });
     auto* row = new QHBoxLayout;
+    row->addWidget(feedback);
     row->addWidget(send);
     row->addWidget(diagnostics);
     row->addStretch(1);
     column.addLayout(row);
+    auto* slot = new QVBoxLayout;
+    slot->setContentsMargins(0, 0, 0, 0);
+    slot->addWidget(new FeedbackStatus(*submission_, content_));
+    column.addLayout(slot);
+    mailField_ = message;
+    sendButton_ = feedback;
+    contactButton_ = send;
+    statusSlot_ = slot;
+    showFeedbackState();
+}
+
+void DesktopSettingsPane::sendFeedback() { submission_->sendNote(model_, mailText_); }
+
+void DesktopSettingsPane::renewSubmission() {
+    submission_->deleteLater();
+    submission_ = new FeedbackSubmission(this);
+    connect(submission_, &FeedbackSubmission::changed, this, &DesktopSettingsPane::showFeedbackState);
+    if (statusSlot_) {
+        // The status line follows one submission; the new one gets its own.
+        while (QLayoutItem* old = statusSlot_->takeAt(0)) {
+            delete old->widget();
+            delete old;
+        }
+        statusSlot_->addWidget(new FeedbackStatus(*submission_, content_));
+    }
+    showFeedbackState();
+}
+
+void DesktopSettingsPane::showFeedbackState() {
+    if (submission_->sent() && !mailText_.isEmpty()) {
+        mailText_.clear();
+        if (mailField_) mailField_->clear();
+    }
+    const bool sending = submission_->sending();
+    if (mailField_) mailField_->setEnabled(!sending);
+    if (contactButton_) contactButton_->setEnabled(!sending);
+    if (sendButton_) {
+        sendButton_->setText(sending ? uiText("Sending…") : uiText("Send feedback"));
+        sendButton_->setEnabled(!sending && !submission_->sent());
+    }
 }
 
 void DesktopSettingsPane::contactSupport(const QString& typed, bool diagnostics) {

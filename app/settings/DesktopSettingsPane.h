@@ -3,11 +3,15 @@
 // shortcuts, or help and support (the help window shows that one too). Every
 // control acts at once; failures become the library model's alert.
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QString>
 #include <functional>
 
+class FeedbackSubmission;
 class LibraryModel;
+class QAbstractButton;
+class QPlainTextEdit;
 class QVBoxLayout;
 class Theme;
 
@@ -24,6 +28,9 @@ public:
     void restartNow();
     // The support mail: to the mail program when the draft fits, else to the clipboard.
     void contactSupport(const QString& text, bool diagnostics);
+    // The message as a note through the signed-in account; a sent one empties the form.
+    void sendFeedback();
+    const FeedbackSubmission& submission() const { return *submission_; }
 
     static QString osName() { return QStringLiteral("Linux"); }
     static QString appVersion();
@@ -35,6 +42,8 @@ private:
     void updates(QVBoxLayout& column);
     void support(QVBoxLayout& column);
     void setMessage(const QString& message);
+    void renewSubmission();
+    void showFeedbackState();
 
     QString section_;
     LibraryModel& model_;
@@ -46,4 +55,10 @@ private:
     QString message_;
     QString mailText_;
     bool diagnostics_ = false;
+    FeedbackSubmission* submission_;
+    // The contact form's widgets, remade with every rebuild.
+    QPointer<QPlainTextEdit> mailField_;
+    QPointer<QAbstractButton> sendButton_;
+    QPointer<QAbstractButton> contactButton_;
+    QPointer<QVBoxLayout> statusSlot_;
 };

@@ -14,6 +14,7 @@
 
 #include <quenbar/bindings.h>
 
+#include "account/AccountWorkspace.h"
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
@@ -152,6 +153,9 @@ void FirstRunView::back() {
 void FirstRunView::finish(quenbar::FirstRunFinish finish) {
     const auto library = model_.library();
     if (!library) return;
+    // A plan with no room for another book keeps the setup on its last page; the
+    // model has said why.
+    if (finish == quenbar::FirstRunFinish::startWriting && !model_.checkBookAllowance()) return;
     const bool done = model_.runAlerting([&] {
         const quenbar::FirstRunAnswers built = answers();
         if (finish == quenbar::FirstRunFinish::startWriting) {
@@ -195,6 +199,12 @@ void FirstRunView::rebuild() {
     count->setFont(Font::ui13());
     count->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(count);
+    if (AccountWorkspace* account = model_.accountWorkspace(); step_ == 0 && account && !account->summary()) {
+        auto* signIn = new StyledButton(ButtonKind::secondary, uiText("Sign in to open your Quenbar library…"), content_);
+        signIn->setObjectName(QStringLiteral("setup-sign-in"));
+        connect(signIn, &QAbstractButton::clicked, account, [account] { account->setShowingAccount(true); });
+        column->addWidget(signIn, 0, Qt::AlignLeft);
+    }
     switch (step_) {
         case 0: column->addWidget(pageAboutYou()); break;
         case 1: column->addWidget(pageYourBook()); break;

@@ -1,9 +1,12 @@
 #include "settings/SettingsView.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "account/QuenbarAccountView.h"
+#include "library/LibraryModel.h"
 #include "settings/BackupSection.h"
 #include "settings/DesktopSettingsPane.h"
 #include "settings/SettingsRow.h"
@@ -11,18 +14,12 @@
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
-namespace {
-
-constexpr SettingsView::Section sections[] = {SettingsView::Section::backup, SettingsView::Section::appearance,
-                                              SettingsView::Section::updates, SettingsView::Section::support};
-
-}  // namespace
-
 QString SettingsView::label(Section section) {
     // Shown as they stand; the panes look their titles up themselves.
     switch (section) {
         case Section::backup: return QStringLiteral("Backup and sync");
         case Section::appearance: return QStringLiteral("Appearance and language");
+        case Section::privacy: return QStringLiteral("Account and privacy");
         case Section::updates: return QStringLiteral("Updates and shortcuts");
         case Section::support: break;
     }
@@ -47,7 +44,7 @@ SettingsView::SettingsView(LibraryModel& model, Theme& theme, AlertPresenter& al
     auto* column = new QVBoxLayout(list_);
     column->setContentsMargins(8, 12, 8, 12);
     column->setSpacing(2);
-    for (Section section : sections) {
+    for (Section section : offered()) {
         auto* entry = new SettingsRow(label(section), list_);
         connect(entry, &QAbstractButton::clicked, this, [this, section] { setSection(section); });
         column->addWidget(entry);
@@ -73,21 +70,33 @@ SettingsView::SettingsView(LibraryModel& model, Theme& theme, AlertPresenter& al
     showSection();
 }
 
+std::vector<SettingsView::Section> SettingsView::offered() const {
+    std::vector<Section> sections{Section::backup, Section::appearance};
+    if (model_.accountWorkspace()) sections.push_back(Section::privacy);
+    sections.insert(sections.end(), {Section::updates, Section::support});
+    return sections;
+}
+
 void SettingsView::setSection(Section section) {
     if (section == section_ && content_) return;
+    if (section == Section::privacy && !model_.accountWorkspace()) return;
     section_ = section;
     showSection();
 }
 
 void SettingsView::showSection() {
+    const std::vector<Section> sections = offered();
     for (size_t i = 0; i < rows_.size(); ++i) rows_[i]->setSelected(sections[i] == section_);
     if (content_) {
         // The change may come from inside the old section.
         content_->hide();
         content_->deleteLater();
     }
+    AccountWorkspace* account = model_.accountWorkspace();
     if (section_ == Section::backup)
         content_ = new BackupSection(model_, alerts_, this);
+    else if (section_ == Section::privacy && account)
+        content_ = new QuenbarAccountView(*account, false, this);
     else
         content_ = new DesktopSettingsPane(label(section_), model_, theme_, quit_, this);
     layout()->addWidget(content_);

@@ -14,8 +14,7 @@ class Theme;
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
-    // The account section waits for the account screen; these are the sections offered.
-    enum class Section { backup, appearance, updates, support };
+    enum class Section { backup, appearance, privacy, updates, support };
     static QString label(Section section);
 
     SettingsView(LibraryModel& model, Theme& theme, AlertPresenter& alerts, std::function<void()> quit,
@@ -27,6 +26,8 @@ public:
 
 private:
     void showSection();
+    // The account screen is the account section's content, so the section needs a session.
+    std::vector<Section> offered() const;
 
     LibraryModel& model_;
     Theme& theme_;

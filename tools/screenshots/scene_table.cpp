@@ -211,3 +211,5 @@ const std::vector<Scene>& scenes() {
     };
     return table;
 }
+        {"settings-account", "the settings window's account section with nobody signed in", settingsAccount},
+        {"settings-feedback", "the contact form after a note sent without an account", settingsFeedback},

@@ -238,3 +238,5 @@ QWidget& accountCodePending(Backstage& stage);
 QWidget& accountLocked(Backstage& stage);
 QWidget& accountConflict(Backstage& stage);
 QWidget& accountSyncReview(Backstage& stage);
+QWidget& settingsAccount(Backstage& stage);
+QWidget& settingsFeedback(Backstage& stage);

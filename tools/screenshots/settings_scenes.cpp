@@ -8,18 +8,26 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <quenbar/bindings.h>
 
 #include "Backstage.h"
 #include "OneReplyServer.h"
+#include "account/AccountKeychain.h"
+#include "account/AccountTransport.h"
+#include "account/AccountWorkspace.h"
+#include "account/FeedbackSubmission.h"
 #include "controls/DisclosureGroup.h"
 #include "library/LibraryView.h"
 #include "platform/DesktopUpdater.h"
+#include "platform/SecretStore.h"
 #include "scenes.h"
 #include "settings/BackupSection.h"
 #include "settings/DesktopHelp.h"
+#include "settings/DesktopSettingsPane.h"
 #include "settings/FirstRunView.h"
 #include "settings/GettingStartedCard.h"
 #include "settings/SettingsView.h"
@@ -142,4 +150,41 @@ QWidget& helpFeatureGuide(Backstage& stage) {
                                          model, stage.theme(), std::function<void()>{});
     stage.show(help, QSize{480, 320});
     return help;
+}
+
+QWidget& settingsAccount(Backstage& stage) {
+    // A session that nobody has signed in to yet, never asking a server.
+    auto device = std::make_unique<LibraryModel>(stage.path("library.sqlite").toStdString(), stage.prefs(),
+                                                 stage.path("backups").toStdString(), nullptr, nullptr);
+    if (!device->library()) throw SceneError("the library did not open");
+    device->createBook("The Salt Road", "en");
+    const QUrl origin = AccountTransport::defaultOrigin();
+    auto& account = stage.make<AccountWorkspace>(std::move(device), stage.prefs(), stage.path("library.sqlite").toStdString(),
+                                                 new AccountTransport({origin, origin}), SecretStore::inMemory(), false);
+    account.vault().setLockProbe([](QObject*, std::function<void(bool)> done) { done(false); });
+    auto& view = stage.make<SettingsView>(account.activeLibrary(), stage.theme(), AlertPresenter::shared(),
+                                          std::function<void()>{});
+    view.setSection(SettingsView::Section::privacy);
+    if (view.section() != SettingsView::Section::privacy) throw SceneError("the settings offer no account section");
+    stage.show(view, QSize{720, 520});
+    return view;
+}
+
+QWidget& settingsFeedback(Backstage& stage) {
+    LibraryModel& model = stage.model(true);
+    model.createBook("The Salt Road", "en");
+    auto& view = stage.make<SettingsView>(model, stage.theme(), AlertPresenter::shared(), std::function<void()>{});
+    view.setSection(SettingsView::Section::support);
+    stage.show(view, QSize{720, 520});
+    auto* pane = qobject_cast<DesktopSettingsPane*>(view.content());
+    if (!pane) throw SceneError("the support section shows no settings pane");
+    child<QPlainTextEdit>(*pane, "settings-mail")
+        .setPlainText(QStringLiteral("The outline board forgets the colours of my cards after a restart."));
+    // Without a signed-in account the note is refused, and the line under the form says why.
+    pane->sendFeedback();
+    waitFor([&] { return !pane->submission().sending(); }, "the feedback outcome");
+    settle();
+    pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+    settle();
+    return view;
 }
