@@ -112,8 +112,8 @@ void AccountBookLists::refresh() {
     content_ = new QWidget(this);
     auto* sections = column(content_, 18);
     if (account_.summary()) {
-        for (QWidget* section : {projectsSection(content_), draftsSection(content_), conflictsSection(content_),
-                                 copySection(content_)})
+        // The books to review follow in the account screen's own section.
+        for (QWidget* section : {projectsSection(content_), draftsSection(content_), copySection(content_)})
             if (section) sections->addWidget(section);
     }
     content_->setVisible(sections->count() > 0);
@@ -232,34 +232,6 @@ QWidget* AccountBookLists::draftsSection(QWidget* parent) {
         auto* title = textLine(qs(draft->title), Font::ui13(), false, section);
         title->setObjectName(QStringLiteral("draft"));
         layout->addWidget(title);
-    }
-    return section;
-}
-
-QWidget* AccountBookLists::conflictsSection(QWidget* parent) {
-    if (account_.conflicts().empty()) return nullptr;
-    const Palette& colors = currentPalette();
-    auto* section = new QWidget(parent);
-    section->setObjectName(QStringLiteral("conflicts"));
-    auto* layout = column(section, 18);
-    // The map keeps its book ids in ascending order.
-    for (const auto& [id, title] : account_.conflicts()) {
-        auto* entry = new QWidget(section);
-        entry->setObjectName(QStringLiteral("conflict:") + qs(id));
-        auto* lines = column(entry, 6);
-        auto* name = new SymbolLabel(QStringLiteral("arrow.triangle.2.circlepath"), qs(title), Font::ui13(), entry);
-        name->setObjectName(QStringLiteral("title"));
-        name->setColor(colors.ink);
-        lines->addWidget(name);
-        lines->addWidget(textLine(
-            uiText("Keep your edited copy on this computer and use the latest online version in your account."),
-            Font::callout(), false, entry));
-        auto* keep = new StyledButton(ButtonKind::secondary, uiText("Keep both versions"), entry);
-        keep->setObjectName(QStringLiteral("keepBoth"));
-        keep->setEnabled(!account_.busy());
-        connect(keep, &QAbstractButton::clicked, this, [this, id = id] { account_.keepBothVersions(id); });
-        lines->addWidget(keep, 0, Qt::AlignLeft);
-        layout->addWidget(entry);
     }
     return section;
 }

@@ -233,6 +233,10 @@ QWidget& progressStatusBar(Backstage& stage);
 QWidget& progressBanner(Backstage& stage);
 QWidget& progressStarters(Backstage& stage);
 
+// account_books_scenes.cpp
+QWidget& accountBookLists(Backstage& stage);
+QWidget& accountReadOnlyBook(Backstage& stage);
+
 // account_scenes.cpp
 QWidget& accountCodePending(Backstage& stage);
 QWidget& accountLocked(Backstage& stage);
