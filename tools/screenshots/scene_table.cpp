@@ -29,6 +29,8 @@ const std::vector<Scene>& scenes() {
         {"settings-support", "the settings window's help and support", settingsSupport},
         {"settings-updates-pending", "the settings window's updates with 0.2.0 waiting for the quit",
          settingsUpdatesPending},
+        {"settings-account", "the settings window's account section with nobody signed in", settingsAccount},
+        {"settings-feedback", "the contact form after a note sent without an account", settingsFeedback},
         {"tour-offer", "a book's draft with the offer of the screen's tour", tourOffer},
         {"tour-step", "the write tour's first step ringing the chapter list", tourStep},
         {"tour-last-step", "the write tour's last step on the book's settings", tourLastStep},
@@ -214,5 +216,3 @@ const std::vector<Scene>& scenes() {
     };
     return table;
 }
-        {"settings-account", "the settings window's account section with nobody signed in", settingsAccount},
-        {"settings-feedback", "the contact form after a note sent without an account", settingsFeedback},

@@ -22,6 +22,8 @@ QWidget& settingsAppearance(Backstage& stage);
 QWidget& settingsUpdates(Backstage& stage);
 QWidget& settingsSupport(Backstage& stage);
 QWidget& settingsUpdatesPending(Backstage& stage);
+QWidget& settingsAccount(Backstage& stage);
+QWidget& settingsFeedback(Backstage& stage);
 QWidget& helpFeatureGuide(Backstage& stage);
 
 // tour_scenes.cpp
@@ -242,5 +244,3 @@ QWidget& accountCodePending(Backstage& stage);
 QWidget& accountLocked(Backstage& stage);
 QWidget& accountConflict(Backstage& stage);
 QWidget& accountSyncReview(Backstage& stage);
-QWidget& settingsAccount(Backstage& stage);
-QWidget& settingsFeedback(Backstage& stage);
