@@ -1,5 +1,7 @@
 #include "account/QuenbarAccountView.h"
 
+#include "account/AccountBookLists.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,6 +93,8 @@ QuenbarAccountView::QuenbarAccountView(AccountWorkspace& account, bool isSheet, 
     bookLists_ = column(this, 18, &bookListsSlot_);
     bookLists_->setObjectName(QStringLiteral("account-book-lists"));
     bookLists_->hide();
+    bookListsSlot_->addWidget(new AccountBookLists(
+        account_, isSheet_ ? std::function<void()>([this] { dismiss(); }) : std::function<void()>(), bookLists_));
 
     blockHolder_ = new QVBoxLayout;
     blockHolder_->setContentsMargins(0, 0, 0, 0);

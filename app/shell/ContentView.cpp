@@ -130,8 +130,6 @@ void ContentView::showHeader() {
                 [this, header] { header->setLibrarySection(model_.librarySection()); });
         connect(&model_, &LibraryModel::importingChanged, header,
                 [this, header] { header->setImporting(model_.importing()); });
-        // The editorial desk is not offered until its screen exists.
-        header->workspaceSwitch()->hide();
         header_ = header;
     }
     header_->setFullScreen(fullScreen_);

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +15,7 @@
 #include "account/fake_account_server.h"
 #include "library/LibraryModel.h"
 #include "platform/SecretStore.h"
+#include "support/private_session.h"
 
 namespace {
 
@@ -83,49 +83,26 @@ class AccountKeychainTest : public QObject {
 private slots:
     void signInRelaunchAndSignOut();
     void aLockedKeyringIsReportedUnread();
-
-private:
-    static int run(const QString& home, const QString& script, QByteArray* out = nullptr) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_DATA_HOME", home + "/.local/share");
-        env.insert("XDG_CONFIG_HOME", home + "/.config");
-        env.insert("XDG_RUNTIME_DIR", home + "/run");
-        env.insert("QUENBAR_ACCOUNT_TEST_BINARY", QCoreApplication::applicationFilePath());
-        env.remove("DBUS_SESSION_BUS_ADDRESS");
-        QDir(home).mkpath("run");
-        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        process.setProcessEnvironment(env);
-        process.start("dbus-run-session", {"--", "sh", "-c", script});
-        if (!process.waitForFinished(120'000)) return -1;
-        if (out) *out = process.readAllStandardOutput().trimmed();
-        qInfo().noquote() << process.readAllStandardError();
-        return process.exitCode();
-    }
 };
 
 void AccountKeychainTest::signInRelaunchAndSignOut() {
     QTemporaryDir home;
     QByteArray token;
-    QCOMPARE(run(home.path(),
+    QCOMPARE(runInPrivateSession(home.path(),
                  "printf 'test-password' | gnome-keyring-daemon --unlock --components=secrets >/dev/null"
-                 " && \"$QUENBAR_ACCOUNT_TEST_BINARY\" --inner-unlocked",
-                 &token),
+                 " && \"$QUENBAR_TEST_BINARY\" --inner-unlocked",
+                 true, &token),
              0);
     QVERIFY(token.startsWith("tok-"));
-    QProcess grep;
-    grep.start("grep", {"-r", "-F", "-q", "-a", "--", QString::fromUtf8(token), home.path()});
-    QVERIFY(grep.waitForFinished(30'000));
-    QCOMPARE(grep.exitCode(), 1);
+    QVERIFY(!anyFileHolds(home.path(), QString::fromUtf8(token)));
 }
 
 void AccountKeychainTest::aLockedKeyringIsReportedUnread() {
     QTemporaryDir home;
     // The daemon runs with no unlocked collection: any read would have to prompt.
-    QCOMPARE(run(home.path(),
+    QCOMPARE(runInPrivateSession(home.path(),
                  "gnome-keyring-daemon --components=secrets --daemonize >/dev/null"
-                 " && \"$QUENBAR_ACCOUNT_TEST_BINARY\" --inner-locked"),
+                 " && \"$QUENBAR_TEST_BINARY\" --inner-locked"),
              0);
 }
 

@@ -235,9 +235,13 @@ void QuenbarAccountViewTest::conflictKeepsBothVersions() {
     QVERIFY(synced(*b));
     QCOMPARE(b->conflicts().size(), size_t(1));
 
-    QVERIFY(screen.waitFor([&] { return screen.label("Tide North") != nullptr; }));
+    // The book lists name the book too: wait for the conflict's own button.
+    QVERIFY(screen.waitFor([&] {
+        const QAbstractButton* k = screen.button("Keep both versions");
+        return k && k->isEnabled();
+    }));
+    QVERIFY(screen.label("Tide North"));
     QAbstractButton* keep = screen.button("Keep both versions");
-    QVERIFY(keep && keep->isEnabled());
     keep->click();
     QVERIFY(screen.waitFor([&] { return screen.named("account-message") == "Your edited copy is in On this computer."; }));
     QVERIFY(!screen.button("Keep both versions"));

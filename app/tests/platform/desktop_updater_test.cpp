@@ -362,7 +362,7 @@ private slots:
         QAction* item = menus.appMenu()->findChild<QAction*>("menu-check-updates");
         QVERIFY(item);
         QCOMPARE(item->text(), "Check for Updates\u2026");
-        QCOMPARE(menus.appMenu()->actions().indexOf(item), 1);  // right after About
+        QCOMPARE(menus.appMenu()->actions().indexOf(item), 2);  // after About and the account item
         QVERIFY(!item->isEnabled());
 
         DesktopSettingsPane pane("Updates and shortcuts", account.activeLibrary(), fixture.theme, {});

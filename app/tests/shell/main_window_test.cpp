@@ -15,6 +15,7 @@
 #include "shell/MainWindow.h"
 #include "theme/Theme.h"
 #include "controls/NavTab.h"
+#include "editorial/EditorialDesk.h"
 #include "navigation/WorkspaceHeader.h"
 #include "navigation/WorkspaceSwitch.h"
 #include "progress/LibrarySprints.h"
@@ -96,7 +97,7 @@ private slots:
         QVERIFY(!libraryHeader->tab(LibraryModel::LibrarySection::library)->isHidden());
         QVERIFY(!libraryHeader->tab(LibraryModel::LibrarySection::series)->isHidden());
         QVERIFY(!libraryHeader->tab(LibraryModel::LibrarySection::sprints)->isHidden());
-        QVERIFY(libraryHeader->workspaceSwitch()->isHidden());
+        QVERIFY(!libraryHeader->workspaceSwitch()->isHidden());
         emit content->workspaceHeader()->chooseLibrarySection(LibraryModel::LibrarySection::series);
         QCOMPARE(model().librarySection(), LibraryModel::LibrarySection::series);
         QVERIFY(qobject_cast<SeriesLibrary*>(content->mainContent()));
@@ -104,6 +105,7 @@ private slots:
         QVERIFY(qobject_cast<LibrarySprints*>(content->mainContent()));
         emit content->workspaceHeader()->chooseWorkspace(LibraryModel::Workspace::editor);
         QCOMPARE(model().workspace(), LibraryModel::Workspace::editor);
+        QVERIFY(qobject_cast<EditorialDesk*>(content->mainContent()));
         model().setLibrarySection(LibraryModel::LibrarySection::library);
         QVERIFY(content->mainContent());
         // Full screen reaches the header, which moves its leading content in.

@@ -106,7 +106,16 @@ private slots:
             QApplication::processEvents();
             QVERIFY2(window.content()->mainContent(), qPrintable(label + " shows nothing"));
         }
-        QVERIFY(offered<SegmentButton>(window.content()->header()).isEmpty());
+        // The workspace switch: each side shows a screen.
+        const QList<SegmentButton*> workspaces = offered<SegmentButton>(window.content()->header());
+        QCOMPARE(workspaces.size(), 2);
+        for (SegmentButton* side : workspaces) {
+            side->click();
+            QApplication::processEvents();
+            QVERIFY2(window.content()->mainContent(), qPrintable(side->text() + " shows nothing"));
+        }
+        model().setWorkspace(LibraryModel::Workspace::writer);
+        QApplication::processEvents();
         menusLeadSomewhere(window);
     }
 

@@ -3,12 +3,12 @@
 // service saving fails and writes nothing.
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/SecretStore.h"
+#include "support/private_session.h"
 #include "writing_ai/WritingConnection.h"
 
 namespace {
@@ -52,14 +52,6 @@ int inner(bool withService) {
     return read == QString("Save your API key in AI settings.") ? 0 : 16;
 }
 
-// grep's own search: status 1 means no file holds the text.
-bool anyFileHolds(const QString& folder, const QString& needle) {
-    QProcess grep;
-    grep.start("grep", {"-r", "-F", "-q", "-a", "--", needle, folder});
-    grep.waitForFinished(30'000);
-    return grep.exitCode() != 1;
-}
-
 }  // namespace
 
 class KeychainStoreTest : public QObject {
@@ -67,44 +59,20 @@ class KeychainStoreTest : public QObject {
 private slots:
     void realStoreInAPrivateSession();
     void noSecretServiceWritesNothing();
-
-private:
-    // With `bus`, inside a private session bus; without, with a bus address nothing listens on.
-    static int runInner(const QString& home, const QString& script, bool bus = true) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_DATA_HOME", home + "/.local/share");
-        env.insert("XDG_CONFIG_HOME", home + "/.config");
-        env.insert("XDG_RUNTIME_DIR", home + "/run");
-        env.insert("QUENBAR_KEYCHAIN_TEST_BINARY", QCoreApplication::applicationFilePath());
-        env.remove("DBUS_SESSION_BUS_ADDRESS");
-        if (!bus) env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home + "/run/no-bus");
-        QDir(home).mkpath("run");
-        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        process.setProcessEnvironment(env);
-        if (bus)
-            process.start("dbus-run-session", {"--", "sh", "-c", script});
-        else
-            process.start("sh", {"-c", script});
-        if (!process.waitForFinished(60'000)) return -1;
-        qInfo().noquote() << process.readAllStandardError();
-        return process.exitCode();
-    }
 };
 
 void KeychainStoreTest::realStoreInAPrivateSession() {
     QTemporaryDir home;
-    const int status = runInner(home.path(),
+    const int status = runInPrivateSession(home.path(),
                                 "printf 'test-password' | gnome-keyring-daemon --unlock --components=secrets >/dev/null"
-                                " && \"$QUENBAR_KEYCHAIN_TEST_BINARY\" --inner-with-service");
+                                " && \"$QUENBAR_TEST_BINARY\" --inner-with-service");
     QCOMPARE(status, 0);
     QVERIFY(!anyFileHolds(home.path(), secret));
 }
 
 void KeychainStoreTest::noSecretServiceWritesNothing() {
     QTemporaryDir home;
-    QCOMPARE(runInner(home.path(), "\"$QUENBAR_KEYCHAIN_TEST_BINARY\" --inner-without-service", false), 0);
+    QCOMPARE(runInPrivateSession(home.path(), "\"$QUENBAR_TEST_BINARY\" --inner-without-service", false), 0);
     QVERIFY(!anyFileHolds(home.path(), secret));
 }
 
