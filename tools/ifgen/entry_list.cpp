@@ -9,21 +9,12 @@ namespace ifgen {
 namespace {
 
 std::string type_text(const Type& t) {
+    if (const char* scalar = scalar_name(t.kind)) return scalar;
     switch (t.kind) {
-        case Type::Kind::Bool: return "bool";
-        case Type::Kind::U8: return "u8";
-        case Type::Kind::I32: return "i32";
-        case Type::Kind::U32: return "u32";
-        case Type::Kind::I64: return "i64";
-        case Type::Kind::U64: return "u64";
-        case Type::Kind::F64: return "f64";
-        case Type::Kind::String: return "string";
-        case Type::Kind::Bytes: return "bytes";
         case Type::Kind::Optional: return type_text(*t.element) + "?";
         case Type::Kind::Sequence: return "[" + type_text(*t.element) + "]";
-        case Type::Kind::Named: return t.name;
+        default: return t.name;
     }
-    return t.name;
 }
 
 void list_entry(std::ostringstream& out, const std::string& object, const Entry& e) {

@@ -17,6 +17,22 @@ struct Type {
     std::string name;               // Named: a record, enumeration, error or object
 };
 
+// The definition's own word for a scalar type; null for the composite kinds.
+inline const char* scalar_name(Type::Kind kind) {
+    switch (kind) {
+        case Type::Kind::Bool: return "bool";
+        case Type::Kind::U8: return "u8";
+        case Type::Kind::I32: return "i32";
+        case Type::Kind::U32: return "u32";
+        case Type::Kind::I64: return "i64";
+        case Type::Kind::U64: return "u64";
+        case Type::Kind::F64: return "f64";
+        case Type::Kind::String: return "string";
+        case Type::Kind::Bytes: return "bytes";
+        default: return nullptr;
+    }
+}
+
 struct Field {
     std::string name;
     Type type;

@@ -39,19 +39,11 @@ bool takes_bytes(const Definition& d, const Type& t, std::set<std::string>& visi
 }
 
 std::string type_signature(const Definition& d, const Type& t, std::set<std::string>& path) {
+    if (const char* scalar = scalar_name(t.kind)) return scalar;
     switch (t.kind) {
-        case Type::Kind::Bool: return "bool";
-        case Type::Kind::U8: return "u8";
-        case Type::Kind::I32: return "i32";
-        case Type::Kind::U32: return "u32";
-        case Type::Kind::I64: return "i64";
-        case Type::Kind::U64: return "u64";
-        case Type::Kind::F64: return "f64";
-        case Type::Kind::String: return "string";
-        case Type::Kind::Bytes: return "bytes";
         case Type::Kind::Optional: return type_signature(d, *t.element, path) + "?";
         case Type::Kind::Sequence: return "[" + type_signature(d, *t.element, path) + "]";
-        case Type::Kind::Named: break;
+        default: break;
     }
     if (d.object(t.name)) return "object " + t.name;
     if (!path.insert(t.name).second) return t.name;

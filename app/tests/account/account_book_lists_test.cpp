@@ -23,6 +23,7 @@
 #include "account/AccountWorkspace.h"
 #include "account/ReadOnlyBookPresenter.h"
 #include "account/fake_account_server.h"
+#include "account/shared_secret_store.h"
 #include "library/LibraryBookCard.h"
 #include "library/LibraryModel.h"
 #include "library/LibraryView.h"
@@ -32,17 +33,6 @@
 #include "transfer/ReadThroughView.h"
 
 namespace {
-
-class SharedSecretStore final : public SecretStore {
-public:
-    explicit SharedSecretStore(SecretStore& target) : target_(target) {}
-    void read(const QString& s, const QString& a, Done d) override { target_.read(s, a, std::move(d)); }
-    void save(const QString& s, const QString& a, const QString& v, Done d) override { target_.save(s, a, v, std::move(d)); }
-    void remove(const QString& s, const QString& a, Done d) override { target_.remove(s, a, std::move(d)); }
-
-private:
-    SecretStore& target_;
-};
 
 struct Home {
     QTemporaryDir dir;

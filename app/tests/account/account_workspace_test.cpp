@@ -15,6 +15,8 @@
 #include "account/AccountWorkspace.h"
 #include "account/ManifestSeal.h"
 #include "account/fake_account_server.h"
+#include "account/shared_secret_store.h"
+#include "support/private_session.h"
 #include "library/LibraryModel.h"
 #include "platform/SecretStore.h"
 
@@ -32,25 +34,6 @@ public:
     }
     void remove(const QString& s, const QString& a, Done done) override { inner->remove(s, a, std::move(done)); }
 };
-
-// Forwards to a store the test keeps, so a second workspace reads what the first saved.
-class SharedSecretStore final : public SecretStore {
-public:
-    explicit SharedSecretStore(SecretStore& target) : target_(target) {}
-    void read(const QString& s, const QString& a, Done d) override { target_.read(s, a, std::move(d)); }
-    void save(const QString& s, const QString& a, const QString& v, Done d) override { target_.save(s, a, v, std::move(d)); }
-    void remove(const QString& s, const QString& a, Done d) override { target_.remove(s, a, std::move(d)); }
-
-private:
-    SecretStore& target_;
-};
-
-bool anyFileHolds(const QString& folder, const QByteArray& needle) {
-    QProcess grep;
-    grep.start("grep", {"-r", "-F", "-q", "-a", "--", QString::fromUtf8(needle), folder});
-    grep.waitForFinished(30'000);
-    return grep.exitCode() != 1;
-}
 
 struct Home {
     QTemporaryDir dir;
@@ -126,7 +109,7 @@ void AccountWorkspaceTest::signInApprovedAtTheSecondPoll() {
 
     // The token lives in the secret store only; the manifest is sealed in a private folder.
     const std::string token = *home.server.tokens.begin();
-    QVERIFY(!anyFileHolds(home.dir.path(), QByteArray::fromStdString(token)));
+    QVERIFY(!anyFileHolds(home.dir.path(), QString::fromStdString(token)));
     const QString folder = ws->accountFolder(home.server.accountId);
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
