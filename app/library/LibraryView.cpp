@@ -51,6 +51,8 @@ QString accountState(const LibraryModel& model) {
         for (const auto& id : *ids) key += qs(id) + QLatin1Char(',');
     key += QLatin1Char('|');
     for (const auto& entry : account->conflicts()) key += qs(entry.first) + QLatin1Char(',');
+    key += QLatin1Char('|') + account->statusLabel();
+    if (account->summary()) key += QLatin1Char('|') + qs(account->summary()->email);
     return key;
 }
 
@@ -271,6 +273,19 @@ QWidget* LibraryView::header() {
     }
     row->addLayout(titleBlock);
     row->addStretch();
+
+    if (AccountWorkspace* account = model_.accountWorkspace()) {
+        const QString status = account->statusLabel();
+        auto* button = new StyledButton(ButtonKind::secondary, status, header);
+        button->setObjectName(QStringLiteral("account"));
+        button->setIcon(icons::icon(QStringLiteral("person.crop.circle"), button->currentLook().label, 14));
+        const bool nobody = !account->summary() && account->savedSession() == AccountWorkspace::SavedSession::none;
+        button->setAccessibleName(nobody ? uiText("Sign in") : uiText("Quenbar account"));
+        button->setAccessibleDescription(status);
+        button->setToolTip(account->summary() ? qs(account->summary()->email) : status);
+        connect(button, &StyledButton::clicked, account, [account] { account->setShowingAccount(true); });
+        row->addWidget(button, 0, Qt::AlignBottom);
+    }
 
     if (!model_.books().empty()) {
         auto* newBook = new StyledButton(ButtonKind::secondary, copy(quenbar::CopyKey::newProjectButton), header);

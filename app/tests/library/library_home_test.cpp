@@ -14,6 +14,7 @@
 
 #include "library/EmptyLibraryView.h"
 #include "library/LibraryBookCard.h"
+#include "account/AccountWorkspace.h"
 #include "library/LibraryModel.h"
 #include "library/LibraryView.h"
 #include "theme/Theme.h"
@@ -88,6 +89,7 @@ private slots:
         QVERIFY(!named(&view, "checkBackups"));
         QVERIFY(!named(&view, "bookGrid"));
         QVERIFY(named<QLabel>(&view, "location")->text().endsWith(QStringLiteral("On this computer")));
+        QVERIFY(!named(&view, "account"));
 
         auto* panel = view.findChild<EmptyLibraryView*>();
         QCOMPARE(named<QLabel>(panel, "title")->text(), QStringLiteral("No projects yet"));
@@ -321,6 +323,18 @@ private slots:
         auto* shown = named<QLabel>(&view, "hint");
         QCOMPARE(shown ? shown->text() : QString(), shownHint);
         QCOMPARE(named<SymbolLabel>(&view, "edited")->text(), QStringLiteral("Edited just now"));
+    }
+
+    void theAccountButtonOpensTheAccountScreen() {
+        AccountWorkspace account(makeModel());
+        LibraryView view(account.activeLibrary());
+        auto* button = named<QAbstractButton>(&view, "account");
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Sign in"));
+        QCOMPARE(button->accessibleName(), QStringLiteral("Sign in"));
+        QCOMPARE(button->toolTip(), QStringLiteral("Sign in"));
+        button->click();
+        QVERIFY(account.showingAccount());
     }
 
     void locationRule_data() {
