@@ -12,6 +12,7 @@
 #include "account/AccountWorkspace.h"
 #include "account/FeedbackSubmission.h"
 #include "account/fake_account_server.h"
+#include "account/shared_secret_store.h"
 #include "library/LibraryModel.h"
 #include "platform/SecretStore.h"
 #include "shell/AccountTick.h"
@@ -30,17 +31,6 @@ public:
     }
     void save(const QString& s, const QString& a, const QString& v, Done d) override { inner->save(s, a, v, std::move(d)); }
     void remove(const QString& s, const QString& a, Done d) override { inner->remove(s, a, std::move(d)); }
-};
-
-class Forwarding final : public SecretStore {
-public:
-    explicit Forwarding(SecretStore& target) : target_(target) {}
-    void read(const QString& s, const QString& a, Done d) override { target_.read(s, a, std::move(d)); }
-    void save(const QString& s, const QString& a, const QString& v, Done d) override { target_.save(s, a, v, std::move(d)); }
-    void remove(const QString& s, const QString& a, Done d) override { target_.remove(s, a, std::move(d)); }
-
-private:
-    SecretStore& target_;
 };
 
 const QString root = "/api/desktop/account";
@@ -62,7 +52,7 @@ struct Home {
         const QUrl origin(QString::fromStdString(server.origin()));
         auto ws = std::make_unique<AccountWorkspace>(std::move(device), defaults, library,
                                                      new AccountTransport({origin, origin}),
-                                                     std::make_unique<Forwarding>(secrets), true);
+                                                     std::make_unique<SharedSecretStore>(secrets), true);
         ws->vault().setLockProbe([this](QObject*, std::function<void(bool)> done) { done(keyringLocked); });
         return ws;
     }
