@@ -1,16 +1,17 @@
 """The dictionary check refuses bad dictionaries, naming the key, and passes a good one."""
 
 import importlib.machinery
-import importlib.util
 import json
 import os
 import tempfile
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 loader = importlib.machinery.SourceFileLoader("texts", os.path.join(HERE, "texts"))
-spec = importlib.util.spec_from_loader("texts", loader)
-texts = importlib.util.module_from_spec(spec)
+# The tool has no .py suffix: load it by hand as a module.
+texts = types.ModuleType("texts")
+texts.__file__ = loader.path
 loader.exec_module(texts)
 
 KEYS = ["Close", "OK", "Use {language}", "{count} words"]
