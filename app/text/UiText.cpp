@@ -7,7 +7,17 @@ QString uiText(const char* english) {
     return QString::fromStdString(quenbar::bindings::localizedCatalog(english));
 }
 
+QString uiText(const QString& english) {
+    return QString::fromStdString(quenbar::bindings::localizedCatalog(english.toStdString()));
+}
+
+QString uiFormat(const char* englishTemplate, std::initializer_list<std::pair<const char*, QString>> values) {
+    QString text = QString::fromUtf8(englishTemplate);
+    for (const auto& [name, value] : values)
+        text.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), value);
+    return uiText(text);
+}
+
 QString formatWordCount(quint64 count) {
-    if (count == 1) return QStringLiteral("1 word");
-    return QLocale().toString(count) + QStringLiteral(" words");
+    return uiFormat(count == 1 ? "{count} word" : "{count} words", {{"count", QLocale().toString(count)}});
 }
