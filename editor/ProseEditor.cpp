@@ -24,6 +24,14 @@ ProseEditor::ProseEditor(QWidget* parent) : QWidget(parent), view_(new ProseText
     connect(view_, &QTextEdit::selectionChanged, this, &ProseEditor::scheduleSelectionAnchor);
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ProseEditor::scheduleSelectionAnchor);
     connect(view_, &ProseTextView::selectionSettled, this, &ProseEditor::scheduleSelectionAnchor);
+    applyManuscriptDirection();
+}
+
+// The page follows the manuscript's language, not the interface's: an English novel stays
+// left to right in an Arabic interface.
+void ProseEditor::applyManuscriptDirection() {
+    const bool rtl = bindings::textDirection(view_->manuscriptLanguage.toStdString()) == TextDirection::rtl;
+    view_->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 QSize ProseEditor::sizeHint() const { return QSize(720, 360); }
@@ -35,6 +43,7 @@ void ProseEditor::apply(const ProseEditorInputs& inputs) {
     if (inputs.editorSettings) view_->setContinuousSpellChecking(inputs.editorSettings->spellingWhileTyping);
     if (inputs.manuscriptLanguage != view_->manuscriptLanguage) {
         view_->manuscriptLanguage = inputs.manuscriptLanguage;
+        applyManuscriptDirection();
         view_->viewport()->update();  // the spelling marks follow the language
     }
     if (inputs.theme.name != view_->theme().name || !loadedId_) {

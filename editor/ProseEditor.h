@@ -58,6 +58,7 @@ public:
 
 private:
     void loadDocument(const QString& id, const Document& document);
+    void applyManuscriptDirection();
     void reportEdit();
     void reveal(const TextSpan& span, int revision);
     void scheduleSelectionAnchor();

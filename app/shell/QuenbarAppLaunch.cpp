@@ -27,11 +27,21 @@ std::vector<std::string> preferredLanguages() {
     return languages;
 }
 
-// Qt's own texts (file dialogs, standard buttons) follow the chosen language too.
+// Qt's own texts (file dialogs, standard buttons), numbers and the window's direction
+// follow the chosen language too; called before any widget exists, so every widget is
+// laid out from the start in the language's direction.
 void usePlatformLanguage(const QString& language) {
-    QLocale::setDefault(QLocale(language));
+    QLocale locale(language);
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    for (const quenbar::InterfaceLanguage& entry : quenbar::bindings::interfaceLanguages()) {
+        if (QString::fromStdString(entry.code) != language) continue;
+        locale = QLocale(QString::fromStdString(entry.intlLocale));
+        if (entry.direction == quenbar::TextDirection::rtl) direction = Qt::RightToLeft;
+    }
+    QLocale::setDefault(locale);
+    QGuiApplication::setLayoutDirection(direction);
     static QTranslator qtTexts;
-    if (qtTexts.load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (qtTexts.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
 }

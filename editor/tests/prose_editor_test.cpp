@@ -1,6 +1,7 @@
 // The editor view: loading by identity, edit reports with their captures, reveals,
 // selection anchors, and how a chapter looks in the light and dark themes.
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QScrollBar>
@@ -93,6 +94,7 @@ private slots:
     void selectionAnchorIsReportedOncePerChange();
     void looksRightInLightAndDark();
     void rightToLeftItemsHaveTheirMarkerOnTheRight();
+    void pageKeepsTheManuscriptsDirectionInAMirroredWindow();
     void placeholderShowsOnlyWhileEmpty();
     void typewriterKeepsTheCaretLineInPlace();
     void compositionIsReportedWhenCommitted();
@@ -263,6 +265,28 @@ void ProseEditorTest::rightToLeftItemsHaveTheirMarkerOnTheRight() {
     };
     QVERIFY(inked(int(line.right()) + 2, int(line.right()) + 60));
     QVERIFY(!inked(int(line.left()) - 60, int(line.left()) - 2));
+}
+
+void ProseEditorTest::pageKeepsTheManuscriptsDirectionInAMirroredWindow() {
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const struct {
+        const char* language;
+        Qt::LayoutDirection page;
+    } rows[] = {{"en", Qt::LeftToRight}, {"und", Qt::LeftToRight}, {"ar", Qt::RightToLeft}, {"en", Qt::LeftToRight}};
+    Host host(QStringLiteral("t"), Document{{para("An English line.")}});
+    for (const auto& row : rows) {
+        host.inputs.manuscriptLanguage = QString::fromLatin1(row.language);
+        host.editor.apply(host.inputs);
+        QCOMPARE(host.editor.textView()->layoutDirection(), row.page);
+    }
+    // The English line starts at the page's left edge although the window is mirrored.
+    host.inputs.manuscriptLanguage = QStringLiteral("en");
+    host.editor.apply(host.inputs);
+    host.editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.editor));
+    const QTextBlock first = host.editor.textView()->document()->firstBlock();
+    QVERIFY(first.layout()->lineAt(0).naturalTextRect().left() < host.editor.width() / 4);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 void ProseEditorTest::placeholderShowsOnlyWhileEmpty() {

@@ -109,6 +109,34 @@ private slots:
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Abbrechen"));
     }
 
+    void storedLanguageSetsTheWindowDirectionAndNumbers() {
+        const struct {
+            const char* code;
+            Qt::LayoutDirection direction;
+            const char* thousands;
+        } rows[] = {{"ar", Qt::RightToLeft, "\u0661\u066C\u0662\u0663\u0664"},
+                    {"zh-tw", Qt::LeftToRight, "1,234"},
+                    {"de", Qt::LeftToRight, "1.234"},
+                    {"en", Qt::LeftToRight, "1,234"}};
+        const auto backToEnglish = qScopeGuard([] {
+            quenbar::bindings::setInterfaceLanguage("en");
+            QLocale::setDefault(QLocale(QLocale::English));
+            QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        });
+        for (const auto& row : rows) {
+            QTemporaryDir folder;
+            const std::string path = folder.filePath("library.sqlite").toStdString();
+            {
+                quenbar::bindings::BookLibrary library(path);
+                library.prefsSetLanguage(row.code);
+            }
+            QCOMPARE(QuenbarApp::fixInterfaceLanguage(path), QString(row.code));
+            QCOMPARE(QGuiApplication::layoutDirection(), row.direction);
+            QCOMPARE(QLocale().toString(1234), QString::fromUtf8(row.thousands));
+        }
+        QCOMPARE(QLocale().territory(), QLocale::UnitedStates);
+    }
+
     void lockAlertTitleTellsAnotherCopyFromOtherFailures() {
         const quenbar::Notice texts = quenbar::bindings::instanceLockMessage();
         QCOMPARE(texts.title, std::string("Quenbar is already open"));
@@ -125,5 +153,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(StartupTest)
+QTEST_MAIN(StartupTest)
 #include "startup_test.moc"
