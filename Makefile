@@ -1,7 +1,7 @@
 # Entry points for people and CI; CMake does the real work.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test fuzz clean run perf
+.PHONY: deps configure build test fuzz clean run perf texts
 
 deps:
 	tools/setup-deps
@@ -40,3 +40,14 @@ perf: configure
 
 clean:
 	rm -rf build
+
+# Every interface text the program looks up while the tests and the self check run, in a
+# build that records them, compared with the sources' harvest and the dictionaries.
+RECORDED = $(CURDIR)/build/texts/recorded.txt
+texts: deps
+	cmake --preset default -B build/texts -DQUENBAR_RECORD_TEXTS=ON
+	cmake --build build/texts -j $(JOBS)
+	rm -f $(RECORDED)
+	QUENBAR_RECORDED_TEXTS=$(RECORDED) ctest --test-dir build/texts -j $(JOBS)
+	QUENBAR_RECORDED_TEXTS=$(RECORDED) xvfb-run -a build/texts/app/quenbar --smoke
+	tools/texts/texts recorded $(RECORDED)

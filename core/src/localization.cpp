@@ -3,6 +3,7 @@
 namespace quenbar::localization {
 
 std::string_view lookup(std::string_view key, std::string_view language) {
+    record_text(key);
     const Dictionary* map = dictionary(language);
     if (!map || map->empty()) return key;
     auto found = map->find(key);

@@ -35,6 +35,8 @@ std::vector<InterfaceLanguage> interface_languages();
 // The dictionary of a non-English interface language, built on its first use; none
 // for "en" and for any other text.
 const Dictionary* dictionary(std::string_view language);
+// Notes a key the program looked up, in a build that records its texts; else nothing.
+void record_text(std::string_view key);
 // The translation, or the key itself; a view of the stored text.
 std::string_view lookup(std::string_view key, std::string_view language);
 // The key in the current language.

@@ -108,6 +108,22 @@ class HarvestTest(unittest.TestCase):
         self.assertEqual(keys, {"{count} word", "{count} words", "Series view \u2192", "Two parts", "{count} {unit}",
                                 "chapters", "Marked"})
 
+    def test_recorded_texts_the_harvest_lacks(self):
+        keys = ["Close", "Import {count} {unit}", "Export {format}"]
+        recorded = ["Close", "Import 3 chapters", "Import {count} {unit}", "Export DOCX", "A test's own text",
+                    "Export", "Closed", "Import 3"]
+        self.assertEqual(texts.unharvested(recorded, keys, {"A test's own text"}), ["Closed", "Export", "Import 3"])
+
+    def test_lint_sees_widget_calls_and_alerts(self):
+        code = ('label->setText(QStringLiteral("Saved")); new QPushButton(QStringLiteral("Open"), this);\n'
+                'Alert{QStringLiteral("Gone"), m}; form->addRow(uiText("Title"), f); b->setText(uiText("Fine"));\n'
+                'icon->setText(QStringLiteral("close"));')
+        root = tempfile.mkdtemp()
+        os.makedirs(os.path.join(root, "app", "x"))
+        with open(os.path.join(root, "app", "x", "a.cpp"), "w", encoding="utf-8") as f:
+            f.write(code)
+        self.assertEqual([hit[2] for hit in texts.lint(root, {"close"})], ["Saved", "Open", "Gone"])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -110,6 +110,7 @@ std::optional<TemplateParts> template_matches(std::string_view text) {
 }
 
 std::string localize(std::string_view text) {
+    record_text(text);
     const std::string_view language = current_language();
     if (language == "en") return std::string(text);
     const Dictionary* map = dictionary(language);
