@@ -8,6 +8,7 @@
 #include "store/queries.h"
 #include "text.h"
 #include "text_helpers.h"
+#include "localization.h"
 
 namespace quenbar::bible {
 
@@ -103,7 +104,7 @@ std::optional<NamedEntry> load_entry_by_name(store::Connection& connection, cons
         {book_id, name}, [](const store::Row& r) { return std::pair(r.text(0), r.text(1)); });
     if (!row) return std::nullopt;
     auto data = nlohmann::json::parse(row->second, nullptr, false);
-    if (data.is_discarded()) throw CoreError::storage("The saved planning data could not be read.");
+    if (data.is_discarded()) throw CoreError::storage(localization::text("The saved planning data could not be read."));
     return NamedEntry{row->first, std::move(data)};
 }
 
@@ -183,7 +184,7 @@ void character_exists(store::Connection& connection, const std::string& book_id,
         "SELECT EXISTS(SELECT 1 FROM story_bible_entry WHERE project_id=?1 AND id=?2 AND type='character' AND "
         "substr(name,1,2)!='__')",
         {book_id, entry_id}, [](const store::Row& row) { return row.flag(0); });
-    if (!exists || !*exists) throw CoreError::not_found("That item is no longer on this canvas.");
+    if (!exists || !*exists) throw CoreError::not_found(localization::text("That item is no longer on this canvas."));
 }
 
 std::vector<ChapterText> load_chapter_html(store::Connection& connection, const std::string& book_id,

@@ -13,6 +13,7 @@
 #include "store/settings.h"
 #include "text_helpers.h"
 #include "writing_catalogs.h"
+#include "localization.h"
 
 namespace quenbar::chapter_background {
 namespace {
@@ -136,7 +137,7 @@ std::string fingerprint(const std::string& title, const std::string& language, c
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-        throw error_from_database_value("The chapter's fingerprint could not be computed.");
+        throw error_from_database_value(localization::text("The chapter's fingerprint could not be computed."));
     static constexpr char hex[] = "0123456789abcdef";
     std::string out;
     for (unsigned int i = 0; i < length; ++i) {
@@ -189,7 +190,7 @@ bool save_summary(store::Library& library, const std::string& chapter_id, const 
     if (summary) {
         const std::string_view t = text_helpers::trim_white_space(*summary);
         const std::size_t length = text_helpers::scalar_count(t);
-        if (length == 0 || length > summary_limit) throw CoreError::refused("The model returned an invalid chapter summary.");
+        if (length == 0 || length > summary_limit) throw CoreError::refused(localization::text("The model returned an invalid chapter summary."));
         trimmed = std::string(t);
     }
     auto lock = library.lock();

@@ -8,6 +8,7 @@
 #include "store/queries.h"
 #include "store/settings.h"
 #include "text_helpers.h"
+#include "localization.h"
 
 namespace quenbar::custom_tools {
 namespace {
@@ -100,7 +101,7 @@ std::vector<WriterTool> list_tools(store::Library& library) {
 
 WriterTool save_tool(store::Library& library, const std::optional<std::string>& tool_id,
                      const std::optional<std::string>& version, const std::string& source) {
-    if (source.size() > max_source_bytes) throw CoreError::refused("Shorten the tool definition.");
+    if (source.size() > max_source_bytes) throw CoreError::refused(localization::text("Shorten the tool definition."));
     const auto definition = safe_json::parse_whole(source);
     if (!definition) throw CoreError::refused(unreadable_definition);
     std::string name;
@@ -121,7 +122,7 @@ WriterTool save_tool(store::Library& library, const std::optional<std::string>& 
     auto tools = load_tools(connection);
     WriterTool tool{tool_id.value_or(store::new_id()), store::new_id(), name, source};
     if (!tool_id) {
-        if (tools.size() >= max_tools) throw CoreError::refused("The library already has 50 custom tools.");
+        if (tools.size() >= max_tools) throw CoreError::refused(localization::text("The library already has 50 custom tools."));
         tools.push_back(tool);
     } else {
         if (!version) throw stale();
@@ -153,7 +154,7 @@ void delete_tool(store::Library& library, const std::string& tool_id, const std:
 void save_result(store::Library& library, const std::string& book_id, const std::string& tool_id,
                  const std::string& version, const std::string& output) {
     if (text_helpers::trim_white_space(output).empty() || output.size() > max_output_bytes)
-        throw CoreError::refused("The tool returned an empty or oversized result.");
+        throw CoreError::refused(localization::text("The tool returned an empty or oversized result."));
     auto lock = library.lock();
     auto& connection = lock.connection();
     set_aside_damaged_list(connection);

@@ -23,6 +23,7 @@
 #include "store/connection.h"
 #include "store/helpers.h"
 #include "text.h"
+#include "localization.h"
 
 namespace quenbar::location {
 namespace {
@@ -199,7 +200,7 @@ void check_output_path(const std::string& output_path, const std::string& librar
     const std::string library = export_::resolve_output_path(library_path);
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         if (output == with_suffix(library, suffix))
-            throw CoreError::refused("Choose a different file. This one belongs to the open library.");
+            throw CoreError::refused(localization::text("Choose a different file. This one belongs to the open library."));
 }
 
 std::error_code rename_no_replace(const std::string& from, const std::string& to) {
@@ -256,7 +257,7 @@ bool write_verified_copy(store::Connection& connection, const std::string& desti
     if (fs::exists(fs::symlink_status(destination, error))) return false;
     if (error && error != std::errc::no_such_file_or_directory) throw error_from_io(error);
     if (connection.in_transaction())
-        throw CoreError::storage("Finish the current library transaction before backing up.");
+        throw CoreError::storage(localization::text("Finish the current library transaction before backing up."));
 
     const std::string partial = partial_path(destination);
     file_handles::FileDescriptor created(::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
@@ -287,12 +288,12 @@ bool write_verified_copy(store::Connection& connection, const std::string& desti
         }
         sqlite3_backup_finish(backup);
         if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-            throw CoreError::storage("The library stayed busy, so the backup couldn't be made. Try again in a moment.");
+            throw CoreError::storage(localization::text("The library stayed busy, so the backup couldn't be made. Try again in a moment."));
         if (rc != SQLITE_DONE) throw error_from_sqlite(rc, sqlite3_errstr(rc));
 
         const std::string journal = store::set_journal_mode_delete(copy);
         const std::string check = store::quick_check(copy);
-        if (journal != "delete" || check != "ok") throw CoreError::storage("The backup integrity check failed.");
+        if (journal != "delete" || check != "ok") throw CoreError::storage(localization::text("The backup integrity check failed."));
     }
     sync_file(partial);
 

@@ -6,6 +6,7 @@
 #include "core_error.h"
 #include "store/connection.h"
 #include "store/settings.h"
+#include "localization.h"
 
 namespace quenbar::milestones {
 namespace {
@@ -82,7 +83,7 @@ std::optional<ManuscriptOffer> milestone_offer(store::Library& library, const st
 void mark_milestone_seen(store::Library& library, const std::string& book_id, const std::string& milestone_id) {
     const bool known = std::any_of(std::begin(table), std::end(table),
                                    [&](const Milestone& m) { return milestone_id == m.id; });
-    if (!known) throw CoreError::refused("Unknown manuscript milestone.");
+    if (!known) throw CoreError::refused(localization::text("Unknown manuscript milestone."));
     auto lock = library.lock();
     store::set_setting(lock.connection(), seen_key(milestone_id, book_id), "1");
 }

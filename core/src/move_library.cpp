@@ -209,7 +209,7 @@ void move_library(const std::string& from, const std::string& to) {
         throw CoreError::not_found("There's no library at " + shown(from) + " to move to " + shown(to) + ".");
     // A library object of this process would go on writing into the retired file.
     if (open_in_this_process(from))
-        throw CoreError::refused("Close the library before you move it.");
+        throw CoreError::refused(localization::text("Close the library before you move it."));
     if (fs::is_regular_file(fs::status(to, error)) && fs::is_directory(fs::status(with_suffix(to, ".move-pending"), error)))
         throw unfinished_move_error(from, to);
 

@@ -3,6 +3,7 @@
 #include "search_filters.h"
 #include "store/ids.h"
 #include "text_helpers.h"
+#include "localization.h"
 
 namespace quenbar::search {
 
@@ -69,7 +70,7 @@ std::optional<SearchPreset> save_preset(store::Library& library, const std::stri
 
 SearchPreset update_preset(store::Library& library, const std::string& preset_id, const std::string& query,
                            const SearchFilters& filters) {
-    if (!long_enough(query)) throw CoreError::refused("Type at least 2 characters");
+    if (!long_enough(query)) throw CoreError::refused(localization::text("Type at least 2 characters"));
     auto lock = library.lock();
     store::execute(lock.connection(), "UPDATE search_preset SET query=?2,filters=?3,updated_at=?4 WHERE id=?1",
                    {preset_id, trimmed(query), filters_to_json(filters), store::now_ms()});

@@ -8,6 +8,7 @@
 #include "text.h"
 #include "text_helpers.h"
 #include "tool_grid.h"
+#include "localization.h"
 
 namespace quenbar::tool_grid {
 namespace {
@@ -58,7 +59,7 @@ bool is_english(const std::string& language) {
 Pins load_pins(store::Connection& connection, const std::string& book_id, ToolGrid grid) {
     const auto stored = store::read_one(connection, "SELECT pinned_tools FROM project WHERE id=?1", {book_id},
                                         [](const store::Row& row) { return row.optional_text(0); });
-    if (!stored) throw error_from_database_value("Query returned no rows");
+    if (!stored) throw error_from_database_value(localization::text("Query returned no rows"));
     Pins pins{.object = nlohmann::json::object(), .ids = {}};
     if (*stored) {
         auto object = nlohmann::json::parse(**stored, nullptr, false);
@@ -151,14 +152,14 @@ ToolGridContent tool_grid_view(store::Library& library, const std::string& book_
 
 ToolGridContent tool_grid_pin(store::Library& library, const std::string& book_id, ToolGrid grid,
                               const std::string& tool_id) {
-    if (grid == ToolGrid::outline) throw CoreError::refused("Invalid tab");
-    if (!find_tool(grid, tool_id)) throw CoreError::refused("Unknown tool id");
+    if (grid == ToolGrid::outline) throw CoreError::refused(localization::text("Invalid tab"));
+    if (!find_tool(grid, tool_id)) throw CoreError::refused(localization::text("Unknown tool id"));
     auto lock = library.lock();
     auto& connection = lock.connection();
     store::Transaction transaction(connection, store::Transaction::Kind::Immediate);
     Pins pins = load_pins(connection, book_id, grid);
     if (std::erase(pins.ids, tool_id) == 0) {
-        if (pins.ids.size() >= max_pins) throw CoreError::refused("You can pin at most 12 tools per tab");
+        if (pins.ids.size() >= max_pins) throw CoreError::refused(localization::text("You can pin at most 12 tools per tab"));
         pins.ids.push_back(tool_id);
     }
     // The three grids with pins always have an array, so a later reader finds one.

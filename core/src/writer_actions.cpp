@@ -8,6 +8,7 @@
 #include "store/connection.h"
 #include "text_helpers.h"
 #include "writing_catalogs.h"
+#include "localization.h"
 
 namespace quenbar::writer_actions {
 namespace {
@@ -63,7 +64,7 @@ WritingPrompt titles_request(store::Library& library, const std::string& chapter
             {chapter_id}, [](const store::Row& r) {
                 return std::make_tuple(r.text(0), r.text(1), r.text(2), static_cast<uint64_t>(r.integer(3)), r.text(4));
             });
-        if (!row) throw error_from_database_value("Query returned no rows");
+        if (!row) throw error_from_database_value(localization::text("Query returned no rows"));
         std::tie(book, genre, title, words, html) = std::move(*row);
     }
     const std::string text(text_helpers::trim_white_space(document::plain_text(document::from_html_text(html))));

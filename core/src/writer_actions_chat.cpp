@@ -12,6 +12,7 @@
 #include "text_helpers.h"
 #include "writer_actions.h"
 #include "writing_catalogs.h"
+#include "localization.h"
 
 namespace quenbar::writer_actions {
 namespace {
@@ -113,7 +114,7 @@ WritingPrompt copilot_request(store::Library& library, const std::string& book_i
         auto lock = library.lock();
         auto html = store::read_one(lock.connection(), "SELECT content_html FROM chapter WHERE project_id=?1 AND id=?2",
                                     {book_id, *current_chapter}, store::text_column);
-        if (!html) throw error_from_database_value("Query returned no rows");
+        if (!html) throw error_from_database_value(localization::text("Query returned no rows"));
         extra += "Current chapter opening:\n" + text_helpers::first_scalars(document::plain_text(document::from_html_text(*html)), 1500);
     }
     for (std::size_t i = turns.size() > 4 ? turns.size() - 4 : 0; i < turns.size(); ++i)

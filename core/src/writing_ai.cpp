@@ -6,6 +6,7 @@
 #include "safe_json.h"
 #include "text_helpers.h"
 #include "writing_ai/lm_studio.h"
+#include "localization.h"
 
 namespace quenbar::writing_ai {
 namespace {
@@ -31,7 +32,7 @@ std::string request_url(WritingProvider provider, uint32_t port) {
         case WritingProvider::anthropic: return "https://api.anthropic.com/v1/messages";
         case WritingProvider::openRouter: return "https://openrouter.ai/api/v1/chat/completions";
     }
-    throw CoreError::refused("Choose a model in AI settings.");
+    throw CoreError::refused(localization::text("Choose a model in AI settings."));
 }
 
 Value message(const char* role, const std::string& content) { return Value{{"role", role}, {"content", content}}; }
@@ -69,10 +70,10 @@ WritingHttpRequest build_model_request(WritingProvider provider, const std::stri
                                        const WritingPrompt& prompt, const std::string& task,
                                        const std::optional<std::string>& report_schema) {
     const std::string name{text_helpers::trim_white_space(model)};
-    if (name.empty()) throw CoreError::refused("Choose a model in AI settings.");
+    if (name.empty()) throw CoreError::refused(localization::text("Choose a model in AI settings."));
     const std::string url = request_url(provider, port);
     if (provider == WritingProvider::ollama && (name.ends_with(":cloud") || name.ends_with("-cloud")))
-        throw CoreError::refused("Choose a downloaded Ollama model for local writing.");
+        throw CoreError::refused(localization::text("Choose a downloaded Ollama model for local writing."));
 
     std::string system = prompt.system;
     bool tighten = false;

@@ -26,7 +26,7 @@ void add(DayTotal& total, uint64_t words, uint64_t seconds) {
 
 WritingDays collect_writing_days(store::Connection& connection, int64_t now_ms, uint32_t count) {
     const auto end = time_util::read_date(time_util::local_date(now_ms));
-    if (!end) throw CoreError::refused("Invalid date");
+    if (!end) throw CoreError::refused(localization::text("Invalid date"));
     WritingDays result;
     result.start = year_month_day{sys_days{*end} - days{count > 0 ? count - 1 : 0}};
     result.goal = stored_daily_goal(connection);

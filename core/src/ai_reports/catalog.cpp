@@ -2,6 +2,7 @@
 
 #include "ai_report_data.h"
 #include "core_error.h"
+#include "localization.h"
 
 namespace quenbar::ai_reports {
 namespace {
@@ -16,7 +17,7 @@ const Value& catalogue() {
     return parsed;
 }
 
-[[noreturn]] void unavailable() { throw CoreError::refused("This writing report is unavailable."); }
+[[noreturn]] void unavailable() { throw CoreError::refused(localization::text("This writing report is unavailable.")); }
 
 const Value* find(const Value& object, const std::string& key) {
     if (!object.is_object()) return nullptr;
@@ -71,7 +72,7 @@ AnalysisFeedback feedback_reasons(const std::string& id, bool useful, uint32_t r
     static const char* const reasons[] = {nullptr, "Missed context", "Incorrect finding", "Incomplete coverage",
                                           "Hard to understand"};
     catalog_entry(id);
-    if (reason > 4) throw CoreError::refused("Choose a feedback reason.");
+    if (reason > 4) throw CoreError::refused(localization::text("Choose a feedback reason."));
     AnalysisFeedback out{id, useful, std::nullopt};
     if (!useful && reasons[reason]) out.reason = reasons[reason];
     return out;

@@ -4,6 +4,7 @@
 
 #include "ai_reports/input.h"
 #include "core_error.h"
+#include "localization.h"
 
 namespace quenbar::ai_reports::full {
 
@@ -19,7 +20,7 @@ std::string parts_digest(const std::vector<std::string>& parts) {
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     if (!context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) {
         EVP_MD_CTX_free(context);
-        throw CoreError::storage("Could not compute a digest.");
+        throw CoreError::storage(localization::text("Could not compute a digest."));
     }
     for (const std::string& part : parts) {
         unsigned char length[8];

@@ -159,7 +159,7 @@ bool accept_comparison(FullAiReport& scan, const std::string& reply) {
     if (!object) throw CoreError::refused(incomplete_report);
     const auto issues = object->find("issues");
     if (issues == object->end() || !issues->is_array())
-        throw CoreError::refused("The model returned an incomplete continuity comparison.");
+        throw CoreError::refused(localization::text("The model returned an incomplete continuity comparison."));
 
     std::vector<safe_json::Value> accepted;
     std::set<std::pair<std::size_t, std::size_t>> pairs;
@@ -194,7 +194,7 @@ bool accept_comparison(FullAiReport& scan, const std::string& reply) {
         pairs.insert(pair);
     }
     if (!issues->empty() && !referenced)
-        throw CoreError::refused("The model's continuity comparison did not reference its evidence.");
+        throw CoreError::refused(localization::text("The model's continuity comparison did not reference its evidence."));
     if (language::check_spanish(scan.language, state.language_retry_asked, accepted)) return false;
     for (auto& finding : accepted) state.issues.push_back(std::move(finding));
     state.reported_pairs.insert(pairs.begin(), pairs.end());

@@ -7,6 +7,7 @@
 #include "store/settings.h"
 #include "text.h"
 #include "text_helpers.h"
+#include "localization.h"
 
 namespace quenbar::ai_reports {
 
@@ -32,7 +33,7 @@ std::map<std::string, GuardianDecision> guardian_decisions(store::Connection& co
     const auto stored = store::get_setting(connection, "ai.guardian.decisions:" + book_id);
     std::map<std::string, GuardianDecision> decisions;
     if (!stored) return decisions;
-    const CoreError unreadable = CoreError::refused("Saved continuity decisions could not be read.");
+    const CoreError unreadable = CoreError::refused(localization::text("Saved continuity decisions could not be read."));
     const auto value = safe_json::parse_whole(*stored);
     if (!value || !value->is_object()) throw unreadable;
     for (const auto& [key, decision] : value->items()) {
@@ -138,7 +139,7 @@ bool conflict_notes(LocatedTable& table, safe_json::Value& finding) {
 void match_findings(store::Connection& connection, const std::string& book_id, safe_json::Value& reply) {
     const auto issues = reply.is_object() ? reply.find("issues") : reply.end();
     if (!reply.is_object() || issues == reply.end() || !issues->is_array())
-        throw CoreError::refused("The model omitted its continuity findings.");
+        throw CoreError::refused(localization::text("The model omitted its continuity findings."));
     if (issues->empty()) return;
 
     const auto chapters = bible::load_chapter_html(connection, book_id, std::nullopt);
@@ -150,8 +151,7 @@ void match_findings(store::Connection& connection, const std::string& book_id, s
         table.insert_or_assign({located.key, quote, conflicting}, std::move(located));
     }
     if (table.empty())
-        throw CoreError::refused(
-            "The continuity findings could not be matched to your manuscript. Run the scan again or change providers.");
+        throw CoreError::refused(localization::text("The continuity findings could not be matched to your manuscript. Run the scan again or change providers."));
 
     safe_json::Value kept = safe_json::Value::array();
     std::size_t dropped = 0;

@@ -7,6 +7,7 @@
 #include "story_ai_passage.h"
 #include "text.h"
 #include "text_helpers.h"
+#include "localization.h"
 
 namespace quenbar::ai_reports {
 
@@ -16,7 +17,7 @@ std::string check_editorial_note(const safe_json::Value& reply) {
         reply.is_object() && note != reply.end() && note->is_string() ? note->get<std::string>() : std::string();
     const std::string_view trimmed = text_helpers::trim_white_space(text);
     if (trimmed.empty())
-        throw CoreError::refused("The model returned an empty editorial note. Run the scan again or choose another model.");
+        throw CoreError::refused(localization::text("The model returned an empty editorial note. Run the scan again or choose another model."));
     return std::string(text_helpers::trim_white_space(story_ai::first_passage(trimmed, 490)));
 }
 
@@ -75,7 +76,7 @@ const char* const issues_schema =
 bool is_continuity_scan(const FullAiReport& scan) { return scan.report_id == continuity_id; }
 
 CoreError invalid_notes() {
-    return CoreError::refused("The model returned invalid continuity notes. Run the scan again or choose another model.");
+    return CoreError::refused(localization::text("The model returned invalid continuity notes. Run the scan again or choose another model."));
 }
 
 std::optional<QuotedFact> read_fact(const safe_json::Value& element) {
@@ -121,7 +122,7 @@ std::string take_facts(FullAiReport& scan, std::size_t index, const safe_json::V
     for (QuotedFact& fact : read)
         if (check_fact(fact, passage.text)) kept.push_back(std::move(fact));
     if (!read.empty() && kept.empty())
-        throw CoreError::refused("The model\u2019s continuity notes could not be matched to the passage. Try another model.");
+        throw CoreError::refused(localization::text("The model\u2019s continuity notes could not be matched to the passage. Try another model."));
     if (kept.size() > facts_per_passage) kept.resize(facts_per_passage);
 
     safe_json::Value normalised = safe_json::Value::array();
@@ -284,7 +285,7 @@ std::optional<FullAiReportStep> next_step(FullAiReport& scan) {
 void accept_reply(FullAiReport& scan, const std::string& reply) {
     std::lock_guard guard(scan.lock);
     FullReportScanState& state = scan.state;
-    if (!state.pending_request) throw CoreError::refused("This full scan has no request awaiting a result.");
+    if (!state.pending_request) throw CoreError::refused(localization::text("This full scan has no request awaiting a result."));
     const ScanRequest request = *state.pending_request;
 
     switch (request.kind) {

@@ -9,6 +9,7 @@
 #include "text.h"
 #include "text_helpers.h"
 #include "word_break.h"
+#include "localization.h"
 
 namespace quenbar::ai_reports::full {
 
@@ -69,7 +70,7 @@ std::shared_ptr<FullAiReport> prepare_scan(store::Library& library, const std::s
                                            const std::string& report_id, const std::string& context,
                                            bool wide_context, const language::Detector& detector) {
     if (report_id != continuity_id && report_id != dev_editor_id)
-        throw CoreError::refused("This report does not offer a full manuscript scan.");
+        throw CoreError::refused(localization::text("This report does not offer a full manuscript scan."));
 
     auto scan = std::make_shared<FullAiReport>();
     scan->book_id = book_id;
@@ -108,13 +109,13 @@ std::shared_ptr<FullAiReport> prepare_scan(store::Library& library, const std::s
             const std::string_view chunk = std::string_view(text).substr(range->first, range->second - range->first);
             if (is_blank(chunk)) continue;
             if (scan->passages.size() >= max_passages)
-                throw CoreError::refused("This manuscript exceeds the full scan size limit.");
+                throw CoreError::refused(localization::text("This manuscript exceeds the full scan size limit."));
             std::string passage(chunk);
             std::string digest = parts_digest({fingerprint, chapters[i].id, label, std::to_string(number), passage});
             scan->passages.push_back(ScanPassage{label, std::move(passage), std::move(digest), number});
         }
     }
-    if (scan->passages.empty()) throw CoreError::refused("Add manuscript text before running a full scan.");
+    if (scan->passages.empty()) throw CoreError::refused(localization::text("Add manuscript text before running a full scan."));
     refresh_coverage(book.input);
     scan->input = std::move(book.input);
     scan->state = new_scan_state();

@@ -4,6 +4,7 @@
 #include "ai_reports/stored_input.h"
 #include "core_error.h"
 #include "store/settings.h"
+#include "localization.h"
 
 namespace quenbar::ai_reports::full {
 
@@ -19,7 +20,7 @@ std::string passage_replies_json(const FullAiReport& scan) {
     try {
         return safe_json::write(replies);
     } catch (const std::exception&) {
-        throw CoreError::refused("Could not record scan notes.");
+        throw CoreError::refused(localization::text("Could not record scan notes."));
     }
 }
 
@@ -27,14 +28,14 @@ void check_unchanged(store::Connection& connection, const FullAiReport& scan) {
     const ScanContext now = scan_context(connection, scan.book_id);
     if (now.input.revision != scan.input.revision || now.book_details != scan.book_details ||
         now.stored_language != scan.stored_language)
-        throw CoreError::refused("The manuscript changed during generation. Run the report again.");
+        throw CoreError::refused(localization::text("The manuscript changed during generation. Run the report again."));
 }
 
 }  // namespace
 
 SavedFullAiReport save_scan_state(store::Library& library, std::shared_ptr<FullAiReport> scan) {
     std::lock_guard guard(scan->lock);
-    if (!scan->state.final_report) throw CoreError::refused("Finish the full scan before saving it.");
+    if (!scan->state.final_report) throw CoreError::refused(localization::text("Finish the full scan before saving it."));
     const std::string replies = passage_replies_json(*scan);
 
     auto lock = library.lock();
@@ -59,7 +60,7 @@ SavedFullAiReport save_scan_state(store::Library& library, std::shared_ptr<FullA
         try {
             input = report_input_json(scan->input);
         } catch (const std::exception&) {
-            throw CoreError::refused("Could not record the report input.");
+            throw CoreError::refused(localization::text("Could not record the report input."));
         }
         store::set_setting(connection, "ai.input." + scan->report_id + ":" + scan->book_id, input);
         store::set_setting(connection, "ai.last.analysis:" + scan->book_id, scan->report_id);

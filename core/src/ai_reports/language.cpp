@@ -131,7 +131,7 @@ bool check_spanish(std::string_view tag, bool& retry_used, const std::vector<saf
     for (std::size_t i = 0; !wrong && i < texts.size(); ++i)
         wrong = text_helpers::space_separated_words(texts[i]) >= 12 && not_spanish(texts[i], detector);
     if (!wrong) return false;
-    if (retry_used) throw CoreError::refused("The model did not write the report in Spanish. Try another model.");
+    if (retry_used) throw CoreError::refused(localization::text("The model did not write the report in Spanish. Try another model."));
     retry_used = true;
     return true;
 }

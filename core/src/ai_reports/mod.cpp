@@ -7,6 +7,7 @@
 #include "ai_reports/render_prompt.h"
 #include "core_error.h"
 #include "text_helpers.h"
+#include "localization.h"
 
 namespace quenbar::ai_reports {
 namespace {
@@ -56,7 +57,7 @@ std::optional<std::string> check_genre(const std::string& report_id, const std::
     const std::string trimmed(text_helpers::trim_white_space(*genre));
     if (trimmed.empty()) return std::nullopt;
     if (report_id != "publishing:genre" || char_count(trimmed) > 120)
-        throw CoreError::refused("Choose a genre of up to 120 characters for Genre Intelligence.");
+        throw CoreError::refused(localization::text("Choose a genre of up to 120 characters for Genre Intelligence."));
     return trimmed;
 }
 
@@ -77,11 +78,11 @@ ManuscriptAiRequest build_prompt(store::Connection& connection, const std::strin
                                                " chapter(s) to run this report."));
     if (flag_member(entry, "requiresGenre") &&
         text_helpers::trim_white_space(source.summary.genre.value_or("")).empty())
-        throw CoreError::refused("Choose a genre in Project settings first.");
+        throw CoreError::refused(localization::text("Choose a genre in Project settings first."));
     if (flag_member(entry, "checkLanguageSupport")) {
         const std::string& tag = source.summary.manuscriptLanguage;
         if (!ascii_equal_nocase(std::string_view(tag).substr(0, tag.find('-')), "en"))
-            throw CoreError::refused("This tool currently supports English manuscripts only.");
+            throw CoreError::refused(localization::text("This tool currently supports English manuscripts only."));
     }
 
     input::RenderedPrompt rendered = input::render_prompt(source, entry);

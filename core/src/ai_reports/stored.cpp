@@ -9,6 +9,7 @@
 #include "safe_json.h"
 #include "store/queries.h"
 #include "store/settings.h"
+#include "localization.h"
 
 namespace quenbar::ai_reports {
 namespace {
@@ -26,7 +27,7 @@ std::string last_key(const std::string& family, const std::string& book_id) {
 }
 
 [[noreturn]] void omitted() {
-    throw CoreError::refused("The model omitted required report fields. The previous result is still available.");
+    throw CoreError::refused(localization::text("The model omitted required report fields. The previous result is still available."));
 }
 
 bool satisfies(const Value& value, const std::string& type) {
@@ -57,7 +58,7 @@ std::string check_required_field(store::Connection& connection, const std::strin
                                  const std::string& report_id, const std::string& reply) {
     const Value& entry = catalog_entry(report_id);
     auto object = safe_json::parse_object(reply);
-    if (!object) throw CoreError::refused("The model returned an incomplete report. Try again or choose another model.");
+    if (!object) throw CoreError::refused(localization::text("The model returned an incomplete report. Try again or choose another model."));
     check_required_member(entry, *object);
     store::project_summary(connection, book_id);
     // The continuity review reads this result, so only findings it can anchor are kept.
@@ -88,13 +89,13 @@ std::string save_report_input(store::Library& library, const std::string& book_i
     const ManuscriptAiRequest rebuilt = build_prompt(connection, book_id, entry, checked);
     if (rebuilt.prompt.system != source.prompt.system || rebuilt.prompt.passage != source.prompt.passage ||
         rebuilt.input.revision != source.input.revision || rebuilt.guidedPassage != source.guidedPassage)
-        throw CoreError::refused("The manuscript changed during generation. Run the report again.");
+        throw CoreError::refused(localization::text("The manuscript changed during generation. Run the report again."));
     std::string stored = check_required_field(connection, book_id, report_id, reply);
     std::string input_text;
     try {
         input_text = report_input_json(rebuilt.input);
     } catch (const nlohmann::json::exception&) {
-        throw CoreError::refused("Could not record the report input.");
+        throw CoreError::refused(localization::text("Could not record the report input."));
     }
     store::set_setting(connection, input_key(report_id, book_id), input_text);
     if (const auto colon = report_id.find(':'); colon != std::string::npos)

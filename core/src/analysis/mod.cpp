@@ -9,6 +9,7 @@
 #include "store/analysis_chapters.h"
 #include "store/library.h"
 #include "store/queries.h"
+#include "localization.h"
 
 namespace quenbar::analysis {
 
@@ -69,7 +70,7 @@ const char* catalogue_title(std::string_view tool_id) {
 ToolReport run_analysis(store::Library& library, const std::string& book_id, const std::string& tool_id,
                         const std::vector<ToolInput>& inputs) {
     const Entry* entry = find_entry(tool_id);
-    if (!entry) throw CoreError::refused("This tool is unavailable offline.");
+    if (!entry) throw CoreError::refused(localization::text("This tool is unavailable offline."));
     // The lock is held only while reading, so a long analysis never blocks saving.
     std::vector<AnalysisChapter> chapters = [&] {
         auto lock = library.lock();

@@ -13,6 +13,7 @@
 #include "core_error.h"
 #include "location.h"
 #include "text.h"
+#include "localization.h"
 
 namespace quenbar::backup {
 namespace {
@@ -87,7 +88,7 @@ BackupFile write_backup_file(store::Connection& connection, const std::string& f
         if (can_stat(path)) continue;
         if (location::write_verified_copy(connection, path)) return describe_backup(path, kind);
     }
-    throw CoreError::io("Could not reserve a backup name.");
+    throw CoreError::io(localization::text("Could not reserve a backup name."));
 }
 
 void prune_automatic_backups(const std::string& folder) {

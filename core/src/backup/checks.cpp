@@ -19,7 +19,7 @@ int64_t user_version(store::Connection& connection) {
 
 }  // namespace
 
-CoreError not_a_backup() { return CoreError::refused("This file isn't a Quenbar backup."); }
+CoreError not_a_backup() { return CoreError::refused(localization::text("This file isn't a Quenbar backup.")); }
 
 std::unique_ptr<store::Connection> open_read_only(const std::string& path) {
     try {

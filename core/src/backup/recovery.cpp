@@ -9,6 +9,7 @@
 #include "backup/restore_intent.h"
 #include "core_error.h"
 #include "location.h"
+#include "localization.h"
 
 namespace quenbar::backup {
 namespace {
@@ -42,14 +43,14 @@ void recover_restore(const std::string& library) {
             const std::string from = location::with_suffix(set_aside, suffix);
             const std::string to = location::with_suffix(library, suffix);
             if (!location::exists_no_follow(from)) continue;
-            if (location::exists_no_follow(to)) throw CoreError::io("Both restore copies exist. Your library files have been preserved.");
+            if (location::exists_no_follow(to)) throw CoreError::io(localization::text("Both restore copies exist. Your library files have been preserved."));
         }
         for (const char* suffix : {"-journal", "-shm", "-wal", ""}) {
             const std::string from = location::with_suffix(set_aside, suffix);
             if (!location::exists_no_follow(from)) continue;
             if (const auto error = location::rename_no_replace(from, location::with_suffix(library, suffix))) {
                 if (error == std::errc::file_exists)
-                    throw CoreError::io("Both restore copies exist. Your library files have been preserved.");
+                    throw CoreError::io(localization::text("Both restore copies exist. Your library files have been preserved."));
                 throw error_from_io(error);
             }
         }

@@ -17,6 +17,7 @@
 #include "store/ids.h"
 #include "store/library.h"
 #include "text.h"
+#include "localization.h"
 
 namespace quenbar::backup {
 namespace {
@@ -63,7 +64,7 @@ void copy_library(store::Connection& backup, const std::string& target) {
     {
         store::Connection copy(target, SQLITE_OPEN_READWRITE);
         if (store::read_one(copy, "PRAGMA journal_mode=DELETE", {}, store::text_column) != "delete")
-            throw CoreError::io("Could not finish a single-file backup.");
+            throw CoreError::io(localization::text("Could not finish a single-file backup."));
         check_backup(copy);
     }
     location::sync_file(target);
@@ -114,7 +115,7 @@ RestoreReport restore_backup(const std::string& library, const std::string& back
         if (canonical(library) == canonical(backup_path)) throw not_a_backup();
         // The library object's connection would keep writing into the set-aside file.
         if (location::open_in_this_process(library))
-            throw CoreError::refused("Close the library before you restore a backup.");
+            throw CoreError::refused(localization::text("Close the library before you restore a backup."));
     }
     recover_restore(library);
 

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "core_error.h"
+#include "localization.h"
 
 namespace quenbar::cloud_library {
 
@@ -42,7 +43,7 @@ void delete_link(store::Connection& connection, const std::string& book_id, cons
 
 std::optional<StoredLink> link_for_book(store::Connection& connection, const std::string& book_id,
                                         const std::string& account_id) {
-    if (!cloud_document::valid_identifier(account_id)) throw CoreError::refused("Invalid account identifier.");
+    if (!cloud_document::valid_identifier(account_id)) throw CoreError::refused(localization::text("Invalid account identifier."));
     struct Row {
         std::string account;
         StoredLink link;
@@ -53,14 +54,14 @@ std::optional<StoredLink> link_for_book(store::Connection& connection, const std
                                    return Row{r.text(0), {r.text(1), r.text(2)}};
                                });
     if (!row) return std::nullopt;
-    if (row->account != account_id) throw CoreError::refused("This copy belongs to another Quenbar account.");
+    if (row->account != account_id) throw CoreError::refused(localization::text("This copy belongs to another Quenbar account."));
     return std::move(row->link);
 }
 
 void save_link(store::Connection& connection, const std::string& account_id, const std::string& book_id,
                const std::string& revision, const std::string& fingerprint) {
     if (revision.empty() || revision.size() > 256 || !valid_fingerprint(fingerprint))
-        throw CoreError::refused("Invalid sync acknowledgement.");
+        throw CoreError::refused(localization::text("Invalid sync acknowledgement."));
     store::execute(connection,
                    store::Cached{"INSERT INTO cloud_book(account_id,project_id,revision,fingerprint) VALUES (?1,?2,?3,?4)\n"
                                  "        ON CONFLICT(project_id) DO UPDATE SET revision=excluded.revision,"
@@ -99,7 +100,7 @@ void acknowledge_upload(store::Library& library, const std::string& account_id, 
         return;
     }
     if (link && link->revision == revision && same_fingerprint(link->fingerprint, fingerprint)) return;
-    throw CoreError::refused("Another sync finished first. Refresh the account library.");
+    throw CoreError::refused(localization::text("Another sync finished first. Refresh the account library."));
 }
 
 void apply_cloud_book(store::Library& library, const std::string& account_id, const std::string& revision,
@@ -130,11 +131,11 @@ void remove_cloud_book(store::Library& library, const std::string& account_id, c
     Transaction transaction(connection, Transaction::Kind::Immediate);
     const auto link = link_for_book(connection, book_id, account_id);
     if (!link) return;
-    if (link->revision != revision) throw CoreError::refused("The book changed during sync.");
+    if (link->revision != revision) throw CoreError::refused(localization::text("The book changed during sync."));
     if (remove_unchanged_copy) {
         if (const auto local = read_document(connection, book_id)) {
             if (!same_fingerprint(local->second, link->fingerprint))
-                throw CoreError::refused("The online book was deleted. Your edited local copy has been kept.");
+                throw CoreError::refused(localization::text("The online book was deleted. Your edited local copy has been kept."));
             store::execute(connection, store::Cached{"DELETE FROM project WHERE id=?1"}, {book_id});
         }
     }

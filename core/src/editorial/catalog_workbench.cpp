@@ -7,6 +7,7 @@
 #include "store/connection.h"
 #include "store/ids.h"
 #include "store/library.h"
+#include "localization.h"
 
 namespace quenbar::editorial::catalog {
 
@@ -85,12 +86,12 @@ Workbench save_workbench_settings(store::Library& library, const WorkbenchSettin
 Workbench save_template(store::Library& library, const EditorTemplate& input) {
     EditorTemplate saved = input;
     saved.name = manuscript::check_text_length(input.name, 120);
-    if (saved.name.empty()) throw CoreError::refused("Give your workflow a name.");
+    if (saved.name.empty()) throw CoreError::refused(localization::text("Give your workflow a name."));
     if (saved.steps.empty() || saved.steps.size() > 8)
-        throw CoreError::refused("A workflow supports between 1 and 8 checks.");
+        throw CoreError::refused(localization::text("A workflow supports between 1 and 8 checks."));
     std::set<Preset> used;
     for (auto& step : saved.steps) {
-        if (!used.insert(step.preset).second) throw CoreError::refused("Choose each workflow check only once.");
+        if (!used.insert(step.preset).second) throw CoreError::refused(localization::text("Choose each workflow check only once."));
         step.instructions = manuscript::check_text_length(step.instructions, 6000);
     }
     saved.instructions = manuscript::check_text_length(input.instructions, 6000);
@@ -103,7 +104,7 @@ Workbench save_template(store::Library& library, const EditorTemplate& input) {
                 stored = saved;
                 return;
             }
-        if (workbench.templates.size() >= most_templates) throw CoreError::refused("Save up to 30 templates.");
+        if (workbench.templates.size() >= most_templates) throw CoreError::refused(localization::text("Save up to 30 templates."));
         workbench.templates.push_back(saved);
     });
 }
@@ -113,7 +114,7 @@ Workbench delete_template(store::Library& library, const std::string& template_i
         auto& templates = workbench.templates;
         const auto found = std::find_if(templates.begin(), templates.end(),
                                         [&](const EditorTemplate& t) { return t.id == template_id; });
-        if (found == templates.end()) throw CoreError::refused("Workflow not found.");
+        if (found == templates.end()) throw CoreError::refused(localization::text("Workflow not found."));
         templates.erase(found);
         const std::string pin = "saved:" + template_id;
         for (auto* pins : {&workbench.settings.chapterPins, &workbench.settings.overviewPins})

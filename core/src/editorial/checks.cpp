@@ -20,6 +20,7 @@
 #include "store/library.h"
 #include "text.h"
 #include "text_helpers.h"
+#include "localization.h"
 
 namespace quenbar::editorial::checks {
 
@@ -215,21 +216,21 @@ CheckOutcome run_check(store::Library& library, const std::string& book_id, Pres
     std::optional<std::string> filter;
     std::optional<std::string> passage;
     if (const auto* chapter = std::get_if<CheckScope::chapter>(&scope.value)) {
-        if (spacing::trim(chapter->chapterId).empty()) throw CoreError::refused("Select a manuscript chapter.");
+        if (spacing::trim(chapter->chapterId).empty()) throw CoreError::refused(localization::text("Select a manuscript chapter."));
         scope_label = "Current chapter";
         filter = chapter->chapterId;
     } else if (const auto* selected = std::get_if<CheckScope::passage>(&scope.value)) {
         passage = normalize_passage(selected->quote);
         const uint32_t length = text_helpers::utf16_length(*passage);
-        if (length < 8 || length > 2000) throw CoreError::refused("Select a passage between 8 and 2,000 characters.");
+        if (length < 8 || length > 2000) throw CoreError::refused(localization::text("Select a passage between 8 and 2,000 characters."));
         if (preset == Preset::mechanical)
-            throw CoreError::refused("Mechanical cleanup checks require chapter or manuscript scope.");
-        if (spacing::trim(selected->chapterId).empty()) throw CoreError::refused("Select a manuscript chapter.");
+            throw CoreError::refused(localization::text("Mechanical cleanup checks require chapter or manuscript scope."));
+        if (spacing::trim(selected->chapterId).empty()) throw CoreError::refused(localization::text("Select a manuscript chapter."));
         scope_label = "Selected passage";
         filter = selected->chapterId;
     }
 
-    if (input.chapters.empty()) throw CoreError::refused("Chapter not found in this manuscript.");
+    if (input.chapters.empty()) throw CoreError::refused(localization::text("Chapter not found in this manuscript."));
     std::vector<Scanned> scanned;
     uint64_t words_read = 0;
     uint64_t manuscript_words = 0;
@@ -239,15 +240,15 @@ CheckOutcome run_check(store::Library& library, const std::string& book_id, Pres
         if (filter && chapter.id != *filter) continue;
         if (passage) {
             if (normalize_passage(plain).find(*passage) == std::string::npos)
-                throw CoreError::refused("The selected passage changed. Select it again.");
+                throw CoreError::refused(localization::text("The selected passage changed. Select it again."));
             plain = *passage;
         }
         words_read += editor_text::count_text_words(plain);
         scanned.push_back({&chapter, std::move(plain)});
     }
-    if (scanned.empty()) throw CoreError::refused("Chapter not found in this manuscript.");
+    if (scanned.empty()) throw CoreError::refused(localization::text("Chapter not found in this manuscript."));
     if (const auto note = catalog::resolve_tool(preset, input.language).languageNote) throw CoreError::refused(*note);
-    if (words_read == 0) throw CoreError::refused("Import manuscript text first.");
+    if (words_read == 0) throw CoreError::refused(localization::text("Import manuscript text first."));
 
     std::vector<StyleRule> usable;
     for (const auto& rule : input.rules)

@@ -9,6 +9,7 @@
 #include "safe_json.h"
 #include "store/connection.h"
 #include "text_helpers.h"
+#include "localization.h"
 
 namespace quenbar::editorial::checks {
 
@@ -45,16 +46,16 @@ RunInput prepare_run(store::Connection& connection, const std::string& book_id, 
                      const CheckScope& scope, uint32_t revision) {
     const ManuscriptSettings project = manuscript::load_project(connection, book_id);
     if (manuscript::current_revision(connection, book_id) != revision)
-        throw CoreError::refused("The manuscript changed. Refresh and try again.");
+        throw CoreError::refused(localization::text("The manuscript changed. Refresh and try again."));
     if (!project.consentAtMs)
-        throw CoreError::refused("Record permission to process this manuscript before running analysis.");
+        throw CoreError::refused(localization::text("Record permission to process this manuscript before running analysis."));
     RunInput input;
     input.language = project.manuscriptLanguage;
     input.chapters = store::chapter_texts(connection, book_id);
     for (auto& rule : findings::load_style_sheet(connection, book_id))
         if (rule.approved) input.rules.push_back(std::move(rule));
     if (text_helpers::utf16_length(findings::style_rules_json(input.rules)) > 30000)
-        throw CoreError::refused("Shorten the approved style sheet before running a preflight (30,000 characters maximum).");
+        throw CoreError::refused(localization::text("Shorten the approved style sheet before running a preflight (30,000 characters maximum)."));
 
     nlohmann::json chapters = nlohmann::json::array();
     for (const auto& chapter : input.chapters)

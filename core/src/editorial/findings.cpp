@@ -5,6 +5,7 @@
 #include "editorial/input_hash.h"
 #include "store/connection.h"
 #include "store/ids.h"
+#include "localization.h"
 
 namespace quenbar::editorial::findings {
 namespace {
@@ -164,7 +165,7 @@ std::vector<Finding> load_findings(store::Connection& connection, const std::str
 Finding load_finding(store::Connection& connection, const std::string& book_id, const std::string& finding_id) {
     auto finding = store::read_one(connection, std::string(columns) + " WHERE project_id=?1 AND id=?2",
                                    {book_id, finding_id}, read_finding);
-    if (!finding) throw CoreError::not_found("Finding not found.");
+    if (!finding) throw CoreError::not_found(localization::text("Finding not found."));
     return std::move(*finding);
 }
 

@@ -9,6 +9,7 @@
 #include "store/connection.h"
 #include "store/ids.h"
 #include "text_helpers.h"
+#include "localization.h"
 
 namespace quenbar::editorial::findings {
 namespace {
@@ -34,7 +35,7 @@ FindingDetail apply_review(store::Connection& connection, const std::string& boo
     std::optional<ProposedEdit> edit = finding.proposed_edit;
     if (!std::holds_alternative<ProposedEditChange::keep>(review.proposedEdit.value)) {
         if (finding.last_seen_revision != revision)
-            throw CoreError::refused("Review the current manuscript passage before suggesting an edit.");
+            throw CoreError::refused(localization::text("Review the current manuscript passage before suggesting an edit."));
         if (const auto* set = std::get_if<ProposedEditChange::set>(&review.proposedEdit.value)) {
             const char* refusal = "Choose an exact evidence passage and a different replacement.";
             if (set->evidenceIndex >= finding.evidence.size()) throw CoreError::refused(refusal);
@@ -49,7 +50,7 @@ FindingDetail apply_review(store::Connection& connection, const std::string& boo
     }
     const bool edit_changed = !same_edit(edit, finding.proposed_edit);
     if (finding.updated_at != updated_at)
-        throw CoreError::refused("This finding changed. Refresh to see the latest review.");
+        throw CoreError::refused(localization::text("This finding changed. Refresh to see the latest review."));
     const std::string query = manuscript::check_text_length(review.query, 6000);
     const std::string note = manuscript::check_text_length(review.note, 6000);
     const std::string assignee = manuscript::check_text_length(review.assignee, 250);

@@ -18,6 +18,7 @@
 #include "text.h"
 #include "text_helpers.h"
 #include "time_util.h"
+#include "localization.h"
 
 namespace quenbar::editorial::manuscript {
 namespace {
@@ -132,7 +133,7 @@ std::string text_or_default(std::string text, std::string_view fallback) {
 std::optional<std::string> validate_date(std::string_view text) {
     const std::string_view trimmed = text_helpers::trim_white_space(text);
     if (trimmed.empty()) return std::nullopt;
-    const auto invalid = [] { return CoreError::refused("Invalid date."); };
+    const auto invalid = [] { return CoreError::refused(localization::text("Invalid date.")); };
     if (trimmed.size() != 10 || trimmed[4] != '-' || trimmed[7] != '-' || !two_digits(trimmed, 0) ||
         !two_digits(trimmed, 2) || !two_digits(trimmed, 5) || !two_digits(trimmed, 8))
         throw invalid();
@@ -152,7 +153,7 @@ std::string validate_language(std::string_view text) {
     if (trimmed.empty() || trimmed == "und") return "und";
     for (const auto& language : languages::manuscript_languages())
         if (language.code == trimmed) return std::string(trimmed);
-    throw CoreError::refused("Choose a valid language.");
+    throw CoreError::refused(localization::text("Choose a valid language."));
 }
 
 std::string html_to_text(std::string_view html) {
@@ -177,7 +178,7 @@ std::string html_to_text(std::string_view html) {
 
 std::vector<PreparedChapter> prepare_chapters(const std::vector<ManuscriptChapterInput>& chapters) {
     if (chapters.empty() || chapters.size() > max_chapters)
-        throw CoreError::refused("Import between 1 and 400 chapters.");
+        throw CoreError::refused(localization::text("Import between 1 and 400 chapters."));
     std::vector<PreparedChapter> prepared;
     prepared.reserve(chapters.size());
     uint64_t total = 0;
@@ -188,13 +189,13 @@ std::vector<PreparedChapter> prepare_chapters(const std::vector<ManuscriptChapte
         if (chapter.title.empty()) chapter.title = "Chapter " + std::to_string(i + 1);
         const std::string html = check_text_length(chapters[i].html, 3'500'000);
         total += text_helpers::utf16_length(html);
-        if (total > max_manuscript) throw CoreError::refused("Manuscript is too large.");
+        if (total > max_manuscript) throw CoreError::refused(localization::text("Manuscript is too large."));
         chapter.html = document::to_html(document::from_html(html));
         chapter.word_count = editor_text::count_text_words(html_to_text(chapter.html));
         any_words = any_words || chapter.word_count > 0;
         prepared.push_back(std::move(chapter));
     }
-    if (!any_words) throw CoreError::refused("The manuscript has no text.");
+    if (!any_words) throw CoreError::refused(localization::text("The manuscript has no text."));
     return prepared;
 }
 

@@ -76,9 +76,9 @@ std::vector<nlohmann::json> load_revision_chapters(store::Connection& connection
     const auto text = store::read_one(connection,
                                       "SELECT chapters FROM editorial_revision WHERE project_id=?1 AND ordinal=?2",
                                       {book_id, ordinal}, store::text_column);
-    if (!text) throw CoreError::not_found("Revision not found.");
+    if (!text) throw CoreError::not_found(localization::text("Revision not found."));
     const auto value = nlohmann::json::parse(*text, nullptr, false);
-    if (!value.is_array()) throw CoreError::refused("Couldn't read this revision.");
+    if (!value.is_array()) throw CoreError::refused(localization::text("Couldn't read this revision."));
     return std::vector<nlohmann::json>(value.begin(), value.end());
 }
 
@@ -97,7 +97,7 @@ RevisionOutcome import_revision(store::Library& library, const std::string& book
     store::Transaction transaction(connection, store::Transaction::Kind::Immediate);
     const uint32_t current = manuscript::current_revision(connection, book_id);
     if (current != expected_revision)
-        throw CoreError::refused("A newer revision already exists. Refresh before importing.");
+        throw CoreError::refused(localization::text("A newer revision already exists. Refresh before importing."));
     const auto prepared = manuscript::prepare_chapters(import.chapters);
     const auto previous = load_revision_chapters(connection, book_id, current);
     const uint32_t ordinal = current + 1;
@@ -154,7 +154,7 @@ RevisionOutcome import_revision(store::Library& library, const std::string& book
     }
     bool changed = false;
     for (const auto& entry : delta) changed = changed || entry["change"] != "unchanged";
-    if (!changed) throw CoreError::refused("This manuscript is unchanged. Reopen the saved review at no cost.");
+    if (!changed) throw CoreError::refused(localization::text("This manuscript is unchanged. Reopen the saved review at no cost."));
 
     const int64_t now = store::now_ms();
     for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -226,7 +226,7 @@ std::vector<RevisionRow> list_revisions(store::Library& library, const std::stri
 }
 
 RevisionComparison compare_revisions(store::Library& library, const std::string& book_id, uint32_t ordinal) {
-    if (ordinal == 0) throw CoreError::not_found("Revision not found.");
+    if (ordinal == 0) throw CoreError::not_found(localization::text("Revision not found."));
     auto lock = library.lock();
     auto& connection = lock.connection();
     const auto newer = load_revision_chapters(connection, book_id, ordinal);
@@ -266,7 +266,7 @@ std::vector<DiffChunk> diff_chunks(const std::string& old_text, const std::strin
 
 ChapterComparison compare_findings(store::Library& library, const std::string& book_id, uint32_t ordinal,
                                    const std::string& chapter_id) {
-    if (ordinal == 0) throw CoreError::not_found("Revision not found.");
+    if (ordinal == 0) throw CoreError::not_found(localization::text("Revision not found."));
     ChapterComparison comparison;
     std::string old_text, new_text;
     {

@@ -9,6 +9,7 @@
 #include "store/queries.h"
 #include "text_helpers.h"
 #include "url.h"
+#include "localization.h"
 
 namespace quenbar::export_ {
 
@@ -42,7 +43,7 @@ ExportBook load_export_book(store::Connection& connection, const std::string& bo
         book.chapters.push_back({std::move(row.id), std::move(row.title), std::move(document)});
     }
     transaction.commit();
-    if (book.chapters.empty()) throw CoreError::refused("No chapters with content to export");
+    if (book.chapters.empty()) throw CoreError::refused(localization::text("No chapters with content to export"));
     return book;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core_error.h"
 #include "location.h"
+#include "localization.h"
 
 namespace quenbar::export_ {
 
@@ -22,7 +23,7 @@ std::string resolve_output_path(const std::string& path) {
     const fs::path absolute = fs::absolute(path, error);
     if (error) throw error_from_io(error);
     if (!absolute.has_parent_path() || !absolute.has_filename())
-        throw CoreError::io("Choose a file in a folder.");
+        throw CoreError::io(localization::text("Choose a file in a folder."));
     const fs::path folder = fs::canonical(absolute.parent_path(), error);
     if (error) throw error_from_io(error);
     return (folder / absolute.filename()).string();

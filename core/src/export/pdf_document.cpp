@@ -6,6 +6,7 @@
 #include "core_error.h"
 #include "export/pdf_embed.h"
 #include "export/pdf_objects.h"
+#include "localization.h"
 
 namespace quenbar::export_::pdf {
 
@@ -70,7 +71,7 @@ uint32_t finish_to_bytes(PdfLayout& layout, std::string& out, std::string_view t
                          std::string_view language, const JobProgress& progress) {
     std::map<FontId, FontUse> fonts;
     for (const std::vector<PdfItem>& page : layout.pages) {
-        if (progress.cancelled.load()) throw CoreError::refused("Export cancelled.");
+        if (progress.cancelled.load()) throw CoreError::refused(localization::text("Export cancelled."));
         for (const PdfItem& item : page) {
             UsedGlyphs& used = fonts[item.font].glyphs;
             for (size_t i = 0; i < item.glyphs.size(); ++i) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core_error.h"
+#include "localization.h"
 
 namespace quenbar::export_::pdf {
 
@@ -60,7 +61,7 @@ LineBreakers& breakers(PdfLayout& layout) {
         made->lines.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
         made->clusters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
         if (U_FAILURE(status) || !made->lines || !made->clusters) {
-            throw CoreError::io("Could not finish the PDF (no line breaking rules).");
+            throw CoreError::io(localization::text("Could not finish the PDF (no line breaking rules)."));
         }
         layout.breakers = std::move(made);
     }
@@ -110,7 +111,7 @@ FontId base_font(PdfLayout& layout, int key) {
     for (size_t i = 0; !chosen && i < db.faces().size(); ++i) {
         if (db.has_outlines(db.faces()[i])) chosen = db.faces()[i];
     }
-    if (!chosen) throw CoreError::io("No fonts are available for PDF export.");
+    if (!chosen) throw CoreError::io(localization::text("No fonts are available for PDF export."));
     layout.base_fonts.emplace(key, *chosen);
     return *chosen;
 }

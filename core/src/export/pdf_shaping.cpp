@@ -3,6 +3,7 @@
 #include <hb.h>
 
 #include "core_error.h"
+#include "localization.h"
 
 namespace quenbar::export_::pdf {
 
@@ -15,7 +16,7 @@ PdfFontEntry::PdfFontEntry(FontId id, std::shared_ptr<const FontFileData> data) 
     upem_ = hb_face_get_upem(face_);
     if (hb_face_get_glyph_count(face_) == 0 || upem_ == 0) {
         hb_face_destroy(face_);
-        throw CoreError::io("A system font could not be read.");
+        throw CoreError::io(localization::text("A system font could not be read."));
     }
     font_ = hb_font_create(face_);
     hb_font_set_scale(font_, static_cast<int>(upem_), static_cast<int>(upem_));

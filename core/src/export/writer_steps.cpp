@@ -4,11 +4,12 @@
 #include <limits>
 
 #include "core_error.h"
+#include "localization.h"
 
 namespace quenbar::export_ {
 
 void check_cancelled(const JobProgress& progress) {
-    if (progress.cancelled.load()) throw CoreError::refused("Export cancelled.");
+    if (progress.cancelled.load()) throw CoreError::refused(localization::text("Export cancelled."));
 }
 
 void chapter_written(JobProgress& progress) { progress.done.fetch_add(1); }

@@ -85,7 +85,7 @@ std::vector<DraftContent> draft_contents(const DraftState& state) {
 
 ImportResult create_book(store::Library& library, std::shared_ptr<ImportDraft> draft, const NewBook& book) {
     const auto language = languages::parse_tag(book.manuscriptLanguage);
-    if (!language) throw CoreError::refused("Invalid language tag");
+    if (!language) throw CoreError::refused(localization::text("Invalid language tag"));
     struct Material {
         std::string title;
         std::vector<DraftContent> contents;
@@ -100,7 +100,7 @@ ImportResult create_book(store::Library& library, std::shared_ptr<ImportDraft> d
         if (title.empty()) title = "Untitled book";
         return Material{std::move(title), draft_contents(state), state.notes};
     });
-    if (material.contents.empty()) throw CoreError::refused("No content to import");
+    if (material.contents.empty()) throw CoreError::refused(localization::text("No content to import"));
 
     std::vector<store::NewChapter> chapters;
     chapters.reserve(material.contents.size());

@@ -9,6 +9,7 @@
 #include "text.h"
 #include "text_helpers.h"
 #include "writing_catalogs.h"
+#include "localization.h"
 
 namespace quenbar::series::continuity {
 namespace {
@@ -24,7 +25,7 @@ std::string trimmed(std::string_view text) { return std::string(text_helpers::tr
 
 std::string entry_line(const std::string& type, const std::string& name, const std::string& data) {
     const auto fields = safe_json::parse_whole(data);
-    if (!fields) throw CoreError::refused("A story bible entry could not be read.");
+    if (!fields) throw CoreError::refused(localization::text("A story bible entry could not be read."));
     std::string line = "[" + type + "] " + name;
     if (!fields->is_object()) return line;
     for (const auto& [key, value] : fields->items()) {
@@ -118,8 +119,8 @@ SeriesReviewRequest build_input(store::Library& library, const std::string& seri
     transaction.commit();
     const std::size_t taken = request.books.size();
     if (taken < 2)
-        throw CoreError::refused("Add story bible entries or chapter summaries to at least two books in this series.");
-    if (taken > most_books) throw CoreError::refused("This series has too many books for one continuity check.");
+        throw CoreError::refused(localization::text("Add story bible entries or chapter summaries to at least two books in this series."));
+    if (taken > most_books) throw CoreError::refused(localization::text("This series has too many books for one continuity check."));
 
     // Cut between scalar values, so a character is never split.
     const std::size_t budget = material_budget / taken;
@@ -148,7 +149,7 @@ SeriesReviewRequest build_input(store::Library& library, const std::string& seri
 
 SeriesReviewResult parse_report(const std::vector<SeriesReviewBook>& books, const std::string& reply) {
     const auto report = safe_json::parse_object(reply);
-    if (!report) throw CoreError::refused("The model returned an incomplete report. Try again or choose another model.");
+    if (!report) throw CoreError::refused(localization::text("The model returned an incomplete report. Try again or choose another model."));
     const auto issues = report->find("issues");
     if (issues == report->end() || !issues->is_array() || issues->size() > most_findings)
         throw CoreError::refused(no_match);

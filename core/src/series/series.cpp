@@ -200,7 +200,7 @@ SeriesPage series_page(store::Library& library, const std::string& series_id) {
 
 SeriesCard create_series(store::Library& library, const std::string& title, const std::string& description) {
     const std::string name = trimmed(title);
-    if (name.empty()) throw CoreError::refused("Title is required");
+    if (name.empty()) throw CoreError::refused(localization::text("Title is required"));
     auto lock = library.lock();
     auto& connection = lock.connection();
     store::Transaction transaction(connection, store::Transaction::Kind::Deferred);

@@ -24,7 +24,7 @@ constexpr const char* untitled_book = "Untitled book";
 
 std::string normalised_tag(const std::string& language) {
     auto tag = languages::parse_tag(language);
-    if (!tag) throw CoreError::refused("Invalid language tag");
+    if (!tag) throw CoreError::refused(localization::text("Invalid language tag"));
     return std::move(*tag);
 }
 

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "text.h"
+#include "localization.h"
 
 namespace quenbar::store {
 namespace {
@@ -62,7 +63,7 @@ std::string path_for_sqlite(const std::string& path) {
 
 Connection::Connection(const std::string& path, int flags) {
     if (path.find('\0') != std::string::npos)
-        throw error_from_database_value("the path contains a zero byte");
+        throw error_from_database_value(localization::text("the path contains a zero byte"));
     const int rc = sqlite3_open_v2(path_for_sqlite(path).c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         CoreError error = error_from_sqlite(db_, rc);
@@ -111,12 +112,12 @@ void Statement::prepare(std::string_view sql) {
     const int rc = sqlite3_prepare_v2(connection_.handle(), sql.data(), static_cast<int>(sql.size()),
                                       &stmt_, &tail);
     if (rc != SQLITE_OK) throw connection_.error(rc);
-    if (!stmt_) throw error_from_database_value("the statement text holds no statement");
+    if (!stmt_) throw error_from_database_value(localization::text("the statement text holds no statement"));
     const std::string rest(tail, sql.data() + sql.size() - tail);
     if (!only_blank_or_comments(rest.c_str())) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        throw error_from_database_value("the statement text holds more than one statement");
+        throw error_from_database_value(localization::text("the statement text holds more than one statement"));
     }
 }
 

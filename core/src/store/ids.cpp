@@ -6,6 +6,7 @@
 #include <openssl/rand.h>
 
 #include "core_error.h"
+#include "localization.h"
 
 namespace quenbar::store {
 namespace {
@@ -22,7 +23,7 @@ Generator& generator() {
 }
 
 void random_bytes(unsigned char* out, int n) {
-    if (RAND_bytes(out, n) != 1) throw CoreError::storage("The system could not supply random bytes.");
+    if (RAND_bytes(out, n) != 1) throw CoreError::storage(localization::text("The system could not supply random bytes."));
 }
 
 }  // namespace

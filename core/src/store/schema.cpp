@@ -316,9 +316,8 @@ void make_upgrade_copy(Connection& connection, const std::string& library_path, 
         for (int attempt = 1; attempt <= 5 && !written; ++attempt)
             written = location::write_verified_copy(connection, upgrade_copy_path(library_path, now, attempt));
         if (written) return;
-        failure = CoreError::storage(
-            "Quenbar couldn't make a backup of your library before upgrading it (The backup names are "
-            "already taken.), so it left your library as it was.");
+        failure = CoreError::storage(localization::text("Quenbar couldn't make a backup of your library before upgrading it (The backup names are "
+            "already taken.), so it left your library as it was."));
     } catch (const CoreError& error) {
         if (error.kind() == CoreError::Kind::DiskFull)
             failure = error;
@@ -370,7 +369,7 @@ void run_schema_step(Connection& connection, int64_t version, const std::string&
 
 void refuse_newer_schema(Connection& connection) {
     if (schema_version(connection) > SCHEMA_VERSION)
-        throw CoreError::storage("This library was saved by a newer version of Quenbar. Update the app to open it.");
+        throw CoreError::storage(localization::text("This library was saved by a newer version of Quenbar. Update the app to open it."));
 }
 
 void upgrade_schema(Connection& connection, const std::optional<std::string>& library_path) {
