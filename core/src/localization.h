@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+// Marks an English literal kept in a table and translated later by its value, so the text
+// harvest finds it.
+#define QB_TEXT(english) english
+
 namespace quenbar::localization {
 
 // Hashes texts and views alike, so a lookup by view never copies the key.

@@ -63,10 +63,10 @@ const patterns::Pattern& ly_adverb_re() {
 const std::set<std::string, std::less<>>& count_stop_words() {
     static const std::set<std::string, std::less<>> words = [] {
         constexpr std::string_view list =
-            "the a an and or but if of to in on at by for with from as is are was were be been being it its he "
+            QB_TEXT("the a an and or but if of to in on at by for with from as is are was were be been being it its he "
             "she they them his her their we you i me my your our not no so that this these those there here had "
             "has have do does did will would can could should what which who whom when where why how then than "
-            "up down out over under again once about into through during before after above below between";
+            "up down out over under again once about into through during before after above below between");
         std::set<std::string, std::less<>> set;
         std::size_t start = 0;
         while (start <= list.size()) {
@@ -109,17 +109,17 @@ ReportBlock velocity(const std::string& title, const std::vector<AnalysisChapter
         if (chapter.word_count == 0) continue;
         const auto mix = pace_mix(chapter.collapsed_text);
         const auto quick = mix.dialogue + mix.action;
-        const char* pace = quick < 30 ? "Slow" : quick < 60 ? "Medium" : "Fast";
+        const char* pace = quick < 30 ? QB_TEXT("Slow") : quick < 60 ? QB_TEXT("Medium") : QB_TEXT("Fast");
         ++(quick < 30 ? slow : quick < 60 ? medium : fast);
         rows.push_back({chapter_label(i, chapter), pace, digits(mix.dialogue) + "%", digits(mix.action) + "%",
                         digits(mix.description) + "%", digits(chapter.word_count)});
     }
-    std::string summary = rows.empty() ? "No chapters to measure yet."
+    std::string summary = rows.empty() ? QB_TEXT("No chapters to measure yet.")
                                        : fill("{} fast, {} medium, {} slow.", {digits(fast), digits(medium), digits(slow)});
-    return table_block(title, "Perceived reading speed — action and dialogue read fast; introspection reads slow",
+    return table_block(title, QB_TEXT("Perceived reading speed — action and dialogue read fast; introspection reads slow"),
                        std::move(summary),
-                       {{"Chapter", false}, {"Pace", false}, {"Dialogue", false}, {"Action", false},
-                        {"Description", false}, {"Words", true}},
+                       {{QB_TEXT("Chapter"), false}, {QB_TEXT("Pace"), false}, {QB_TEXT("Dialogue"), false}, {QB_TEXT("Action"), false},
+                        {QB_TEXT("Description"), false}, {QB_TEXT("Words"), true}},
                        std::move(rows));
 }
 
@@ -141,8 +141,8 @@ ReportBlock word_cloud(const std::string& title, const std::vector<AnalysisChapt
     }
     std::string summary =
         frequencies.empty() ? no_text_note() : top_word_note(frequencies.front().first, frequencies.front().second);
-    return table_block(title, "The words you lean on, ignoring the ordinary ones.", std::move(summary),
-                       {{"Word", false}, {"Times used", true}, {"Share", true}}, std::move(rows));
+    return table_block(title, QB_TEXT("The words you lean on, ignoring the ordinary ones."), std::move(summary),
+                       {{QB_TEXT("Word"), false}, {QB_TEXT("Times used"), true}, {QB_TEXT("Share"), true}}, std::move(rows));
 }
 
 ReportBlock paragraph_lengths(const std::string& title, const std::vector<AnalysisChapter>& chapters) {
@@ -164,16 +164,16 @@ ReportBlock paragraph_lengths(const std::string& title, const std::vector<Analys
     }
     std::string summary;
     if (total_paragraphs == 0) {
-        summary = "No paragraphs to measure yet.";
+        summary = QB_TEXT("No paragraphs to measure yet.");
     } else {
-        const std::string tail = total_over == 0   ? "None runs over 200 words."
-                                 : total_over == 1 ? "1 paragraph runs over 200 words."
+        const std::string tail = total_over == 0   ? QB_TEXT("None runs over 200 words.")
+                                 : total_over == 1 ? QB_TEXT("1 paragraph runs over 200 words.")
                                                    : fill("{} paragraphs run over 200 words.", {digits(total_over)});
         summary = fill("Paragraphs average {} words. {}", {rate_text(total_words, total_paragraphs, 1), tail});
     }
-    return table_block(title, "Checks paragraph length variation and walls of text", std::move(summary),
-                       {{"Chapter", false}, {"Paragraphs", true}, {"Avg words", true}, {"Longest", true},
-                        {"Over 200 words", true}},
+    return table_block(title, QB_TEXT("Checks paragraph length variation and walls of text"), std::move(summary),
+                       {{QB_TEXT("Chapter"), false}, {QB_TEXT("Paragraphs"), true}, {QB_TEXT("Avg words"), true}, {QB_TEXT("Longest"), true},
+                        {QB_TEXT("Over 200 words"), true}},
                        std::move(rows));
 }
 
@@ -202,11 +202,11 @@ ReportBlock fillers(const std::string& title, const std::vector<AnalysisChapter>
         if (totals[k] > totals[top]) top = k;
     }
     std::string summary =
-        grand == 0 ? "No filler words found."
+        grand == 0 ? QB_TEXT("No filler words found.")
                    : fill("{} filler word{} in total. \"{}\" is the one you use most.",
                           {localization::format_count(grand), grand == 1 ? "" : "s", filler_words[top]});
-    return table_block(title, "Identifies overused filler words and phrases per chapter", std::move(summary),
-                       {{"Chapter", false}, {"Per 1,000 words", true}, {"Count", true}, {"Most used", false}},
+    return table_block(title, QB_TEXT("Identifies overused filler words and phrases per chapter"), std::move(summary),
+                       {{QB_TEXT("Chapter"), false}, {QB_TEXT("Per 1,000 words"), true}, {QB_TEXT("Count"), true}, {QB_TEXT("Most used"), false}},
                        std::move(rows));
 }
 
@@ -231,10 +231,10 @@ ReportBlock adverbs(const std::string& title, const std::vector<AnalysisChapter>
         rows.push_back({chapter_label(i, chapters[i]), rate_text(count, chapter_words.size(), 1000), digits(count),
                         std::move(joined)});
     }
-    return table_block(title, "-ly adverbs per thousand words, chapter by chapter.",
+    return table_block(title, QB_TEXT("-ly adverbs per thousand words, chapter by chapter."),
                        fill("{} -ly adverbs in total. This is a count, not a verdict — some belong.",
                             {localization::format_count(total)}),
-                       {{"Chapter", false}, {"Per 1,000 words", true}, {"Count", true}, {"Examples", false}},
+                       {{QB_TEXT("Chapter"), false}, {QB_TEXT("Per 1,000 words"), true}, {QB_TEXT("Count"), true}, {QB_TEXT("Examples"), false}},
                        std::move(rows));
 }
 
@@ -264,9 +264,9 @@ ReportBlock sentence_starters(const std::string& title, const std::vector<Analys
     const auto frequencies = word_frequencies(std::move(book_openers));
     std::string summary = frequencies.empty() ? no_sentences_note()
                                               : top_opener_note(frequencies[0].first, frequencies[0].second);
-    return table_block(title, "Detects repetitive sentence openings", std::move(summary),
-                       {{"Chapter", false}, {"Sentences", true}, {"Different openings", false}, {"Most common", false},
-                        {"3 in a row", true}},
+    return table_block(title, QB_TEXT("Detects repetitive sentence openings"), std::move(summary),
+                       {{QB_TEXT("Chapter"), false}, {QB_TEXT("Sentences"), true}, {QB_TEXT("Different openings"), false}, {QB_TEXT("Most common"), false},
+                        {QB_TEXT("3 in a row"), true}},
                        std::move(rows));
 }
 
@@ -277,12 +277,12 @@ struct CountAnalysis {
 };
 
 constexpr std::array<CountAnalysis, 6> count_analyses{{
-    {"velocity", "Add chapters to analyze writing velocity.", velocity},
-    {"word-cloud", "Add chapters to generate a word cloud.", word_cloud},
-    {"para-length", "Add chapters to analyze paragraph lengths.", paragraph_lengths},
-    {"filler-words", "Add chapters to scan for filler words.", fillers},
-    {"adverb-scanner", "Add chapters to scan for adverbs.", adverbs},
-    {"sentence-starters", "Add chapters to check sentence starters.", sentence_starters},
+    {"velocity", QB_TEXT("Add chapters to analyze writing velocity."), velocity},
+    {"word-cloud", QB_TEXT("Add chapters to generate a word cloud."), word_cloud},
+    {"para-length", QB_TEXT("Add chapters to analyze paragraph lengths."), paragraph_lengths},
+    {"filler-words", QB_TEXT("Add chapters to scan for filler words."), fillers},
+    {"adverb-scanner", QB_TEXT("Add chapters to scan for adverbs."), adverbs},
+    {"sentence-starters", QB_TEXT("Add chapters to check sentence starters."), sentence_starters},
 }};
 
 }  // namespace
@@ -336,12 +336,12 @@ std::vector<std::string_view> sentences(std::string_view text) {
     thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createSentenceInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) throw std::runtime_error("sentence segmentation is unavailable");
+        if (U_FAILURE(status)) throw std::runtime_error(QB_TEXT("sentence segmentation is unavailable"));
         return made;
     }();
     UErrorCode status = U_ZERO_ERROR;
     UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    if (U_FAILURE(status)) throw std::runtime_error("sentence segmentation is unavailable");
+    if (U_FAILURE(status)) throw std::runtime_error(QB_TEXT("sentence segmentation is unavailable"));
     iterator->setText(utext, status);
     int32_t start = iterator->first();
     for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next()) {
@@ -456,11 +456,11 @@ std::optional<std::pair<std::string, uint64_t>> filler_word_step(FillerWalk& wal
 std::string top_word_note(const std::string& word, uint64_t count) {
     return fill("Your most-used word is \"{}\" ({} times). Ordinary words are excluded.", {word, digits(count)});
 }
-std::string no_text_note() { return "Not enough text yet."; }
+std::string no_text_note() { return QB_TEXT("Not enough text yet."); }
 std::string top_opener_note(const std::string& opener, uint64_t count) {
     return fill("\"{}\" opens {} sentences, more than any other word.", {opener, digits(count)});
 }
-std::string no_sentences_note() { return "No sentences to measure yet."; }
+std::string no_sentences_note() { return QB_TEXT("No sentences to measure yet."); }
 
 std::optional<ReportBlock> count_report(std::string_view name, const std::string& title,
                                         const std::vector<AnalysisChapter>& chapters) {

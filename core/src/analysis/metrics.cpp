@@ -9,6 +9,7 @@
 #include "analysis/count.h"
 #include "analysis_lists.h"
 #include "text_helpers.h"
+#include "localization.h"
 
 namespace quenbar::analysis::metrics {
 
@@ -61,7 +62,7 @@ const Lists& lists() {
 
 patterns::Pattern list_regex(std::string_view pattern) {
     std::string rewritten = replace_all(std::string(pattern), "\\b", "(?-u:\\b)");
-    rewritten = replace_all(std::move(rewritten), "\\w", "[a-zA-Z0-9_]");
+    rewritten = replace_all(std::move(rewritten), "\\w", QB_TEXT("[a-zA-Z0-9_]"));
     return patterns::Pattern("(?i)" + rewritten);
 }
 
@@ -275,13 +276,13 @@ std::string input_or(const Inputs& inputs, std::string_view id, std::string_view
 std::vector<ReportBlock> metrics_report(std::string_view name, const std::vector<AnalysisChapter>& chapters,
                                         const Inputs& inputs) {
     if (name == "words") {
-        if (chapters.empty()) return {empty_block("No chapters yet.")};
+        if (chapters.empty()) return {empty_block(QB_TEXT("No chapters yet."))};
         return word_frequency_report(chapters, inputs);
     }
     if (name == "repetition") return repetition_report(chapters, inputs);
     if (name == "readability") return readability_report(chapters);
     if (name == "dialogue-tags") {
-        if (chapters.empty()) return {empty_block("Add chapters to analyze dialogue tags.")};
+        if (chapters.empty()) return {empty_block(QB_TEXT("Add chapters to analyze dialogue tags."))};
         return dialogue_tags_report(chapters);
     }
 
@@ -290,21 +291,21 @@ std::vector<ReportBlock> metrics_report(std::string_view name, const std::vector
         std::string_view empty;
     };
     static constexpr Route routes[] = {
-        {"lines", "Write some chapters to see opening and closing lines."},
-        {"opening-lines", "Add chapters to display their opening lines."},
-        {"pacing", "No chapters yet"},
-        {"dialogue", "Write some chapters to see dialogue ratio analysis."},
-        {"sentences", "Write some chapters to analyze sentence variety."},
-        {"passive", "Write some chapters to analyze passive voice usage."},
-        {"show-tell", "Write some chapters to see show vs tell analysis."},
-        {"sensory", "Write some chapters to see sensory balance analysis."},
-        {"reading-time", "Write some chapters to estimate reading time."},
-        {"vocabulary", "Write some chapters to analyze vocabulary."},
-        {"vocab-complexity", "Add chapters to analyze vocabulary complexity."},
-        {"prose-rhythm", "Add chapters to analyze prose rhythm."},
-        {"narrative-distance", "Add chapters to analyze narrative distance."},
-        {"rhetorical", "Add chapters to detect rhetorical devices."},
-        {"difficulty", "Add chapters to analyze reading difficulty."},
+        {"lines", QB_TEXT("Write some chapters to see opening and closing lines.")},
+        {"opening-lines", QB_TEXT("Add chapters to display their opening lines.")},
+        {"pacing", QB_TEXT("No chapters yet")},
+        {"dialogue", QB_TEXT("Write some chapters to see dialogue ratio analysis.")},
+        {"sentences", QB_TEXT("Write some chapters to analyze sentence variety.")},
+        {"passive", QB_TEXT("Write some chapters to analyze passive voice usage.")},
+        {"show-tell", QB_TEXT("Write some chapters to see show vs tell analysis.")},
+        {"sensory", QB_TEXT("Write some chapters to see sensory balance analysis.")},
+        {"reading-time", QB_TEXT("Write some chapters to estimate reading time.")},
+        {"vocabulary", QB_TEXT("Write some chapters to analyze vocabulary.")},
+        {"vocab-complexity", QB_TEXT("Add chapters to analyze vocabulary complexity.")},
+        {"prose-rhythm", QB_TEXT("Add chapters to analyze prose rhythm.")},
+        {"narrative-distance", QB_TEXT("Add chapters to analyze narrative distance.")},
+        {"rhetorical", QB_TEXT("Add chapters to detect rhetorical devices.")},
+        {"difficulty", QB_TEXT("Add chapters to analyze reading difficulty.")},
     };
     const auto route = std::find_if(std::begin(routes), std::end(routes), [&](const Route& r) { return r.name == name; });
     if (route == std::end(routes)) throw std::logic_error("catalog routes non-report tools before analysis");

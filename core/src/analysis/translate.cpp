@@ -18,9 +18,9 @@ void translate_optional(std::optional<std::string>& text) {
 
 // Bars whose row labels are the system's own words rather than chapter titles.
 bool labels_are_interface_text(const std::optional<std::string>& title) {
-    static constexpr std::array<std::string_view, 4> titles{"Vocabulary metrics", "Overall sensory balance",
-                                                            "Most common telling patterns",
-                                                            "Overall sentence length distribution"};
+    static constexpr std::array<std::string_view, 4> titles{QB_TEXT("Vocabulary metrics"), QB_TEXT("Overall sensory balance"),
+                                                            QB_TEXT("Most common telling patterns"),
+                                                            QB_TEXT("Overall sentence length distribution")};
     return title && std::find(titles.begin(), titles.end(), *title) != titles.end();
 }
 

@@ -9,6 +9,7 @@
 #include "proofread.h"
 #include "text.h"
 #include "text_helpers.h"
+#include "localization.h"
 
 namespace quenbar::analysis::metrics {
 
@@ -26,10 +27,10 @@ struct Rating {
 
 Rating flag_rating(FlagMode mode, double m) {
     const bool telling = mode == FlagMode::telling;
-    if (m < (telling ? 3 : 5)) return {"Excellent", Tone::success};
-    if (m < (telling ? 7 : 10)) return {"Good", Tone::warning};
-    if (m < (telling ? 12 : 18)) return {"Moderate", Tone::warning};
-    return {telling ? "Heavy telling" : "Heavy passive", Tone::danger};
+    if (m < (telling ? 3 : 5)) return {QB_TEXT("Excellent"), Tone::success};
+    if (m < (telling ? 7 : 10)) return {QB_TEXT("Good"), Tone::warning};
+    if (m < (telling ? 12 : 18)) return {QB_TEXT("Moderate"), Tone::warning};
+    return {telling ? QB_TEXT("Heavy telling") : QB_TEXT("Heavy passive"), Tone::danger};
 }
 
 double measure(FlagMode mode, uint64_t count, uint64_t words) {
@@ -143,11 +144,11 @@ std::vector<ReportBlock> flag_density_report(const std::vector<AnalysisChapter>&
 
     std::vector<ReportBlock> blocks;
     blocks.push_back(stats_block({
-        telling ? stat_number("Telling phrases / 1k words", std::nullopt, rating.tone, book)
-                : stat_text("Est. passive voice", shortest(book) + "%", std::nullopt, rating.tone),
-        stat("Overall rating", rating.label, rating.tone),
-        stat_count(telling ? "Total flags" : "Passive constructions", flags, std::nullopt, Tone::ink),
-        stat_count(telling ? "Clean chapters (<5/1k)" : "Active chapters (<8%)", clean, std::nullopt, Tone::success),
+        telling ? stat_number(QB_TEXT("Telling phrases / 1k words"), std::nullopt, rating.tone, book)
+                : stat_text(QB_TEXT("Est. passive voice"), shortest(book) + "%", std::nullopt, rating.tone),
+        stat(QB_TEXT("Overall rating"), rating.label, rating.tone),
+        stat_count(telling ? QB_TEXT("Total flags") : QB_TEXT("Passive constructions"), flags, std::nullopt, Tone::ink),
+        stat_count(telling ? QB_TEXT("Clean chapters (<5/1k)") : QB_TEXT("Active chapters (<8%)"), clean, std::nullopt, Tone::success),
     }));
     if (telling && !labels.empty()) {
         auto common = count::word_frequencies(std::move(labels));
@@ -155,7 +156,7 @@ std::vector<ReportBlock> flag_density_report(const std::vector<AnalysisChapter>&
         std::vector<BarRow> rows;
         for (const auto& [label, times] : common)
             rows.push_back(bar_count(label, times, Tone::warning, double(times) / double(common.front().second)));
-        blocks.push_back(bars_block("Most common telling patterns", std::move(rows)));
+        blocks.push_back(bars_block(QB_TEXT("Most common telling patterns"), std::move(rows)));
     }
     double top = 1;
     for (const auto& f : found) top = std::max(top, f.m);
@@ -182,25 +183,25 @@ std::vector<ReportBlock> flag_density_report(const std::vector<AnalysisChapter>&
         }
         rows.push_back(std::move(row));
     }
-    blocks.push_back(chapter_bars_block(telling ? "Density by chapter" : "Passive voice % by chapter", std::move(rows)));
+    blocks.push_back(chapter_bars_block(telling ? QB_TEXT("Density by chapter") : QB_TEXT("Passive voice % by chapter"), std::move(rows)));
     if (telling) {
         blocks.push_back(note_block(
-            "About this analysis",
+            QB_TEXT("About this analysis"),
             "Flags are heuristic and context-dependent. \"She felt the floor shake\" is showing; \"she felt nervous\" is "
             "telling. Aim for under 5 telling phrases per 1,000 words in literary fiction; up to 10 is acceptable in "
             "commercial genres. Click a chapter to see examples.",
             Tone::muted, NoteStyle::box));
     } else {
-        std::vector<ReportStat> references{stat("Literary standard", "Under 5%", Tone::success),
-                                           stat("Commercial fiction", "5–10%", Tone::warning),
-                                           stat("Review recommended", "Over 10%", Tone::danger)};
+        std::vector<ReportStat> references{stat(QB_TEXT("Literary standard"), QB_TEXT("Under 5%"), Tone::success),
+                                           stat(QB_TEXT("Commercial fiction"), "5–10%", Tone::warning),
+                                           stat(QB_TEXT("Review recommended"), QB_TEXT("Over 10%"), Tone::danger)};
         for (auto& card : references) card.filled = true;
         blocks.push_back(stats_block(std::move(references)));
         blocks.push_back(note_block(
             std::nullopt,
-            "Detection uses pattern matching on auxiliary verb + past participle combinations. Some legitimate passive "
+            QB_TEXT("Detection uses pattern matching on auxiliary verb + past participle combinations. Some legitimate passive "
             "constructions (scientific prose, deliberate stylistic choice) may be flagged. Click a chapter bar to see "
-            "examples.",
+            "examples."),
             Tone::muted, NoteStyle::footnote));
     }
     return blocks;
@@ -213,11 +214,11 @@ std::vector<ReportBlock> sensory_report(const std::vector<AnalysisChapter>& chap
         Tone tone;
         const char* lower;
     };
-    static constexpr Sense senses[] = {{"Sight", "SIGHT_WORDS", Tone::warning, "sight"},
-                                       {"Sound", "SOUND_WORDS", Tone::info, "sound"},
-                                       {"Smell", "SMELL_WORDS", Tone::ai, "smell"},
-                                       {"Taste", "TASTE_WORDS", Tone::danger, "taste"},
-                                       {"Touch", "TOUCH_WORDS", Tone::success, "touch"}};
+    static constexpr Sense senses[] = {{QB_TEXT("Sight"), "SIGHT_WORDS", Tone::warning, "sight"},
+                                       {QB_TEXT("Sound"), "SOUND_WORDS", Tone::info, "sound"},
+                                       {QB_TEXT("Smell"), "SMELL_WORDS", Tone::ai, "smell"},
+                                       {QB_TEXT("Taste"), "TASTE_WORDS", Tone::danger, "taste"},
+                                       {QB_TEXT("Touch"), "TOUCH_WORDS", Tone::success, "touch"}};
     std::array<const WordSet*, 5> sets{};
     for (std::size_t s = 0; s < 5; ++s) sets[s] = &word_set(senses[s].list);
     std::array<uint64_t, 5> sums{};
@@ -258,17 +259,17 @@ std::vector<ReportBlock> sensory_report(const std::vector<AnalysisChapter>& chap
     }
     std::vector<ReportBlock> blocks;
     blocks.push_back(legend_block(legend, true));
-    blocks.push_back(bars_block("Overall sensory balance", std::move(balance)));
+    blocks.push_back(bars_block(QB_TEXT("Overall sensory balance"), std::move(balance)));
     if (!underused.empty())
         blocks.push_back(note_block(
-            "Underused senses",
+            QB_TEXT("Underused senses"),
             fill("Consider adding more {} details to create a richer, more immersive world.", {underused}),
             Tone::warning, NoteStyle::alert));
-    blocks.push_back(bars_block("Per-chapter breakdown", std::move(rows)));
+    blocks.push_back(bars_block(QB_TEXT("Per-chapter breakdown"), std::move(rows)));
     blocks.push_back(note_block(
         std::nullopt,
-        "Counts are based on keyword matching — a single scene with many sensory words will score higher than an "
-        "emotionally intense scene with sparse sensory language. Use as a directional guide, not a prescription.",
+        QB_TEXT("Counts are based on keyword matching — a single scene with many sensory words will score higher than an "
+        "emotionally intense scene with sparse sensory language. Use as a directional guide, not a prescription."),
         Tone::muted, NoteStyle::footnote));
     return blocks;
 }
@@ -332,7 +333,7 @@ std::vector<ReportBlock> lines_report(std::string_view name, const std::vector<A
         card.title = chapters[i].title;
         if (museum) card.meta = digits(words) + "w";
         if (line.empty()) {
-            card.empty = "(empty chapter)";
+            card.empty = QB_TEXT("(empty chapter)");
         } else {
             card.text = line;
             card.copy = line;
@@ -341,35 +342,35 @@ std::vector<ReportBlock> lines_report(std::string_view name, const std::vector<A
     }
     std::vector<ReportBlock> blocks;
     auto quotes = [&]() {
-        return cards.empty() ? empty_block("No lines match this filter.") : ReportBlock{ReportBlock::quotes{cards}};
+        return cards.empty() ? empty_block(QB_TEXT("No lines match this filter.")) : ReportBlock{ReportBlock::quotes{cards}};
     };
     if (museum) {
-        blocks.push_back(choice_block("filter", "Length", filter,
+        blocks.push_back(choice_block("filter", QB_TEXT("Length"), filter,
                                       {{"all", fill("All ({})", {digits(all)})},
                                        {"short", fill("Short ≤10w ({})", {digits(shorter)})},
                                        {"long", fill("Long >20w ({})", {digits(longer)})}}));
         blocks.push_back(quotes());
         return blocks;
     }
-    blocks.push_back(choice_block("view", "Lines", mode, {{"opening", "Opening lines"}, {"closing", "Closing lines"}}));
+    blocks.push_back(choice_block("view", QB_TEXT("Lines"), mode, {{"opening", QB_TEXT("Opening lines")}, {"closing", QB_TEXT("Closing lines")}}));
     blocks.push_back(note_block(std::nullopt,
-                                closing ? "Review the final sentence of every chapter. Each closing line is the last "
-                                          "thing readers carry into the next chapter."
-                                        : "Review the first sentence of every chapter. Strong chapter openers ground the "
-                                          "reader immediately.",
+                                closing ? QB_TEXT("Review the final sentence of every chapter. Each closing line is the last "
+                                          "thing readers carry into the next chapter.")
+                                        : QB_TEXT("Review the first sentence of every chapter. Strong chapter openers ground the "
+                                          "reader immediately."),
                                 Tone::muted, NoteStyle::plain));
     blocks.push_back(quotes());
     blocks.push_back(closing
-                         ? note_block("What makes a great chapter closer?",
-                                      "Powerful chapter closers leave readers with a question, a revelation, an image "
+                         ? note_block(QB_TEXT("What makes a great chapter closer?"),
+                                      QB_TEXT("Powerful chapter closers leave readers with a question, a revelation, an image "
                                       "that resonates, or forward momentum. Avoid ending on summaries or transitional "
-                                      "statements — end on the best sentence of the chapter.",
+                                      "statements — end on the best sentence of the chapter."),
                                       Tone::muted, NoteStyle::box)
-                         : note_block("What makes a great chapter opener?",
-                                      "Effective chapter openers establish immediacy, drop readers into action or "
+                         : note_block(QB_TEXT("What makes a great chapter opener?"),
+                                      QB_TEXT("Effective chapter openers establish immediacy, drop readers into action or "
                                       "tension, introduce an intriguing image, or pose an implicit question. Avoid "
                                       "starting with weather description, waking up, or backstory unless there's a "
-                                      "compelling reason.",
+                                      "compelling reason."),
                                       Tone::muted, NoteStyle::box));
     return blocks;
 }
@@ -413,16 +414,16 @@ std::vector<ReportBlock> dialogue_tags_report(const std::vector<AnalysisChapter>
         row.key = chapters[i].id;
         ReportDetail detail;
         detail.title = fill("{} — Details", {chapters[i].title});
-        if (!f.bookisms.empty()) detail.groups.push_back(ChipGroup{"Said-bookisms found:", distinct(f.bookisms), std::nullopt});
-        if (!f.tags.empty()) detail.groups.push_back(ChipGroup{"Adverb-tagged dialogue:", distinct(f.tags), std::nullopt});
-        if (issues == 0) detail.empty = "No issues in this chapter.";
+        if (!f.bookisms.empty()) detail.groups.push_back(ChipGroup{QB_TEXT("Said-bookisms found:"), distinct(f.bookisms), std::nullopt});
+        if (!f.tags.empty()) detail.groups.push_back(ChipGroup{QB_TEXT("Adverb-tagged dialogue:"), distinct(f.tags), std::nullopt});
+        if (issues == 0) detail.empty = QB_TEXT("No issues in this chapter.");
         row.detail = std::move(detail);
         rows.push_back(std::move(row));
     }
     std::vector<ReportBlock> blocks;
-    blocks.push_back(stats_block({stat_count("Total issues", all, std::nullopt, overall),
-                                  stat_count("Said-bookisms", b_total, std::nullopt, Tone::warning),
-                                  stat_count("Adverb tags", a_total, std::nullopt, Tone::warning)}));
+    blocks.push_back(stats_block({stat_count(QB_TEXT("Total issues"), all, std::nullopt, overall),
+                                  stat_count(QB_TEXT("Said-bookisms"), b_total, std::nullopt, Tone::warning),
+                                  stat_count(QB_TEXT("Adverb tags"), a_total, std::nullopt, Tone::warning)}));
     blocks.push_back(all > 0 ? note_block(std::nullopt,
                                           "Prefer \"said\" and \"asked\" — readers skip them invisibly. Replace bookisms "
                                           "with action beats for variety.",
@@ -430,7 +431,7 @@ std::vector<ReportBlock> dialogue_tags_report(const std::vector<AnalysisChapter>
                              : note_block(std::nullopt, "Clean dialogue tags — \"said\" dominates. Great work!",
                                           Tone::success, NoteStyle::plain));
     ReportBlock::bars bars;
-    bars.title = "Issues per chapter";
+    bars.title = QB_TEXT("Issues per chapter");
     bars.group = "chapter";
     bars.rows = std::move(rows);
     blocks.push_back(ReportBlock{std::move(bars)});

@@ -102,31 +102,31 @@ std::vector<ReportBlock> word_frequency_report(const std::vector<AnalysisChapter
 
     std::vector<ReportBlock> blocks;
     blocks.push_back(stats_block({
-        stat_text("Content Words", localization::format_count(total), std::nullopt, Tone::ink),
-        stat_text("Unique Words", localization::format_count(list.size()), std::nullopt, Tone::accent),
-        stat_text("Overused Flags", std::to_string(flags), std::nullopt, flags < 6 ? Tone::success : Tone::warning),
+        stat_text(QB_TEXT("Content Words"), localization::format_count(total), std::nullopt, Tone::ink),
+        stat_text(QB_TEXT("Unique Words"), localization::format_count(list.size()), std::nullopt, Tone::accent),
+        stat_text(QB_TEXT("Overused Flags"), std::to_string(flags), std::nullopt, flags < 6 ? Tone::success : Tone::warning),
     }));
     if (flags > 0)
         blocks.push_back(note_block(std::nullopt,
                                     fill("{} commonly overused word{} flagged (orange). Consider varying your word choice.",
                                          {std::to_string(flags), flags == 1 ? "" : "s"}),
                                     Tone::warning, NoteStyle::alert));
-    blocks.push_back(field_block("search", search, "Search word…", FieldKind::search));
-    blocks.push_back(ReportBlock{ReportBlock::toggle{"overused", "Overused only", overused}});
-    auto choice = choice_block("top", "Top", top, {{"25", "Top 25"}, {"50", "Top 50"}, {"100", "Top 100"}});
+    blocks.push_back(field_block("search", search, QB_TEXT("Search word…"), FieldKind::search));
+    blocks.push_back(ReportBlock{ReportBlock::toggle{"overused", QB_TEXT("Overused only"), overused}});
+    auto choice = choice_block("top", QB_TEXT("Top"), top, {{"25", QB_TEXT("Top 25")}, {"50", QB_TEXT("Top 50")}, {"100", QB_TEXT("Top 100")}});
     std::get<ReportBlock::choice>(choice.value).style = ChoiceStyle::menu;
     blocks.push_back(std::move(choice));
     auto rows = word_rows(list, text::to_lower(search), overused, std::stoul(top), total, largest);
-    if (rows.empty()) blocks.push_back(empty_block("No matching words."));
+    if (rows.empty()) blocks.push_back(empty_block(QB_TEXT("No matching words.")));
     else blocks.push_back(bars_block(std::nullopt, std::move(rows)));
     blocks.push_back(note_block(std::nullopt,
-                                "Stop words (the, a, and, etc.) are excluded. Orange = common fiction clichés worth varying.",
+                                QB_TEXT("Stop words (the, a, and, etc.) are excluded. Orange = common fiction clichés worth varying."),
                                 Tone::muted, NoteStyle::footnote));
     return blocks;
 }
 
 std::vector<ReportBlock> repetition_report(const std::vector<AnalysisChapter>& chapters, const Inputs& inputs) {
-    if (chapters.empty()) return {empty_block("Add chapters to detect repetition.")};
+    if (chapters.empty()) return {empty_block(QB_TEXT("Add chapters to detect repetition."))};
     const auto& stop = repetition_stop_words();
     uint64_t total = 0;
     std::vector<std::string> occurrences, phrases;
@@ -163,7 +163,7 @@ std::vector<ReportBlock> repetition_report(const std::vector<AnalysisChapter>& c
     }
 
     std::vector<ReportBlock> blocks;
-    blocks.push_back(choice_block("view", "Show", view, {{"words", "Words"}, {"phrases", "Phrases"}}));
+    blocks.push_back(choice_block("view", QB_TEXT("Show"), view, {{"words", QB_TEXT("Words")}, {"phrases", QB_TEXT("Phrases")}}));
     blocks.push_back(note_block(
         std::nullopt,
         fill("{} total content words across {} chapter{}. Frequency shows how often a word/phrase appears relative to "
@@ -178,7 +178,7 @@ std::vector<ReportBlock> repetition_report(const std::vector<AnalysisChapter>& c
             if (block.rows.size() >= 30 || times < 2) break;
             block.rows.push_back(ReportListRow{"\"" + phrase + "\"", fill("{}×", {std::to_string(times)})});
         }
-        if (block.rows.empty()) block.emptyText = "No repeated two-word phrases found.";
+        if (block.rows.empty()) block.emptyText = QB_TEXT("No repeated two-word phrases found.");
         blocks.push_back(ReportBlock{std::move(block)});
         return blocks;
     }
@@ -203,7 +203,7 @@ std::vector<ReportBlock> repetition_report(const std::vector<AnalysisChapter>& c
     }
     blocks.push_back(ReportBlock{std::move(bars)});
     blocks.push_back(legend_block(
-        {{"High (10+/1k words)", Tone::danger}, {"Medium (5-10/1k)", Tone::warning}, {"Low (<5/1k)", Tone::info}}, false));
+        {{QB_TEXT("High (10+/1k words)"), Tone::danger}, {QB_TEXT("Medium (5-10/1k)"), Tone::warning}, {QB_TEXT("Low (<5/1k)"), Tone::info}}, false));
     return blocks;
 }
 

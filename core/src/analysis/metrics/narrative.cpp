@@ -23,8 +23,8 @@ struct Series {
     const char* label;
     Tone tone;
 };
-constexpr std::array<Series, 3> pace_series{{{"Dialogue", Tone::chart6}, {"Action", Tone::chart4},
-                                             {"Description", Tone::chart3}}};
+constexpr std::array<Series, 3> pace_series{{{QB_TEXT("Dialogue"), Tone::chart6}, {QB_TEXT("Action"), Tone::chart4},
+                                             {QB_TEXT("Description"), Tone::chart3}}};
 
 uint64_t whole_percent(uint64_t part, uint64_t total) {
     return total == 0 ? 0 : static_cast<uint64_t>(round_half(double(part) / double(total) * 100.0));
@@ -42,10 +42,10 @@ void dialogue_segments(BarRow& row, uint64_t dialogue, uint64_t prose) {
     const auto part = [&](uint64_t n) { return total == 0 ? 0.0 : std::min(1.0, double(n) / double(total)); };
     row.segments = {
         BarSegment{part(dialogue), Tone::accent,
-                   fill("{}: {} {}", {"Dialogue", localization::format_count(dialogue), words_label(dialogue)}),
+                   fill("{}: {} {}", {QB_TEXT("Dialogue"), localization::format_count(dialogue), words_label(dialogue)}),
                    std::nullopt},
         BarSegment{part(prose), Tone::info,
-                   fill("{}: {} {}", {"Prose", localization::format_count(prose), words_label(prose)}), std::nullopt}};
+                   fill("{}: {} {}", {QB_TEXT("Prose"), localization::format_count(prose), words_label(prose)}), std::nullopt}};
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ std::vector<ReportBlock> pacing_report(const std::vector<AnalysisChapter>& chapt
         const auto mix = count::pace_mix(chapter.collapsed_text);
         const std::array<uint64_t, 3> shares{mix.dialogue, mix.action, mix.description};
         const uint64_t quick = mix.dialogue + mix.action;
-        const char* label = quick > 59 ? "Fast" : quick < 30 ? "Slow" : "Medium";
+        const char* label = quick > 59 ? QB_TEXT("Fast") : quick < 30 ? QB_TEXT("Slow") : QB_TEXT("Medium");
         const Tone tone = quick > 59 ? Tone::warning : quick < 30 ? Tone::info : Tone::accent;
         const double height = quick > 59 ? 1.0 : quick < 30 ? 0.25 : 0.6;
         BarRow row = bar(chapter.title, localization::format_count(chapter.word_count) + "w", false, tone, 0);
@@ -82,20 +82,20 @@ std::vector<ReportBlock> pacing_report(const std::vector<AnalysisChapter>& chapt
     }
     std::vector<ReportBlock> blocks;
     blocks.push_back(note_block(std::nullopt,
-                                "Pacing is estimated from text patterns (quoted dialogue, action verbs, descriptive "
-                                "prose). Use as a rough guide — not a definitive measure.",
+                                QB_TEXT("Pacing is estimated from text patterns (quoted dialogue, action verbs, descriptive "
+                                "prose). Use as a rough guide — not a definitive measure."),
                                 Tone::muted, NoteStyle::box));
     blocks.push_back(stats_block(std::move(cards)));
-    blocks.push_back(bars_block("Per-Chapter Breakdown", std::move(rows)));
+    blocks.push_back(bars_block(QB_TEXT("Per-Chapter Breakdown"), std::move(rows)));
     blocks.push_back(legend_block(legend, false));
     ReportBlock::columns flow;
-    flow.title = "Pacing Flow";
+    flow.title = QB_TEXT("Pacing Flow");
     flow.columns = std::move(columns);
-    flow.axisStart = "Ch 1";
+    flow.axisStart = QB_TEXT("Ch 1");
     flow.axisEnd = fill("Ch {}", {digits(chapters.size())});
     blocks.push_back(ReportBlock{std::move(flow)});
     blocks.push_back(
-        legend_block({{"Fast paced", Tone::warning}, {"Medium", Tone::accent}, {"Slow paced", Tone::info}}, false));
+        legend_block({{QB_TEXT("Fast paced"), Tone::warning}, {QB_TEXT("Medium"), Tone::accent}, {QB_TEXT("Slow paced"), Tone::info}}, false));
     return blocks;
 }
 
@@ -155,9 +155,9 @@ std::vector<ReportBlock> dialogue_report(const std::vector<AnalysisChapter>& cha
         const char* label;
         Tone tone;
     };
-    static constexpr Class classes[] = {{10, "Prose-heavy", Tone::info},      {25, "Mostly prose", Tone::info},
-                                        {40, "Balanced", Tone::success},      {55, "Dialogue-rich", Tone::warning},
-                                        {70, "Mostly dialogue", Tone::warning}, {UINT64_MAX, "Dialogue-heavy", Tone::danger}};
+    static constexpr Class classes[] = {{10, QB_TEXT("Prose-heavy"), Tone::info},      {25, QB_TEXT("Mostly prose"), Tone::info},
+                                        {40, QB_TEXT("Balanced"), Tone::success},      {55, QB_TEXT("Dialogue-rich"), Tone::warning},
+                                        {70, QB_TEXT("Mostly dialogue"), Tone::warning}, {UINT64_MAX, QB_TEXT("Dialogue-heavy"), Tone::danger}};
     const auto& cls = *std::find_if(std::begin(classes), std::end(classes), [&](const Class& c) { return p < c.below; });
     BarRow overall;
     overall.labelTone = Tone::ink;
@@ -166,21 +166,21 @@ std::vector<ReportBlock> dialogue_report(const std::vector<AnalysisChapter>& cha
 
     std::vector<ReportBlock> blocks;
     blocks.push_back(stats_block({
-        stat_text("Dialogue", digits(p) + "%", std::nullopt, Tone::accent),
-        stat_text("Prose", digits(100 - p) + "%", std::nullopt, Tone::info),
-        stat("Balance", cls.label, cls.tone),
-        stat_count("Chapters analyzed", chapters.size(), std::nullopt, Tone::ink),
+        stat_text(QB_TEXT("Dialogue"), digits(p) + "%", std::nullopt, Tone::accent),
+        stat_text(QB_TEXT("Prose"), digits(100 - p) + "%", std::nullopt, Tone::info),
+        stat(QB_TEXT("Balance"), cls.label, cls.tone),
+        stat_count(QB_TEXT("Chapters analyzed"), chapters.size(), std::nullopt, Tone::ink),
     }));
-    blocks.push_back(bars_block("Overall split", {std::move(overall)}));
+    blocks.push_back(bars_block(QB_TEXT("Overall split"), {std::move(overall)}));
     blocks.push_back(legend_block({{fill("Dialogue ({}w)", {localization::format_count(dialogue)}), Tone::accent},
                                    {fill("Prose ({}w)", {localization::format_count(prose)}), Tone::info}},
                                   false));
-    blocks.push_back(bars_block("Per-chapter breakdown", std::move(rows)));
+    blocks.push_back(bars_block(QB_TEXT("Per-chapter breakdown"), std::move(rows)));
     blocks.push_back(note_block(
-        "Genre guidance",
-        "Literary fiction typically sits at 20-35% dialogue. Commercial fiction and thrillers often reach 40-60%. "
+        QB_TEXT("Genre guidance"),
+        QB_TEXT("Literary fiction typically sits at 20-35% dialogue. Commercial fiction and thrillers often reach 40-60%. "
         "Character-driven romance can exceed 60%. Pure action scenes may drop below 10%. No ratio is wrong — variety "
-        "between chapters keeps the rhythm alive.",
+        "between chapters keeps the rhythm alive."),
         Tone::muted, NoteStyle::box));
     return blocks;
 }
@@ -307,9 +307,9 @@ std::vector<ReportBlock> narrative_distance_report(const std::vector<AnalysisCha
         const char* pattern;
         Tone tone;
     };
-    static constexpr Marker markers[] = {{"close", "Close POV", "CLOSE_RE", Tone::ai},
-                                         {"distant", "Distant", "DISTANT_RE", Tone::info},
-                                         {"fid", "Free Indirect", "FID_RE", Tone::warning}};
+    static constexpr Marker markers[] = {{"close", QB_TEXT("Close POV"), "CLOSE_RE", Tone::ai},
+                                         {"distant", QB_TEXT("Distant"), "DISTANT_RE", Tone::info},
+                                         {"fid", QB_TEXT("Free Indirect"), "FID_RE", Tone::warning}};
     const std::string metric = input_or(inputs, "metric", "");
     const std::size_t chosen = metric == "distant" ? 1 : metric == "fid" ? 2 : 0;
     std::array<uint64_t, 3> totals{};
@@ -329,11 +329,11 @@ std::vector<ReportBlock> narrative_distance_report(const std::vector<AnalysisCha
     for (std::size_t i = 0; i < chapters.size(); ++i) {
         const auto& [close, distant, fid] = counts[i];
         const auto& chapter = chapters[i];
-        const char* label = close > 2 * distant ? "Close" : distant > 2 * close ? "Distant" : "Mixed";
+        const char* label = close > 2 * distant ? QB_TEXT("Close") : distant > 2 * close ? QB_TEXT("Distant") : QB_TEXT("Mixed");
         const Tone tone = close > 2 * distant ? Tone::ai : distant > 2 * close ? Tone::info : Tone::warning;
         ReportDetail detail;
-        detail.stats = {sub_stat_count("Close", close, Tone::ai), sub_stat_count("Free Indirect", fid, Tone::warning),
-                        sub_stat_count("Distant", distant, Tone::info)};
+        detail.stats = {sub_stat_count(QB_TEXT("Close"), close, Tone::ai), sub_stat_count(QB_TEXT("Free Indirect"), fid, Tone::warning),
+                        sub_stat_count(QB_TEXT("Distant"), distant, Tone::info)};
         BarRow row = bar_text(chapter.title, label, tone);
         row.key = chapter.id;
         row.detail = detail;
@@ -356,7 +356,7 @@ std::vector<ReportBlock> narrative_distance_report(const std::vector<AnalysisCha
     bars.rows = std::move(rows);
     blocks.push_back(ReportBlock{std::move(bars)});
     blocks.push_back(note_block(std::nullopt,
-                                "Detection is heuristic — based on common linguistic markers, not full parse trees.",
+                                QB_TEXT("Detection is heuristic — based on common linguistic markers, not full parse trees."),
                                 Tone::muted, NoteStyle::footnote));
     return blocks;
 }
@@ -367,10 +367,10 @@ std::vector<ReportBlock> rhetorical_report(const std::vector<AnalysisChapter>& c
         const char* label;
         Tone tone;
     };
-    static constexpr Device devices[] = {{"similes", "Similes", Tone::info},
-                                         {"alliterations", "Alliterations", Tone::ai},
-                                         {"anaphora", "Anaphora", Tone::warning},
-                                         {"metaphors", "Metaphors", Tone::danger}};
+    static constexpr Device devices[] = {{"similes", QB_TEXT("Similes"), Tone::info},
+                                         {"alliterations", QB_TEXT("Alliterations"), Tone::ai},
+                                         {"anaphora", QB_TEXT("Anaphora"), Tone::warning},
+                                         {"metaphors", QB_TEXT("Metaphors"), Tone::danger}};
     const std::string device = input_or(inputs, "device", "");
     std::size_t chosen = 0;
     for (std::size_t d = 0; d < 4; ++d)
@@ -409,7 +409,7 @@ std::vector<ReportBlock> rhetorical_report(const std::vector<AnalysisChapter>& c
             for (const auto& example : examples)
                 detail.lines.push_back(chosen == 2 ? ReportLine{example, false} : ReportLine{"\"" + example + "\"", true});
         }
-        if (value == 0) detail.empty = "None detected in this chapter.";
+        if (value == 0) detail.empty = QB_TEXT("None detected in this chapter.");
         ColumnBar column = column_count(chapters[i].id, value, devices[chosen].tone,
                                         fill("{}: {}", {chapters[i].title, digits(value)}), column_fraction(value, max));
         column.detail = std::move(detail);
@@ -422,7 +422,7 @@ std::vector<ReportBlock> rhetorical_report(const std::vector<AnalysisChapter>& c
     std::vector<ReportBlock> blocks;
     blocks.push_back(stats_block(std::move(cards)));
     blocks.push_back(columns_block(fill("{} per chapter", {devices[chosen].label}), "chapter", std::move(columns)));
-    blocks.push_back(note_block(std::nullopt, "Detection is heuristic — some false positives and negatives are expected.",
+    blocks.push_back(note_block(std::nullopt, QB_TEXT("Detection is heuristic — some false positives and negatives are expected."),
                                 Tone::muted, NoteStyle::footnote));
     return blocks;
 }

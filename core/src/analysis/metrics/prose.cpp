@@ -44,22 +44,22 @@ struct Band {
 };
 
 const Band& readability_band(double value) {
-    static const Band bands[] = {{90, "Very Easy", Tone::success, ""},      {80, "Easy", Tone::success, ""},
-                                 {70, "Fairly Easy", Tone::success, ""},    {60, "Standard", Tone::warning, ""},
-                                 {50, "Fairly Difficult", Tone::warning, ""}, {30, "Difficult", Tone::danger, ""},
-                                 {-1e300, "Very Difficult", Tone::danger, ""}};
+    static const Band bands[] = {{90, QB_TEXT("Very Easy"), Tone::success, ""},      {80, QB_TEXT("Easy"), Tone::success, ""},
+                                 {70, QB_TEXT("Fairly Easy"), Tone::success, ""},    {60, QB_TEXT("Standard"), Tone::warning, ""},
+                                 {50, QB_TEXT("Fairly Difficult"), Tone::warning, ""}, {30, QB_TEXT("Difficult"), Tone::danger, ""},
+                                 {-1e300, QB_TEXT("Very Difficult"), Tone::danger, ""}};
     for (const auto& band : bands)
         if (value >= band.from) return band;
     return bands[6];
 }
 
 const Band& difficulty_band(double value) {
-    static const Band bands[] = {{80, "Very Easy", Tone::success, "5th grade"},
-                                 {70, "Easy", Tone::success, "6th grade"},
-                                 {60, "Standard", Tone::info, "7-8th grade"},
-                                 {50, "Fairly Hard", Tone::warning, "High school"},
-                                 {30, "Hard", Tone::warning, "College"},
-                                 {-1e300, "Very Hard", Tone::danger, "Professional"}};
+    static const Band bands[] = {{80, QB_TEXT("Very Easy"), Tone::success, QB_TEXT("5th grade")},
+                                 {70, QB_TEXT("Easy"), Tone::success, QB_TEXT("6th grade")},
+                                 {60, QB_TEXT("Standard"), Tone::info, QB_TEXT("7-8th grade")},
+                                 {50, QB_TEXT("Fairly Hard"), Tone::warning, QB_TEXT("High school")},
+                                 {30, QB_TEXT("Hard"), Tone::warning, QB_TEXT("College")},
+                                 {-1e300, QB_TEXT("Very Hard"), Tone::danger, QB_TEXT("Professional")}};
     for (const auto& band : bands)
         if (value >= band.from) return band;
     return bands[5];
@@ -78,11 +78,11 @@ const patterns::Pattern& sentence_break_re() {
     return pattern;
 }
 const patterns::Pattern& silent_ending_re() {
-    static const patterns::Pattern pattern("(?:[^laeiouy]es|ed|[^laeiouy]e)$");
+    static const patterns::Pattern pattern(QB_TEXT("(?:[^laeiouy]es|ed|[^laeiouy]e)$"));
     return pattern;
 }
 const patterns::Pattern& vowel_group_re() {
-    static const patterns::Pattern pattern("[aeiouy]{1,2}");
+    static const patterns::Pattern pattern(QB_TEXT("[aeiouy]{1,2}"));
     return pattern;
 }
 const patterns::Pattern& sentence_end_re() {
@@ -135,7 +135,7 @@ std::vector<ReportBlock> readability_report(const std::vector<AnalysisChapter>& 
         total_sentences += s;
         total_syllables += y;
         if (w < 50) {
-            BarRow row = chapter_bar(chapter, "Too short to analyze", std::nullopt, {}, 0);
+            BarRow row = chapter_bar(chapter, QB_TEXT("Too short to analyze"), std::nullopt, {}, 0);
             row.fraction.reset();
             breakdown.push_back(std::move(row));
             continue;
@@ -167,13 +167,13 @@ std::vector<ReportBlock> readability_report(const std::vector<AnalysisChapter>& 
 
     std::vector<ReportBlock> blocks;
     blocks.push_back(stats_block({
-        stat_text("Flesch Score", shortest(book_ease), std::string(band.label), band.tone),
-        stat_text("Grade Level", book_grade == 0 ? "—" : shortest(book_grade), "FK formula", Tone::ink),
-        stat_text("Avg Sentence", mean == 0 ? "—" : shortest(mean), "words/sentence", Tone::ink),
-        stat_text("Reading Time", digits(minutes), "minutes @250wpm", Tone::ink),
+        stat_text(QB_TEXT("Flesch Score"), shortest(book_ease), std::string(band.label), band.tone),
+        stat_text(QB_TEXT("Grade Level"), book_grade == 0 ? "—" : shortest(book_grade), QB_TEXT("FK formula"), Tone::ink),
+        stat_text(QB_TEXT("Avg Sentence"), mean == 0 ? "—" : shortest(mean), QB_TEXT("words/sentence"), Tone::ink),
+        stat_text(QB_TEXT("Reading Time"), digits(minutes), QB_TEXT("minutes @250wpm"), Tone::ink),
     }));
-    blocks.push_back(bars_block("Per-Chapter Breakdown", std::move(breakdown)));
-    if (!vocabulary.empty()) blocks.push_back(bars_block("Vocabulary Richness", std::move(vocabulary)));
+    blocks.push_back(bars_block(QB_TEXT("Per-Chapter Breakdown"), std::move(breakdown)));
+    if (!vocabulary.empty()) blocks.push_back(bars_block(QB_TEXT("Vocabulary Richness"), std::move(vocabulary)));
     return blocks;
 }
 
@@ -205,24 +205,24 @@ std::vector<ReportBlock> difficulty_report(const std::vector<AnalysisChapter>& c
     const Band& band = difficulty_band(average);
     std::vector<ReportBlock> blocks;
     blocks.push_back(stats_block({
-        stat_text("Avg. ease (0-100)", shortest(round_half(average)), std::nullopt, band.tone),
-        stat("Overall level", band.label, band.tone),
-        stat("Grade equiv.", band.grade, Tone::ink),
+        stat_text(QB_TEXT("Avg. ease (0-100)"), shortest(round_half(average)), std::nullopt, band.tone),
+        stat(QB_TEXT("Overall level"), band.label, band.tone),
+        stat(QB_TEXT("Grade equiv."), band.grade, Tone::ink),
     }));
     blocks.push_back(note_block(std::nullopt,
-                                "Higher ease = simpler reading. Literary fiction: 30-60. Genre fiction: 60-80. "
-                                "Children's: 80+.",
+                                QB_TEXT("Higher ease = simpler reading. Literary fiction: 30-60. Genre fiction: 60-80. "
+                                "Children's: 80+."),
                                 Tone::muted, NoteStyle::footnote));
     ReportBlock::columns chart;
-    chart.title = "Ease score per chapter";
+    chart.title = QB_TEXT("Ease score per chapter");
     chart.columns = std::move(columns);
     blocks.push_back(ReportBlock{std::move(chart)});
     blocks.push_back(bars_block(std::nullopt, std::move(rows)));
-    blocks.push_back(legend_block({{"Very Easy", Tone::success},
-                                   {"Easy", Tone::success},
-                                   {"Standard", Tone::info},
-                                   {"Hard", Tone::warning},
-                                   {"Very Hard", Tone::danger}},
+    blocks.push_back(legend_block({{QB_TEXT("Very Easy"), Tone::success},
+                                   {QB_TEXT("Easy"), Tone::success},
+                                   {QB_TEXT("Standard"), Tone::info},
+                                   {QB_TEXT("Hard"), Tone::warning},
+                                   {QB_TEXT("Very Hard"), Tone::danger}},
                                   false));
     return blocks;
 }
@@ -235,11 +235,11 @@ struct Bucket {
     const char* range;
     Tone tone;
 };
-constexpr Bucket buckets[] = {{"Very short", 4, "1-4w", Tone::chart3},
-                              {"Short", 10, "5-10w", Tone::chart2},
-                              {"Medium", 20, "11-20w", Tone::chart6},
-                              {"Long", 35, "21-35w", Tone::chart1},
-                              {"Very long", UINT64_MAX, "36+w", Tone::chart4}};
+constexpr Bucket buckets[] = {{QB_TEXT("Very short"), 4, "1-4w", Tone::chart3},
+                              {QB_TEXT("Short"), 10, "5-10w", Tone::chart2},
+                              {QB_TEXT("Medium"), 20, "11-20w", Tone::chart6},
+                              {QB_TEXT("Long"), 35, "21-35w", Tone::chart1},
+                              {QB_TEXT("Very long"), UINT64_MAX, "36+w", Tone::chart4}};
 
 struct Spread {
     std::array<uint64_t, 5> counts{};
@@ -259,10 +259,10 @@ double mean_length(const Spread& spread) {
 }
 
 std::pair<const char*, Tone> variety_rating(uint64_t score) {
-    if (score >= 75) return {"Excellent", Tone::success};
-    if (score >= 55) return {"Good", Tone::warning};
-    if (score >= 35) return {"Moderate", Tone::warning};
-    return {"Low variety", Tone::danger};
+    if (score >= 75) return {QB_TEXT("Excellent"), Tone::success};
+    if (score >= 55) return {QB_TEXT("Good"), Tone::warning};
+    if (score >= 35) return {QB_TEXT("Moderate"), Tone::warning};
+    return {QB_TEXT("Low variety"), Tone::danger};
 }
 
 }  // namespace
@@ -300,7 +300,7 @@ std::vector<ReportBlock> sentence_variety_report(const std::vector<AnalysisChapt
         rows.push_back(std::move(row));
     }
     const uint64_t score = book.sentences ? variety_score(book) : 0;
-    const auto [rating, tone] = book.sentences ? variety_rating(score) : std::pair{"Low variety", Tone::danger};
+    const auto [rating, tone] = book.sentences ? variety_rating(score) : std::pair{QB_TEXT("Low variety"), Tone::danger};
     std::vector<BarRow> distribution;
     std::vector<std::pair<std::string, Tone>> legend;
     for (std::size_t b = 0; b < 5; ++b) {
@@ -314,19 +314,19 @@ std::vector<ReportBlock> sentence_variety_report(const std::vector<AnalysisChapt
     }
     std::vector<ReportBlock> blocks;
     blocks.push_back(stats_block({
-        stat_count("Variety score (0-100)", score, std::nullopt, tone),
-        stat("Rating", rating, tone),
-        stat_number("Avg sentence (words)", std::nullopt, Tone::ink, mean_length(book)),
-        stat_count("Total sentences", book.sentences, std::nullopt, Tone::ink),
+        stat_count(QB_TEXT("Variety score (0-100)"), score, std::nullopt, tone),
+        stat(QB_TEXT("Rating"), rating, tone),
+        stat_number(QB_TEXT("Avg sentence (words)"), std::nullopt, Tone::ink, mean_length(book)),
+        stat_count(QB_TEXT("Total sentences"), book.sentences, std::nullopt, Tone::ink),
     }));
-    blocks.push_back(bars_block("Overall sentence length distribution", std::move(distribution)));
-    blocks.push_back(bars_block("Variety score by chapter", std::move(rows)));
+    blocks.push_back(bars_block(QB_TEXT("Overall sentence length distribution"), std::move(distribution)));
+    blocks.push_back(bars_block(QB_TEXT("Variety score by chapter"), std::move(rows)));
     blocks.push_back(legend_block(legend, false));
     blocks.push_back(note_block(
-        "Guidance",
-        "Ideal prose varies sentence length dramatically. Very short sentences create impact. Medium sentences carry "
+        QB_TEXT("Guidance"),
+        QB_TEXT("Ideal prose varies sentence length dramatically. Very short sentences create impact. Medium sentences carry "
         "the narrative. Long sentences allow complex thought to unfold. A variety score above 70 means your rhythm is "
-        "likely engaging. Under 40 suggests repetitive cadence that may feel monotonous.",
+        "likely engaging. Under 40 suggests repetitive cadence that may feel monotonous."),
         Tone::muted, NoteStyle::box));
     return blocks;
 }
@@ -360,11 +360,11 @@ VocabularyFigures figures(const VocabularyCounts& counts) {
 }
 
 std::pair<const char*, Tone> vocabulary_level(uint64_t score) {
-    if (score >= 70) return {"Sophisticated", Tone::ai};
-    if (score >= 55) return {"Varied", Tone::info};
-    if (score >= 40) return {"Accessible", Tone::success};
-    if (score >= 25) return {"Simple", Tone::warning};
-    return {"Very simple", Tone::warning};
+    if (score >= 70) return {QB_TEXT("Sophisticated"), Tone::ai};
+    if (score >= 55) return {QB_TEXT("Varied"), Tone::info};
+    if (score >= 40) return {QB_TEXT("Accessible"), Tone::success};
+    if (score >= 25) return {QB_TEXT("Simple"), Tone::warning};
+    return {QB_TEXT("Very simple"), Tone::warning};
 }
 
 }  // namespace
@@ -388,7 +388,7 @@ std::vector<ReportBlock> vocabulary_report(const std::vector<AnalysisChapter>& c
         });
         per_chapter.emplace_back(&chapter, figures(counts));
     }
-    if (chapters.empty() || book.n == 0) return {empty_block("Write some chapters to analyze vocabulary.")};
+    if (chapters.empty() || book.n == 0) return {empty_block(QB_TEXT("Write some chapters to analyze vocabulary."))};
     const auto f = figures(book);
     const auto [level, tone] = vocabulary_level(f.score);
     uint64_t max = 1;
@@ -400,12 +400,12 @@ std::vector<ReportBlock> vocabulary_report(const std::vector<AnalysisChapter>& c
         return row;
     };
     std::vector<BarRow> metric_rows{
-        hinted("Unique word ratio", digits(f.unique) + "%", double(f.unique) / 100,
-               "Higher = more variety; >60% is excellent"),
-        hinted("Avg content word length", shortest(f.average) + " chars", f.average / 10,
-               "6-8 chars = balanced; <5 may be too simple"),
-        hinted("Long words (8+ chars)", digits(f.long_share) + "%", double(f.long_share) / 100,
-               "10-25% is typical literary prose"),
+        hinted(QB_TEXT("Unique word ratio"), digits(f.unique) + "%", double(f.unique) / 100,
+               QB_TEXT("Higher = more variety; >60% is excellent")),
+        hinted(QB_TEXT("Avg content word length"), shortest(f.average) + QB_TEXT(" chars"), f.average / 10,
+               QB_TEXT("6-8 chars = balanced; <5 may be too simple")),
+        hinted(QB_TEXT("Long words (8+ chars)"), digits(f.long_share) + "%", double(f.long_share) / 100,
+               QB_TEXT("10-25% is typical literary prose")),
     };
     std::vector<BarRow> rows;
     for (const auto& [chapter, cf] : per_chapter) {
@@ -417,18 +417,18 @@ std::vector<ReportBlock> vocabulary_report(const std::vector<AnalysisChapter>& c
     }
     std::vector<ReportBlock> blocks;
     blocks.push_back(stats_block({
-        stat_count("Sophistication score", f.score, std::nullopt, tone),
-        stat("Level", level, tone),
-        stat_text("Unique word ratio", digits(f.unique) + "%", std::nullopt, Tone::ink),
-        stat_number("Avg word length", std::nullopt, Tone::ink, f.average),
+        stat_count(QB_TEXT("Sophistication score"), f.score, std::nullopt, tone),
+        stat(QB_TEXT("Level"), level, tone),
+        stat_text(QB_TEXT("Unique word ratio"), digits(f.unique) + "%", std::nullopt, Tone::ink),
+        stat_number(QB_TEXT("Avg word length"), std::nullopt, Tone::ink, f.average),
     }));
-    blocks.push_back(bars_block("Vocabulary metrics", std::move(metric_rows)));
-    blocks.push_back(bars_block("Sophistication by chapter", std::move(rows)));
+    blocks.push_back(bars_block(QB_TEXT("Vocabulary metrics"), std::move(metric_rows)));
+    blocks.push_back(bars_block(QB_TEXT("Sophistication by chapter"), std::move(rows)));
     blocks.push_back(note_block(
-        "About vocabulary sophistication",
-        "Score blends unique-word ratio (40%), average content-word length (35%), and long-word frequency (25%). "
+        QB_TEXT("About vocabulary sophistication"),
+        QB_TEXT("Score blends unique-word ratio (40%), average content-word length (35%), and long-word frequency (25%). "
         "Common function words are excluded. Literary fiction scores 55-75; commercial thrillers often score 40-55; "
-        "children's fiction scores under 30. There is no ideal score — match your genre and target reader.",
+        "children's fiction scores under 30. There is no ideal score — match your genre and target reader."),
         Tone::muted, NoteStyle::box));
     return blocks;
 }
@@ -439,12 +439,12 @@ std::vector<ReportBlock> score_chart_report(std::string_view name, const std::ve
         const char* label;
         Tone tone;
     };
-    const std::array<Level, 3> table = rhythm ? std::array<Level, 3>{{{"Varied", Tone::success},
-                                                                       {"Moderate", Tone::warning},
-                                                                       {"Monotone", Tone::danger}}}
-                                              : std::array<Level, 3>{{{"Literary", Tone::ai},
-                                                                       {"Moderate", Tone::info},
-                                                                       {"Accessible", Tone::success}}};
+    const std::array<Level, 3> table = rhythm ? std::array<Level, 3>{{{QB_TEXT("Varied"), Tone::success},
+                                                                       {QB_TEXT("Moderate"), Tone::warning},
+                                                                       {QB_TEXT("Monotone"), Tone::danger}}}
+                                              : std::array<Level, 3>{{{QB_TEXT("Literary"), Tone::ai},
+                                                                       {QB_TEXT("Moderate"), Tone::info},
+                                                                       {QB_TEXT("Accessible"), Tone::success}}};
     struct Scored {
         const AnalysisChapter* chapter;
         double score;
@@ -472,9 +472,9 @@ std::vector<ReportBlock> score_chart_report(std::string_view name, const std::ve
             }
             const auto shorter = std::count_if(lengths.begin(), lengths.end(), [](uint64_t n) { return n < 8; });
             const auto longer = std::count_if(lengths.begin(), lengths.end(), [](uint64_t n) { return n > 30; });
-            entry.figures = {SubStat{shortest(round_half(mean)), "Avg words", Tone::ink},
-                             SubStat{digits(shorter), "Short (<8)", Tone::success},
-                             SubStat{digits(longer), "Long (>30)", Tone::danger}};
+            entry.figures = {SubStat{shortest(round_half(mean)), QB_TEXT("Avg words"), Tone::ink},
+                             SubStat{digits(shorter), QB_TEXT("Short (<8)"), Tone::success},
+                             SubStat{digits(longer), QB_TEXT("Long (>30)"), Tone::danger}};
         } else {
             const auto pieces = tokens(chapter.collapsed_text);
             std::unordered_set<std::string> distinct;
@@ -488,8 +488,8 @@ std::vector<ReportBlock> score_chart_report(std::string_view name, const std::ve
             const double average = pieces.empty() ? 0 : double(characters) / n;
             const double ratio = pieces.empty() ? 0 : double(distinct.size()) / n;
             entry.score = std::min(10.0, round_half(8 * std::max(0.0, (average - 3) * 0.25) + 2 * ratio));
-            entry.figures = {SubStat{shortest(round_half(average * 10) / 10), "Avg word length", Tone::ink},
-                             SubStat{shortest(round_half(ratio * 100)) + "%", "Unique words", Tone::info}};
+            entry.figures = {SubStat{shortest(round_half(average * 10) / 10), QB_TEXT("Avg word length"), Tone::ink},
+                             SubStat{shortest(round_half(ratio * 100)) + "%", QB_TEXT("Unique words"), Tone::info}};
         }
         entry.level = entry.score >= 7 ? 0 : entry.score >= 4 ? 1 : 2;
         ++level_counts[entry.level];
@@ -519,24 +519,24 @@ std::vector<ReportBlock> score_chart_report(std::string_view name, const std::ve
         cards.push_back(stat_count(table[i].label, level_counts[i], std::nullopt, table[i].tone));
     std::vector<ReportBlock> blocks;
     blocks.push_back(stats_block(std::move(cards)));
-    blocks.push_back(columns_block(rhythm ? "Rhythm score per chapter (sentence length variance)"
-                                          : "Complexity score per chapter",
+    blocks.push_back(columns_block(rhythm ? QB_TEXT("Rhythm score per chapter (sentence length variance)")
+                                          : QB_TEXT("Complexity score per chapter"),
                                    "chapter", std::move(columns)));
     ReportBlock::bars bars;
     bars.group = "chapter";
     bars.rows = std::move(rows);
     blocks.push_back(ReportBlock{std::move(bars)});
     blocks.push_back(note_block(std::nullopt,
-                                rhythm ? "Rhythm score is based on standard deviation of sentence lengths. Higher = "
-                                         "more varied = better rhythm."
-                                       : "Literary = long, diverse vocabulary. Accessible = shorter, repeated words. "
-                                         "Neither is better — match your genre.",
+                                rhythm ? QB_TEXT("Rhythm score is based on standard deviation of sentence lengths. Higher = "
+                                         "more varied = better rhythm.")
+                                       : QB_TEXT("Literary = long, diverse vocabulary. Accessible = shorter, repeated words. "
+                                         "Neither is better — match your genre."),
                                 Tone::muted, NoteStyle::footnote));
     return blocks;
 }
 
 std::string reading_duration(double minutes) {
-    if (minutes < 1) return "< 1 min";
+    if (minutes < 1) return QB_TEXT("< 1 min");
     const auto m = static_cast<uint64_t>(round_half(minutes));
     if (m < 60) return fill("{} min", {digits(m)});
     const uint64_t h = m / 60, r = m % 60;
@@ -570,32 +570,32 @@ std::vector<ReportBlock> reading_time_report(const std::vector<AnalysisChapter>&
     total.wide = true;
 
     std::vector<ReportBlock> blocks;
-    auto choice = choice_block("wpm", "Reading speed", custom_speed ? std::string() : preset,
-                               {{"150", "Slow (150 wpm) — Careful reader, dense prose"},
-                                {"238", "Average (238 wpm) — Typical adult reader"},
-                                {"350", "Fast (350 wpm) — Experienced, fast reader"}});
+    auto choice = choice_block("wpm", QB_TEXT("Reading speed"), custom_speed ? std::string() : preset,
+                               {{"150", QB_TEXT("Slow (150 wpm) — Careful reader, dense prose")},
+                                {"238", QB_TEXT("Average (238 wpm) — Typical adult reader")},
+                                {"350", QB_TEXT("Fast (350 wpm) — Experienced, fast reader")}});
     std::get<ReportBlock::choice>(choice.value).style = ChoiceStyle::buttons;
     blocks.push_back(std::move(choice));
     auto field = field_block("custom", custom, "wpm", FieldKind::number);
     auto& f = std::get<ReportBlock::field>(field.value);
-    f.prefix = "Custom:";
-    f.suffix = "words per minute";
+    f.prefix = QB_TEXT("Custom:");
+    f.suffix = QB_TEXT("words per minute");
     blocks.push_back(std::move(field));
     blocks.push_back(stats_block({std::move(total),
-                                  stat_text("Total words", localization::format_count(words), std::nullopt, Tone::ink),
-                                  stat_count("Chapters", chapters.size(), std::nullopt, Tone::ink)}));
+                                  stat_text(QB_TEXT("Total words"), localization::format_count(words), std::nullopt, Tone::ink),
+                                  stat_count(QB_TEXT("Chapters"), chapters.size(), std::nullopt, Tone::ink)}));
     blocks.push_back(note_block(
         std::nullopt,
         fill("~{} pages (250 words/page) · ~{} pages (300 words/page) · ~{} per reading session (if 8 sessions)",
              {shortest(round_half(double(words) / 250)), shortest(round_half(double(words) / 300)),
               reading_duration(double(words) / speed * 0.125)}),
         Tone::muted, NoteStyle::plain));
-    blocks.push_back(bars_block("Per-chapter reading time", std::move(rows)));
+    blocks.push_back(bars_block(QB_TEXT("Per-chapter reading time"), std::move(rows)));
     blocks.push_back(note_block(
         std::nullopt,
-        "Reading speed varies widely. Researchers estimate average adult silent reading at 200-300 wpm for fiction. "
+        QB_TEXT("Reading speed varies widely. Researchers estimate average adult silent reading at 200-300 wpm for fiction. "
         "Dense literary prose or complex world-building may read closer to 150-200 wpm. These estimates are useful for "
-        "setting chapter length targets, not precise predictions.",
+        "setting chapter length targets, not precise predictions."),
         Tone::muted, NoteStyle::footnote));
     return blocks;
 }
