@@ -39,10 +39,10 @@ GettingStarted compute(store::Connection& connection) {
         bool computed;
     };
     const StepRow rows[] = {
-        {ChecklistStepId::createProject, "Create your first project", "Give your book a home in your library.",
+        {ChecklistStepId::createProject, QB_TEXT("Create your first project"), QB_TEXT("Give your book a home in your library."),
          has_real_book},
-        {ChecklistStepId::writeChapter, "Import or write a chapter", "Start with a chapter from your manuscript.", wrote},
-        {ChecklistStepId::setWordGoal, "Set a word goal", "Choose a goal for your book or writing day.", goal},
+        {ChecklistStepId::writeChapter, QB_TEXT("Import or write a chapter"), QB_TEXT("Start with a chapter from your manuscript."), wrote},
+        {ChecklistStepId::setWordGoal, QB_TEXT("Set a word goal"), QB_TEXT("Choose a goal for your book or writing day."), goal},
     };
     GettingStarted card;
     int done_count = 0;
@@ -53,7 +53,7 @@ GettingStarted compute(store::Connection& connection) {
         const auto mark = store::get_setting(connection, "checklist." + checklist_step_key(row.step));
         if (mark == "1") step.done = true;
         if (mark == "0") step.done = false;
-        step.toggleLabel = localization::text(step.done ? "Mark incomplete" : "Mark complete");
+        step.toggleLabel = localization::text(step.done ? QB_TEXT("Mark incomplete") : QB_TEXT("Mark complete"));
         if (focus && row.step == ChecklistStepId::writeChapter)
             step.cta = ChecklistCta{localization::text("Open editor →"),
                                     ChecklistAction{ChecklistAction::openBook{focus->id}}};

@@ -13,31 +13,31 @@ struct ChoiceRow {
 };
 
 constexpr ChoiceRow writer_types[] = {
-    {"professional", "Professional", "Writing is my work."},
-    {"aspiring", "Aspiring author", "Working toward publishing."},
-    {"hobbyist", "Hobbyist", "I write for the love of it."},
-    {"student", "Student", "Learning the craft."},
-    {"other", "Something else", "None of these quite fit."},
+    {"professional", QB_TEXT("Professional"), QB_TEXT("Writing is my work.")},
+    {"aspiring", QB_TEXT("Aspiring author"), QB_TEXT("Working toward publishing.")},
+    {"hobbyist", QB_TEXT("Hobbyist"), QB_TEXT("I write for the love of it.")},
+    {"student", QB_TEXT("Student"), QB_TEXT("Learning the craft.")},
+    {"other", QB_TEXT("Something else"), QB_TEXT("None of these quite fit.")},
 };
 
 constexpr ChoiceRow processes[] = {
-    {"pantser", "I discover as I go", "The story finds its shape while I write."},
-    {"planner", "I plan first", "I like an outline before I draft."},
-    {"both", "A bit of both", "Some planning, plenty of surprises."},
+    {"pantser", QB_TEXT("I discover as I go"), QB_TEXT("The story finds its shape while I write.")},
+    {"planner", QB_TEXT("I plan first"), QB_TEXT("I like an outline before I draft.")},
+    {"both", QB_TEXT("A bit of both"), QB_TEXT("Some planning, plenty of surprises.")},
 };
 
 constexpr ChoiceRow phases[] = {
-    {"new", "I'm starting something new",
-     "A blank page. We will set up a shaped project and stay out of your way while you draft."},
-    {"draft", "I have a draft in progress", "Bring your chapters and keep writing."},
-    {"finished", "My manuscript is finished", "Review your draft and get it ready to share."},
+    {"new", QB_TEXT("I'm starting something new"),
+     QB_TEXT("A blank page. We will set up a shaped project and stay out of your way while you draft.")},
+    {"draft", QB_TEXT("I have a draft in progress"), QB_TEXT("Bring your chapters and keep writing.")},
+    {"finished", QB_TEXT("My manuscript is finished"), QB_TEXT("Review your draft and get it ready to share.")},
 };
 
 constexpr ChoiceRow supports_table[] = {
-    {"improve", "I write the prose, you catch problems and help me improve it", "Proofread as you write."},
-    {"draft", "Help me keep writing", "Writing prompts when you pause."},
-    {"organize", "Help me organize my story", "Story bible, outline, and timeline."},
-    {"analyze", "Help me analyze my manuscript", "Review the patterns in your draft."},
+    {"improve", QB_TEXT("I write the prose, you catch problems and help me improve it"), QB_TEXT("Proofread as you write.")},
+    {"draft", QB_TEXT("Help me keep writing"), QB_TEXT("Writing prompts when you pause.")},
+    {"organize", QB_TEXT("Help me organize my story"), QB_TEXT("Story bible, outline, and timeline.")},
+    {"analyze", QB_TEXT("Help me analyze my manuscript"), QB_TEXT("Review the patterns in your draft.")},
 };
 
 template <size_t N>
@@ -68,8 +68,8 @@ std::vector<FirstRunChoice> phase_choices() { return localized_choices(phases); 
 std::vector<FirstRunChoice> support_choices() { return localized_choices(supports_table); }
 
 std::vector<std::string> genre_presets() {
-    return {"Fantasy",    "Science Fiction",    "Romance",     "Mystery",      "Thriller",  "Horror",
-            "Literary Fiction", "Historical Fiction", "Young Adult", "Contemporary", "Dystopian", "Other"};
+    return {QB_TEXT("Fantasy"),    QB_TEXT("Science Fiction"),    QB_TEXT("Romance"),     QB_TEXT("Mystery"),      QB_TEXT("Thriller"),  QB_TEXT("Horror"),
+            QB_TEXT("Literary Fiction"), QB_TEXT("Historical Fiction"), QB_TEXT("Young Adult"), QB_TEXT("Contemporary"), QB_TEXT("Dystopian"), QB_TEXT("Other")};
 }
 
 std::vector<FirstRunStepInfo> step_labels() {
@@ -81,10 +81,10 @@ std::vector<FirstRunStepInfo> step_labels() {
 }
 
 std::vector<AidRow> aid_rows(const WritingAids& aids) {
-    return {{WritingAid::proofread, localization::text("Proofread"), aid_note(aids.proofread, "you want problems caught")},
-            {WritingAid::typewriter, localization::text("Typewriter mode"), aid_note(aids.typewriter, "off by default")},
+    return {{WritingAid::proofread, localization::text("Proofread"), aid_note(aids.proofread, QB_TEXT("you want problems caught"))},
+            {WritingAid::typewriter, localization::text("Typewriter mode"), aid_note(aids.typewriter, QB_TEXT("off by default"))},
             {WritingAid::stuckNudge, localization::text("Offer starters when I stall"),
-             aid_note(aids.stuckNudge, "after 10 quiet minutes")}};
+             aid_note(aids.stuckNudge, QB_TEXT("after 10 quiet minutes"))}};
 }
 
 StarterBible starter_bible() {

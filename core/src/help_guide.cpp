@@ -33,10 +33,10 @@ void mark_whats_new_seen(store::Library& library) {
 
 std::vector<ShortcutRow> shortcut_rows(Platform platform) {
     static constexpr std::pair<const char*, const char*> rows[] = {
-        {"New project", "N"}, {"Open", "O"}, {"Find", "F"},  {"Bold", "B"},   {"Italic", "I"},
-        {"Underline", "U"},   {"Undo", "Z"}, {"Select all", "A"}, {"Copy", "C"}, {"Paste", "V"},
+        {QB_TEXT("New project"), "N"}, {QB_TEXT("Open"), "O"}, {QB_TEXT("Find"), "F"},  {QB_TEXT("Bold"), "B"},   {QB_TEXT("Italic"), "I"},
+        {QB_TEXT("Underline"), "U"},   {QB_TEXT("Undo"), "Z"}, {QB_TEXT("Select all"), "A"}, {QB_TEXT("Copy"), "C"}, {QB_TEXT("Paste"), "V"},
     };
-    const std::string prefix = platform == Platform::mac ? "\u2318" : "Ctrl+";
+    const std::string prefix = platform == Platform::mac ? "\u2318" : QB_TEXT("Ctrl+");
     std::vector<ShortcutRow> out;
     for (const auto& [action, key] : rows) out.push_back({localization::text(action), prefix + key});
     return out;

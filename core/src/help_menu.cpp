@@ -70,14 +70,14 @@ std::vector<GuideSlide> writing_aid_guides() {
                           std::nullopt};
     };
     return {
-        toggled("proofread", "Proofread", "Check spelling, repetition and sentence patterns as you write.",
+        toggled("proofread", QB_TEXT("Proofread"), QB_TEXT("Check spelling, repetition and sentence patterns as you write."),
                 GuideToggle::proofread),
-        toggled("typewriter", "Typewriter mode", "Keep the current line in a comfortable position on screen.",
+        toggled("typewriter", QB_TEXT("Typewriter mode"), QB_TEXT("Keep the current line in a comfortable position on screen."),
                 GuideToggle::typewriter),
-        toggled("stuck", "Offer starters when I stall", "Start writing again with a short prompt.",
+        toggled("stuck", QB_TEXT("Offer starters when I stall"), QB_TEXT("Start writing again with a short prompt."),
                 GuideToggle::stuckNudge),
-        plain("planning", "Plan your story", "Arrange scenes and develop characters alongside your chapters."),
-        plain("review", "Review your manuscript", "Read the offline reports and decide what works for your story."),
+        plain("planning", QB_TEXT("Plan your story"), QB_TEXT("Arrange scenes and develop characters alongside your chapters.")),
+        plain("review", QB_TEXT("Review your manuscript"), QB_TEXT("Read the offline reports and decide what works for your story.")),
     };
 }
 
