@@ -63,10 +63,10 @@ const patterns::Pattern& ly_adverb_re() {
 const std::set<std::string, std::less<>>& count_stop_words() {
     static const std::set<std::string, std::less<>> words = [] {
         constexpr std::string_view list =
-            QB_TEXT("the a an and or but if of to in on at by for with from as is are was were be been being it its he "
+            "the a an and or but if of to in on at by for with from as is are was were be been being it its he "
             "she they them his her their we you i me my your our not no so that this these those there here had "
             "has have do does did will would can could should what which who whom when where why how then than "
-            "up down out over under again once about into through during before after above below between");
+            "up down out over under again once about into through during before after above below between";
         std::set<std::string, std::less<>> set;
         std::size_t start = 0;
         while (start <= list.size()) {
@@ -336,12 +336,12 @@ std::vector<std::string_view> sentences(std::string_view text) {
     thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createSentenceInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) throw std::runtime_error(QB_TEXT("sentence segmentation is unavailable"));
+        if (U_FAILURE(status)) throw std::runtime_error("sentence segmentation is unavailable");
         return made;
     }();
     UErrorCode status = U_ZERO_ERROR;
     UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    if (U_FAILURE(status)) throw std::runtime_error(QB_TEXT("sentence segmentation is unavailable"));
+    if (U_FAILURE(status)) throw std::runtime_error("sentence segmentation is unavailable");
     iterator->setText(utext, status);
     int32_t start = iterator->first();
     for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next()) {

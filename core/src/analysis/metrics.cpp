@@ -62,7 +62,7 @@ const Lists& lists() {
 
 patterns::Pattern list_regex(std::string_view pattern) {
     std::string rewritten = replace_all(std::string(pattern), "\\b", "(?-u:\\b)");
-    rewritten = replace_all(std::move(rewritten), "\\w", QB_TEXT("[a-zA-Z0-9_]"));
+    rewritten = replace_all(std::move(rewritten), "\\w", "[a-zA-Z0-9_]");
     return patterns::Pattern("(?i)" + rewritten);
 }
 

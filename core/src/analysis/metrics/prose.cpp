@@ -78,11 +78,11 @@ const patterns::Pattern& sentence_break_re() {
     return pattern;
 }
 const patterns::Pattern& silent_ending_re() {
-    static const patterns::Pattern pattern(QB_TEXT("(?:[^laeiouy]es|ed|[^laeiouy]e)$"));
+    static const patterns::Pattern pattern("(?:[^laeiouy]es|ed|[^laeiouy]e)$");
     return pattern;
 }
 const patterns::Pattern& vowel_group_re() {
-    static const patterns::Pattern pattern(QB_TEXT("[aeiouy]{1,2}"));
+    static const patterns::Pattern pattern("[aeiouy]{1,2}");
     return pattern;
 }
 const patterns::Pattern& sentence_end_re() {
@@ -402,7 +402,7 @@ std::vector<ReportBlock> vocabulary_report(const std::vector<AnalysisChapter>& c
     std::vector<BarRow> metric_rows{
         hinted(QB_TEXT("Unique word ratio"), digits(f.unique) + "%", double(f.unique) / 100,
                QB_TEXT("Higher = more variety; >60% is excellent")),
-        hinted(QB_TEXT("Avg content word length"), shortest(f.average) + QB_TEXT(" chars"), f.average / 10,
+        hinted(QB_TEXT("Avg content word length"), shortest(f.average) + " chars", f.average / 10,
                QB_TEXT("6-8 chars = balanced; <5 may be too simple")),
         hinted(QB_TEXT("Long words (8+ chars)"), digits(f.long_share) + "%", double(f.long_share) / 100,
                QB_TEXT("10-25% is typical literary prose")),
