@@ -45,6 +45,9 @@ public:
     static QString fixInterfaceLanguage(const std::string& libraryPath);
     // The core's half of that, which needs no toolkit.
     static QString chooseInterfaceLanguage(const std::string& libraryPath);
+    // Speaks one interface language from here on, for the core and the platform: its texts,
+    // numbers and the window's direction. For pictures and checks of another language.
+    static void useInterfaceLanguage(const QString& code);
 
     // The alert shown when the instance lock cannot be taken.
     static Alert lockAlert(const QString& errorMessage, const quenbar::Notice& lockTexts);

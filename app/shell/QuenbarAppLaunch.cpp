@@ -60,6 +60,11 @@ QString QuenbarApp::chooseInterfaceLanguage(const std::string& libraryPath) {
     return values.language;
 }
 
+void QuenbarApp::useInterfaceLanguage(const QString& code) {
+    quenbar::bindings::setInterfaceLanguage(code.toStdString());
+    usePlatformLanguage(code);
+}
+
 QString QuenbarApp::fixInterfaceLanguage(const std::string& libraryPath) {
     const QString language = chooseInterfaceLanguage(libraryPath);
     usePlatformLanguage(language);

@@ -1,6 +1,8 @@
 // quenbar-screenshots: renders the app's screens, light and dark, to PNG files.
 //
 //   quenbar-screenshots <output folder> [scene…]   every named scene, or all of them
+//   quenbar-screenshots --language <code> <output folder> [scene…]
+//                                                   the same in another interface language
 //   quenbar-screenshots --list                      the scene names, one a line, with what each shows
 //
 // Each scene is written to <folder>/<scene>-light.png and <folder>/<scene>-dark.png,
@@ -22,8 +24,11 @@
 #include <string>
 #include <vector>
 
+#include <quenbar/bindings.h>
+
 #include "Backstage.h"
 #include "shell/AlertPresenter.h"
+#include "shell/QuenbarApp.h"
 #include "theme/Icons.h"
 
 namespace {
@@ -32,7 +37,7 @@ constexpr const char* program = "quenbar-screenshots";
 
 void usage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: %s <output folder> [scene...]\n"
+                 "usage: %s [--language <code>] <output folder> [scene...]\n"
                  "       %s --list\n"
                  "Renders each named scene (all when none is named) in the light and dark theme\n"
                  "to <folder>/<scene>-light.png and <folder>/<scene>-dark.png.\n",
@@ -77,6 +82,17 @@ int main(int argc, char* argv[]) {
         for (const Scene& scene : scenes()) std::printf("%-24s %s\n", scene.name, scene.shows);
         return 0;
     }
+    QString language = QStringLiteral("en");
+    if (words.size() >= 2 && words[0] == "--language") {
+        language = QString::fromStdString(words[1]);
+        words.erase(words.begin(), words.begin() + 2);
+        const auto languages = quenbar::bindings::interfaceLanguages();
+        if (std::none_of(languages.begin(), languages.end(),
+                         [&](const quenbar::InterfaceLanguage& entry) { return entry.code == language.toStdString(); })) {
+            std::fprintf(stderr, "%s: \"%s\" is not an interface language\n", program, qPrintable(language));
+            return 2;
+        }
+    }
     if (words.empty() || words[0].starts_with("-")) {
         usage(stderr);
         return 2;
@@ -108,6 +124,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quenbar"));
     QApplication::setDesktopFileName(QStringLiteral("quenbar"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    QuenbarApp::useInterfaceLanguage(language);
     // An alert is a line on the standard error, answered at once, never a dialog waiting for a click.
     AlertPresenter::replace(std::make_unique<StandardErrorPresenter>());
     // On a real display the pointer would hover whatever opens under it; only scenes choose what is hovered.
