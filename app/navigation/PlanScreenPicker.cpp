@@ -144,7 +144,8 @@ void PlanScreenPicker::addItem(const quenbar::PickerItem& item, const std::vecto
     const auto at = std::find_if(row.begin(), row.end(), [&](const quenbar::Screen& screen) { return screen.id == id; });
     if (item.pinned && at != row.end()) {
         const auto index = static_cast<int64_t>(at - row.begin());
-        for (const auto& [step, symbol, name] : {std::tuple{-1, "arrow.up", "Move Up"}, std::tuple{1, "arrow.down", "Move Down"}}) {
+        for (const auto& [step, symbol, name] :
+             {std::tuple{-1, "arrow.up", QB_TEXT("Move Up")}, std::tuple{1, "arrow.down", QB_TEXT("Move Down")}}) {
             auto* arrow = new QToolButton(line);
             arrow->setAutoRaise(true);
             QIcon icon = icons::icon(QString::fromLatin1(symbol), colors.ink2, 14);

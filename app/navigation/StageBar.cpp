@@ -3,11 +3,12 @@
 #include <QHBoxLayout>
 
 #include "controls/Segmented.h"
+#include "text/UiText.h"
 
 StageBar::StageBar(bool showsLabels, QWidget* parent) : QWidget(parent), showsLabels_(showsLabels) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    control_ = new Segmented(QStringLiteral("Writing stages"), {}, QVariant(), false,
+    control_ = new Segmented(uiText("Writing stages"), {}, QVariant(), false,
                              13, showsLabels_ ? 10 : 8, 5, false, this);
     row->addWidget(control_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -106,9 +106,9 @@ void WorkspaceHeader::setImporting(bool importing) { importIndicator_->setVisibl
 
 QString WorkspaceHeader::sectionLabel(LibraryModel::LibrarySection section) {
     switch (section) {
-        case Section::library: return QStringLiteral("Your Library");
-        case Section::series: return QStringLiteral("Series");
-        case Section::sprints: return QStringLiteral("Writing sprints");
+        case Section::library: return uiText("Your Library");
+        case Section::series: return uiText("Series");
+        case Section::sprints: return uiText("Writing sprints");
     }
     return {};
 }

@@ -3,14 +3,15 @@
 #include <QHBoxLayout>
 
 #include "controls/Segmented.h"
+#include "text/UiText.h"
 
 WorkspaceSwitch::WorkspaceSwitch(QWidget* parent) : QWidget(parent) {
     using Workspace = LibraryModel::Workspace;
     std::vector<Segmented::Item> items{
-        {QVariant::fromValue(Workspace::writer), QStringLiteral("Writer"), std::nullopt, true, QString()},
-        {QVariant::fromValue(Workspace::editor), QStringLiteral("Editor"), std::nullopt, true, QString()},
+        {QVariant::fromValue(Workspace::writer), uiText("Writer"), std::nullopt, true, QString()},
+        {QVariant::fromValue(Workspace::editor), uiText("Editor"), std::nullopt, true, QString()},
     };
-    control_ = new Segmented(QStringLiteral("Workspace"), std::move(items), QVariant::fromValue(Workspace::writer), true,
+    control_ = new Segmented(uiText("Workspace"), std::move(items), QVariant::fromValue(Workspace::writer), true,
                              12, 12, 5, true, this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
