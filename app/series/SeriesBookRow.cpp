@@ -36,8 +36,8 @@ QToolButton* arrow(const char* symbol, const char* name, bool enabled, QWidget* 
 }  // namespace
 
 SeriesBookRow::SeriesBookRow(const quenbar::SeriesBook& book, bool first, bool last, Drop drop, QWidget* parent)
-    : QWidget(parent), book_(book), drop_(std::move(drop)), up_(arrow("arrow.up", "Move up", !first, this)),
-      down_(arrow("arrow.down", "Move down", !last, this)) {
+    : QWidget(parent), book_(book), drop_(std::move(drop)), up_(arrow("arrow.up", QB_TEXT("Move up"), !first, this)),
+      down_(arrow("arrow.down", QB_TEXT("Move down"), !last, this)) {
     setAcceptDrops(true);
     const Palette& colors = currentPalette();
     auto* row = new QHBoxLayout(this);
