@@ -204,7 +204,7 @@ void ManuscriptReplace::replaceAll() {
     if (const auto open = model_.openChapterID()) model_.chapterChanged(*open);
     quint64 replaced = 0;
     for (const auto& outcome : outcomes) replaced += outcome.replaced;
-    setMessage(uiText("Replaced %lld matches.").replace(QStringLiteral("%lld"), QString::number(replaced)));
+    setMessage(uiFormat("Replaced {count} matches.", {{"count", QString::number(replaced)}}));
     ++revision_;
     inputsChanged();
 }
