@@ -13,6 +13,7 @@
 #include "platform/UrlOpener.h"
 #include "settings/DesktopSettingsPane.h"
 #include "settings/GuidePreference.h"
+#include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -20,7 +21,6 @@
 namespace {
 
 QString text(const std::string& value) { return QString::fromStdString(value); }
-QString catalog(const char* english) { return text(quenbar::bindings::localizedCatalog(english)); }
 
 QLabel* line(const QString& value, const QFont& font, QWidget* parent) {
     auto* label = new QLabel(value, parent);
@@ -115,13 +115,13 @@ DesktopHelp::DesktopHelp(const quenbar::HelpItem& item, LibraryModel& model, The
         case A::contactSupport:
         case A::reportBug:
             content_->addWidget(
-                new DesktopSettingsPane(QStringLiteral("Help and support"), model_, theme, std::move(quit), this));
+                new DesktopSettingsPane(QB_TEXT("Help and support"), model_, theme, std::move(quit), this));
             resize(560, 620);
             break;
     }
     if (!slides_.empty()) showSlide(0);
 
-    auto* close = new StyledButton(ButtonKind::secondary, catalog("Close"), this);
+    auto* close = new StyledButton(ButtonKind::secondary, uiText("Close"), this);
     close->setObjectName(QStringLiteral("help-close"));
     close->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
@@ -148,7 +148,7 @@ void DesktopHelp::showSlide(int position) {
     column->addStretch(1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    auto* back = new StyledButton(ButtonKind::secondary, catalog("Back"), slide_);
+    auto* back = new StyledButton(ButtonKind::secondary, uiText("Back"), slide_);
     back->setObjectName(QStringLiteral("help-back"));
     back->setEnabled(position > 0);
     connect(back, &QAbstractButton::clicked, this, [this] { showSlide(std::max(0, position_ - 1)); });
@@ -158,7 +158,7 @@ void DesktopHelp::showSlide(int position) {
     counter->setObjectName(QStringLiteral("help-counter"));
     row->addWidget(counter);
     const bool last = position == slideCount() - 1;
-    auto* next = new StyledButton(ButtonKind::primary, catalog(last ? "Done" : "Next"), slide_);
+    auto* next = new StyledButton(ButtonKind::primary, uiText(last ? "Done" : "Next"), slide_);
     next->setObjectName(QStringLiteral("help-next"));
     connect(next, &QAbstractButton::clicked, this, [this, last] {
         if (last)

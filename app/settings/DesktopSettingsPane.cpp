@@ -113,7 +113,7 @@ void DesktopSettingsPane::rebuild() {
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto* title = line(text(quenbar::bindings::localizedCatalog(section_.toStdString())),
+    auto* title = line(uiText(section_),
                        Font::system(20, QFont::Bold), content_);
     title->setObjectName(QStringLiteral("settings-title"));
     column->addWidget(title);
@@ -163,7 +163,7 @@ void DesktopSettingsPane::appearance(QVBoxLayout& column) {
                                  ? QStringLiteral("system")
                                  : LaunchValues::current().launchLanguageSetting;
     if (lang_ != launched) {
-        auto* restart = new StyledButton(ButtonKind::primary, text(quenbar::bindings::localizedCatalog("Restart now")),
+        auto* restart = new StyledButton(ButtonKind::primary, uiText("Restart now"),
                                          content_);
         restart->setObjectName(QStringLiteral("settings-restart"));
         connect(restart, &QAbstractButton::clicked, this, &DesktopSettingsPane::restartNow);
@@ -199,7 +199,7 @@ void DesktopSettingsPane::chooseLanguage(const QString& code) {
     model_.runAlerting([&] {
         if (text(library->prefsPage().interfaceLanguage) == code) return;
         library->prefsSetLanguage(code.toStdString());
-        std::string name = "System";
+        std::string name = uiText("System").toStdString();
         for (const auto& language : quenbar::bindings::interfaceLanguages())
             if (text(language.code) == code) name = language.nativeName;
         message_ = text(quenbar::bindings::restartLanguageNotice(name));
@@ -262,7 +262,7 @@ void DesktopSettingsPane::support(QVBoxLayout& column) {
         column.addWidget(link, 0, Qt::AlignLeft);
     }
     auto* community = new StyledButton(ButtonKind::secondary,
-                                       text(quenbar::bindings::localizedCatalog("Quenbar Community")), content_);
+                                       uiText("Quenbar Community"), content_);
     connect(community, &QAbstractButton::clicked, this, &DesktopSettingsPane::openCommunityPage);
     column.addWidget(community, 0, Qt::AlignLeft);
 

@@ -295,10 +295,10 @@ QWidget* FirstRunView::pageYourLibrary() {
         const char* label;
         const char* name;
         bool FirstRunView::*flag;
-    } toggles[] = {{"Proofread", "setup-proofread", &FirstRunView::proof_},
-                   {"Typewriter mode", "setup-typewriter", &FirstRunView::typewriter_},
-                   {"Offer starters when I stall", "setup-nudge", &FirstRunView::nudge_},
-                   {"Keep a backup copy after every writing session", "setup-automatic", &FirstRunView::automatic_}};
+    } toggles[] = {{QB_TEXT("Proofread"), "setup-proofread", &FirstRunView::proof_},
+                   {QB_TEXT("Typewriter mode"), "setup-typewriter", &FirstRunView::typewriter_},
+                   {QB_TEXT("Offer starters when I stall"), "setup-nudge", &FirstRunView::nudge_},
+                   {QB_TEXT("Keep a backup copy after every writing session"), "setup-automatic", &FirstRunView::automatic_}};
     for (const auto& row : toggles) {
         auto* toggle = new QCheckBox(uiText(row.label), page);
         toggle->setObjectName(QString::fromLatin1(row.name));

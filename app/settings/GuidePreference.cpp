@@ -8,6 +8,7 @@
 #include <quenbar/bindings.h>
 
 #include "library/LibraryModel.h"
+#include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
 
@@ -47,7 +48,7 @@ bool GuidePreference::read() const {
 void GuidePreference::setOn(bool on) {
     const auto& library = model_.library();
     try {
-        if (!library) throw std::runtime_error("no library");
+        if (!library) throw std::runtime_error(uiText("no library").toStdString());
         switch (setting_) {
             case quenbar::GuideToggle::proofread: {
                 // The chosen checks and the marker setting stay as they are.

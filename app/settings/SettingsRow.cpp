@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -15,7 +16,7 @@ SettingsRow::SettingsRow(const QString& label, QWidget* parent) : QAbstractButto
 
 void SettingsRow::setSelected(bool selected) {
     selected_ = selected;
-    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+    setAccessibleDescription(selected ? uiText("selected") : QString());
     update();
 }
 

@@ -38,7 +38,7 @@ SettingsView::SettingsView(LibraryModel& model, Theme& theme, AlertPresenter& al
     row->setSpacing(0);
     list_ = new QWidget(this);
     list_->setObjectName(QStringLiteral("settings-sections"));
-    list_->setAccessibleName(QStringLiteral("Settings sections"));
+    list_->setAccessibleName(uiText("Settings sections"));
     list_->setFixedWidth(210);
     list_->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(list_);
