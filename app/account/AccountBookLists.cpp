@@ -209,7 +209,7 @@ QWidget* AccountBookLists::projectRow(const AccountBook& project, QWidget* paren
         save->setAutoRaise(true);
         save->setIcon(icons::icon(QStringLiteral("square.and.arrow.down"), colors.ink, 18));
         save->setToolTip(uiText("Save an independent copy on this computer"));
-        save->setAccessibleName(uiText("Save ") + qs(project.title) + uiText(" on this computer"));
+        save->setAccessibleName(uiFormat("Save {title} on this computer", {{"title", qs(project.title)}}));
         connect(save, &QToolButton::clicked, this, [this, id] { account_.copyBook(id, false); });
         line->addWidget(save, 0, Qt::AlignVCenter);
     }
@@ -300,7 +300,8 @@ void AccountBookLists::askMakeEditable(const AccountBook& project) {
     box->setInformativeText(uiText("The change applies on the web and on every connected computer. Projects outside "
                                    "your allowance stay available to read and export."));
     box->addButton(uiText("Cancel"), QMessageBox::RejectRole);
-    QPushButton* make = box->addButton(uiText("Make ") + qs(project.title) + uiText(" editable"), QMessageBox::AcceptRole);
+    QPushButton* make =
+        box->addButton(uiFormat("Make {title} editable", {{"title", qs(project.title)}}), QMessageBox::AcceptRole);
     make->setObjectName(QStringLiteral("make"));
     const std::string id = project.id;
     connect(make, &QAbstractButton::clicked, this, [this, id] { account_.makeEditable(id); });

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "text/UiText.h"
+
 struct AccountFailure {
     int status = 0;
     QString message;
@@ -14,6 +16,6 @@ struct AccountFailure {
     static AccountFailure cancellation() { return {0, {}, true}; }
     // A reply that is not what the service promised.
     static AccountFailure unexpected() {
-        return local(QStringLiteral("The service returned an unexpected response."));
+        return local(uiText("The service returned an unexpected response."));
     }
 };

@@ -14,6 +14,7 @@
 
 #include "account/ManifestSeal.h"
 #include "platform/SecretStore.h"
+#include "text/UiText.h"
 #include "writing_ai/ModelError.h"
 
 namespace {
@@ -88,19 +89,19 @@ void AccountKeychain::read(LoadDone done) {
         try {
             account.credential = accountCredentialFrom(nlohmann::json::parse(result.value.toStdString()));
         } catch (const std::exception&) {
-            return done(plainError(QStringLiteral("The saved sign-in couldn’t be read.")));
+            return done(plainError(uiText("The saved sign-in couldn’t be read.")));
         }
         QFile file(self->manifestPath(account.credential.accountId));
         if (!file.open(QIODevice::ReadOnly)) return done(plainError(file.errorString()));
         const auto plain = ManifestSeal::open(QString::fromStdString(account.credential.token), file.readAll());
-        if (!plain) return done(plainError(QStringLiteral("The saved account summary couldn’t be opened.")));
+        if (!plain) return done(plainError(uiText("The saved account summary couldn’t be opened.")));
         try {
             account.summary = accountSummaryFrom(nlohmann::json::parse(plain->toStdString()));
         } catch (const std::exception&) {
-            return done(plainError(QStringLiteral("The saved account summary couldn’t be read.")));
+            return done(plainError(uiText("The saved account summary couldn’t be read.")));
         }
         if (account.summary.id != account.credential.accountId)
-            return done(plainError(QStringLiteral("The service returned an unexpected response.")));
+            return done(plainError(uiText("The service returned an unexpected response.")));
         done(std::optional(std::move(account)));
     });
 }
@@ -126,10 +127,10 @@ void AccountKeychain::save(const std::optional<SavedAccount>& account, SaveDone 
 std::optional<AccountStoreError> AccountKeychain::saveManifest(const SavedAccount& account) const {
     const QString folder = accountFolder(account.credential.accountId);
     if (!makePrivateFolder(folder))
-        return plainError(QStringLiteral("The account folder couldn’t be created: %1").arg(folder));
+        return plainError(uiFormat("The account folder couldn’t be created: {path}", {{"path", folder}}));
     const QByteArray box = ManifestSeal::seal(QString::fromStdString(account.credential.token),
                                               QByteArray::fromStdString(toJson(account.summary).dump()));
-    if (box.isEmpty()) return plainError(QStringLiteral("The service returned an unexpected response."));
+    if (box.isEmpty()) return plainError(uiText("The service returned an unexpected response."));
     QSaveFile file(manifestPath(account.credential.accountId));
     if (!file.open(QIODevice::WriteOnly) || file.write(box) != box.size() || !file.commit())
         return plainError(file.errorString());

@@ -45,7 +45,7 @@ AccountReadOnlyBook::AccountReadOnlyBook(quenbar::ProjectSummary book,
     auto* exportButton = new StyledButton(ButtonKind::secondary, uiText("Export…"), this);
     exportButton->setObjectName(QStringLiteral("export"));
     top->addWidget(exportButton, 0, Qt::AlignVCenter);
-    auto* done = new StyledButton(ButtonKind::primary, QString::fromStdString(quenbar::bindings::localizedCatalog("Done")), this);
+    auto* done = new StyledButton(ButtonKind::primary, uiText("Done"), this);
     done->setObjectName(QStringLiteral("done"));
     top->addWidget(done, 0, Qt::AlignVCenter);
     column_->addLayout(top);

@@ -5,6 +5,7 @@
 #include <QUrlQuery>
 
 #include "platform/ModelHttp.h"
+#include "text/UiText.h"
 
 using nlohmann::json;
 
@@ -15,7 +16,7 @@ constexpr qint64 replyCap = 1024 * 1024;
 constexpr int standardTimeoutMs = 60'000;
 constexpr int writingTimeoutMs = 300'000;
 
-const char* const originRefusal = "Enter an HTTPS origin, or use HTTP on localhost for a server running on this computer.";
+const char* const originRefusal = QB_TEXT("Enter an HTTPS origin, or use HTTP on localhost for a server running on this computer.");
 
 // A book id becomes one path component whatever it holds.
 QString component(const QString& id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
@@ -43,7 +44,7 @@ AccountFailure refusal(int status, const QByteArray& body) {
         if (it != value->end() && it->is_string())
             return {status, QString::fromStdString(it->get<std::string>()), false};
     }
-    return {status, QStringLiteral("Quenbar returned HTTP %1.").arg(status), false};
+    return {status, uiFormat("Quenbar returned HTTP {code}.", {{"code", QString::number(status)}}), false};
 }
 
 }  // namespace
@@ -78,7 +79,7 @@ quint64 AccountTransport::send(const QString& path, const QByteArray& method, co
                 return done(refusal(reply.status, reply.body));
             case Outcome::tooLarge: return done(AccountFailure::unexpected());
             case Outcome::cancelled: return done(AccountFailure::cancellation());
-            case Outcome::timedOut: return done(AccountFailure::local(QStringLiteral("The request timed out.")));
+            case Outcome::timedOut: return done(AccountFailure::local(uiText("The request timed out.")));
             case Outcome::failed: return done(AccountFailure::local(reply.error));
         }
     });
@@ -241,7 +242,7 @@ QString AccountTransport::codeChallenge(const QString& verifier) {
 }
 
 AccountResult<QUrl> AccountTransport::normalizedOrigin(const QString& raw) {
-    const AccountFailure refused = AccountFailure::local(QString::fromUtf8(originRefusal));
+    const AccountFailure refused = AccountFailure::local(uiText(originRefusal));
     const QString text = raw.trimmed();
     for (const QChar c : text)
         if (c == '\\' || c == '%' || c.isSpace()) return refused;
@@ -262,7 +263,7 @@ AccountResult<QUrl> AccountTransport::normalizedOrigin(const QString& raw) {
     out.setHost(host);
     if (port != -1 && !(scheme == QStringLiteral("https") && port == 443) && !(scheme == QStringLiteral("http") && port == 80))
         out.setPort(port);
-    if (!out.isValid()) return AccountFailure::local(QStringLiteral("This server address is invalid."));
+    if (!out.isValid()) return AccountFailure::local(uiText("This server address is invalid."));
     return out;
 }
 
@@ -276,7 +277,7 @@ AccountResult<AccountOrigins> AccountTransport::validatedOrigins(const QString& 
         out.browserOrigin = std::get<QUrl>(browser);
     }
     if (out.origin == defaultOrigin() && out.browserOrigin != out.origin)
-        return AccountFailure::local(QStringLiteral("Use the Quenbar website to approve a production account."));
+        return AccountFailure::local(uiText("Use the Quenbar website to approve a production account."));
     return out;
 }
 

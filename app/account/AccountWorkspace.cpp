@@ -125,7 +125,7 @@ QString AccountWorkspace::statusLabel() const {
 std::optional<AccountFailure> AccountWorkspace::openAccountLibrary(const SavedAccount& account) {
     if (account.credential.accountId != account.summary.id) return AccountFailure::unexpected();
     const QString folder = accountFolder(account.credential.accountId);
-    if (!QDir().mkpath(folder)) return AccountFailure::local(QStringLiteral("The account folder couldn’t be created."));
+    if (!QDir().mkpath(folder)) return AccountFailure::local(uiText("The account folder couldn’t be created."));
     // The account library keeps its own preferences beside this computer's.
     const QString suiteName =
         QStringLiteral("com.quenbar.account.") + AccountKeychain::sha256Hex(QDir(folder).absolutePath().toUtf8());
@@ -147,7 +147,7 @@ std::optional<AccountFailure> AccountWorkspace::openAccountLibrary(const SavedAc
     if (!model->library()) {
         const auto alert = model->alert();
         return AccountFailure::local(alert ? QString::fromStdString(*alert)
-                                           : QStringLiteral("Couldn’t open this account’s offline library."));
+                                           : uiText("Couldn’t open this account’s offline library."));
     }
     model->setNeedsFirstRun(false);
     model->selectBook(std::nullopt);
@@ -267,7 +267,8 @@ void AccountWorkspace::saveAccountServer(const QString& server, const QString& w
     else
         defaults_.setValue(key, QVariantMap{{"api", origins.origin.toString()}, {"website", origins.browserOrigin.toString()}});
     serverRequiresRestart_ = invalidServer_ || !(origins == api_->origins());
-    setMessage(serverRequiresRestart_ ? QStringLiteral("Quit and reopen Quenbar to use ") + origins.origin.toString() + "."
-                                      : uiText("This account server is already in use."));
+    setMessage(serverRequiresRestart_
+                   ? uiFormat("Quit and reopen Quenbar to use {server}.", {{"server", origins.origin.toString()}})
+                   : uiText("This account server is already in use."));
     emit changed();
 }

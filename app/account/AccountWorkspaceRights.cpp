@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const creditsRefusal = "Open a synced, editable book in your Quenbar account to use credits.";
+const char* const creditsRefusal = QB_TEXT("Open a synced, editable book in your Quenbar account to use credits.");
 
 }  // namespace
 

@@ -11,16 +11,17 @@
 #include <quenbar/records.h>
 
 #include "account/DesktopFeedback.h"
+#include "text/UiText.h"
 
 class LibraryModel;
 
 class FeedbackSubmission : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* signInText = "Sign in to Quenbar to send feedback.";
-    static constexpr const char* failedText = "Feedback could not be saved. Try again.";
-    static constexpr const char* lengthText = "Enter between 2 and 4,000 characters.";
-    static constexpr const char* waitText = "Please wait a minute before sending feedback again.";
+    static constexpr const char* signInText = QB_TEXT("Sign in to Quenbar to send feedback.");
+    static constexpr const char* failedText = QB_TEXT("Feedback could not be saved. Try again.");
+    static constexpr const char* lengthText = QB_TEXT("Enter between 2 and 4,000 characters.");
+    static constexpr const char* waitText = QB_TEXT("Please wait a minute before sending feedback again.");
 
     explicit FeedbackSubmission(QObject* parent = nullptr);
 

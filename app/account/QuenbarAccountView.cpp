@@ -121,9 +121,9 @@ void QuenbarAccountView::buildStatic(QVBoxLayout* content) {
     QVBoxLayout* setupColumn = nullptr;
     QWidget* setup = column(nullptr, 10, &setupColumn, QMargins(0, 6, 0, 0));
     const std::pair<const char*, const char*> pages[] = {
-        {"Sign in and sync your books", "desktop/setup/account-and-backups#sign-in"},
-        {"Connect your own API key", "desktop/setup/cloud-providers"},
-        {"Use local models", "desktop/setup/local-models"},
+        {QB_TEXT("Sign in and sync your books"), "desktop/setup/account-and-backups#sign-in"},
+        {QB_TEXT("Connect your own API key"), "desktop/setup/cloud-providers"},
+        {QB_TEXT("Use local models"), "desktop/setup/local-models"},
     };
     for (const auto& page : pages) {
         const char* path = page.second;

@@ -124,8 +124,8 @@ QWidget* QuenbarAccountView::signedInBlock(const AccountSummary& summary) {
     if (account_.busy()) {
         syncRow->addWidget(new Spinner(widget));
     } else if (const auto& last = account_.lastSync()) {
-        auto* checked = line(uiText("Last checked ") + QLocale().toString(last->toLocalTime().time(), QLocale::ShortFormat),
-                             Font::ui13(), widget, true);
+        const QString time = QLocale().toString(last->toLocalTime().time(), QLocale::ShortFormat);
+        auto* checked = line(uiFormat("Last checked {time}", {{"time", time}}), Font::ui13(), widget, true);
         checked->setObjectName(QStringLiteral("account-last-sync"));
         syncRow->addWidget(checked);
     }
