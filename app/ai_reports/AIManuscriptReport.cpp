@@ -32,7 +32,7 @@ QString messageOf(const std::exception_ptr& failure) {
     } catch (const std::exception& error) {
         return qs(LibraryModel::errorMessage(error));
     } catch (...) {
-        return QStringLiteral("The operation couldn’t be completed.");
+        return uiText("The operation couldn’t be completed.");
     }
 }
 
@@ -78,16 +78,16 @@ AIManuscriptReport::AIManuscriptReport(LibraryModel& model, std::shared_ptr<Libr
 
     if (screen_.id == "publishing:query-letter") {
         std::vector<Segmented::Item> items{
-            {QStringLiteral("letter"), QStringLiteral("Query letter"), std::nullopt, true, QString()},
-            {QStringLiteral("synopsis"), QStringLiteral("One-page synopsis"), std::nullopt, true, QString()},
+            {QStringLiteral("letter"), uiText("Query letter"), std::nullopt, true, QString()},
+            {QStringLiteral("synopsis"), uiText("One-page synopsis"), std::nullopt, true, QString()},
         };
-        documentPicker_ = new Segmented(QStringLiteral("Document"), std::move(items), document_, false, 12, 12, 5, false, this);
+        documentPicker_ = new Segmented(uiText("Document"), std::move(items), document_, false, 12, 12, 5, false, this);
         connect(documentPicker_, &Segmented::select, this, [this](const QVariant& choice) { setDocument(choice.toString()); });
         column->addWidget(documentPicker_, 0, Qt::AlignLeft);
     }
     if (screen_.id == "publishing:genre") {
         genreField_ = new QLineEdit(this);
-        genreField_->setPlaceholderText(QStringLiteral("Genre override (optional)"));
+        genreField_->setPlaceholderText(uiText("Genre override (optional)"));
         genreField_->setAccessibleName(genreField_->placeholderText());
         genreField_->setMaximumWidth(340);
         connect(genreField_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -257,9 +257,8 @@ void AIManuscriptReport::runWhole(const std::shared_ptr<Generation>& task) {
     auto progress = [screen, task](uint32_t read, uint32_t total) {
         if (!screen || task->cancelled) return;
         screen->scanProgress_ = read == total ? uiText("Reviewing notes across the manuscript…")
-                                              : uiText("{read} of {total} passages read")
-                                                    .replace(QStringLiteral("{read}"), QString::number(read))
-                                                    .replace(QStringLiteral("{total}"), QString::number(total));
+                                              : uiFormat("{read} of {total} passages read",
+                                                       {{"read", QString::number(read)}, {"total", QString::number(total)}});
         screen->refresh();
     };
     fullRun_->runFullReport(db_, qs(projectID_), task->reportID, progress,
@@ -391,8 +390,7 @@ void AIManuscriptReport::refresh() {
         info_->setText(wholeManuscriptNote(connection()));
     } else if (request_) {
         info_->setText(uiText("Next run") + QStringLiteral(" · ") + qs(request_->coverage) + QStringLiteral(" · ") +
-                       uiText("about {count} input tokens")
-                           .replace(QStringLiteral("{count}"), QString::number(request_->inputTokensEstimate)));
+                       uiFormat("about {count} input tokens", {{"count", QString::number(request_->inputTokensEstimate)}}));
     } else {
         info_->clear();
     }

@@ -86,12 +86,12 @@ void AIReportCatalog::reload() {
     if (rows_.empty()) return;
 
     if (const auto row = resumeRow()) {
-        resume_ = new StyledButton(ButtonKind::quiet, uiText("Resume") + ' ' + uiText(row->label.c_str()), this);
+        resume_ = new StyledButton(ButtonKind::quiet, uiFormat("Resume {report}", {{"report", uiText(row->label.c_str())}}), this);
         resume_->setIconSize(QSize(14, 14));
         followTheme(resume_, [button = resume_] {
             button->setIcon(icons::icon(QStringLiteral("clock.arrow.circlepath"), currentPalette().ink2, 14));
         });
-        resume_->setToolTip(QStringLiteral("Open your saved result without running it again."));
+        resume_->setToolTip(uiText("Open your saved result without running it again."));
         connect(resume_, &QAbstractButton::clicked, this, [this, id = row->id] { model_.showScreen(id); });
         column->addWidget(resume_);
         static_cast<QVBoxLayout*>(column)->setAlignment(resume_, Qt::AlignLeft);
@@ -116,7 +116,7 @@ void AIReportCatalog::reload() {
     auto* contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 8, 0, 0);
     contentColumn->addWidget(grid);
-    group_ = new DisclosureGroup(uiText("AI tools") + QStringLiteral(" (") + QString::number(rows_.size()) + ')',
+    group_ = new DisclosureGroup(uiFormat("AI tools ({count})", {{"count", QString::number(rows_.size())}}),
                                  content, this);
     group_->heading()->setFont(Font::system(14, QFont::DemiBold));
     group_->setExpanded(expanded_ || !query_.isEmpty());

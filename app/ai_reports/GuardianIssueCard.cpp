@@ -32,9 +32,9 @@ QLabel* textLine(const QString& text, const QFont& font, QWidget* parent) {
 
 const char* decisionText(quenbar::GuardianDecision decision) {
     switch (decision) {
-    case quenbar::GuardianDecision::fixed: return "Fixed";
-    case quenbar::GuardianDecision::intentional: return "Intentional";
-    case quenbar::GuardianDecision::dismissed: return "Dismissed";
+    case quenbar::GuardianDecision::fixed: return QB_TEXT("Fixed");
+    case quenbar::GuardianDecision::intentional: return QB_TEXT("Intentional");
+    case quenbar::GuardianDecision::dismissed: return QB_TEXT("Dismissed");
     }
     return "";
 }
@@ -122,9 +122,9 @@ GuardianIssueCard::GuardianIssueCard(LibraryModel& model, quenbar::GuardianIssue
         menu_->setFont(Font::ui13());
         auto* choices = new QMenu(menu_);
         const std::pair<const char*, quenbar::GuardianDecision> items[] = {
-            {"Mark as fixed", quenbar::GuardianDecision::fixed},
-            {"It's intentional", quenbar::GuardianDecision::intentional},
-            {"Dismiss finding", quenbar::GuardianDecision::dismissed},
+            {QB_TEXT("Mark as fixed"), quenbar::GuardianDecision::fixed},
+            {QB_TEXT("It's intentional"), quenbar::GuardianDecision::intentional},
+            {QB_TEXT("Dismiss finding"), quenbar::GuardianDecision::dismissed},
         };
         for (const auto& [text, decision] : items)
             connect(choices->addAction(uiText(text)), &QAction::triggered, this, [this, decision] { decide(decision); });

@@ -13,6 +13,8 @@
 #include <quenbar/bindings.h>
 #include <quenbar/records.h>
 
+#include "text/UiText.h"
+
 class LibraryModel;
 class QLabel;
 class QToolButton;
@@ -42,7 +44,7 @@ class GuardianIssueCard : public QWidget {
     Q_OBJECT
 public:
     using Library = quenbar::bindings::BookLibrary;
-    static constexpr const char* changedText = "This passage has changed. Run continuity again.";
+    static constexpr const char* changedText = QB_TEXT("This passage has changed. Run continuity again.");
 
     GuardianIssueCard(LibraryModel& model, quenbar::GuardianIssue issue, std::shared_ptr<Library> db,
                       std::string book, QWidget* parent = nullptr);

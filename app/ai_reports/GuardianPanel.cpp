@@ -82,7 +82,7 @@ GuardianPanel::GuardianPanel(LibraryModel& model, std::shared_ptr<Library> db, s
     unmatched_ = line(report_);
     reportColumn_->addWidget(unmatched_);
     std::vector<Segmented::Item> groups;
-    for (const char* group : {"Open", "Intentional", "Fixed"})
+    for (const char* group : {QB_TEXT("Open"), QB_TEXT("Intentional"), QB_TEXT("Fixed")})
         groups.push_back({QString::fromLatin1(group), uiText(group), std::nullopt, true, QString()});
     picker_ = new Segmented(uiText("Continuity findings"), std::move(groups), tab_, false, 12, 12, 5, false, report_);
     connect(picker_, &Segmented::select, this, [this](const QVariant& choice) { setTab(choice.toString()); });

@@ -42,7 +42,7 @@ GuardianRatingCard::GuardianRatingCard(LibraryModel& model, GuardianReview& guar
         auto* star = new QToolButton(content_);
         star->setAutoRaise(true);
         star->setIconSize(QSize(18, 18));
-        star->setAccessibleName(QString::number(n) + uiText(" of 5 stars"));
+        star->setAccessibleName(uiFormat("{count} of 5 stars", {{"count", QString::number(n)}}));
         star->setCheckable(true);
         connect(star, &QToolButton::clicked, this, [this, n] { setRating(n); });
         stars_.push_back(star);

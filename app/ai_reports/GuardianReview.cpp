@@ -24,7 +24,7 @@ QString messageOf(const std::exception_ptr& failure) {
     } catch (const std::exception& error) {
         return QString::fromStdString(LibraryModel::errorMessage(error));
     } catch (...) {
-        return QStringLiteral("The operation couldn’t be completed.");
+        return uiText("The operation couldn’t be completed.");
     }
 }
 
@@ -86,7 +86,7 @@ GuardianReview::Read GuardianReview::read(Library& library, const std::string& b
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(*stored), &error);
     if (error.error != QJsonParseError::NoError) throw std::runtime_error(error.errorString().toStdString());
     if (!document.isObject() && !document.isArray())
-        throw std::runtime_error("The saved continuity report is unreadable.");
+        throw std::runtime_error(uiText("The saved continuity report is unreadable.").toStdString());
     int64_t count = 0;
     int64_t unverified = 0;
     if (document.isObject()) {
@@ -163,9 +163,9 @@ void GuardianReview::runWhole(const std::shared_ptr<Scan>& scan) {
         if (!self || scan->cancelled) return;
         self->set(self->scanProgress_,
                   std::optional<QString>(read == total ? uiText("Reviewing notes across the manuscript…")
-                                                       : uiText("{read} of {total} passages read")
-                                                             .replace(QStringLiteral("{read}"), QString::number(read))
-                                                             .replace(QStringLiteral("{total}"), QString::number(total))));
+                                                       : uiFormat("{read} of {total} passages read",
+                                                                  {{"read", QString::number(read)},
+                                                                   {"total", QString::number(total)}})));
     };
     fullRun_->runFullReport(scan->library, QString::fromStdString(scan->bookID), reportID, progress,
                             [self, scan](const FullAiReport::Outcome& outcome) {

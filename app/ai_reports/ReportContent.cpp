@@ -10,6 +10,8 @@
 #include <cmath>
 #include <variant>
 
+#include "text/UiText.h"
+
 struct ReportContent::Node {
     std::variant<QString, std::vector<ReportContent>, std::vector<Member>> value;
 };
@@ -39,7 +41,7 @@ ReportContent fromJson(const QJsonValue& value) {
     }
     case QJsonValue::Undefined: break;
     }
-    throw ReportContent::DecodeError("The data couldn’t be read because it isn’t in the correct format.");
+    throw ReportContent::DecodeError(uiText("The data couldn’t be read because it isn’t in the correct format.").toStdString());
 }
 
 const std::vector<ReportContent>& noElements() {
@@ -82,7 +84,7 @@ ReportContent ReportContent::decode(const QString& json) {
     if (error.error != QJsonParseError::NoError) throw DecodeError(error.errorString().toStdString());
     const QJsonArray wrapped = document.array();
     if (wrapped.size() != 1)
-        throw DecodeError("The data couldn’t be read because it isn’t in the correct format.");
+        throw DecodeError(uiText("The data couldn’t be read because it isn’t in the correct format.").toStdString());
     return fromJson(wrapped.at(0));
 }
 

@@ -33,8 +33,8 @@ void muted(QLabel* label) {
     followTheme(label, [label] { setTextColor(label, currentPalette().muted); });
 }
 
-const char* const reasonOptions[] = {"Optional", "Missed context", "Incorrect finding", "Incomplete coverage",
-                                     "Hard to understand"};
+const char* const reasonOptions[] = {QB_TEXT("Optional"), QB_TEXT("Missed context"), QB_TEXT("Incorrect finding"),
+                                     QB_TEXT("Incomplete coverage"), QB_TEXT("Hard to understand")};
 
 }  // namespace
 
