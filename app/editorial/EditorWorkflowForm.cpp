@@ -162,9 +162,9 @@ void EditorWorkflowForm::refreshSteps() {
             });
             line->addWidget(b);
         };
-        button("Move up", i > 0, [this, i] { std::swap(steps_[i], steps_[i - 1]); });
-        button("Move down", i + 1 < count, [this, i] { std::swap(steps_[i], steps_[i + 1]); });
-        button("Remove", true, [this, i] { steps_.erase(steps_.begin() + i); });
+        button(QB_TEXT("Move up"), i > 0, [this, i] { std::swap(steps_[i], steps_[i - 1]); });
+        button(QB_TEXT("Move down"), i + 1 < count, [this, i] { std::swap(steps_[i], steps_[i + 1]); });
+        button(QB_TEXT("Remove"), true, [this, i] { steps_.erase(steps_.begin() + i); });
         stepsColumn_->addWidget(row);
 
         const auto first = [this, preset] {

@@ -17,10 +17,10 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 const std::vector<std::pair<quenbar::IssueFilter, const char*>>& filters() {
     static const std::vector<std::pair<quenbar::IssueFilter, const char*>> all{
-        {quenbar::IssueFilter::all, "All"},
-        {quenbar::IssueFilter::continuity, "Continuity"},
-        {quenbar::IssueFilter::style, "Style"},
-        {quenbar::IssueFilter::decided, "Decided"}};
+        {quenbar::IssueFilter::all, QB_TEXT("All")},
+        {quenbar::IssueFilter::continuity, QB_TEXT("Continuity")},
+        {quenbar::IssueFilter::style, QB_TEXT("Style")},
+        {quenbar::IssueFilter::decided, QB_TEXT("Decided")}};
     return all;
 }
 

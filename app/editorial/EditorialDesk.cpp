@@ -1,6 +1,7 @@
 #include "editorial/EditorialDesk.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QInputDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,10 +49,11 @@ QLabel* largeTitle(const QString& text, QWidget* parent) {
 }  // namespace
 
 const QStringList& EditorialDesk::sections() {
-    static const QStringList names{QStringLiteral("Read"),        QStringLiteral("Overview"),
-                                   QStringLiteral("Findings"),    QStringLiteral("Tools and workflows"),
-                                   QStringLiteral("Style sheet"), QStringLiteral("Revisions"),
-                                   QStringLiteral("Client handoff"), QStringLiteral("Manuscript settings")};
+    // English ids: the desk compares them; the picker shows them translated.
+    static const QStringList names{QB_TEXT("Read"),        QB_TEXT("Overview"),
+                                   QB_TEXT("Findings"),    QB_TEXT("Tools and workflows"),
+                                   QB_TEXT("Style sheet"), QB_TEXT("Revisions"),
+                                   QB_TEXT("Client handoff"), QB_TEXT("Manuscript settings")};
     return names;
 }
 
@@ -188,10 +190,11 @@ void EditorialDesk::buildReview(QVBoxLayout* column, const quenbar::ReviewHeader
     auto* picker = new QComboBox(content_);
     picker->setAccessibleName(uiText("Review workspace"));
     picker->setObjectName(QStringLiteral("reviewSection"));
-    picker->addItems(sections());
-    picker->setCurrentText(section_);
+    for (const QString& name : sections()) picker->addItem(uiText(name), name);
+    picker->setCurrentIndex(std::max(0, picker->findData(section_)));
     picker->setMaximumWidth(330);
-    connect(picker, &QComboBox::textActivated, this, &EditorialDesk::setSection);
+    connect(picker, &QComboBox::activated, this,
+            [this, picker](int index) { setSection(picker->itemData(index).toString()); });
     column->addWidget(picker, 0, Qt::AlignLeft);
     auto* customize = new QPushButton(uiText("Customize workspace"), content_);
     customize->setObjectName(QStringLiteral("quenbar-tour-editor-layout"));

@@ -200,7 +200,7 @@ void EditorialHandoff::pickOriginalWordFile() {
         path = chooseOriginal();
     } else {
         const QString chosen = QFileDialog::getOpenFileName(this, uiText("Return an annotated Word copy"), QString(),
-                                                            QStringLiteral("Word (*.docx *.DOCX)"));
+                                                            uiText("Word") + QStringLiteral(" (*.docx *.DOCX)"));
         if (!chosen.isEmpty()) path = chosen;
     }
     if (!path) return;

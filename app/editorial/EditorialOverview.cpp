@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,10 +14,6 @@
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-QString counted(const char* english, uint32_t count) {
-    return uiText(english).replace(QStringLiteral("%u"), QString::number(count));
-}
 
 QPushButton* linkButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -64,10 +61,13 @@ EditorialOverview::EditorialOverview(std::shared_ptr<LibraryModel::Library> libr
 
     auto* summary = new QHBoxLayout;
     summary->addStretch(1);
-    const std::pair<QString, quenbar::QueueStatus> groups[] = {
-        {counted("Unreviewed · %u", unreviewed(header)), quenbar::QueueStatus{quenbar::QueueStatus::pending{}}},
-        {counted("Decisions made · %u", header.decided), quenbar::QueueStatus{quenbar::QueueStatus::decided{}}},
-        {counted("Approved for client · %u", header.approved), quenbar::QueueStatus{quenbar::QueueStatus::approved{}}}};
+    using Status = quenbar::QueueStatus;
+    const QLocale locale;
+    const std::pair<QString, Status> groups[] = {
+        {uiFormat("Unreviewed · {count}", {{"count", locale.toString(unreviewed(header))}}), Status{Status::pending{}}},
+        {uiFormat("Decisions made · {count}", {{"count", locale.toString(header.decided)}}), Status{Status::decided{}}},
+        {uiFormat("Approved for client · {count}", {{"count", locale.toString(header.approved)}}),
+         Status{Status::approved{}}}};
     for (const auto& [label, status] : groups) {
         auto* button = new QPushButton(label, this);
         connect(button, &QPushButton::clicked, this, [this, status] {

@@ -22,10 +22,10 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 const std::vector<std::pair<const char*, QueueStatus>>& groups() {
     static const std::vector<std::pair<const char*, QueueStatus>> list{
-        {"All", QueueStatus{QueueStatus::all{}}},
-        {"Needs decision", QueueStatus{QueueStatus::pending{}}},
-        {"Approved", QueueStatus{QueueStatus::approved{}}},
-        {"Decided", QueueStatus{QueueStatus::decided{}}}};
+        {QB_TEXT("All"), QueueStatus{QueueStatus::all{}}},
+        {QB_TEXT("Needs decision"), QueueStatus{QueueStatus::pending{}}},
+        {QB_TEXT("Approved"), QueueStatus{QueueStatus::approved{}}},
+        {QB_TEXT("Decided"), QueueStatus{QueueStatus::decided{}}}};
     return list;
 }
 

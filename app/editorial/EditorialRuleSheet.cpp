@@ -40,15 +40,15 @@ EditorialRuleSheet::EditorialRuleSheet(quenbar::StyleRule rule, std::function<vo
         form->addRow(uiText(label), edit);
         return edit;
     };
-    category_ = line("Category", rule_.category);
-    term_ = line("Term", rule_.term);
-    preferred_ = line("Preferred form", rule_.preferred);
-    note_ = line("Style note", rule_.note);
+    category_ = line(QB_TEXT("Category"), rule_.category);
+    term_ = line(QB_TEXT("Term"), rule_.term);
+    preferred_ = line(QB_TEXT("Preferred form"), rule_.preferred);
+    note_ = line(QB_TEXT("Style note"), rule_.note);
     approved_ = new QCheckBox(uiText("Approve style rule"), this);
     approved_->setChecked(rule_.approved);
     column->addWidget(approved_);
     // An empty line until a save fails, so the buttons stay where they are.
-    error_ = new QLabel(QStringLiteral(" "), this);
+    error_ = new QLabel(QString(QLatin1Char(' ')), this);
     error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
     error_->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -134,7 +134,7 @@ void EditorialRunner::nextStep(std::shared_ptr<Run> run) {
     setMessage(QStringList(run->lines + QStringList{QString::fromStdString(run->tool.label) + QStringLiteral(" · Running…")})
                    .join(u'\n'));
     if (run->tool.free) return ruleStep(run);
-    if (!run->header.aiAllowed) return failStep(run, QStringLiteral("Allow AI checks in this manuscript\u2019s settings first."));
+    if (!run->header.aiAllowed) return failStep(run, uiText("Allow AI checks in this manuscript’s settings first."));
     aiStep(run);
 }
 
@@ -255,7 +255,7 @@ void EditorialRunner::failStep(std::shared_ptr<Run> run, const QString& message)
 
 void EditorialRunner::finish(std::shared_ptr<Run> run) {
     const QString summary = stopRequested_ ? uiText("Workflow stopped. Completed results are kept.")
-                                           : uiText("%lld findings").replace(QStringLiteral("%lld"), QString::number(run->findingIds.size()));
+                                           : uiFormat("{count} findings", {{"count", QString::number(run->findingIds.size())}});
     running_ = false;
     setMessage(QStringList(run->lines + QStringList{summary}).join(u'\n'));
 }

@@ -8,6 +8,7 @@
 
 #include <quenbar/bindings.h>
 
+#include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -59,7 +60,7 @@ EditorialText::EditorialText(QWidget* parent) : QTextEdit(parent) {
     setReadOnly(true);
     setAcceptDrops(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setAccessibleName(QStringLiteral("Client manuscript text"));
+    setAccessibleName(uiText("Client manuscript text"));
     setFrameShape(QFrame::NoFrame);
     connect(this, &QTextEdit::selectionChanged, this, [this] { emit selectionMoved(selected()); });
     followTheme(this, [this] {

@@ -54,8 +54,8 @@ void clear(QVBoxLayout* column) {
 }
 
 const QStringList& scopes() {
-    static const QStringList names{QStringLiteral("Whole manuscript"), QStringLiteral("Current chapter"),
-                                   QStringLiteral("Selected passage")};
+    // English ids: the runner compares them.
+    static const QStringList names{QB_TEXT("Whole manuscript"), QB_TEXT("Current chapter"), QB_TEXT("Selected passage")};
     return names;
 }
 
@@ -74,7 +74,7 @@ EditorialToolsPanel::EditorialToolsPanel(LibraryModel& model, quenbar::ReviewHea
     auto* scope = new QComboBox(this);
     scope->setObjectName(QStringLiteral("reviewScope"));
     scope->setAccessibleName(uiText("Review scope"));
-    for (const auto& name : scopes()) scope->addItem(uiText(name.toUtf8().constData()), name);
+    for (const auto& name : scopes()) scope->addItem(uiText(name), name);
     scope->setCurrentIndex(std::max(0, int(scopes().indexOf(state_.checkScope))));
     scopeRow->addWidget(scope);
     scopeRow->addStretch(1);

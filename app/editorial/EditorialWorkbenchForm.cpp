@@ -57,31 +57,36 @@ void EditorialWorkbenchForm::rebuild() {
     using namespace quenbar;
     auto& s = settings_;
     form->addRow(uiText("Open manuscript to"),
-                 picker<Landing>(uiText("Open manuscript to"), {{"Read", Landing::read}, {"Overview", Landing::overview}},
-                                 s.landing, content_));
+                 picker<Landing>(uiText("Open manuscript to"),
+                                 {{QB_TEXT("Read"), Landing::read}, {QB_TEXT("Overview"), Landing::overview}}, s.landing,
+                                 content_));
     const auto toggle = [&](const char* label, bool& field) {
         auto* box = new QCheckBox(uiText(label), content_);
         box->setChecked(field);
         connect(box, &QCheckBox::toggled, this, [&field](bool on) { field = on; });
         form->addRow(QString(), box);
     };
-    toggle("Show chapter list", s.chapters);
-    toggle("Show review panel", s.inspector);
+    toggle(QB_TEXT("Show chapter list"), s.chapters);
+    toggle(QB_TEXT("Show review panel"), s.inspector);
     form->addRow(uiText("Panel position"),
-                 picker<PanelSide>(uiText("Panel position"), {{"Start", PanelSide::start}, {"End", PanelSide::end}},
+                 picker<PanelSide>(uiText("Panel position"),
+                                   {{QB_TEXT("Start"), PanelSide::start}, {QB_TEXT("End"), PanelSide::end}},
                                    s.inspectorSide, content_));
     form->addRow(uiText("Panel width"),
-                 picker<PanelWidth>(uiText("Panel width"), {{"Compact", PanelWidth::compact}, {"Wide", PanelWidth::wide}},
+                 picker<PanelWidth>(uiText("Panel width"),
+                                    {{QB_TEXT("Compact"), PanelWidth::compact}, {QB_TEXT("Wide"), PanelWidth::wide}},
                                     s.inspectorWidth, content_));
     form->addRow(uiText("Reading width"),
                  picker<ReadingWidth>(uiText("Reading width"),
-                                      {{"Focused", ReadingWidth::focused}, {"Wide", ReadingWidth::wide}}, s.readingWidth,
-                                      content_));
-    form->addRow(uiText("Text size"), picker<TextSize>(uiText("Text size"),
-                                                       {{"Normal", TextSize::normal}, {"Large", TextSize::large}},
-                                                       s.textSize, content_));
+                                      {{QB_TEXT("Focused"), ReadingWidth::focused}, {QB_TEXT("Wide"), ReadingWidth::wide}},
+                                      s.readingWidth, content_));
+    form->addRow(uiText("Text size"),
+                 picker<TextSize>(uiText("Text size"),
+                                  {{QB_TEXT("Normal"), TextSize::normal}, {QB_TEXT("Large"), TextSize::large}},
+                                  s.textSize, content_));
     form->addRow(uiText("Spacing"),
-                 picker<Density>(uiText("Spacing"), {{"Comfortable", Density::comfortable}, {"Compact", Density::compact}},
+                 picker<Density>(uiText("Spacing"),
+                                 {{QB_TEXT("Comfortable"), Density::comfortable}, {QB_TEXT("Compact"), Density::compact}},
                                  s.density, content_));
     column->addLayout(form);
 
@@ -139,9 +144,10 @@ void EditorialWorkbenchForm::addPins(QVBoxLayout* column, const QString& title,
             });
             line->addWidget(b);
         };
-        button("Move up", i > 0, [this, pins, i] { std::swap((settings_.*pins)[i], (settings_.*pins)[i - 1]); });
-        button("Move down", i + 1 < count, [this, pins, i] { std::swap((settings_.*pins)[i], (settings_.*pins)[i + 1]); });
-        button("Remove", true, [this, pins, pin = entries[i]] { std::erase(settings_.*pins, pin); });
+        button(QB_TEXT("Move up"), i > 0, [this, pins, i] { std::swap((settings_.*pins)[i], (settings_.*pins)[i - 1]); });
+        button(QB_TEXT("Move down"), i + 1 < count,
+               [this, pins, i] { std::swap((settings_.*pins)[i], (settings_.*pins)[i + 1]); });
+        button(QB_TEXT("Remove"), true, [this, pins, pin = entries[i]] { std::erase(settings_.*pins, pin); });
         rows->addLayout(line);
     }
     // The titles are shown as they stand, not looked up.
