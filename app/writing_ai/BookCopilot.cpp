@@ -79,9 +79,9 @@ QWidget* bubbleRow(CopilotBubble* bubble, QWidget* parent) {
 }  // namespace
 
 std::vector<BookCopilot::QuickPrompt> BookCopilot::standardQuickPrompts() {
-    return {{QStringLiteral("Continue this scene"), QStringLiteral("I'm stuck on this scene. Give me three directions to continue.")},
-            {QStringLiteral("Check continuity"), QStringLiteral("Check continuity across the supplied chapters.")},
-            {QStringLiteral("Review my prose"), QStringLiteral("Suggest prose improvements for my current chapter.")}};
+    return {{uiText("Continue this scene"), uiText("I'm stuck on this scene. Give me three directions to continue.")},
+            {uiText("Check continuity"), uiText("Check continuity across the supplied chapters.")},
+            {uiText("Review my prose"), uiText("Suggest prose improvements for my current chapter.")}};
 }
 
 BookCopilot::BookCopilot(LibraryModel& model, std::string bookId, QString selectedExcerpt, QWidget* parent,

@@ -214,7 +214,7 @@ void ChapterTitleSuggestions::refresh() {
         }
         line->addLayout(texts, 1);
         auto* use = new StyledButton(ButtonKind::secondary, uiText("Use title"), row);
-        use->setAccessibleName(uiText("Use ") + choice.title);
+        use->setAccessibleName(uiFormat("Use {title}", {{"title", choice.title}}));
         connect(use, &StyledButton::clicked, this, [this, title = choice.title] { useTitle(title); });
         line->addWidget(use, 0, Qt::AlignVCenter);
         rows_->insertWidget(index++, row);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "text/UiText.h"
 #include "writing_ai/ModelErrorException.h"
 #include "writing_ai/ToolProblem.h"
 #include "writing_ai/WritingConnection.h"
@@ -80,7 +81,7 @@ std::unique_ptr<QJSEngine> CustomTools::makeToolContext() {
     if (context->hasError()) throw ToolProblem(context->catchError().toString());
     if (result.isError()) throw ToolProblem(result.toString());
     if (!context->globalObject().property(QStringLiteral("QuenbarTools")).isObject())
-        throw ToolProblem(QStringLiteral("The measurement engine could not start."));
+        throw ToolProblem(uiText("The measurement engine could not start."));
     return context;
 }
 
@@ -93,11 +94,11 @@ QJSValue CustomTools::callToolScript(const QString& name, const QJSValueList& ar
     if (watchdog.stop()) {
         context.setInterrupted(false);
         if (context.hasError()) context.catchError();
-        throw ToolProblem(QStringLiteral("The tool script took too long and was stopped."));
+        throw ToolProblem(uiText("The tool script took too long and was stopped."));
     }
     if (context.hasError()) {
         const QString text = context.catchError().toString();
-        throw ToolProblem(text.isEmpty() ? QStringLiteral("The tool definition could not be read.") : text);
+        throw ToolProblem(text.isEmpty() ? uiText("The tool definition could not be read.") : text);
     }
     if (result.isError()) throw ToolProblem(result.toString());
     return result;

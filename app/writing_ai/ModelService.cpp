@@ -1,5 +1,7 @@
 #include "writing_ai/ModelService.h"
 
+#include "text/UiText.h"
+
 namespace model_service {
 
 QList<ModelService> all() {
@@ -33,7 +35,7 @@ std::optional<ModelService> fromRawValue(const QString& raw) {
 }
 
 QString title(ModelService service) {
-    return service == ModelService::quenbar ? QStringLiteral("Quenbar account credits") : rawValue(service);
+    return service == ModelService::quenbar ? uiText("Quenbar account credits") : rawValue(service);
 }
 
 bool isLocal(ModelService service) { return service == ModelService::ollama || service == ModelService::lmStudio; }

@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
+#include "text/UiText.h"
+
 namespace {
 
 QString base64url(const QByteArray& bytes) {
@@ -14,8 +16,8 @@ QString base64url(const QByteArray& bytes) {
 
 QString OpenRouterAuthorization::message(Refusal refusal) {
     return refusal == Refusal::cancelled
-               ? QStringLiteral("OpenRouter authorization was cancelled.")
-               : QStringLiteral("The OpenRouter connection expired or could not be verified. Start a new connection.");
+               ? uiText("OpenRouter authorization was cancelled.")
+               : uiText("The OpenRouter connection expired or could not be verified. Start a new connection.");
 }
 
 QString OpenRouterAuthorization::randomToken() {

@@ -10,6 +10,7 @@
 
 #include "platform/SecretStore.h"
 #include "text/Graphemes.h"
+#include "text/UiText.h"
 #include "writing_ai/CustomTools.h"
 #include "writing_ai/ModelError.h"
 #include "writing_ai/ToolProblem.h"
@@ -20,11 +21,13 @@ constexpr int keyBytes = 32;
 constexpr int nonceBytes = 12;
 constexpr int tagBytes = 16;
 
-const QString missingKey = QStringLiteral("The encryption key for your saved voice samples is unavailable in Keychain.");
-const QString overLimits =
-    QStringLiteral("Keep up to 20 samples of at most 5,000 characters and a profile of at most 2,000 characters.");
-const QString notSealed = QStringLiteral("The voice could not be encrypted.");
-const QString notOpened = QStringLiteral("The saved voice samples could not be opened.");
+// Looked up when raised, so they follow the interface language.
+QString missingKey() { return uiText("The encryption key for your saved voice samples is unavailable in Keychain."); }
+QString overLimits() {
+    return uiText("Keep up to 20 samples of at most 5,000 characters and a profile of at most 2,000 characters.");
+}
+QString notSealed() { return uiText("The voice could not be encrypted."); }
+QString notOpened() { return uiText("The saved voice samples could not be opened."); }
 
 QString keychainFailure(int code) { return ModelError{ModelError::Kind::keychain, code, {}}.message(); }
 
@@ -108,14 +111,14 @@ void Voices::later(F f) {
 Voices::Profiles Voices::readSealed(const QByteArray& sealed, const QByteArray& key) {
     if (cache_ && cache_->encrypted == sealed) return cache_->profiles;
     const auto plain = open(sealed, key);
-    if (!plain) throw ToolProblem(notOpened);
+    if (!plain) throw ToolProblem(notOpened());
     const QJsonDocument document = QJsonDocument::fromJson(*plain);
-    if (!document.isObject()) throw ToolProblem(notOpened);
+    if (!document.isObject()) throw ToolProblem(notOpened());
     Profiles profiles;
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const auto profile = VoiceProfile::fromJson(it.value());
-        if (!profile) throw ToolProblem(notOpened);
+        if (!profile) throw ToolProblem(notOpened());
         profiles.emplace(it.key(), *profile);
     }
     cache_ = Cache{sealed, profiles};
@@ -158,7 +161,7 @@ void Voices::save(const std::optional<VoiceProfile>& profile, const QString& tar
             return done(problem.message);
         }
         if (profile) {
-            if (!withinLimits(*profile)) return done(overLimits);
+            if (!withinLimits(*profile)) return done(overLimits());
             profiles[target] = *profile;
         } else {
             profiles.erase(target);
@@ -171,7 +174,7 @@ void Voices::save(const std::optional<VoiceProfile>& profile, const QString& tar
         QJsonObject object;
         for (const auto& [name, p] : profiles) object.insert(name, p.toJson());
         const auto sealed = seal(QJsonDocument(object).toJson(QJsonDocument::Compact), k);
-        if (!sealed) return done(notSealed);
+        if (!sealed) return done(notSealed());
         storage_.setValue(storageKey_, *sealed);
         cache_ = Cache{*sealed, profiles};
         done(std::nullopt);
@@ -194,10 +197,10 @@ void Voices::key(std::function<void(const Outcome<QByteArray>&)> done) {
             return self->finishKey(key);
         }
         // A missing key with sealed data present is never replaced: the samples stay for a key that may come back.
-        if (self->storage_.contains(self->storageKey_)) return self->finishKey(missingKey);
+        if (self->storage_.contains(self->storageKey_)) return self->finishKey(missingKey());
         QByteArray key(keyBytes, '\0');
         if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), keyBytes) != 1)
-            return self->finishKey(notSealed);
+            return self->finishKey(notSealed());
         // The secret service keeps text, so the raw key travels as Base64.
         self->secrets_->save(keyService, self->storageKey_, QString::fromLatin1(key.toBase64()),
                              [self, key](const SecretStore::Result& saved) {

@@ -334,10 +334,10 @@ void WriterToolsSheet::buildList(QVBoxLayout* body) {
         row->addStretch(1);
         auto* editButton = new StyledButton(ButtonKind::secondary, uiText("Edit"), bodyWidget_);
         editButton->setObjectName(QStringLiteral("edit-tool"));
-        editButton->setAccessibleName(uiText("Edit ") + qs(tool.name));
+        editButton->setAccessibleName(uiFormat("Edit {name}", {{"name", qs(tool.name)}}));
         auto* deleteButton = new StyledButton(ButtonKind::quiet, uiText("Delete"), bodyWidget_);
         deleteButton->setObjectName(QStringLiteral("delete-tool"));
-        deleteButton->setAccessibleName(uiText("Delete ") + qs(tool.name));
+        deleteButton->setAccessibleName(uiFormat("Delete {name}", {{"name", qs(tool.name)}}));
         row->addWidget(editButton);
         row->addWidget(deleteButton);
         body->addLayout(row);
@@ -509,9 +509,9 @@ void WriterToolsSheet::buildForm(QVBoxLayout* body) {
             const char* label;
             bool* value;
             const char* id;
-        } switches[] = {{"Story bible", &bible_, "story-bible"},
-                        {"Established characters", &characters_, "characters"},
-                        {"Outline", &outline_, "outline"}};
+        } switches[] = {{QB_TEXT("Story bible"), &bible_, "story-bible"},
+                        {QB_TEXT("Established characters"), &characters_, "characters"},
+                        {QB_TEXT("Outline"), &outline_, "outline"}};
         for (const auto& s : switches) {
             auto* box = new QCheckBox(uiText(s.label), formWidget);
             box->setObjectName(QLatin1String(s.id));

@@ -28,7 +28,7 @@ constexpr int inset = 24;
 const struct {
     const char* label;
     int delay;
-} delays[] = {{"Quick", 400}, {"Balanced", 800}, {"Patient", 1600}};
+} delays[] = {{QB_TEXT("Quick"), 400}, {QB_TEXT("Balanced"), 800}, {QB_TEXT("Patient"), 1600}};
 
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -50,7 +50,8 @@ QLabel* callout(QWidget* parent) {
 QLabel* fieldLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     int widest = 0;
-    for (const char* other : {"Provider", "API key", "Model name", "Local port", "Installed models"})
+    for (const char* other : {QB_TEXT("Provider"), QB_TEXT("API key"), QB_TEXT("Model name"), QB_TEXT("Local port"),
+                               QB_TEXT("Installed models")})
         widest = std::max(widest, label->fontMetrics().horizontalAdvance(uiText(other)));
     label->setMinimumWidth(widest);
     return label;
@@ -326,16 +327,17 @@ void WritingAISettings::buildCloudBlock(QVBoxLayout* block, const WritingConfigu
             self->connection_.setDismissedKeyProblem(false);
             self->apiKey_.clear();
             if (self->key_) self->key_->clear();
-            self->setMessage(QStringLiteral("Key saved."));
+            self->setMessage(uiText("Key saved."));
         });
     });
     connect(removeKey, &QAbstractButton::clicked, this, [this, service] {
         connection_.removeProviderKey(service, [self = QPointer<WritingAISettings>(this)](const std::optional<ModelError>& failed) {
-            if (self) self->setMessage(failed ? failed->message() : QStringLiteral("Key removed."));
+            if (self) self->setMessage(failed ? failed->message() : uiText("Key removed."));
         });
     });
 
-    consent_ = new QCheckBox(QStringLiteral("Allow manuscript text to be sent to ") + model_service::rawValue(service), block_);
+    consent_ = new QCheckBox(uiFormat("Allow manuscript text to be sent to {service}", {{"service", model_service::rawValue(service)}}),
+                             block_);
     consent_->setObjectName(QStringLiteral("consent"));
     consent_->setChecked(c.allowedCloudService == service);
     block->addWidget(consent_);
@@ -419,8 +421,8 @@ void WritingAISettings::listModels() {
             const bool none = failure->source == WritingFailure::Source::model &&
                               failure->model.kind == ModelError::Kind::noModels;
             return self->setMessage(none ? QString()
-                                         : QStringLiteral("Start ") + model_service::rawValue(service) +
-                                               QStringLiteral(" on this computer, load a model, then refresh."));
+                                         : uiFormat("Start {service} on this computer, load a model, then refresh.",
+                                                    {{"service", model_service::rawValue(service)}}));
         }
         self->models_ = std::get<QStringList>(result);
         self->message_.clear();

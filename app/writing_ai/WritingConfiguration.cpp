@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "text/UiText.h"
+
 QString WritingConfiguration::model() const {
     if (service == ModelService::quenbar) return QStringLiteral("Quenbar");
     if (service == ModelService::appleIntelligence) return QStringLiteral("System language model");
@@ -27,20 +29,21 @@ bool WritingConfiguration::isReady() const {
 }
 
 QString WritingConfiguration::usageNote(bool accountLibrary) const {
-    if (!enabled) return QStringLiteral("Writing AI is off.");
+    if (!enabled) return uiText("Writing AI is off.");
     const QString name = model_service::title(service);
     if (model_service::onThisComputer(service))
-        return name + QStringLiteral(" runs on this computer and uses no Quenbar account credits.");
+        return uiFormat("{service} runs on this computer and uses no Quenbar account credits.", {{"service", name}});
     if (service == ModelService::quenbar) {
         if (!accountLibrary)
-            return QStringLiteral("Quenbar account credits are available in editable projects in your web library.");
+            return uiText("Quenbar account credits are available in editable projects in your web library.");
         if (allowedCloudService != ModelService::quenbar)
-            return QStringLiteral("Allow Quenbar to receive manuscript text to use Quenbar account credits.");
-        return QStringLiteral("Writing requests send manuscript text to Quenbar and use Quenbar account credits.");
+            return uiText("Allow Quenbar to receive manuscript text to use Quenbar account credits.");
+        return uiText("Writing requests send manuscript text to Quenbar and use Quenbar account credits.");
     }
-    QString note = QStringLiteral("Your ") + name + QStringLiteral(" account pays for requests made with your API key.");
-    if (allowedCloudService != service) note += QStringLiteral(" Allow manuscript access to send a request.");
-    return note;
+    if (allowedCloudService != service)
+        return uiFormat("Your {service} account pays for requests made with your API key. Allow manuscript access to send a request.",
+                        {{"service", name}});
+    return uiFormat("Your {service} account pays for requests made with your API key.", {{"service", name}});
 }
 
 QByteArray WritingConfiguration::toJson() const {

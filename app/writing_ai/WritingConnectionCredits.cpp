@@ -8,12 +8,13 @@
 
 #include "account/AccountWorkspace.h"
 #include "library/LibraryModel.h"
+#include "text/UiText.h"
 #include "writing_ai/WritingConnection.h"
 #include "writing_ai/WritingConnectionRunning.h"
 
 namespace {
 
-const char* const signInText = "Sign in to Quenbar to use account credits.";
+const char* const signInText = QB_TEXT("Sign in to Quenbar to use account credits.");
 
 WritingFailure accountFailure(const AccountFailure& failure) {
     if (failure.cancelled) return WritingFailure::cancellation();
@@ -30,7 +31,7 @@ void WritingConnection::setAccount(AccountWorkspace* workspace, LibraryModel* li
 void WritingConnection::runCredits(const QUuid& id) {
     const auto running = requests_.value(id);
     if (!workspace_ || !libraryModel_)
-        return complete(id, WritingFailure::account(0, QString::fromUtf8(signInText)));
+        return complete(id, WritingFailure::account(0, uiText(signInText)));
     const WritingRequest& r = running->request;
     // The service prices the query letter as one task, synopsis included.
     QString task = r.feature;
@@ -56,7 +57,7 @@ void WritingConnection::runCredits(const QUuid& id) {
 void WritingConnection::creditCatalog(CatalogDone done) {
     if (!workspace_ || !libraryModel_) {
         QTimer::singleShot(0, this, [done = std::move(done)] {
-            done(WritingFailure::account(0, QString::fromUtf8(signInText)));
+            done(WritingFailure::account(0, uiText(signInText)));
         });
         return;
     }

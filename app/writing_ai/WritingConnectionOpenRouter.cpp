@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "platform/ModelHttp.h"
+#include "text/UiText.h"
 #include "writing_ai/WritingConnection.h"
 
 namespace {
@@ -15,7 +16,7 @@ constexpr qint64 webClientCap = 100'000;
 
 std::variant<QUrl, QString> WritingConnection::connectOpenRouter() {
     openRouterFlow_ = OpenRouterAuthorization::start(QDateTime::currentDateTimeUtc());
-    setStatus(QStringLiteral("Complete the connection in your browser."));
+    setStatus(uiText("Complete the connection in your browser."));
     return openRouterFlow_->page(endpoints_.openRouterPage, endpoints_.maker);
 }
 
@@ -46,16 +47,17 @@ void WritingConnection::handleOpenRouterCallback(const QUrl& address) {
             return setStatus(ModelError{ModelError::Kind::invalidResponse}.message());
         if (reply.outcome != O::response) return setStatus(reply.error);
         if (reply.status < 200 || reply.status > 299)
-            return setStatus(QStringLiteral("The Quenbar service returned HTTP %1. Try again later.").arg(reply.status));
+            return setStatus(
+                uiFormat("The Quenbar service returned HTTP {code}. Try again later.", {{"code", QString::number(reply.status)}}));
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
         if (error.error != QJsonParseError::NoError) return setStatus(error.errorString());
-        if (!document.isObject()) return setStatus(QStringLiteral("The service returned an unexpected response."));
+        if (!document.isObject()) return setStatus(uiText("The service returned an unexpected response."));
         const QJsonValue key = document.object().value("key");
         if (!key.isString() || key.toString().isEmpty())
             return setStatus(ModelError{ModelError::Kind::invalidResponse}.message());
         saveProviderKey(key.toString(), ModelService::openRouter, [this](const std::optional<ModelError>& failed) {
-            setStatus(failed ? failed->message() : QStringLiteral("OpenRouter is connected. Your key is saved in Keychain."));
+            setStatus(failed ? failed->message() : uiText("OpenRouter is connected. Your key is saved in Keychain."));
         });
     });
 }

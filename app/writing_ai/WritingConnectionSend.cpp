@@ -8,6 +8,7 @@
 #include <quenbar/bindings.h>
 
 #include "platform/ModelHttp.h"
+#include "text/UiText.h"
 #include "writing_ai/WritingConnection.h"
 #include "writing_ai/WritingConnectionRunning.h"
 
@@ -80,7 +81,7 @@ void WritingConnection::run(const QUuid& id) {
     if (c.service == ModelService::quenbar) return runCredits(id);
     if (c.service == ModelService::appleIntelligence)
         return complete(id, WritingFailure::passed(WritingFailure::Source::onDevice,
-                                                   QStringLiteral("The on-device model requires a Mac with Apple silicon.")));
+                                                   uiText("The on-device model requires a Mac with Apple silicon.")));
     std::optional<QString> schema = r.schema;
     if (!schema && !r.plainText) {
         if (const auto core = quenbar::bindings::generationSchema(r.feature.toStdString())) {
@@ -174,7 +175,7 @@ void WritingConnection::post(const QUuid& id, const quenbar::WritingHttpRequest&
                 if (local)
                     return complete(id, WritingFailure::of({ModelError::Kind::unavailable, 0, model_service::rawValue(service)}));
                 return complete(id, WritingFailure::passed(WritingFailure::Source::transport,
-                                                           reply.error.isEmpty() ? QStringLiteral("The request timed out.") : reply.error));
+                                                           reply.error.isEmpty() ? uiText("The request timed out.") : reply.error));
             case O::response: break;
         }
         if (reply.status < 200 || reply.status > 299)
