@@ -109,7 +109,8 @@ void ChapterMatrixRow::build(const quenbar::ChapterMatrix& matrix) {
             status_ = new QComboBox(content);
             status_->setAccessibleName(label);
             // The four labels are the app's own; the record's label is not used here.
-            for (const char* name : {"Draft", "Writing", "Revised", "Final"}) status_->addItem(uiText(name));
+            for (const char* name : {QB_TEXT("Draft"), QB_TEXT("Writing"), QB_TEXT("Revised"), QB_TEXT("Final")})
+                status_->addItem(uiText(name));
             connect(status_, &QComboBox::activated, this, [this, chapter](int index) {
                 const ChapterStatus status = statuses[index];
                 if (status == row_.status) return;

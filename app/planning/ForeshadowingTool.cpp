@@ -100,17 +100,17 @@ QWidget* ForeshadowingTool::makeClue(const quenbar::ClueItem& clue) {
         });
         stack->addLayout(pickerLine(choice, content));
     };
-    field("Clue", clue.clue, [](const std::string& t) { return ClueEdit{ClueEdit::clue{t}}; });
-    picker("plantedIn", "Planted in", true);
+    field(QB_TEXT("Clue"), clue.clue, [](const std::string& t) { return ClueEdit{ClueEdit::clue{t}}; });
+    picker("plantedIn", QB_TEXT("Planted in"), true);
     auto* status = new StyledButton(ButtonKind::secondary, QString::fromStdString(clue.statusLabel), content);
     status->setObjectName("status");
     connect(status, &StyledButton::clicked, this, [this, id] {
         host_.run([&](Library& library) { library.storyTrackCluePayoff(host_.book().id, id); });
     });
     stack->addWidget(status, 0, Qt::AlignLeft);
-    picker("payoffChapter", "Payoff chapter", false);
-    field("Payoff note", clue.payoffNote, [](const std::string& t) { return ClueEdit{ClueEdit::payoffNote{t}}; });
-    field("Tags", clue.tagsText, [](const std::string& t) { return ClueEdit{ClueEdit::tags{t}}; });
+    picker("payoffChapter", QB_TEXT("Payoff chapter"), false);
+    field(QB_TEXT("Payoff note"), clue.payoffNote, [](const std::string& t) { return ClueEdit{ClueEdit::payoffNote{t}}; });
+    field(QB_TEXT("Tags"), clue.tagsText, [](const std::string& t) { return ClueEdit{ClueEdit::tags{t}}; });
     auto* remove = new StyledButton(ButtonKind::quiet, uiText("Delete clue"), content);
     connect(remove, &StyledButton::clicked, this, [this, id] {
         confirm(uiText("Delete this clue?"),

@@ -79,7 +79,7 @@ QWidget* MoodTool::makeRow(const quenbar::MoodRow& row) {
     auto* picker = new QComboBox(content);
     picker->setObjectName("mood");
     picker->setAccessibleName(uiText("Mood"));
-    picker->addItem(QStringLiteral("Choose\u2026"), 0);
+    picker->addItem(uiText("Choose\u2026"), 0);
     for (const auto& info : board_->moods)
         picker->addItem(QString::fromStdString(info.emoji + " " + info.label), static_cast<int>(info.mood));
     connect(picker, &QComboBox::activated, this, [this, chapter, content, picker](int index) {

@@ -88,11 +88,11 @@ QWidget* ScenePlanTool::makeRow(const quenbar::ScenePlanRow& row) {
         plan->setObjectName(label);
         stack->addWidget(plan);
     };
-    field("POV", row.pov, [](const std::string& t) { return ScenePlanEdit{ScenePlanEdit::pov{t}}; });
-    field("Location", row.location, [](const std::string& t) { return ScenePlanEdit{ScenePlanEdit::location{t}}; });
-    field("Objective", row.objective, [](const std::string& t) { return ScenePlanEdit{ScenePlanEdit::objective{t}}; });
-    field("Opening hook", row.hook, [](const std::string& t) { return ScenePlanEdit{ScenePlanEdit::hook{t}}; });
-    field("Exit point", row.exitPoint, [](const std::string& t) { return ScenePlanEdit{ScenePlanEdit::exitPoint{t}}; });
+    field(QB_TEXT("POV"), row.pov, [](const std::string& t) { return ScenePlanEdit{ScenePlanEdit::pov{t}}; });
+    field(QB_TEXT("Location"), row.location, [](const std::string& t) { return ScenePlanEdit{ScenePlanEdit::location{t}}; });
+    field(QB_TEXT("Objective"), row.objective, [](const std::string& t) { return ScenePlanEdit{ScenePlanEdit::objective{t}}; });
+    field(QB_TEXT("Opening hook"), row.hook, [](const std::string& t) { return ScenePlanEdit{ScenePlanEdit::hook{t}}; });
+    field(QB_TEXT("Exit point"), row.exitPoint, [](const std::string& t) { return ScenePlanEdit{ScenePlanEdit::exitPoint{t}}; });
     auto* note = new QLabel(content);
     note->setObjectName("povNote");
     note->setFont(Font::ui12());

@@ -59,10 +59,10 @@ QWidget* ThemesTool::makeTheme(const quenbar::ThemeItem& theme) {
         stack->addWidget(new PlanField(host_.model(), uiText(label), value, PlanField::Style::labeled, std::move(save),
                                        {}, content));
     };
-    field("Theme", theme.name, [](const std::string& t) { return ThemeEdit{ThemeEdit::name{t}}; });
-    field("Description", theme.description, [](const std::string& t) { return ThemeEdit{ThemeEdit::description{t}}; });
-    field("Motifs", theme.motifsText, [](const std::string& t) { return ThemeEdit{ThemeEdit::motifs{t}}; });
-    field("Resolution", theme.resolution, [](const std::string& t) { return ThemeEdit{ThemeEdit::resolution{t}}; });
+    field(QB_TEXT("Theme"), theme.name, [](const std::string& t) { return ThemeEdit{ThemeEdit::name{t}}; });
+    field(QB_TEXT("Description"), theme.description, [](const std::string& t) { return ThemeEdit{ThemeEdit::description{t}}; });
+    field(QB_TEXT("Motifs"), theme.motifsText, [](const std::string& t) { return ThemeEdit{ThemeEdit::motifs{t}}; });
+    field(QB_TEXT("Resolution"), theme.resolution, [](const std::string& t) { return ThemeEdit{ThemeEdit::resolution{t}}; });
     for (const auto& title : board_->chapterTitles) {
         auto* toggle = new QCheckBox(QString::fromStdString(title), content);
         toggle->setFont(Font::ui13());
