@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
@@ -20,7 +21,7 @@ AidChip::AidChip(const QString& title, const QString& symbol, QWidget* parent)
     : QAbstractButton(parent), symbol_(symbol) {
     setText(title);
     setAccessibleName(title);
-    setAccessibleDescription(QStringLiteral("off"));
+    setAccessibleDescription(uiText("off"));
     setFont(Font::system(12));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
@@ -29,7 +30,7 @@ AidChip::AidChip(const QString& title, const QString& symbol, QWidget* parent)
 
 void AidChip::setOn(bool on) {
     on_ = on;
-    setAccessibleDescription(on ? QStringLiteral("on") : QStringLiteral("off"));
+    setAccessibleDescription(on ? uiText("on") : uiText("off"));
     update();
 }
 

@@ -16,9 +16,9 @@
 #include "writing_ai/WritingConnection.h"
 
 const AutocompleteSettingsPopover::Speed AutocompleteSettingsPopover::speeds[3] = {
-    {400, "Quickly", "almost as soon as you pause"},
-    {800, "After a short pause", "waits a beat before offering"},
-    {1600, "Only when I stop", "stays quiet unless you really pause"},
+    {400, QB_TEXT("Quickly"), QB_TEXT("almost as soon as you pause")},
+    {800, QB_TEXT("After a short pause"), QB_TEXT("waits a beat before offering")},
+    {1600, QB_TEXT("Only when I stop"), QB_TEXT("stays quiet unless you really pause")},
 };
 
 namespace {

@@ -1,6 +1,7 @@
 #include "draft/ChapterContinuity.h"
 
 #include <QFrame>
+#include <QLocale>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -48,7 +49,7 @@ void ChapterContinuity::refresh() {
     const auto findings = chapterFindings();
     std::vector<QString> keys;
     for (const auto& finding : findings) keys.push_back(QString::fromStdString(finding.key));
-    setText(uiText("Continuity (") + QString::number(findings.size()) + QStringLiteral(")"));
+    setText(uiFormat("Continuity ({count})", {{"count", QLocale().toString(qulonglong(findings.size()))}}));
     setVisible(!findings.empty());
     updateGeometry();
     if (seen_ && keys == keys_) {

@@ -11,6 +11,7 @@
 #include <quenbar/bindings.h>
 
 #include "library/LibraryModel.h"
+#include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -119,9 +120,9 @@ void DailyGoalControl::openEditor() {
     auto* row = new QHBoxLayout(popover);
     row->setContentsMargins(12, 10, 12, 10);
     auto* field = new QLineEdit(QString::number(progress_->goal), popover);
-    field->setPlaceholderText(QStringLiteral("Daily word goal"));
+    field->setPlaceholderText(uiText("Daily word goal"));
     row->addWidget(field);
-    auto* saveButton = new QPushButton(QStringLiteral("Save"), popover);
+    auto* saveButton = new QPushButton(uiText("Save"), popover);
     saveButton->setDefault(true);
     row->addWidget(saveButton);
     connect(saveButton, &QPushButton::clicked, this, &DailyGoalControl::save);

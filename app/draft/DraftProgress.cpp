@@ -11,6 +11,7 @@
 #include "draft/DraftSprint.h"
 #include "draft/ProofreadSettingsPopover.h"
 #include "library/LibraryModel.h"
+#include "text/UiText.h"
 #include "theme/Theme.h"
 #include "writing_ai/WritingConnection.h"
 
@@ -27,7 +28,7 @@ DraftProgress::DraftProgress(LibraryModel& model, QWidget* parent) : QWidget(par
     // Named the same in every interface language.
     autocomplete_ = new AidChip(QStringLiteral("Autocomplete"), QStringLiteral("sparkles"), this);
     autocomplete_->setObjectName(QStringLiteral("quenbar-tour-autocomplete-chip"));
-    autocomplete_->setToolTip(QStringLiteral("Autocomplete settings. Option-Backslash asks for a suggestion now."));
+    autocomplete_->setToolTip(uiText("Autocomplete settings. Option-Backslash asks for a suggestion now."));
     connect(autocomplete_, &AidChip::clicked, this, &DraftProgress::openAutocompleteSettings);
     row->addWidget(autocomplete_, 0, Qt::AlignVCenter);
 
@@ -76,7 +77,7 @@ void DraftProgress::refreshSprint() {
     sprint_->setText(QString::fromStdString(view.chipLabel));
     sprint_->setOn(view.phase == quenbar::SprintPhase::running || view.phase == quenbar::SprintPhase::done);
     // The clock is its own value: the chip has a fixed name and no on/off reading.
-    sprint_->setAccessibleName(QStringLiteral("Writing sprint"));
+    sprint_->setAccessibleName(uiText("Writing sprint"));
     sprint_->setAccessibleDescription(QString());
     sprint_->updateGeometry();
 }

@@ -10,6 +10,7 @@
 
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
+#include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -41,9 +42,9 @@ DraftSprint::DraftSprint(LibraryModel& model, QWidget* parent)
     form->setSpacing(12);
     duration_ = picker(presets_.durations, presets_.defaultSetup.durationS, setupPage_);
     goal_ = picker(presets_.goals, presets_.defaultSetup.wordGoal, setupPage_);
-    form->addRow(QStringLiteral("Duration"), duration_);
-    form->addRow(QStringLiteral("Word goal"), goal_);
-    start_ = new StyledButton(ButtonKind::primary, QStringLiteral("Start sprint"), setupPage_);
+    form->addRow(uiText("Duration"), duration_);
+    form->addRow(uiText("Word goal"), goal_);
+    start_ = new StyledButton(ButtonKind::primary, uiText("Start sprint"), setupPage_);
     form->addRow(start_);
     connect(start_, &StyledButton::clicked, this, &DraftSprint::start);
     column->addWidget(setupPage_);
@@ -60,10 +61,10 @@ DraftSprint::DraftSprint(LibraryModel& model, QWidget* parent)
     goalLine_ = new QLabel(runPage_);
     goalLine_->setFont(Font::ui13());
     run->addWidget(goalLine_);
-    pause_ = new StyledButton(ButtonKind::secondary, QStringLiteral("Pause"), runPage_);
+    pause_ = new StyledButton(ButtonKind::secondary, uiText("Pause"), runPage_);
     connect(pause_, &StyledButton::clicked, this, &DraftSprint::pauseOrResume);
     run->addWidget(pause_);
-    finish_ = new StyledButton(ButtonKind::primary, QStringLiteral("Stop sprint"), runPage_);
+    finish_ = new StyledButton(ButtonKind::primary, uiText("Stop sprint"), runPage_);
     connect(finish_, &StyledButton::clicked, this, &DraftSprint::finish);
     run->addWidget(finish_);
     column->addWidget(runPage_);
@@ -97,8 +98,8 @@ void DraftSprint::refresh() {
     goalLine_->setText(QString::fromStdString(view_.goalLabel));
     const bool done = view_.phase == quenbar::SprintPhase::done;
     pause_->setVisible(!done);
-    pause_->setText(view_.phase == quenbar::SprintPhase::paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
-    finish_->setText(done ? QStringLiteral("Log sprint") : QStringLiteral("Stop sprint"));
+    pause_->setText(view_.phase == quenbar::SprintPhase::paused ? uiText("Resume") : uiText("Pause"));
+    finish_->setText(done ? uiText("Log sprint") : uiText("Stop sprint"));
 }
 
 void DraftSprint::start() {

@@ -1,7 +1,9 @@
 #include "draft/ProofreadingMarksMenu.h"
 
+#include <QLocale>
 #include <QMenu>
 
+#include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -24,7 +26,7 @@ QString ProofreadingMarksMenu::itemTitle(const quenbar::ProofreadIssue& issue) {
 }
 
 void ProofreadingMarksMenu::setIssues(const std::vector<quenbar::ProofreadIssue>& issues) {
-    setText(QString::number(issues.size()) + QStringLiteral(" proofreading marks"));
+    setText(uiFormat("{count} proofreading marks", {{"count", QLocale().toString(qulonglong(issues.size()))}}));
     QMenu* list = menu();
     list->clear();
     for (const quenbar::ProofreadIssue& issue : issues) {

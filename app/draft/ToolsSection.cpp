@@ -19,10 +19,10 @@ namespace {
 const struct {
     const char* label;
     const char* screen;
-} browse[] = {{"Outline", "outline:home"},
-              {"Characters", "characters:home"},
-              {"Analysis", "analysis:analysis"},
-              {"Publishing", "publishing:home"}};
+} browse[] = {{QB_TEXT("Outline"), "outline:home"},
+              {QB_TEXT("Characters"), "characters:home"},
+              {QB_TEXT("Analysis"), "analysis:analysis"},
+              {QB_TEXT("Publishing"), "publishing:home"}};
 
 }  // namespace
 
