@@ -45,7 +45,7 @@ BibleFieldAssistant::BibleFieldAssistant(LibraryModel& model, std::string bookId
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
-    auto* title = new QLabel(QStringLiteral("Writing assistance for ") + qs(entry_.name), this);
+    auto* title = new QLabel(uiFormat("Writing assistance for {name}", {{"name", qs(entry_.name)}}), this);
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
     title->setFont(Font::system(20, QFont::Bold));
