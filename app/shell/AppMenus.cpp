@@ -44,8 +44,8 @@ void AppMenus::buildAppMenu(QMenuBar& bar, QMainWindow& window) {
     QAction* about = appMenu_->addAction(uiText("About Quenbar"));
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, this, [] {
-        AlertPresenter::shared().run(Alert{QStringLiteral("Quenbar"), uiText("Version") + QStringLiteral(" ") +
-                                                                          DesktopSettingsPane::appVersion(),
+        AlertPresenter::shared().run(Alert{QStringLiteral("Quenbar"),
+                                           uiFormat("Version {version}", {{"version", DesktopSettingsPane::appVersion()}}),
                                            {AlertButton{uiText("Close"), AlertButton::Role::normal, {}}},
                                            std::nullopt,
                                            {},

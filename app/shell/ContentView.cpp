@@ -243,7 +243,7 @@ QString ContentView::dialogTitle(const std::optional<LibraryModel::Dialog>& dial
             if constexpr (std::is_same_v<Kind, LibraryModel::RenameBook>) {
                 return uiText("Rename book");
             } else if constexpr (std::is_same_v<Kind, LibraryModel::DeleteBook>) {
-                return QStringLiteral("Delete \u201C") + text(value.book.title) + QStringLiteral("\u201D?");
+                return uiFormat("Delete \u201C{title}\u201D?", {{"title", text(value.book.title)}});
             } else if constexpr (std::is_same_v<Kind, LibraryModel::RenameChapter>) {
                 return uiText("Rename chapter");
             } else {
