@@ -157,11 +157,11 @@ struct Location {
 
 // First match wins; outside the account's library every book is on this computer.
 Location location(std::optional<bool> onWeb, bool conflict, bool isSample) {
-    if (!onWeb) return {"On this computer", "laptopcomputer"};
-    if (conflict) return {"Sync needs review", "exclamationmark.arrow.triangle.2.circlepath"};
-    if (*onWeb) return {"On this computer and the web", "icloud"};
-    if (isSample) return {"On this computer", "laptopcomputer"};
-    return {"Account draft on this computer", "laptopcomputer"};
+    if (!onWeb) return {QB_TEXT("On this computer"), "laptopcomputer"};
+    if (conflict) return {QB_TEXT("Sync needs review"), "exclamationmark.arrow.triangle.2.circlepath"};
+    if (*onWeb) return {QB_TEXT("On this computer and the web"), "icloud"};
+    if (isSample) return {QB_TEXT("On this computer"), "laptopcomputer"};
+    return {QB_TEXT("Account draft on this computer"), "laptopcomputer"};
 }
 
 }  // namespace
@@ -206,8 +206,8 @@ BackupText backupText(const LibraryModel::BookBackupStatus& status) {
         const QString day = locale.toString(date.date(), QStringLiteral("MMM d"));
         const QString full = locale.toString(date.date(), QStringLiteral("MMM d, yyyy")) + " " +
                              locale.toString(date.time(), QLocale::ShortFormat);
-        return {uiText("Backup copy · ") + day, "externaldrive.badge.checkmark",
-                uiText("The last checked local backup contains this book as of ") + full + "."};
+        return {uiFormat("Backup copy · {date}", {{"date", day}}), "externaldrive.badge.checkmark",
+                uiFormat("The last checked local backup contains this book as of {date}.", {{"date", full}})};
     }
     case Kind::unchecked: return {uiText("Backup status unchecked"), "externaldrive", {}};
     case Kind::noLocalBackup: return {uiText("No local backup found"), "externaldrive", {}};
@@ -258,7 +258,7 @@ LibraryBookCard::LibraryBookCard(LibraryModel& model, const quenbar::BookCard& c
     title->setObjectName(QStringLiteral("title"));
     title->setAutoRaise(true);
     title->setFont(serif(17));
-    title->setAccessibleName(uiText("Open ") + qs(book.title));
+    title->setAccessibleName(uiFormat("Open {title}", {{"title", qs(book.title)}}));
     title->setCursor(Qt::PointingHandCursor);
     title->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
     auto* titleText = new ClampedText(qs(book.title), serif(17), 2, title);

@@ -91,7 +91,7 @@ void LibraryModel::finishSave(const std::string& chapterId, const SaveResult& re
         } catch (const std::exception& failure) {
             setAlert(saveFailureText(failure));
         } catch (...) {
-            setAlert(saveFailureText(std::runtime_error("unknown error")));
+            setAlert(saveFailureText(std::runtime_error(quenbar::bindings::localizedCatalog("unknown error"))));
         }
         return;
     }
