@@ -7,6 +7,7 @@
 #include <QtCharts/QValueAxis>
 
 #include "progress/BarChartLook.h"
+#include "text/UiText.h"
 
 DayBarChart::DayBarChart(std::vector<quenbar::DayBar> days, int height, QWidget* parent)
     : QChartView(parent), days_(std::move(days)) {
@@ -18,7 +19,7 @@ DayBarChart::DayBarChart(std::vector<quenbar::DayBar> days, int height, QWidget*
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setBackgroundRoundness(0);
-    auto* set = new QBarSet(QStringLiteral("Words"));
+    auto* set = new QBarSet(uiText("Words"));
     QStringList dates;
     for (const auto& day : days_) {
         *set << static_cast<double>(day.words);

@@ -7,6 +7,7 @@
 #include <QtCharts/QValueAxis>
 
 #include "progress/BarChartLook.h"
+#include "text/UiText.h"
 
 HourBarChart::HourBarChart(std::vector<quenbar::HourBar> hours, QWidget* parent)
     : QChartView(parent), hours_(std::move(hours)) {
@@ -18,7 +19,7 @@ HourBarChart::HourBarChart(std::vector<quenbar::HourBar> hours, QWidget* parent)
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setBackgroundRoundness(0);
-    auto* set = new QBarSet(QStringLiteral("Relative productivity"));
+    auto* set = new QBarSet(uiText("Relative productivity"));
     QStringList hoursAxis;
     for (const auto& hour : hours_) {
         *set << hour.fraction;

@@ -15,6 +15,7 @@
 
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
+#include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -49,7 +50,7 @@ LibrarySprints::LibrarySprints(LibraryModel& model, quenbar::SprintPresets prese
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    auto* title = new QLabel(QStringLiteral("Writing sprints"), body);
+    auto* title = new QLabel(uiText("Writing sprints"), body);
     title->setFont(Font::system(26, QFont::Bold));
     column->addWidget(title);
 
@@ -59,8 +60,8 @@ LibrarySprints::LibrarySprints(LibraryModel& model, quenbar::SprintPresets prese
     goal_ = picker(presets_.goals, body);
     choose(duration_, model_.sprintSetup().durationS);
     choose(goal_, model_.sprintSetup().wordGoal);
-    form->addRow(QStringLiteral("Duration"), duration_);
-    form->addRow(QStringLiteral("Word goal"), goal_);
+    form->addRow(uiText("Duration"), duration_);
+    form->addRow(uiText("Word goal"), goal_);
     column->addLayout(form);
     const auto storeSetup = [this] {
         model_.setSprintSetup({duration_->currentData().toUInt(), goal_->currentData().toUInt()});
@@ -91,18 +92,18 @@ LibrarySprints::LibrarySprints(LibraryModel& model, quenbar::SprintPresets prese
         row->addWidget(button);
         return button;
     };
-    start_ = add(ButtonKind::primary, QStringLiteral("Start"));
-    pause_ = add(ButtonKind::secondary, QStringLiteral("Pause"));
-    resume_ = add(ButtonKind::secondary, QStringLiteral("Resume"));
-    stop_ = add(ButtonKind::secondary, QStringLiteral("Stop sprint"));
-    log_ = add(ButtonKind::primary, QStringLiteral("Log"));
-    reset_ = add(ButtonKind::quiet, QStringLiteral("Reset sprint"));
+    start_ = add(ButtonKind::primary, uiText("Start"));
+    pause_ = add(ButtonKind::secondary, uiText("Pause"));
+    resume_ = add(ButtonKind::secondary, uiText("Resume"));
+    stop_ = add(ButtonKind::secondary, uiText("Stop sprint"));
+    log_ = add(ButtonKind::primary, uiText("Log"));
+    reset_ = add(ButtonKind::quiet, uiText("Reset sprint"));
     row->addStretch(1);
     column->addWidget(buttonRow_);
 
     connect(start_, &StyledButton::clicked, this, [this] {
         model_.setSprintWords(0);
-        wordsField_->setText(QStringLiteral("0"));
+        wordsField_->setText(QLocale().toString(0));
         model_.setLibrarySprint(quenbar::bindings::sprintNew(model_.sprintSetup(), std::nullopt, 0, now_));
     });
     connect(pause_, &StyledButton::clicked, this, [this] {
@@ -120,7 +121,7 @@ LibrarySprints::LibrarySprints(LibraryModel& model, quenbar::SprintPresets prese
     connect(log_, &StyledButton::clicked, this, &LibrarySprints::log);
     connect(reset_, &StyledButton::clicked, this, [this] {
         model_.setSprintWords(0);
-        wordsField_->setText(QStringLiteral("0"));
+        wordsField_->setText(QLocale().toString(0));
         model_.setLibrarySprint(std::nullopt);
     });
 
@@ -138,10 +139,10 @@ LibrarySprints::LibrarySprints(LibraryModel& model, quenbar::SprintPresets prese
         model_.setSprintWords(ok ? value : 0);
         refresh();
     });
-    wordsForm->addRow(QStringLiteral("Words written"), wordsField_);
+    wordsForm->addRow(uiText("Words written"), wordsField_);
     column->addLayout(wordsForm);
 
-    recentTitle_ = new QLabel(QStringLiteral("Recent sprints"), body);
+    recentTitle_ = new QLabel(uiText("Recent sprints"), body);
     recentTitle_->setFont(Font::system(15, QFont::DemiBold));
     column->addWidget(recentTitle_);
     recent_ = new QVBoxLayout();
@@ -216,7 +217,7 @@ void LibrarySprints::log() {
     });
     if (!stored) return;
     model_.setSprintWords(0);
-    wordsField_->setText(QStringLiteral("0"));
+    wordsField_->setText(QLocale().toString(0));
     model_.setLibrarySprint(std::nullopt);
     loadRecords();
 }

@@ -101,7 +101,7 @@ void ManuscriptMilestoneBanner::display(std::optional<quenbar::ManuscriptOffer> 
     action_->setText(qs(offer_->action));
     action_->updateGeometry();
     dismiss_->setIcon(icons::icon(QStringLiteral("xmark"), colors.muted, 12));
-    dismiss_->setAccessibleName(uiText("Dismiss %1").arg(qs(offer_->title)));
+    dismiss_->setAccessibleName(uiFormat("Dismiss {title}", {{"title", qs(offer_->title)}}));
     update();
 }
 

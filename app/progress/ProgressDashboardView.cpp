@@ -13,6 +13,7 @@
 #include "library/LibraryModel.h"
 #include "planning/PlanField.h"
 #include "planning/PlanningView.h"
+#include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -128,7 +129,7 @@ void ProgressDashboardView::rebuild() {
     std::vector<quenbar::ProgressCard> cards{board.streak, board.finish};
     cards.insert(cards.end(), board.totals.begin(), board.totals.end());
     for (const auto& card : cards) text(qs(card.label) + dot + qs(card.value) + " " + qs(card.detail), Font::ui13());
-    column->addWidget(new PlanField(host_.model(), qs(board.deadlineTitle) + QStringLiteral(" (YYYY-MM-DD)"),
+    column->addWidget(new PlanField(host_.model(), uiFormat("{title} (YYYY-MM-DD)", {{"title", qs(board.deadlineTitle)}}),
                                     board.deadline.value_or(""), PlanField::Style::labeled,
                                     [view = QPointer(this)](const std::string& typed) {
                                         return !view || view->saveDeadline(typed);
