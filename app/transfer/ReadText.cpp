@@ -6,6 +6,7 @@
 
 #include "AttributedDocument.h"
 #include "TextRestyler.h"
+#include "text/UiText.h"
 #include "theme/Theme.h"
 
 ReadText::ReadText(const quenbar::Document& document, QWidget* parent)
@@ -16,7 +17,7 @@ ReadText::ReadText(const quenbar::Document& document, QWidget* parent)
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setAcceptDrops(false);
-    setAccessibleName(QStringLiteral("Read-through manuscript"));
+    setAccessibleName(uiText("Read-through manuscript"));
     setFrameShape(QFrame::NoFrame);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, theme_.background);
