@@ -121,7 +121,7 @@ bool ChapterListModel::flushPending() {
     }
     if (reportedFailure_) return false;
     reportedFailure_ = true;
-    hooks_.report("Your latest changes couldn't be saved. " + *failure);
+    hooks_.report(quenbar::bindings::localizedCatalog("Your latest changes couldn't be saved.") + " " + *failure);
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -272,7 +273,9 @@ void ChapterRowView::refresh() {
     marker_->setVisible(findings > 0);
     if (findings > 0) {
         marker_->setText(QString::number(findings));
-        marker_->setAccessibleName(QString::number(findings) + uiText(" open continuity findings for ") + qs(row_.chapter.title));
+        marker_->setAccessibleName(uiFormat("{count} open continuity findings for {title}",
+                                            {{"count", QLocale().toString(qulonglong(findings))},
+                                             {"title", qs(row_.chapter.title)}}));
     }
 
     badge_->setText(qs(row_.actBadge));
