@@ -109,7 +109,8 @@ QWidget* barRow(const BarRow& row, QWidget* parent) {
     if (!row.segments.empty()) layout->addWidget(new SegmentBar(row.segments, view));
     for (const auto& stat : row.stats) layout->addWidget(textLine(ReportBlockView::joined(qs(stat.label), qs(stat.value)), view));
     if (row.detail) {
-        auto* group = new DisclosureGroup(qs(row.label) + QStringLiteral(" details"), detailView(*row.detail, view), view);
+        auto* group =
+            new DisclosureGroup(uiFormat("{label} details", {{"label", qs(row.label)}}), detailView(*row.detail, view), view);
         layout->addWidget(group);
     }
     return view;
@@ -196,7 +197,7 @@ ReportBlockView::ReportBlockView(const ReportBlock& block, ManuscriptReports& sc
                 for (const auto& row : kind.rows) layout->addWidget(barRow(row, this));
                 if (kind.more) {
                     // The screen's own literal.
-                    auto* more = new QPushButton(kind.moreLabel ? qs(*kind.moreLabel) : QStringLiteral("Show more"), this);
+                    auto* more = new QPushButton(kind.moreLabel ? qs(*kind.moreLabel) : uiText("Show more"), this);
                     const ToolInput input = *kind.more;
                     connect(more, &QPushButton::clicked, &screen, [&screen, input] { screen.setInput(input.id, input.value); });
                     layout->addWidget(more, 0, Qt::AlignLeft);
@@ -285,7 +286,7 @@ ReportBlockView::ReportBlockView(const ReportBlock& block, ManuscriptReports& sc
                 } else {
                     auto* line = new QHBoxLayout;
                     // "Show" is the screen's own literal.
-                    line->addWidget(textLine(kind.label ? qs(*kind.label) : QStringLiteral("Show"), this));
+                    line->addWidget(textLine(kind.label ? qs(*kind.label) : uiText("Show"), this));
                     auto* picker = new QComboBox(this);
                     int current = -1;
                     for (const auto& option : kind.options) {
