@@ -27,7 +27,7 @@ constexpr uint64_t scan_word_change = 500;
 constexpr std::size_t summary_text_chars = 8000;
 constexpr std::size_t scan_text_chars = 6000;
 constexpr std::size_t summary_limit = 6000;
-constexpr const char* unreadable = "Saved background check history could not be read.";
+constexpr const char* unreadable = QB_TEXT("Saved background check history could not be read.");
 
 struct History {
     std::string summary_source;
@@ -93,7 +93,7 @@ std::string write_history(const History& h) {
     store::set_setting(connection, damaged, stored);
     store::delete_setting(connection, state.key);
     transaction.commit();
-    throw CoreError::refused(unreadable);
+    throw CoreError::refused(localization::text(unreadable));
 }
 
 std::optional<State> load_history(store::Connection& connection, const std::string& chapter_id, std::string* damaged) {

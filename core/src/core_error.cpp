@@ -10,14 +10,15 @@ namespace quenbar {
 namespace {
 
 constexpr const char* full_disk_text =
-    "There isn't enough free space on this disk. Free up some space, then try again.";
+    QB_TEXT("There isn't enough free space on this disk. Free up some space, then try again.");
 
 CoreError disk_full() {
     return {CoreError::Kind::DiskFull, localization::translate(full_disk_text)};
 }
 
 CoreError storage_failure(const std::string& description) {
-    return CoreError::storage("The library couldn't be read or saved (" + description + ").");
+    return CoreError::storage(localization::format("The library couldn't be read or saved ({error}).",
+                                                   {{"error", description}}));
 }
 
 // glibc's English description: strerror would follow the message locale and may
@@ -47,14 +48,14 @@ CoreError error_from_io(const std::error_code& error) {
     if (error.category() == std::system_category() || error.category() == std::generic_category()) {
         const int number = error.value();
         if (number == ENOSPC || number == EDQUOT) return disk_full();
-        return CoreError::io("The file couldn't be read or written (" + system_description(number) +
-                  " (os error " + std::to_string(number) + ")).");
+        return error_from_io(system_description(number) + " (os error " + std::to_string(number) + ")");
     }
-    return CoreError::io("The file couldn't be read or written (" + error.message() + ").");
+    return error_from_io(error.message());
 }
 
 CoreError error_from_io(const std::string& own_description) {
-    return CoreError::io("The file couldn't be read or written (" + own_description + ").");
+    return CoreError::io(localization::format("The file couldn't be read or written ({error}).",
+                                              {{"error", own_description}}));
 }
 
 }  // namespace quenbar

@@ -51,9 +51,11 @@ CountTable character_screen_time(store::Library& library, const std::string& boo
             if (!first) first = i;
         }
         const std::string first_seen =
-            first ? std::to_string(*first + 1) + ". " + map.chapters[*first].title : std::string("never");
-        out.cells = {row.name, "character", std::to_string(out.mentions),
-                     std::to_string(seen) + " of " + std::to_string(chapters), first_seen};
+            first ? std::to_string(*first + 1) + ". " + map.chapters[*first].title : localization::text("never");
+        out.cells = {row.name, localization::text("character"), std::to_string(out.mentions),
+                     localization::format("{seen} of {total}",
+                                          {{"seen", std::to_string(seen)}, {"total", std::to_string(chapters)}}),
+                     first_seen};
         rows.push_back(std::move(out));
     }
     std::stable_sort(rows.begin(), rows.end(), [](const ScreenRow& a, const ScreenRow& b) {
@@ -62,18 +64,24 @@ CountTable character_screen_time(store::Library& library, const std::string& boo
     const auto never = static_cast<size_t>(
         std::count_if(rows.begin(), rows.end(), [](const ScreenRow& row) { return row.mentions == 0; }));
     std::string summary;
-    if (rows.empty()) summary = "No story bible entries to count.";
-    else if (never == 0) summary = "Every story-bible entry appears at least once.";
-    else if (never == 1) summary = "1 story-bible entry is never mentioned in the manuscript.";
-    else summary = std::to_string(never) + " story-bible entries are never mentioned in the manuscript.";
+    if (rows.empty()) summary = localization::text("No story bible entries to count.");
+    else if (never == 0) summary = localization::text("Every story-bible entry appears at least once.");
+    else if (never == 1) summary = localization::text("1 story-bible entry is never mentioned in the manuscript.");
+    else
+        summary = localization::format("{count} story-bible entries are never mentioned in the manuscript.",
+                                       {{"count", std::to_string(never)}});
     std::vector<std::vector<std::string>> cells;
     for (auto& row : rows) cells.push_back(std::move(row.cells));
     std::optional<std::string> empty;
-    if (chapters == 0) empty = "Add chapters to track character screen time.";
-    return new_table("Character Screen Time",
-                     "Which characters appear in which chapters and how much space they occupy", std::move(summary),
-                     {{"Name", false}, {"Kind", false}, {"Mentions", true}, {"Appears in", false},
-                      {"First seen", false}},
+    if (chapters == 0) empty = localization::text("Add chapters to track character screen time.");
+    return new_table(localization::text("Character Screen Time"),
+                     localization::text("Which characters appear in which chapters and how much space they occupy"),
+                     std::move(summary),
+                     {{localization::text("Name"), false},
+                      {localization::text("Kind"), false},
+                      {localization::text("Mentions"), true},
+                      {localization::text("Appears in"), false},
+                      {localization::text("First seen"), false}},
                      std::move(cells), std::move(empty));
 }
 
@@ -102,8 +110,8 @@ CountTable chapter_length_balancer(store::Library& library, const std::string& b
     for (size_t i = 0; i < chapters.size(); ++i) {
         const double ratio = median == 0 ? 1.0 : static_cast<double>(words[i]) / static_cast<double>(median);
         std::string note;
-        if (ratio > 1.6) note = "much longer";
-        else if (ratio < 0.5) note = "much shorter";
+        if (ratio > 1.6) note = localization::text("much longer");
+        else if (ratio < 0.5) note = localization::text("much shorter");
         if (!note.empty()) ++outliers;
         const double rounded = std::round(ratio * 100) / 100;
         rows.push_back({std::to_string(i + 1) + ". " + chapters[i].title, std::to_string(words[i]),
@@ -111,17 +119,26 @@ CountTable chapter_length_balancer(store::Library& library, const std::string& b
     }
     std::string summary;
     if (median == 0) {
-        summary = "No chapters to measure yet.";
+        summary = localization::text("No chapters to measure yet.");
     } else {
-        const std::string outside = outliers == 0   ? "Nothing is far off it."
-                                    : outliers == 1 ? "1 chapter is well outside it."
-                                                    : std::to_string(outliers) + " chapters are well outside it.";
-        summary = "Median chapter is " + localization::format_count(median) + " words. " + outside;
+        const std::string outside =
+            outliers == 0   ? localization::text("Nothing is far off it.")
+            : outliers == 1 ? localization::text("1 chapter is well outside it.")
+                            : localization::format("{count} chapters are well outside it.",
+                                                   {{"count", std::to_string(outliers)}});
+        // Two sentences, each translated whole.
+        summary = localization::format("Median chapter is {count} words.",
+                                       {{"count", localization::format_count(median)}}) +
+                  " " + outside;
     }
     std::optional<std::string> empty;
-    if (chapters.size() < 2) empty = "Need at least 2 chapters to balance lengths.";
-    return new_table("Chapter Length Balancer", "Which chapters are far longer or shorter than the rest.",
-                     std::move(summary), {{"Chapter", false}, {"Words", true}, {"vs median", true}, {"", false}},
+    if (chapters.size() < 2) empty = localization::text("Need at least 2 chapters to balance lengths.");
+    return new_table(localization::text("Chapter Length Balancer"),
+                     localization::text("Which chapters are far longer or shorter than the rest."), std::move(summary),
+                     {{localization::text("Chapter"), false},
+                      {localization::text("Words"), true},
+                      {localization::text("vs median"), true},
+                      {"", false}},
                      std::move(rows), std::move(empty));
 }
 

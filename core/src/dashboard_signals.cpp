@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "dashboard.h"
+#include "localization.h"
 #include "patterns.h"
 #include "store/queries.h"
 #include "text.h"
@@ -115,7 +116,7 @@ std::vector<RiskRow> collect_signals(store::Connection& connection, const std::s
         rows.push_back(RiskRow{.chapterId = chapter.id,
                                .orderLabel = "#" + std::to_string(i + 1),
                                .title = chapter.title,
-                               .level = level,
+                               .level = localization::text(level),
                                .tone = tone,
                                .score = score,
                                .fraction = score / 100.0});

@@ -1,5 +1,6 @@
 #include "languages.h"
 
+#include "localization.h"
 #include "patterns.h"
 #include "text_helpers.h"
 
@@ -123,7 +124,8 @@ std::optional<std::string> parse_tag(std::string_view tag) {
 
 std::vector<LanguageChoice> language_picker_choices(LanguagePicker picker, std::string_view current) {
     std::vector<LanguageChoice> choices;
-    choices.push_back({"und", picker == LanguagePicker::newBook ? "I'll decide later" : "Detect / decide later"});
+    choices.push_back(
+        {"und", localization::text(picker == LanguagePicker::newBook ? "I'll decide later" : "Detect / decide later")});
     bool listed = current.empty() || current == "und";
     for (const ManuscriptLanguage& language : manuscript_languages()) {
         choices.push_back({std::string(language.code), std::string(language.native_name)});

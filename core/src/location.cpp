@@ -189,10 +189,10 @@ std::optional<std::string> library_location(const std::string& library_path) {
 }
 
 std::string synced_folder_message(const std::string& service) {
-    return service +
-           " keeps this folder in sync, and syncing can damage a library while it's open. Keep the library in a "
-           "folder that isn't synced; you can still back up to " +
-           service + ".";
+    return localization::format(
+        "{service} keeps this folder in sync, and syncing can damage a library while it's open. Keep the library in a "
+        "folder that isn't synced; you can still back up to {service}.",
+        {{"service", service}});
 }
 
 void check_output_path(const std::string& output_path, const std::string& library_path) {
