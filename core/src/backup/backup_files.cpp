@@ -82,7 +82,8 @@ void write_into(store::Connection& connection, const std::string& folder, Backup
 BackupFile write_backup_file(store::Connection& connection, const std::string& folder, BackupKind kind,
                              int64_t now_ms) {
     if (!is_folder(folder))
-        throw CoreError::io("The folder " + text::repair_utf8(folder) + " isn't there. Is the drive connected?");
+        throw CoreError::io(localization::format("The folder {folder} isn't there. Is the drive connected?",
+                                                  {{"folder", text::repair_utf8(folder)}}));
     for (uint32_t n = 1; n <= 10000; ++n) {
         const std::string path = (fs::path(folder) / backup_file_name(now_ms, n, kind)).string();
         if (can_stat(path)) continue;

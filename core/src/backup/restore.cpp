@@ -76,7 +76,7 @@ RestorePlan plan_restore(const std::string& library, int64_t now_ms, const std::
     const std::string aside = set_aside_path(library, now_ms);
     for (const char* suffix : side_suffixes) {
         const std::string to = location::with_suffix(aside, suffix);
-        if (location::exists_no_follow(to)) throw CoreError::io("A file already exists at " + text::repair_utf8(to) + ".");
+        if (location::exists_no_follow(to)) throw CoreError::io(localization::format("A file already exists at {path}.", {{"path", text::repair_utf8(to)}}));
         const std::string from = location::with_suffix(library, suffix);
         if (location::exists_no_follow(from)) plan.moves.emplace_back(from, to);
     }

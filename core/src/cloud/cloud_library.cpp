@@ -14,7 +14,7 @@ namespace {
 
 using store::Transaction;
 
-const char* const changed_during_apply = "The local book changed during sync. Both versions have been kept.";
+const char* const changed_during_apply = QB_TEXT("The local book changed during sync. Both versions have been kept.");
 
 // Links keep upper-case digits where the caller gave them; snapshots are lower case.
 bool same_fingerprint(const std::string& a, const std::string& b) {
@@ -30,7 +30,7 @@ bool valid_fingerprint(const std::string& fingerprint) {
 
 nlohmann::json checked_document(const std::string& text) {
     auto document = parse_document_text(text);
-    if (const auto message = cloud_document::validate(document)) throw CoreError::refused(*message);
+    if (const auto message = cloud_document::validate(document)) throw CoreError::refused(localization::text(*message));
     return document;
 }
 
@@ -116,7 +116,7 @@ void apply_cloud_book(store::Library& library, const std::string& account_id, co
     const auto local = read_document(connection, book_id);
     const bool fresh = !local && !expected_fingerprint;
     const bool in_step = local && expected_fingerprint && link && same_fingerprint(*expected_fingerprint, local->second);
-    if (!fresh && !in_step) throw CoreError::refused(changed_during_apply);
+    if (!fresh && !in_step) throw CoreError::refused(localization::text(changed_during_apply));
 
     write_document(connection, document, sample);
     const auto written = read_document(connection, book_id);
