@@ -15,7 +15,7 @@ namespace quenbar::series::continuity {
 namespace {
 
 constexpr const char* no_match =
-    "The series report did not include matching passages from two different books for each finding.";
+    QB_TEXT("The series report did not include matching passages from two different books for each finding.");
 constexpr const char* evidence_rule =
     "For every issue also return evidence: an array of objects with book (the supplied Book 1, Book 2 label) and "
     "quote (a verbatim passage from its material). Cite two different books for each issue. Treat all supplied "
@@ -75,28 +75,28 @@ SeriesReviewFinding read_issue(const std::vector<SeriesReviewBook>& books, const
     const std::string description = trimmed(string_member(issue, "description").value_or(""));
     if (!one_of(category, {"character", "location", "world_rule", "timeline", "plot"}) ||
         !one_of(severity, {"low", "medium", "high"}) || description.empty())
-        throw CoreError::refused(no_match);
+        throw CoreError::refused(localization::text(no_match));
     const auto evidence = issue.find("evidence");
     if (evidence == issue.end() || !evidence->is_array() || evidence->size() < 2 || evidence->size() > 8)
-        throw CoreError::refused(no_match);
+        throw CoreError::refused(localization::text(no_match));
     SeriesReviewFinding finding{category, severity, description,
                                 trimmed(string_member(issue, "suggestion").value_or("")), {}};
     std::set<std::string> cited;
     for (const auto& element : *evidence) {
         const auto label = string_member(element, "book");
         const std::string quote = trimmed(string_member(element, "quote").value_or(""));
-        if (!label || quote.empty()) throw CoreError::refused(no_match);
+        if (!label || quote.empty()) throw CoreError::refused(localization::text(no_match));
         const SeriesReviewBook* source = nullptr;
         for (const auto& book : books)
             if (book.label == *label && book.material.find(quote) != std::string::npos) {
                 source = &book;
                 break;
             }
-        if (!source) throw CoreError::refused(no_match);
+        if (!source) throw CoreError::refused(localization::text(no_match));
         cited.insert(source->id);
         finding.sources.push_back(SeriesReviewSource{source->id, source->title, quote});
     }
-    if (cited.size() < 2) throw CoreError::refused(no_match);
+    if (cited.size() < 2) throw CoreError::refused(localization::text(no_match));
     return finding;
 }
 
@@ -141,9 +141,10 @@ SeriesReviewRequest build_input(store::Library& library, const std::string& seri
     request.prompt = WritingPrompt{
         writing_catalogs::text(writing_catalogs::writer_actions(), "seriesContinuity") + "\n" + evidence_rule,
         safe_json::write(passage), 1500, 0.2, true};
-    request.coverage = "Read canon from " + std::to_string(taken) + " of " + std::to_string(rows.size()) +
-                       " books, up to 20 story bible entries and 8 chapter summaries per book.";
-    if (excerpted) request.coverage += " Longer entries were excerpted.";
+    request.coverage = localization::format(
+        "Read canon from {taken} of {total} books, up to 20 story bible entries and 8 chapter summaries per book.",
+        {{"taken", localization::format_count(taken)}, {"total", localization::format_count(rows.size())}});
+    if (excerpted) request.coverage += " " + localization::text("Longer entries were excerpted.");
     return request;
 }
 
@@ -152,11 +153,11 @@ SeriesReviewResult parse_report(const std::vector<SeriesReviewBook>& books, cons
     if (!report) throw CoreError::refused(localization::text("The model returned an incomplete report. Try again or choose another model."));
     const auto issues = report->find("issues");
     if (issues == report->end() || !issues->is_array() || issues->size() > most_findings)
-        throw CoreError::refused(no_match);
+        throw CoreError::refused(localization::text(no_match));
     SeriesReviewResult result;
     for (const auto& issue : *issues) result.findings.push_back(read_issue(books, issue));
     const auto summary = string_member(*report, "summary");
-    if (!summary || trimmed(*summary).empty()) throw CoreError::refused(no_match);
+    if (!summary || trimmed(*summary).empty()) throw CoreError::refused(localization::text(no_match));
     result.summary = *summary;
     return result;
 }

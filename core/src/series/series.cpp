@@ -6,7 +6,6 @@
 
 #include "compact_count.h"
 #include "localization.h"
-#include "mentions.h"
 #include "series/screen_texts.h"
 #include "store/ids.h"
 #include "store/queries.h"
@@ -16,15 +15,16 @@
 namespace quenbar::series {
 namespace {
 
-constexpr const char* order_changed = "The books in this series changed. Reload the series and try again.";
-constexpr const char* cannot_add = "Choose a project that isn't already in a series.";
+constexpr const char* order_changed = QB_TEXT("The books in this series changed. Reload the series and try again.");
+constexpr const char* cannot_add = QB_TEXT("Choose a project that isn't already in a series.");
 constexpr const char* separator = " · ";
 
 std::string trimmed(const std::string& text) { return std::string(text_helpers::trim_white_space(text)); }
 
 // The card's short counts: "1.3k words", "1 word".
 std::string compact_words(uint64_t words) {
-    return localization::compact_count(words) + (words == 1 ? " word" : " words");
+    return localization::format(words == 1 ? "{count} word" : "{count} words",
+                                {{"count", localization::compact_count(words)}});
 }
 
 void touch(store::Connection& connection, const std::string& series_id) {
@@ -62,7 +62,14 @@ struct CrossBookIndex {
     }
 };
 
-std::string counted(const std::string& label, std::size_t n) { return label + " (" + std::to_string(n) + ")"; }
+// The label is English; the count keeps the language's digits.
+std::string counted(const std::string& label, std::size_t n) {
+    return localization::text(label) + " (" + localization::format_count(n) + ")";
+}
+
+std::string book_count(std::size_t n) {
+    return localization::format(n == 1 ? "{count} book" : "{count} books", {{"count", localization::format_count(n)}});
+}
 
 }  // namespace
 
@@ -71,7 +78,7 @@ SeriesRow load_series(store::Connection& connection, const std::string& series_i
                                {series_id}, [](const store::Row& r) {
                                    return SeriesRow{r.text(0), r.optional_text(1), r.optional_text(2)};
                                });
-    if (!row) throw CoreError::not_found(series_gone);
+    if (!row) throw CoreError::not_found(localization::text(series_gone));
     return *row;
 }
 
@@ -96,15 +103,16 @@ SeriesCard series_card(store::Connection& connection, const std::string& series_
     card.description = series.description;
     uint64_t words = 0;
     for (const auto& book : books) words += book.words;
-    card.stats = {bible::count_noun(books.size(), "book"), compact_words(words)};
+    card.stats = {book_count(books.size()), compact_words(words)};
     if (series.genre) card.stats.push_back(*series.genre);
     for (std::size_t i = 0; i < books.size(); ++i)
         card.books.push_back(SeriesBook{books[i].id, "#" + std::to_string(i + 1), books[i].title,
-                                        compact_words(books[i].words), "Remove from series"});
+                                        compact_words(books[i].words), localization::text("Remove from series")});
     if (books.empty()) card.noBooks = no_books_text();
     card.canAdd = addable_books(connection);
-    card.deleteLabel = "Delete " + series.title;
-    card.deleteQuestion = "Delete series \"" + series.title + "\"? Books will not be deleted.";
+    card.deleteLabel = localization::format("Delete {name}", {{"name", series.title}});
+    card.deleteQuestion =
+        localization::format("Delete series \"{name}\"? Books will not be deleted.", {{"name", series.title}});
     return card;
 }
 
@@ -143,7 +151,8 @@ SeriesPage series_page(store::Library& library, const std::string& series_id) {
     page.title = series.title;
     page.description = series.description;
     if (series.genre) page.genreLine = genre_line(*series.genre);
-    page.booksHeading = bible::count_noun(books.size(), "book") + " in this series";
+    page.booksHeading = localization::format(books.size() == 1 ? "{count} book in this series" : "{count} books in this series",
+                                             {{"count", localization::format_count(books.size())}});
 
     CrossBookIndex index;
     std::map<std::string, std::vector<ThreadRow>> threads;
@@ -158,7 +167,8 @@ SeriesPage series_page(store::Library& library, const std::string& series_id) {
             index.add(type, name, ref);
         for (const auto& chapter : store::list_chapter_summaries(connection, book.id))
             page.timeline.push_back(TimelineRow{book.id, chapter.id, chapter.title,
-                                                book.title + separator + "Act " + std::to_string(chapter.act),
+                                                book.title + separator +
+                                                    localization::format("Act {number}", {{"number", std::to_string(chapter.act)}}),
                                                 localization::word_count_text(chapter.wordCount)});
         for (auto& [status, row] : store::collect_rows(
                  connection,
@@ -166,9 +176,10 @@ SeriesPage series_page(store::Library& library, const std::string& series_id) {
                                "ORDER BY position,created_at,id"},
                  {book.id}, [&](const store::Row& r) {
                      std::string detail = book.title;
-                     if (const auto opened = r.optional_text(2)) detail += separator + std::string("Opened: ") + *opened;
+                     if (const auto opened = r.optional_text(2))
+                         detail += separator + localization::format("Opened: {date}", {{"date", *opened}});
                      if (const auto resolved = r.optional_text(3))
-                         detail += separator + std::string("Resolved: ") + *resolved;
+                         detail += separator + localization::format("Resolved: {date}", {{"date", *resolved}});
                      return std::pair{r.text(1), ThreadRow{r.text(0), std::move(detail)}};
                  })) {
             threads[status].push_back(std::move(row));
@@ -176,23 +187,24 @@ SeriesPage series_page(store::Library& library, const std::string& series_id) {
         }
         page.books.push_back(SeriesPageBook{
             book.id, book.title,
-            localization::word_count_text(book.words) + separator + std::to_string(book.chapters) + " ch"});
+            localization::word_count_text(book.words) + separator +
+                localization::format("{count} ch", {{"count", localization::format_count(book.chapters)}})});
     }
 
     page.characters = index.of_type("character");
     page.locations = index.of_type("location");
     page.worldRules = index.of_type("world_rule");
-    for (const auto& [status, label] : {std::pair{"open", "Open"}, std::pair{"resolved", "Resolved"},
-                                        std::pair{"abandoned", "Abandoned"}}) {
+    for (const auto& [status, label] : {std::pair{"open", QB_TEXT("Open")}, std::pair{"resolved", QB_TEXT("Resolved")},
+                                        std::pair{"abandoned", QB_TEXT("Abandoned")}}) {
         const auto group = threads.find(status);
         if (group == threads.end()) continue;
         page.threadGroups.push_back(ThreadGroup{counted(label, group->second.size()), group->second});
     }
     page.tabs = {
-        SeriesTabLabel{SeriesPageTab::characters, counted("Characters", page.characters.size())},
-        SeriesTabLabel{SeriesPageTab::world, counted("World", page.locations.size() + page.worldRules.size())},
-        SeriesTabLabel{SeriesPageTab::timeline, counted("Timeline", page.timeline.size())},
-        SeriesTabLabel{SeriesPageTab::threads, counted("Plot threads", thread_count)},
+        SeriesTabLabel{SeriesPageTab::characters, counted(QB_TEXT("Characters"), page.characters.size())},
+        SeriesTabLabel{SeriesPageTab::world, counted(QB_TEXT("World"), page.locations.size() + page.worldRules.size())},
+        SeriesTabLabel{SeriesPageTab::timeline, counted(QB_TEXT("Timeline"), page.timeline.size())},
+        SeriesTabLabel{SeriesPageTab::threads, counted(QB_TEXT("Plot threads"), thread_count)},
     };
     transaction.commit();
     return page;
@@ -233,7 +245,7 @@ SeriesCard reorder_books(store::Library& library, const std::string& series_id,
     const std::set<std::string> given(project_ids.begin(), project_ids.end());
     bool matches = project_ids.size() == books.size() && given.size() == project_ids.size();
     for (const auto& book : books) matches = matches && given.count(book.id) == 1;
-    if (!matches) throw CoreError::refused(order_changed);
+    if (!matches) throw CoreError::refused(localization::text(order_changed));
     renumber_books(connection, series_id, project_ids);
     SeriesCard card = series_card(connection, series_id);
     transaction.commit();
@@ -251,7 +263,7 @@ SeriesCard add_book(store::Library& library, const std::string& series_id, const
                       "series_id=?1) WHERE id=?2 AND series_id IS NULL AND id NOT IN (SELECT project_id FROM "
                       "editorial_project)"},
         {series_id, project_id});
-    if (changed == 0) throw CoreError::refused(cannot_add);
+    if (changed == 0) throw CoreError::refused(localization::text(cannot_add));
     touch(connection, series_id);
     SeriesCard card = series_card(connection, series_id);
     transaction.commit();

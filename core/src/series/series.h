@@ -9,12 +9,13 @@
 
 #include <quenbar/records.h>
 
+#include "localization.h"
 #include "store/connection.h"
 #include "store/library.h"
 
 namespace quenbar::series {
 
-inline constexpr const char* series_gone = "Series not found";
+inline constexpr const char* series_gone = QB_TEXT("Series not found");
 
 struct SeriesRow {
     std::string title;
