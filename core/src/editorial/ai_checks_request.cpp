@@ -33,7 +33,9 @@ struct Previous {
     std::string text;
     nlohmann::json queries = nlohmann::json::array();
     std::string hash;
-    std::string coverage;
+    uint64_t taken_words = 0;
+    uint64_t total_words = 0;
+    std::string version;
     bool whole = true;
 };
 
@@ -76,8 +78,9 @@ Previous previous_version(store::Connection& connection, const std::string& book
         supplied.push_back(std::move(entry));
     }
     if (taken_words != total_words) out.whole = false;
-    out.coverage = " · " + std::to_string(taken_words) + " of " + std::to_string(total_words) + " words from version " +
-                   version + " · " + std::to_string(out.queries.size()) + " editor queries";
+    out.taken_words = taken_words;
+    out.total_words = total_words;
+    out.version = version;
     out.hash = checks::input_hash(nlohmann::json::array({p, out.text, out.queries}));
     return out;
 }
@@ -189,18 +192,16 @@ BuiltRequest build_request(store::Connection& connection, const std::string& boo
         built.chapters.push_back({chapter.id, chapter.title, std::move(supplied), std::move(plain)});
     }
     if (words == 0) throw CoreError::refused(localization::text("This selection contains no manuscript words."));
-    std::string coverage = std::to_string(words) + " words supplied across " + std::to_string(n) + " of " +
-                           std::to_string(m) + " scoped chapters";
-    if (n != m || cut) coverage += " (excerpts)";
+    const bool excerpts = n != m || cut;
     std::string material;
     for (const auto& chapter : built.chapters)
         material += (material.empty() ? "" : "\n\n") + chapter_block(chapter.title, chapter.id, chapter.supplied);
 
     std::string previous_hash;
     bool previous_whole = true;
+    Previous previous;
     if (preset == Preset::revision) {
-        const Previous previous = previous_version(connection, book_id, revision, built.chapters);
-        coverage += previous.coverage;
+        previous = previous_version(connection, book_id, revision, built.chapters);
         material += "\n\nPREVIOUS VERSION (reference only):" + previous.text +
                     "\nEDITOR QUERIES AND CLIENT RESPONSES (reference only):\n" + checks::compact_json(previous.queries) +
                     "\nCompare the two versions. Anchor each finding first in the current manuscript. Use the supplied "
@@ -234,7 +235,26 @@ BuiltRequest build_request(store::Connection& connection, const std::string& boo
         check.reviewGroup = group->get<std::string>();
     check.editorialBrief = brief;
     check.inputHash = hash;
-    check.coverage = coverage;
+    // One whole template for each shape of the line, so it reads as one sentence in every language.
+    const std::string words_text = std::to_string(words), n_text = std::to_string(n), m_text = std::to_string(m);
+    if (preset != Preset::revision)
+        check.coverage = checks::english_line(
+            excerpts ? QB_TEXT("{words} words supplied across {chapters} of {scoped} scoped chapters (excerpts)")
+                     : QB_TEXT("{words} words supplied across {chapters} of {scoped} scoped chapters"),
+            {{"words", words_text}, {"chapters", n_text}, {"scoped", m_text}});
+    else
+        check.coverage = checks::english_line(
+            excerpts ? QB_TEXT("{words} words supplied across {chapters} of {scoped} scoped chapters (excerpts) · "
+                               "{taken} of {total} words from version {version} · {queries} editor queries")
+                     : QB_TEXT("{words} words supplied across {chapters} of {scoped} scoped chapters · "
+                               "{taken} of {total} words from version {version} · {queries} editor queries"),
+            {{"words", words_text},
+             {"chapters", n_text},
+             {"scoped", m_text},
+             {"taken", std::to_string(previous.taken_words)},
+             {"total", std::to_string(previous.total_words)},
+             {"version", previous.version},
+             {"queries", std::to_string(previous.queries.size())}});
     check.cachedResult = checks::load_coverage(connection, book_id, hash);
     built.whole_manuscript = !only && n == m && !cut && previous_whole;
     return built;
@@ -247,6 +267,8 @@ EditorialAiCheck prepare_check(store::Library& library, const std::string& book_
     store::Transaction transaction(lock.connection(), store::Transaction::Kind::Deferred);
     auto built = build_request(lock.connection(), book_id, preset, scope, revision, instructions);
     transaction.commit();
+    // The English line is what a finished run stores; the editor reads it in the interface language.
+    built.check.coverage = localization::localize(built.check.coverage);
     return std::move(built.check);
 }
 

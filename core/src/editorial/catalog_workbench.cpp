@@ -15,18 +15,18 @@ namespace {
 
 constexpr std::size_t most_pins = 12;
 constexpr std::size_t most_templates = 30;
-constexpr const char* too_many_pins = "Pin up to 12 tools or workflows per surface.";
-constexpr const char* invalid_pin = "Choose valid, unique tools or workflows to pin.";
+constexpr const char* too_many_pins = QB_TEXT("Pin up to 12 tools or workflows per surface.");
+constexpr const char* invalid_pin = QB_TEXT("Choose valid, unique tools or workflows to pin.");
 
 std::vector<std::string>& pins_of(WorkbenchSettings& settings, PinSurface surface) {
     return surface == PinSurface::overview ? settings.overviewPins : settings.chapterPins;
 }
 
 void check_pins(const std::vector<std::string>& pins, const std::vector<EditorTemplate>& templates) {
-    if (pins.size() > most_pins) throw CoreError::refused(too_many_pins);
+    if (pins.size() > most_pins) throw CoreError::refused(localization::text(too_many_pins));
     std::set<std::string> seen;
     for (const auto& pin : pins)
-        if (!seen.insert(pin).second || !launch(pin, templates)) throw CoreError::refused(invalid_pin);
+        if (!seen.insert(pin).second || !launch(pin, templates)) throw CoreError::refused(localization::text(invalid_pin));
 }
 
 // A changing operation: load, change, save both texts, commit.
@@ -70,7 +70,8 @@ std::optional<WorkflowCard> saved_card(const EditorTemplate& saved, const std::v
 std::optional<PinButton> pin_button(const std::string& pin_id, const std::vector<EditorTemplate>& templates) {
     const auto opened = launch(pin_id, templates);
     if (!opened) return std::nullopt;
-    return PinButton{pin_id, opened->name, pin_id.size() >= 5 && pin_id.rfind("tool:", 0) == 0, "Unpin " + opened->name};
+    return PinButton{pin_id, opened->name, pin_id.size() >= 5 && pin_id.rfind("tool:", 0) == 0,
+                     localization::format("Unpin {name}", {{"name", opened->name}})};
 }
 
 Workbench workbench_settings(store::Library& library) { return read_workbench(library); }
@@ -124,14 +125,14 @@ Workbench delete_template(store::Library& library, const std::string& template_i
 
 Workbench set_surface_pins(store::Library& library, const std::string& pin_id, PinSurface surface) {
     return change_workbench(library, [&](Workbench& workbench) {
-        if (!launch(pin_id, workbench.templates)) throw CoreError::refused(invalid_pin);
+        if (!launch(pin_id, workbench.templates)) throw CoreError::refused(localization::text(invalid_pin));
         auto& pins = pins_of(workbench.settings, surface);
         const auto found = std::find(pins.begin(), pins.end(), pin_id);
         if (found != pins.end()) {
             pins.erase(found);
             return;
         }
-        if (pins.size() >= most_pins) throw CoreError::refused(too_many_pins);
+        if (pins.size() >= most_pins) throw CoreError::refused(localization::text(too_many_pins));
         pins.push_back(pin_id);
     });
 }

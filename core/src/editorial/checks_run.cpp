@@ -70,6 +70,21 @@ RunInput prepare_run(store::Connection& connection, const std::string& book_id, 
     return input;
 }
 
+std::string english_line(std::string_view template_text,
+                         std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+    std::vector<TemplateValue> values;
+    for (const auto& [name, value] : pairs) values.push_back(TemplateValue{std::string(name), std::string(value), false});
+    return localization::render_template(template_text, values, "en");
+}
+
+CheckCoverage shown_coverage(bool complete, const std::vector<std::string>& lines,
+                             const std::optional<std::string>& verbatim) {
+    CheckCoverage coverage{complete, {}};
+    for (const auto& line : lines)
+        coverage.lines.push_back(verbatim && line == *verbatim ? line : localization::localize(line));
+    return coverage;
+}
+
 std::optional<CheckOutcome> load_coverage(store::Connection& connection, const std::string& book_id,
                                           const std::string& input_hash) {
     const auto row = store::read_one(connection,
@@ -92,7 +107,11 @@ std::optional<CheckOutcome> load_coverage(store::Connection& connection, const s
     CheckOutcome outcome;
     outcome.status = row->first == "complete" ? StepStatus::cached : StepStatus::skipped;
     outcome.findingIds = ids->get<std::vector<std::string>>();
-    outcome.coverage = CheckCoverage{complete->get<bool>(), lines->get<std::vector<std::string>>()};
+    const auto title = coverage->find("chapterTitle");
+    outcome.coverage =
+        shown_coverage(complete->get<bool>(), lines->get<std::vector<std::string>>(),
+                       title != coverage->end() && title->is_string() ? std::optional(title->get<std::string>())
+                                                                      : std::nullopt);
     return outcome;
 }
 

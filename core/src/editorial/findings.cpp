@@ -200,24 +200,24 @@ std::vector<Finding> approved_for_client(store::Connection& connection, const st
 
 std::string group_label(std::string_view category) {
     static constexpr std::pair<const char*, const char*> labels[] = {
-        {"style", "House style"},
-        {"prose", "Prose consistency"},
-        {"editor", "Editor comment"},
-        {"timeline", "Timeline and world rules"},
-        {"revision", "Revision and query check"},
-        {"plot_hole", "Continuity"},
-        {"continuity", "Continuity"},
-        {"character", "Character and POV"},
-        {"developmental", "Developmental"},
-        {"mechanical_filler", "Filler Words"},
-        {"mechanical_spacing", "Extra spaces"},
-        {"mechanical_passive", "Passive Voice"},
-        {"mechanical_sentences", "Sentence length"},
-        {"mechanical_repetition", "Repeated words"},
+        {"style", QB_TEXT("House style")},
+        {"prose", QB_TEXT("Prose consistency")},
+        {"editor", QB_TEXT("Editor comment")},
+        {"timeline", QB_TEXT("Timeline and world rules")},
+        {"revision", QB_TEXT("Revision and query check")},
+        {"plot_hole", QB_TEXT("Continuity")},
+        {"continuity", QB_TEXT("Continuity")},
+        {"character", QB_TEXT("Character and POV")},
+        {"developmental", QB_TEXT("Developmental")},
+        {"mechanical_filler", QB_TEXT("Filler Words")},
+        {"mechanical_spacing", QB_TEXT("Extra spaces")},
+        {"mechanical_passive", QB_TEXT("Passive Voice")},
+        {"mechanical_sentences", QB_TEXT("Sentence length")},
+        {"mechanical_repetition", QB_TEXT("Repeated words")},
     };
     for (const auto& [key, label] : labels)
         if (category == key) return label;
-    return "Review findings";
+    return QB_TEXT("Review findings");
 }
 
 }  // namespace quenbar::editorial::findings

@@ -37,7 +37,7 @@ FindingDetail apply_review(store::Connection& connection, const std::string& boo
         if (finding.last_seen_revision != revision)
             throw CoreError::refused(localization::text("Review the current manuscript passage before suggesting an edit."));
         if (const auto* set = std::get_if<ProposedEditChange::set>(&review.proposedEdit.value)) {
-            const char* refusal = "Choose an exact evidence passage and a different replacement.";
+            const std::string refusal = localization::text("Choose an exact evidence passage and a different replacement.");
             if (set->evidenceIndex >= finding.evidence.size()) throw CoreError::refused(refusal);
             const std::string before(spacing::trim(finding.evidence[set->evidenceIndex].quote));
             const std::string after(spacing::trim(set->after));

@@ -33,11 +33,11 @@ struct StatusEntry {
 };
 
 constexpr StatusEntry statuses[] = {
-    {ManuscriptStatus::intake, "intake", "Intake"},
-    {ManuscriptStatus::reviewing, "reviewing", "Reviewing"},
-    {ManuscriptStatus::awaitingClient, "awaiting_client", "Awaiting client"},
-    {ManuscriptStatus::revisionReceived, "revision_received", "Revision received"},
-    {ManuscriptStatus::complete, "complete", "Complete"},
+    {ManuscriptStatus::intake, "intake", QB_TEXT("Intake")},
+    {ManuscriptStatus::reviewing, "reviewing", QB_TEXT("Reviewing")},
+    {ManuscriptStatus::awaitingClient, "awaiting_client", QB_TEXT("Awaiting client")},
+    {ManuscriptStatus::revisionReceived, "revision_received", QB_TEXT("Revision received")},
+    {ManuscriptStatus::complete, "complete", QB_TEXT("Complete")},
 };
 
 const StatusEntry& entry(ManuscriptStatus status) {
@@ -59,7 +59,7 @@ ManuscriptStatus parse_status(std::string_view stored) {
 }
 
 std::string status_text(ManuscriptStatus status) { return entry(status).stored; }
-std::string status_label(ManuscriptStatus status) { return entry(status).label; }
+std::string status_label(ManuscriptStatus status) { return localization::text(entry(status).label); }
 
 ManuscriptSettings load_project(store::Connection& connection, const std::string& book_id) {
     auto settings = store::read_one(
@@ -82,14 +82,14 @@ ManuscriptSettings load_project(store::Connection& connection, const std::string
             s.consentNote = row.text(10);
             return s;
         });
-    if (!settings) throw CoreError::not_found(not_found_message);
+    if (!settings) throw CoreError::not_found(localization::text(not_found_message));
     return *settings;
 }
 
 uint32_t current_revision(store::Connection& connection, const std::string& book_id) {
     auto revision = store::read_one(connection, "SELECT revision FROM editorial_project WHERE project_id=?", {book_id},
                                     [](const store::Row& row) { return row.u32(0); });
-    if (!revision) throw CoreError::not_found(not_found_message);
+    if (!revision) throw CoreError::not_found(localization::text(not_found_message));
     return *revision;
 }
 
@@ -122,7 +122,8 @@ void record_revision(store::Connection& connection, const std::string& book_id, 
 std::string check_text_length(std::string_view text, uint32_t limit) {
     const std::string_view trimmed = spacing::trim(text);
     if (text_helpers::utf16_length(trimmed) > limit)
-        throw CoreError::refused("Text must be no longer than " + std::to_string(limit) + " characters.");
+        throw CoreError::refused(localization::format("Text must be no longer than {limit} characters.",
+                                                      {{"limit", std::to_string(limit)}}));
     return std::string(trimmed);
 }
 

@@ -65,8 +65,16 @@ ChapterChange delta_line(const nlohmann::json& entry) {
                   : kind == "removed" ? ChapterChangeKind::removed
                   : kind == "changed" ? ChapterChangeKind::changed
                                       : ChapterChangeKind::unchanged;
-    change.line = change.title + " · " + kind + " · " + localization::format_count(count_member(entry, "beforeWords")) +
-                  " → " + localization::format_count(count_member(entry, "afterWords")) + " words";
+    // The stored change is an English key; it is shown in the interface language.
+    const std::string shown = kind == "added"     ? localization::text(QB_TEXT("added"))
+                              : kind == "removed" ? localization::text(QB_TEXT("removed"))
+                              : kind == "changed" ? localization::text(QB_TEXT("changed"))
+                                                  : kind;
+    change.line = localization::format("{title} · {change} · {before} → {after} words",
+                                       {{"title", change.title},
+                                        {"change", shown},
+                                        {"before", localization::format_count(count_member(entry, "beforeWords"))},
+                                        {"after", localization::format_count(count_member(entry, "afterWords"))}});
     return change;
 }
 
@@ -213,14 +221,16 @@ std::vector<RevisionRow> list_revisions(store::Library& library, const std::stri
             row.ordinal = r.u32(0);
             row.label = r.text(1);
             row.createdAtMs = r.integer(2);
-            row.versionLine = "· Version " + std::to_string(row.ordinal);
+            row.versionLine = localization::format("· Version {number}", {{"number", std::to_string(row.ordinal)}});
             const auto delta = nlohmann::json::parse(r.text(3), nullptr, false);
             if (delta.is_array())
                 for (const auto& entry : delta)
                     if (string_member(entry, "change") != "unchanged") row.changes.push_back(delta_line(entry));
             const auto n = row.changes.size();
             if (n > 0)
-                row.changedLabel = std::to_string(n) + " changed, added or removed chapter" + (n == 1 ? "" : "s");
+                row.changedLabel = localization::format(n == 1 ? "{count} changed, added or removed chapter"
+                                                               : "{count} changed, added or removed chapters",
+                                                        {{"count", localization::format_count(n)}});
             return row;
         });
 }
@@ -233,7 +243,8 @@ RevisionComparison compare_revisions(store::Library& library, const std::string&
     const auto older = load_revision_chapters(connection, book_id, ordinal - 1);
     RevisionComparison comparison;
     comparison.ordinal = ordinal;
-    comparison.heading = "Version " + std::to_string(ordinal - 1) + " → Version " + std::to_string(ordinal);
+    comparison.heading = localization::format("Version {older} → Version {newer}", {{"older", std::to_string(ordinal - 1)},
+                                                                                 {"newer", std::to_string(ordinal)}});
     std::unordered_set<std::string> seen;
     for (const auto* list : {&newer, &older})
         for (const auto& chapter : *list) {
@@ -287,8 +298,8 @@ ChapterComparison compare_findings(store::Library& library, const std::string& b
     // The difference is computed with the library free for other work.
     comparison.chunks = diff_chunks(old_text, new_text);
     if (!comparison.related.empty())
-        comparison.relatedLabel =
-            "Author query / Author response (" + std::to_string(comparison.related.size()) + ")";
+        comparison.relatedLabel = localization::format("Author query / Author response ({count})",
+                                                       {{"count", localization::format_count(comparison.related.size())}});
     return comparison;
 }
 

@@ -15,7 +15,7 @@ namespace quenbar::editorial::word {
 namespace {
 
 constexpr uint64_t file_limit = 60ull * 1024 * 1024;
-constexpr const char* not_word = "This file is not a supported Word document.";
+constexpr const char* not_word = QB_TEXT("This file is not a supported Word document.");
 
 std::string read_part(WordFile& file, const std::string& name, const std::string& fallback) {
     const auto index = file.package->find(name);
@@ -24,11 +24,11 @@ std::string read_part(WordFile& file, const std::string& name, const std::string
     try {
         text = file.package->read(*index);
     } catch (const archive::MemberTooLarge&) {
-        throw CoreError::refused(unsupported_xml);
+        throw CoreError::refused(localization::text(unsupported_xml));
     } catch (const archive::ReadFailure& failure) {
         throw CoreError::refused(failure.what());
     }
-    if (!text::is_valid_utf8(text)) throw CoreError::refused(invalid_xml);
+    if (!text::is_valid_utf8(text)) throw CoreError::refused(localization::text(invalid_xml));
     parse_part(text);
     return text;
 }
@@ -52,9 +52,9 @@ WordFile open_word_bytes(std::string bytes) {
         file.package = std::make_unique<archive::ZipPackage>(
             std::span(reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size()));
     } catch (const archive::ReadFailure&) {
-        throw CoreError::refused(not_word);
+        throw CoreError::refused(localization::text(not_word));
     }
-    if (!file.package->find("word/document.xml")) throw CoreError::refused(not_word);
+    if (!file.package->find("word/document.xml")) throw CoreError::refused(localization::text(not_word));
     file.document = read_part(file, "word/document.xml", "");
     const auto document = parse_part(file.document);
     if (document.empty() || document[0].ns != w_ns || document[0].name != "document")
