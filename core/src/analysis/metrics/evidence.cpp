@@ -169,14 +169,15 @@ std::vector<ReportBlock> flag_density_report(const std::vector<AnalysisChapter>&
         const Tone value_tone = telling ? bar_tone : (m < 5 ? Tone::success : m < 18 ? Tone::warning : Tone::danger);
         const std::string n = digits(f.examples.size());
         BarRow row = bar(chapters[i].title,
-                         telling ? fill("{}/1k words ({} flags)", {shortest(m), n}) : fill("{}% ({} found)", {shortest(m), n}),
+                         telling ? localization::format("{rate}/1k words ({count} flags)", {{"rate", shortest(m)}, {"count", n}})
+                                 : localization::format("{share}% ({count} found)", {{"share", shortest(m)}, {"count", n}}),
                          true, bar_tone, m / top);
         row.key = chapters[i].id;
         row.valueTone = value_tone;
         if (!f.examples.empty()) {
             ChipGroup group;
             group.chips.assign(f.examples.begin(), f.examples.begin() + std::min(limit, f.examples.size()));
-            if (f.examples.size() > limit) group.more = fill("+{} more", {digits(f.examples.size() - limit)});
+            if (f.examples.size() > limit) group.more = localization::format("+{count} more", {{"count", digits(f.examples.size() - limit)}});
             ReportDetail detail;
             detail.groups.push_back(std::move(group));
             row.detail = std::move(detail);
@@ -214,11 +215,11 @@ std::vector<ReportBlock> sensory_report(const std::vector<AnalysisChapter>& chap
         Tone tone;
         const char* lower;
     };
-    static constexpr Sense senses[] = {{QB_TEXT("Sight"), "SIGHT_WORDS", Tone::warning, "sight"},
-                                       {QB_TEXT("Sound"), "SOUND_WORDS", Tone::info, "sound"},
-                                       {QB_TEXT("Smell"), "SMELL_WORDS", Tone::ai, "smell"},
-                                       {QB_TEXT("Taste"), "TASTE_WORDS", Tone::danger, "taste"},
-                                       {QB_TEXT("Touch"), "TOUCH_WORDS", Tone::success, "touch"}};
+    static constexpr Sense senses[] = {{QB_TEXT("Sight"), "SIGHT_WORDS", Tone::warning, QB_TEXT("sight")},
+                                       {QB_TEXT("Sound"), "SOUND_WORDS", Tone::info, QB_TEXT("sound")},
+                                       {QB_TEXT("Smell"), "SMELL_WORDS", Tone::ai, QB_TEXT("smell")},
+                                       {QB_TEXT("Taste"), "TASTE_WORDS", Tone::danger, QB_TEXT("taste")},
+                                       {QB_TEXT("Touch"), "TOUCH_WORDS", Tone::success, QB_TEXT("touch")}};
     std::array<const WordSet*, 5> sets{};
     for (std::size_t s = 0; s < 5; ++s) sets[s] = &word_set(senses[s].list);
     std::array<uint64_t, 5> sums{};
@@ -236,12 +237,12 @@ std::vector<ReportBlock> sensory_report(const std::vector<AnalysisChapter>& chap
             total += counts[s];
             sums[s] += counts[s];
         }
-        BarRow row = bar(chapter.title, fill("{} sensory hits", {digits(total)}), false, Tone::ink, 0);
+        BarRow row = bar(chapter.title, localization::format("{count} sensory hits", {{"count", digits(total)}}), false, Tone::ink, 0);
         row.key = chapter.id;
         for (std::size_t s = 0; s < 5; ++s)
             if (counts[s] != 0)
                 row.segments.push_back(BarSegment{std::min(1.0, double(counts[s]) / double(total)), senses[s].tone,
-                                                  fill("{}: {}", {senses[s].label, digits(counts[s])}), std::nullopt});
+                                                  fill("{}: {}", {localization::text(senses[s].label), digits(counts[s])}), std::nullopt});
         rows.push_back(std::move(row));
     }
     uint64_t all = 0;
@@ -252,8 +253,8 @@ std::vector<ReportBlock> sensory_report(const std::vector<AnalysisChapter>& chap
     for (std::size_t s = 0; s < 5; ++s) {
         const uint64_t c = sums[s];
         const double share = all == 0 ? 0 : round_half(double(c) / double(all) * 100);
-        if (all > 0 && c * 100 < all * 8) underused += (underused.empty() ? "" : ", ") + std::string(senses[s].lower);
-        balance.push_back(bar(senses[s].label, fill("{}% ({} hits)", {shortest(share), digits(c)}), true,
+        if (all > 0 && c * 100 < all * 8) underused += (underused.empty() ? "" : ", ") + localization::text(senses[s].lower);
+        balance.push_back(bar(senses[s].label, localization::format("{share}% ({count} hits)", {{"share", shortest(share)}, {"count", digits(c)}}), true,
                               senses[s].tone, share / 100));
         legend.emplace_back(senses[s].label, senses[s].tone);
     }
@@ -263,7 +264,8 @@ std::vector<ReportBlock> sensory_report(const std::vector<AnalysisChapter>& chap
     if (!underused.empty())
         blocks.push_back(note_block(
             QB_TEXT("Underused senses"),
-            fill("Consider adding more {} details to create a richer, more immersive world.", {underused}),
+            localization::format("Consider adding more {senses} details to create a richer, more immersive world.",
+                                 {{"senses", underused}}),
             Tone::warning, NoteStyle::alert));
     blocks.push_back(bars_block(QB_TEXT("Per-chapter breakdown"), std::move(rows)));
     blocks.push_back(note_block(
@@ -346,9 +348,9 @@ std::vector<ReportBlock> lines_report(std::string_view name, const std::vector<A
     };
     if (museum) {
         blocks.push_back(choice_block("filter", QB_TEXT("Length"), filter,
-                                      {{"all", fill("All ({})", {digits(all)})},
-                                       {"short", fill("Short ≤10w ({})", {digits(shorter)})},
-                                       {"long", fill("Long >20w ({})", {digits(longer)})}}));
+                                      {{"all", localization::format("All ({count})", {{"count", digits(all)}})},
+                                       {"short", localization::format("Short ≤10w ({count})", {{"count", digits(shorter)}})},
+                                       {"long", localization::format("Long >20w ({count})", {{"count", digits(longer)}})}}));
         blocks.push_back(quotes());
         return blocks;
     }
@@ -413,7 +415,7 @@ std::vector<ReportBlock> dialogue_tags_report(const std::vector<AnalysisChapter>
                                double(issues) / double(most));
         row.key = chapters[i].id;
         ReportDetail detail;
-        detail.title = fill("{} — Details", {chapters[i].title});
+        detail.title = localization::format("{title} — Details", {{"title", chapters[i].title}});
         if (!f.bookisms.empty()) detail.groups.push_back(ChipGroup{QB_TEXT("Said-bookisms found:"), distinct(f.bookisms), std::nullopt});
         if (!f.tags.empty()) detail.groups.push_back(ChipGroup{QB_TEXT("Adverb-tagged dialogue:"), distinct(f.tags), std::nullopt});
         if (issues == 0) detail.empty = QB_TEXT("No issues in this chapter.");

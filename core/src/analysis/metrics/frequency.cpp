@@ -108,8 +108,13 @@ std::vector<ReportBlock> word_frequency_report(const std::vector<AnalysisChapter
     }));
     if (flags > 0)
         blocks.push_back(note_block(std::nullopt,
-                                    fill("{} commonly overused word{} flagged (orange). Consider varying your word choice.",
-                                         {std::to_string(flags), flags == 1 ? "" : "s"}),
+                                    flags == 1
+                                        ? localization::format("{count} commonly overused word flagged (orange). Consider "
+                                                               "varying your word choice.",
+                                                               {{"count", std::to_string(flags)}})
+                                        : localization::format("{count} commonly overused words flagged (orange). Consider "
+                                                               "varying your word choice.",
+                                                               {{"count", std::to_string(flags)}}),
                                     Tone::warning, NoteStyle::alert));
     blocks.push_back(field_block("search", search, QB_TEXT("Search word…"), FieldKind::search));
     blocks.push_back(ReportBlock{ReportBlock::toggle{"overused", QB_TEXT("Overused only"), overused}});
@@ -166,9 +171,13 @@ std::vector<ReportBlock> repetition_report(const std::vector<AnalysisChapter>& c
     blocks.push_back(choice_block("view", QB_TEXT("Show"), view, {{"words", QB_TEXT("Words")}, {"phrases", QB_TEXT("Phrases")}}));
     blocks.push_back(note_block(
         std::nullopt,
-        fill("{} total content words across {} chapter{}. Frequency shows how often a word/phrase appears relative to "
-             "manuscript length.",
-             {localization::format_count(total), std::to_string(chapters.size()), chapters.size() == 1 ? "" : "s"}),
+        chapters.size() == 1
+            ? localization::format("{count} total content words across {chapters} chapter. Frequency shows how often a "
+                                   "word/phrase appears relative to manuscript length.",
+                                   {{"count", localization::format_count(total)}, {"chapters", std::to_string(chapters.size())}})
+            : localization::format("{count} total content words across {chapters} chapters. Frequency shows how often a "
+                                   "word/phrase appears relative to manuscript length.",
+                                   {{"count", localization::format_count(total)}, {"chapters", std::to_string(chapters.size())}}),
         Tone::muted, NoteStyle::plain));
 
     if (view == "phrases") {
@@ -194,12 +203,14 @@ std::vector<ReportBlock> repetition_report(const std::vector<AnalysisChapter>& c
         const auto& [word, times] = candidates[i];
         const double per_thousand = double(times) / double(total) * 1000.0;
         const Tone tone = per_thousand >= 10 ? Tone::danger : per_thousand >= 5 ? Tone::warning : Tone::info;
-        bars.rows.push_back(bar(word, fill("{}× · {}ch", {std::to_string(times), std::to_string(chapter_counts[word])}),
+        bars.rows.push_back(bar(word, localization::format("{times}× · {chapters}ch", {{"times", std::to_string(times)},
+                                                                       {"chapters", std::to_string(chapter_counts[word])}}),
                                 true, tone, double(times) / double(candidates.front().second)));
     }
     if (candidates.size() > limit) {
         bars.more = ToolInput{"count", std::to_string(limit + 15)};
-        bars.moreLabel = fill("Show more ({} remaining)", {std::to_string(candidates.size() - limit)});
+        bars.moreLabel =
+            localization::format("Show more ({count} remaining)", {{"count", std::to_string(candidates.size() - limit)}});
     }
     blocks.push_back(ReportBlock{std::move(bars)});
     blocks.push_back(legend_block(

@@ -35,17 +35,18 @@ uint64_t count_words_between(std::string_view text) { return tokens(text).size()
 bool opening_mark(char32_t c) { return c == U'"' || c == U'\u201C'; }
 bool closing_mark(char32_t c) { return c == U'"' || c == U'\u201D'; }
 
-std::string words_label(uint64_t n) { return n == 1 ? "word" : "words"; }
-
 void dialogue_segments(BarRow& row, uint64_t dialogue, uint64_t prose) {
     const uint64_t total = dialogue + prose;
     const auto part = [&](uint64_t n) { return total == 0 ? 0.0 : std::min(1.0, double(n) / double(total)); };
     row.segments = {
         BarSegment{part(dialogue), Tone::accent,
-                   fill("{}: {} {}", {QB_TEXT("Dialogue"), localization::format_count(dialogue), words_label(dialogue)}),
+                   dialogue == 1 ? localization::format("Dialogue: {count} word", {{"count", localization::format_count(dialogue)}})
+                                 : localization::format("Dialogue: {count} words", {{"count", localization::format_count(dialogue)}}),
                    std::nullopt},
         BarSegment{part(prose), Tone::info,
-                   fill("{}: {} {}", {QB_TEXT("Prose"), localization::format_count(prose), words_label(prose)}), std::nullopt}};
+                   prose == 1 ? localization::format("Prose: {count} word", {{"count", localization::format_count(prose)}})
+                              : localization::format("Prose: {count} words", {{"count", localization::format_count(prose)}}),
+                   std::nullopt}};
 }
 
 }  // namespace
@@ -66,17 +67,17 @@ std::vector<ReportBlock> pacing_report(const std::vector<AnalysisChapter>& chapt
         row.badge = label;
         for (std::size_t s = 0; s < 3; ++s)
             row.segments.push_back(BarSegment{std::min(1.0, double(shares[s]) / 100.0), pace_series[s].tone,
-                                              fill("{}: {}%", {pace_series[s].label, digits(shares[s])}),
+                                              fill("{}: {}%", {localization::text(pace_series[s].label), digits(shares[s])}),
                                               shares[s] >= 10 ? std::optional(digits(shares[s]) + "%") : std::nullopt});
         rows.push_back(std::move(row));
-        columns.push_back(ColumnBar{chapter.id, "", height, tone, fill("{}: {}", {chapter.title, label}), std::nullopt});
+        columns.push_back(ColumnBar{chapter.id, "", height, tone, fill("{}: {}", {chapter.title, localization::text(label)}), std::nullopt});
         for (std::size_t s = 0; s < 3; ++s) sums[s] += shares[s];
     }
     std::vector<ReportStat> cards;
     std::vector<std::pair<std::string, Tone>> legend;
     for (std::size_t s = 0; s < 3; ++s) {
         const double average = round_half(double(sums[s]) / double(chapters.size()));
-        cards.push_back(stat_text(fill("Avg {}", {pace_series[s].label}), shortest(average) + "%", std::nullopt,
+        cards.push_back(stat_text(localization::format("Avg {series}", {{"series", localization::text(pace_series[s].label)}}), shortest(average) + "%", std::nullopt,
                                   pace_series[s].tone));
         legend.emplace_back(pace_series[s].label, pace_series[s].tone);
     }
@@ -91,8 +92,8 @@ std::vector<ReportBlock> pacing_report(const std::vector<AnalysisChapter>& chapt
     ReportBlock::columns flow;
     flow.title = QB_TEXT("Pacing Flow");
     flow.columns = std::move(columns);
-    flow.axisStart = QB_TEXT("Ch 1");
-    flow.axisEnd = fill("Ch {}", {digits(chapters.size())});
+    flow.axisStart = localization::text("Ch 1");
+    flow.axisEnd = localization::format("Ch {count}", {{"count", digits(chapters.size())}});
     blocks.push_back(ReportBlock{std::move(flow)});
     blocks.push_back(
         legend_block({{QB_TEXT("Fast paced"), Tone::warning}, {QB_TEXT("Medium"), Tone::accent}, {QB_TEXT("Slow paced"), Tone::info}}, false));
@@ -142,7 +143,7 @@ std::vector<ReportBlock> dialogue_report(const std::vector<AnalysisChapter>& cha
         const auto counted = quotation_scan(chapter.collapsed_text);
         const uint64_t share = whole_percent(counted.dialogue, counted.dialogue + counted.prose);
         const Tone tone = share < 25 ? Tone::info : share < 40 ? Tone::success : share < 70 ? Tone::warning : Tone::danger;
-        BarRow row = bar(chapter.title, fill("{}% dialogue", {digits(share)}), false, tone, 0);
+        BarRow row = bar(chapter.title, localization::format("{share}% dialogue", {{"share", digits(share)}}), false, tone, 0);
         row.key = chapter.id;
         dialogue_segments(row, counted.dialogue, counted.prose);
         rows.push_back(std::move(row));
@@ -172,8 +173,8 @@ std::vector<ReportBlock> dialogue_report(const std::vector<AnalysisChapter>& cha
         stat_count(QB_TEXT("Chapters analyzed"), chapters.size(), std::nullopt, Tone::ink),
     }));
     blocks.push_back(bars_block(QB_TEXT("Overall split"), {std::move(overall)}));
-    blocks.push_back(legend_block({{fill("Dialogue ({}w)", {localization::format_count(dialogue)}), Tone::accent},
-                                   {fill("Prose ({}w)", {localization::format_count(prose)}), Tone::info}},
+    blocks.push_back(legend_block({{localization::format("Dialogue ({count}w)", {{"count", localization::format_count(dialogue)}}), Tone::accent},
+                                   {localization::format("Prose ({count}w)", {{"count", localization::format_count(prose)}}), Tone::info}},
                                   false));
     blocks.push_back(bars_block(QB_TEXT("Per-chapter breakdown"), std::move(rows)));
     blocks.push_back(note_block(
@@ -350,7 +351,7 @@ std::vector<ReportBlock> narrative_distance_report(const std::vector<AnalysisCha
                                     markers[m].tone));
     std::vector<ReportBlock> blocks;
     blocks.push_back(stats_block(std::move(cards)));
-    blocks.push_back(columns_block(fill("{} markers per chapter", {markers[chosen].label}), "chapter", std::move(columns)));
+    blocks.push_back(columns_block(localization::format("{marker} markers per chapter", {{"marker", localization::text(markers[chosen].label)}}), "chapter", std::move(columns)));
     ReportBlock::bars bars;
     bars.group = "chapter";
     bars.rows = std::move(rows);
@@ -402,8 +403,10 @@ std::vector<ReportBlock> rhetorical_report(const std::vector<AnalysisChapter>& c
         ReportDetail detail;
         detail.title = chapters[i].title;
         if (chosen == 0) {
-            detail.lines.push_back(ReportLine{fill("{} simile{} detected", {digits(f.similes), f.similes == 1 ? "" : "s"}),
-                                              false});
+            detail.lines.push_back(
+                ReportLine{f.similes == 1 ? localization::format("{count} simile detected", {{"count", digits(f.similes)}})
+                                          : localization::format("{count} similes detected", {{"count", digits(f.similes)}}),
+                           false});
         } else {
             const auto& examples = chosen == 1 ? f.alliterations : chosen == 2 ? f.anaphora : f.metaphors;
             for (const auto& example : examples)
@@ -421,7 +424,7 @@ std::vector<ReportBlock> rhetorical_report(const std::vector<AnalysisChapter>& c
                                     devices[d].tone));
     std::vector<ReportBlock> blocks;
     blocks.push_back(stats_block(std::move(cards)));
-    blocks.push_back(columns_block(fill("{} per chapter", {devices[chosen].label}), "chapter", std::move(columns)));
+    blocks.push_back(columns_block(localization::format("{device} per chapter", {{"device", localization::text(devices[chosen].label)}}), "chapter", std::move(columns)));
     blocks.push_back(note_block(std::nullopt, QB_TEXT("Detection is heuristic — some false positives and negatives are expected."),
                                 Tone::muted, NoteStyle::footnote));
     return blocks;

@@ -147,8 +147,9 @@ std::vector<ReportBlock> readability_report(const std::vector<AnalysisChapter>& 
         averages.push_back(average);
         const Band& band = readability_band(chapter_ease);
         BarRow row = chapter_bar(chapter, digits(w) + "w", std::string(band.label),
-                                 {fill("FK: {}", {shortest(chapter_ease)}), fill("Grade: {}", {shortest(chapter_grade)}),
-                                  fill("Avg sent: {}w", {shortest(average)})},
+                                 {localization::format("FK: {score}", {{"score", shortest(chapter_ease)}}),
+                                  localization::format("Grade: {grade}", {{"grade", shortest(chapter_grade)}}),
+                                  localization::format("Avg sent: {words}w", {{"words", shortest(average)}})},
                                  chapter_ease / 100.0);
         row.tone = band.tone;
         breakdown.push_back(std::move(row));
@@ -194,9 +195,9 @@ std::vector<ReportBlock> difficulty_report(const std::vector<AnalysisChapter>& c
         sum += e;
         const Band& band = difficulty_band(e);
         columns.push_back(column_number(chapter.id, band.tone,
-                                        fill("{}: {} ({})", {chapter.title, shortest(round_half(e)), band.label}),
+                                        fill("{}: {} ({})", {chapter.title, shortest(round_half(e)), localization::text(band.label)}),
                                         round_half(e), std::max(e, 4.0) / 100.0));
-        BarRow row = bar(chapter.title, fill("avg {}w/sent", {shortest(round_half(wps))}), false, band.tone, 0);
+        BarRow row = bar(chapter.title, localization::format("avg {words}w/sent", {{"words", shortest(round_half(wps))}}), false, band.tone, 0);
         row.key = chapter.id;
         row.badge = band.label;
         rows.push_back(std::move(row));
@@ -286,7 +287,8 @@ std::vector<ReportBlock> sentence_variety_report(const std::vector<AnalysisChapt
         }
         const uint64_t score = spread.sentences ? variety_score(spread) : 0;
         const Tone tone = spread.sentences == 0 || score < 35 ? Tone::danger : score > 74 ? Tone::success : Tone::warning;
-        BarRow row = bar(chapter.title, fill("{}/100 · avg {}w/sentence", {digits(score), shortest(mean_length(spread))}),
+        BarRow row = bar(chapter.title, localization::format("{score}/100 · avg {words}w/sentence",
+                                              {{"score", digits(score)}, {"words", shortest(mean_length(spread))}}),
                          false, tone, 0);
         row.key = chapter.id;
         for (std::size_t b = 0; b < 5; ++b) {
@@ -294,7 +296,7 @@ std::vector<ReportBlock> sentence_variety_report(const std::vector<AnalysisChapt
             if (c == 0) continue;
             const double fraction = double(c) / double(spread.sentences);
             row.segments.push_back(BarSegment{std::min(fraction, 1.0), buckets[b].tone,
-                                              fill("{}: {}%", {buckets[b].label, shortest(round_half(fraction * 100))}),
+                                              fill("{}: {}%", {localization::text(buckets[b].label), shortest(round_half(fraction * 100))}),
                                               std::nullopt});
         }
         rows.push_back(std::move(row));
@@ -310,7 +312,7 @@ std::vector<ReportBlock> sentence_variety_report(const std::vector<AnalysisChapt
                          share / 100);
         row.badge = buckets[b].range;
         distribution.push_back(std::move(row));
-        legend.emplace_back(fill("{} ({})", {buckets[b].label, buckets[b].range}), buckets[b].tone);
+        legend.emplace_back(fill("{} ({})", {localization::text(buckets[b].label), buckets[b].range}), buckets[b].tone);
     }
     std::vector<ReportBlock> blocks;
     blocks.push_back(stats_block({
@@ -410,7 +412,9 @@ std::vector<ReportBlock> vocabulary_report(const std::vector<AnalysisChapter>& c
     std::vector<BarRow> rows;
     for (const auto& [chapter, cf] : per_chapter) {
         BarRow row = bar(chapter->title,
-                         fill("{} · {}% uniq · {}avg", {digits(cf.score), digits(cf.unique), shortest(cf.average)}),
+                         localization::format("{score} · {unique}% uniq · {average}avg",
+                                              {{"score", digits(cf.score)}, {"unique", digits(cf.unique)},
+                                               {"average", shortest(cf.average)}}),
                          true, vocabulary_level(cf.score).second, double(cf.score) / double(max));
         row.key = chapter->id;
         rows.push_back(std::move(row));
@@ -503,7 +507,8 @@ std::vector<ReportBlock> score_chart_report(std::string_view name, const std::ve
         detail.stats = entry.figures;
         const auto& level = table[entry.level];
         const double least = rhythm && entry.score == 0 ? 0.04 : 0.08;
-        const std::string tooltip = rhythm ? fill("{}: rhythm {}/10", {entry.chapter->title, shortest(entry.score)})
+        const std::string tooltip = rhythm ? localization::format("{title}: rhythm {score}/10",
+                                                                  {{"title", entry.chapter->title}, {"score", shortest(entry.score)}})
                                            : fill("{}: {}/10", {entry.chapter->title, shortest(entry.score)});
         ColumnBar column = column_number(entry.chapter->id, level.tone, tooltip, entry.score,
                                          std::max(entry.score / max, least));
@@ -536,11 +541,12 @@ std::vector<ReportBlock> score_chart_report(std::string_view name, const std::ve
 }
 
 std::string reading_duration(double minutes) {
-    if (minutes < 1) return QB_TEXT("< 1 min");
+    if (minutes < 1) return localization::text("< 1 min");
     const auto m = static_cast<uint64_t>(round_half(minutes));
-    if (m < 60) return fill("{} min", {digits(m)});
+    if (m < 60) return localization::format("{minutes} min", {{"minutes", digits(m)}});
     const uint64_t h = m / 60, r = m % 60;
-    return r == 0 ? fill("{}h", {digits(h)}) : fill("{}h {}min", {digits(h), digits(r)});
+    return r == 0 ? localization::format("{hours}h", {{"hours", digits(h)}})
+                  : localization::format("{hours}h {minutes}min", {{"hours", digits(h)}, {"minutes", digits(r)}});
 }
 
 std::vector<ReportBlock> reading_time_report(const std::vector<AnalysisChapter>& chapters, const Inputs& inputs) {
@@ -562,10 +568,11 @@ std::vector<ReportBlock> reading_time_report(const std::vector<AnalysisChapter>&
     std::vector<BarRow> rows;
     for (const auto& chapter : chapters)
         rows.push_back(chapter_bar(chapter,
-                                   fill("{} · {}w", {reading_duration(double(chapter.word_count) / speed),
-                                                     localization::format_count(chapter.word_count)}),
+                                   localization::format("{time} · {words}w",
+                                                        {{"time", reading_duration(double(chapter.word_count) / speed)},
+                                                         {"words", localization::format_count(chapter.word_count)}}),
                                    std::nullopt, {}, double(chapter.word_count) / top));
-    ReportStat total = stat_text(fill("Total reading time @ {} wpm", {digits(speed)}),
+    ReportStat total = stat_text(localization::format("Total reading time @ {speed} wpm", {{"speed", digits(speed)}}),
                                  reading_duration(double(words) / speed), std::nullopt, Tone::accent);
     total.wide = true;
 
@@ -586,9 +593,11 @@ std::vector<ReportBlock> reading_time_report(const std::vector<AnalysisChapter>&
                                   stat_count(QB_TEXT("Chapters"), chapters.size(), std::nullopt, Tone::ink)}));
     blocks.push_back(note_block(
         std::nullopt,
-        fill("~{} pages (250 words/page) · ~{} pages (300 words/page) · ~{} per reading session (if 8 sessions)",
-             {shortest(round_half(double(words) / 250)), shortest(round_half(double(words) / 300)),
-              reading_duration(double(words) / speed * 0.125)}),
+        localization::format("~{short} pages (250 words/page) · ~{long} pages (300 words/page) · ~{session} per reading "
+                             "session (if 8 sessions)",
+                             {{"short", shortest(round_half(double(words) / 250))},
+                              {"long", shortest(round_half(double(words) / 300))},
+                              {"session", reading_duration(double(words) / speed * 0.125)}}),
         Tone::muted, NoteStyle::plain));
     blocks.push_back(bars_block(QB_TEXT("Per-chapter reading time"), std::move(rows)));
     blocks.push_back(note_block(
