@@ -86,7 +86,7 @@ ChapterSummary ChapterSummaryRow::summary() const {
 ProjectSummary project_summary(Connection& connection, const std::string& book_id) {
     auto summary = read_one(connection, std::string(project_summary_base) + "WHERE p.id = ?1 GROUP BY p.id", {book_id},
                             project_summary_row);
-    if (!summary) throw CoreError::not_found(book_gone);
+    if (!summary) throw CoreError::not_found(localization::text(book_gone));
     return std::move(*summary);
 }
 
@@ -102,7 +102,7 @@ ChapterSummaryRow chapter_summary(Connection& connection, const std::string& cha
     // Every save reads it, so its statement stays prepared.
     static const std::string sql = std::string(chapter_summary_columns) + "FROM chapter WHERE id = ?1";
     auto row = read_one(connection, Cached{sql}, {chapter_id}, chapter_summary_row);
-    if (!row) throw CoreError::not_found(chapter_gone);
+    if (!row) throw CoreError::not_found(localization::text(chapter_gone));
     return std::move(*row);
 }
 
@@ -126,14 +126,14 @@ std::vector<std::string> chapter_ids(Connection& connection, const std::string& 
 
 std::string chapter_html(Connection& connection, const std::string& chapter_id) {
     auto html = read_one(connection, Cached{"SELECT content_html FROM chapter WHERE id = ?1"}, {chapter_id}, text_column);
-    if (!html) throw CoreError::not_found(chapter_gone);
+    if (!html) throw CoreError::not_found(localization::text(chapter_gone));
     return std::move(*html);
 }
 
 std::string chapter_research_links(Connection& connection, const std::string& chapter_id) {
     auto links = read_one(connection, "SELECT research_links FROM chapter WHERE id = ?1", {chapter_id},
                           [](const Row& row) { return row.optional_text(0).value_or(""); });
-    if (!links) throw CoreError::not_found(chapter_gone);
+    if (!links) throw CoreError::not_found(localization::text(chapter_gone));
     return std::move(*links);
 }
 
@@ -143,7 +143,7 @@ ChapterDetailsRow chapter_details_row(Connection& connection, const std::string&
                                 return ChapterDetailsRow{row.optional_text(0).value_or(""), row.optional_text(1),
                                                          row.optional_text(2).value_or("")};
                             });
-    if (!details) throw CoreError::not_found(chapter_gone);
+    if (!details) throw CoreError::not_found(localization::text(chapter_gone));
     return std::move(*details);
 }
 
@@ -164,7 +164,7 @@ void set_chapter_field(Connection& connection, const std::string& chapter_id, Ch
     const Param bound = std::visit([](const auto& v) { return Param(v); }, value);
     const std::string sql =
         std::string("UPDATE chapter SET ") + column_name(field) + " = ?2, updated_at = ?3 WHERE id = ?1";
-    if (execute(connection, sql, {chapter_id, bound, now}) == 0) throw CoreError::not_found(chapter_gone);
+    if (execute(connection, sql, {chapter_id, bound, now}) == 0) throw CoreError::not_found(localization::text(chapter_gone));
 }
 
 void renumber_chapters(Connection& connection, const std::vector<std::string>& ordered_ids) {

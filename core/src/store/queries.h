@@ -10,12 +10,14 @@
 
 #include <quenbar/records.h>
 
+#include "localization.h"
 #include "store/connection.h"
 
 namespace quenbar::store {
 
-inline constexpr const char* book_gone = "That book isn't in your library anymore.";
-inline constexpr const char* chapter_gone = "That chapter isn't in this book anymore.";
+// English keys: translate them where they are thrown.
+inline constexpr const char* book_gone = QB_TEXT("That book isn't in your library anymore.");
+inline constexpr const char* chapter_gone = QB_TEXT("That chapter isn't in this book anymore.");
 
 // A chapter summary with its status still as stored.
 struct ChapterSummaryRow {

@@ -293,8 +293,8 @@ ALTER TABLE project ADD COLUMN revision_plan TEXT;
 )sql";
 
 constexpr const char* copy_preamble =
-    "Before Quenbar updates your library for this version, it makes a copy of it. The copy "
-    "couldn't be made, so your library hasn't been changed.";
+    QB_TEXT("Before Quenbar updates your library for this version, it makes a copy of it. The copy "
+    "couldn't be made, so your library hasn't been changed.");
 
 std::string stem_of(const std::string& file_name) {
     const auto dot = file_name.rfind('.');
@@ -322,8 +322,10 @@ void make_upgrade_copy(Connection& connection, const std::string& library_path, 
         if (error.kind() == CoreError::Kind::DiskFull)
             failure = error;
         else
-            failure = CoreError::storage("Quenbar couldn't make a backup of your library before upgrading it (" +
-                                         error.message() + "), so it left your library as it was.");
+            failure = CoreError::storage(localization::format(
+                "Quenbar couldn't make a backup of your library before upgrading it ({error}), so it left your "
+                "library as it was.",
+                {{"error", error.message()}}));
     }
     const auto kind = failure->kind() == CoreError::Kind::DiskFull ? CoreError::Kind::DiskFull
                                                                    : CoreError::Kind::Storage;
@@ -360,9 +362,10 @@ void run_schema_step(Connection& connection, int64_t version, const std::string&
     auto broken = read_one(connection, "PRAGMA foreign_key_check", {},
                            [](const Row& row) { return std::pair(row.text(0), row.text(2)); });
     if (broken)
-        throw CoreError::storage("Upgrading your library to version " + std::to_string(version) +
-                                 " would have left rows in " + broken->first + " pointing at rows in " +
-                                 broken->second + " that aren't there, so Quenbar left your library as it was.");
+        throw CoreError::storage(localization::format(
+            "Upgrading your library to version {version} would have left rows in {table} pointing at rows in "
+            "{parent} that aren't there, so Quenbar left your library as it was.",
+            {{"version", std::to_string(version)}, {"table", broken->first}, {"parent", broken->second}}));
     connection.execute_batch("PRAGMA user_version = " + std::to_string(version));
     transaction.commit();
 }
