@@ -29,8 +29,9 @@ std::string first_characters(std::string_view text, std::size_t count) {
 }  // namespace
 
 std::string too_large_text(uint64_t length) {
-    return "This manuscript is " + localization::format_count(length) +
-           " characters, over the 3,500,000 import limit. Split it into two projects and import each.";
+    return localization::format("This manuscript is {count} characters, over the 3,500,000 import limit. Split it "
+                                "into two projects and import each.",
+                                {{"count", localization::format_count(length)}});
 }
 
 DraftView build_review(const DraftState& state) {
@@ -49,25 +50,28 @@ DraftView build_review(const DraftState& state) {
             .title = chapter.title,
             .words = words_label(chapter.word_count),
             .canJoin = i > 0,
-            .joinTooltip = i == 0 ? "Nothing above to join this to"
-                                  : "Join into \"" + state.chapters[i - 1].title + "\"",
+            .joinTooltip = i == 0 ? localization::text("Nothing above to join this to")
+                                  : localization::format("Join into \"{title}\"", {{"title", state.chapters[i - 1].title}}),
         });
     }
     const std::size_t count = state.chapters.size();
-    view.countLabel = std::to_string(count) + " chapter" + (count == 1 ? "" : "s");
-    view.summary = "· " + words_label(words) + ". " + state.detection_note;
+    const std::string number = std::to_string(count);
+    view.countLabel = localization::format(count == 1 ? "{count} chapter" : "{count} chapters", {{"count", number}});
+    view.summary = "· " + words_label(words) + ". " + localization::text(state.detection_note);
     view.notes = state.notes;
     view.hardWrapped = state.wrapped_source.has_value();
     if (count == 1 && words > one_chapter_hint_words) {
-        view.oneChapterTitle = "This came in as one chapter";
-        view.oneChapterBody =
+        view.oneChapterTitle = localization::text("This came in as one chapter");
+        view.oneChapterBody = localization::text(
             "Open it above and click the paragraph where your second chapter starts. Chapter breaks make every later "
-            "analysis more accurate, so it is worth a minute now.";
+            "analysis more accurate, so it is worth a minute now.");
     }
     if (length > size_limit) view.tooLarge = too_large_text(length);
-    if (count > chapter_limit) view.tooMany = "Too many chapters (max 400)";
+    if (count > chapter_limit) view.tooMany = localization::text("Too many chapters (max 400)");
     view.importable = length <= size_limit && count >= 1 && count <= chapter_limit;
-    view.importLabel = count == 0 ? "Import manuscript" : "Import " + view.countLabel;
+    view.importLabel = count == 0   ? localization::text("Import manuscript")
+                       : count == 1 ? localization::format("Import {count} chapter", {{"count", number}})
+                                    : localization::format("Import {count} chapters", {{"count", number}});
     return view;
 }
 

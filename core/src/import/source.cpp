@@ -14,6 +14,7 @@
 #include "import/rtf_reader.h"
 #include "import/review.h"
 #include "import/text_reader.h"
+#include "localization.h"
 #include "text.h"
 #include "text_helpers.h"
 
@@ -33,19 +34,20 @@ const std::array<FileKind, 6>& kinds() {
         {"Word", {".docx"}, Reader::word},
         {"OpenDocument", {".odt"}, Reader::open_document},
         {"EPUB", {".epub"}, Reader::epub},
-        {"Rich Text", {".rtf"}, Reader::rich_text},
+        {QB_TEXT("Rich Text"), {".rtf"}, Reader::rich_text},
         {"Markdown", {".md", ".markdown"}, Reader::markdown},
-        {"Plain text", {".txt", ".text"}, Reader::plain_text},
+        {QB_TEXT("Plain text"), {".txt", ".text"}, Reader::plain_text},
     }};
     return table;
 }
 
 CoreError import_error(std::string message) { return CoreError(CoreError::Kind::Import, std::move(message)); }
 
-const char* unreadable_file = "That file could not be read. Try pasting the text instead.";
+const char* unreadable_file = QB_TEXT("That file could not be read. Try pasting the text instead.");
 
 std::string size_message(uint64_t bytes) {
-    return "That file is " + std::to_string((bytes + 524'288) / 1'048'576) + " MB, past the 60 MB limit.";
+    return localization::format("That file is {size} MB, past the 60 MB limit.",
+                                {{"size", std::to_string((bytes + 524'288) / 1'048'576)}});
 }
 
 std::string file_name(const std::string& path) {
@@ -84,27 +86,31 @@ const FileKind& kind_for(const std::string& extension) {
     for (const FileKind& kind : kinds())
         for (const std::string& e : kind.extensions)
             if (e == extension) return kind;
-    auto advice = [](const char* text) { return import_error(std::string("Quenbar can't read ") + text); };
+    auto advice = [](std::string_view text) { return import_error(localization::text(text)); };
     if (extension == ".doc")
-        throw advice("Word's older .doc format. Open it in Word and use Save As → .docx, then import that.");
+        throw advice(QB_TEXT("Quenbar can't read Word's older .doc format. Open it in Word and use Save As → .docx, then "
+                     "import that."));
     if (extension == ".pdf")
-        throw advice("PDF. A PDF describes a printed page, so its text imports with broken line breaks and hyphens. "
-                     "Export from whatever produced the PDF instead.");
-    if (extension == ".pages") throw advice("Apple Pages. In Pages, use File → Export To → Word, then import the .docx.");
+        throw advice(QB_TEXT("Quenbar can't read PDF. A PDF describes a printed page, so its text imports with broken line "
+                     "breaks and hyphens. Export from whatever produced the PDF instead."));
+    if (extension == ".pages")
+        throw advice(QB_TEXT("Quenbar can't read Apple Pages. In Pages, use File → Export To → Word, then import the .docx."));
     if (extension == ".scriv")
-        throw advice("a Scrivener project folder. In Scrivener, use File → Compile and choose .docx, then import that.");
-    throw import_error("Quenbar doesn't recognise that file type. It reads " + readable_types() + ".");
+        throw advice(QB_TEXT("Quenbar can't read a Scrivener project folder. In Scrivener, use File → Compile and choose "
+                     ".docx, then import that."));
+    throw import_error(localization::format("Quenbar doesn't recognise that file type. It reads {types}.",
+                                            {{"types", readable_types()}}));
 }
 
 std::vector<uint8_t> read_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw CoreError::io(unreadable_file);
+    if (fd < 0) throw CoreError::io(localization::text(unreadable_file));
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) throw CoreError::io(unreadable_file);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) throw CoreError::io(localization::text(unreadable_file));
     const uint64_t size = static_cast<uint64_t>(info.st_size);
     if (size > file_limit) throw import_error(size_message(size));
     std::vector<uint8_t> bytes;
@@ -115,7 +121,7 @@ std::vector<uint8_t> read_file(const std::string& path) {
         const ssize_t got = ::read(fd, buffer, want);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw CoreError::io(unreadable_file);
+            throw CoreError::io(localization::text(unreadable_file));
         }
         if (got == 0) break;
         bytes.insert(bytes.end(), buffer, buffer + got);
@@ -145,13 +151,13 @@ Read run_reader(const FileKind& kind, std::span<const uint8_t> bytes) {
     } catch (const std::exception&) {
         // The reader's own wording means nothing to the writer.
     }
-    throw import_error(std::string("That ") + kind.label +
-                       " file could not be read. It may be damaged or password-protected — try re-saving it from the "
-                       "app that made it.");
+    throw import_error(localization::format("That {format} file could not be read. It may be damaged or "
+                                            "password-protected — try re-saving it from the app that made it.",
+                                            {{"format", localization::text(kind.label)}}));
 }
 
 std::shared_ptr<ImportDraft> make_draft(std::string title, Read read) {
-    if (read.text.blocks.empty()) throw import_error("That file has no text in it.");
+    if (read.text.blocks.empty()) throw import_error(localization::text("That file has no text in it."));
     split::ChapterSplit split = split::split_chapters(std::move(read.text.blocks), read.text.has_headings);
     return std::make_shared<ImportDraft>(DraftState{
         .title = std::move(title),
@@ -196,12 +202,14 @@ std::string readable_types() {
 }
 
 std::string intro_text() {
-    return "Bring in a file or paste your text. Quenbar reads " + readable_types() +
-           ", keeps your italics and scene breaks, and splits the chapters for you to check.";
+    return localization::format("Bring in a file or paste your text. Quenbar reads {types}, keeps your italics and "
+                                "scene breaks, and splits the chapters for you to check.",
+                                {{"types", readable_types()}});
 }
 
 std::string imported_message(uint32_t count) {
-    return "Imported " + std::to_string(count) + (count == 1 ? " chapter." : " chapters.");
+    return count == 1 ? localization::format("Imported {count} chapter.", {{"count", std::to_string(count)}})
+                      : localization::format("Imported {count} chapters.", {{"count", std::to_string(count)}});
 }
 
 }  // namespace quenbar::import
