@@ -7,11 +7,14 @@
 #include <system_error>
 
 #include "core_error.h"
+#include "localization.h"
 
 namespace quenbar::archive {
 namespace {
 
-CoreError archive_error(const std::string& reason) { return CoreError::io("Couldn't write the book (" + reason + ")."); }
+CoreError archive_error(const std::string& reason) {
+    return CoreError::io(localization::format("Couldn't write the book ({reason}).", {{"reason", reason}}));
+}
 
 CoreError archive_error(zip_error_t* error) { return archive_error(zip_error_strerror(error)); }
 
