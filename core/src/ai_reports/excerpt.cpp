@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "localization.h"
 #include "text_helpers.h"
 #include "word_break.h"
 
@@ -70,8 +71,8 @@ Excerpt excerpt(std::string_view text, uint64_t a, uint64_t b, uint64_t c) {
     const uint64_t d = starts.size() - 1;
     const auto head = [&](uint64_t n) { return text.substr(0, starts[std::min(n, d)]); };
     const auto tail = [&](uint64_t n) { return text.substr(starts[d - std::min(n, d)]); };
-    if (d == 0) return Excerpt{"", "Empty", 0};
-    if (a + b >= d && c >= d) return excerpt_record(text, "Full text");
+    if (d == 0) return Excerpt{"", QB_TEXT("Empty"), 0};
+    if (a + b >= d && c >= d) return excerpt_record(text, QB_TEXT("Full text"));
     if (a > 0 && b > 0) {
         const uint64_t l = c < 5 ? 0 : c - 5;
         if (l < a + b) {
@@ -83,10 +84,10 @@ Excerpt excerpt(std::string_view text, uint64_t a, uint64_t b, uint64_t c) {
         const std::string_view last = tail(b);
         const uint64_t words =
             std::min(word_break::count_words(first) + word_break::count_words(last), word_break::count_words(text));
-        return Excerpt{std::string(first) + " […] " + std::string(last), "Opening and closing", words};
+        return Excerpt{std::string(first) + " […] " + std::string(last), QB_TEXT("Opening and closing"), words};
     }
-    if (b > 0) return excerpt_record(tail(std::min(b, c)), "Closing");
-    return excerpt_record(head(std::min(a, c)), "Opening");
+    if (b > 0) return excerpt_record(tail(std::min(b, c)), QB_TEXT("Closing"));
+    return excerpt_record(head(std::min(a, c)), QB_TEXT("Opening"));
 }
 
 Excerpt sample_excerpt(std::string_view text, const safe_json::Value& sample, uint64_t default_opening,

@@ -156,7 +156,7 @@ bool accept_comparison(FullAiReport& scan, const std::string& reply) {
     FullReportScanState& state = scan.state;
     const std::vector<std::size_t>& batch = state.pending_request->batch;
     const auto object = safe_json::parse_object(reply);
-    if (!object) throw CoreError::refused(incomplete_report);
+    if (!object) throw CoreError::refused(localization::text(incomplete_report));
     const auto issues = object->find("issues");
     if (issues == object->end() || !issues->is_array())
         throw CoreError::refused(localization::text("The model returned an incomplete continuity comparison."));

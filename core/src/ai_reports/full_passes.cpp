@@ -173,7 +173,7 @@ bool check_fact(QuotedFact& fact, std::string_view passage) {
 
 std::string take_passage_reply(FullAiReport& scan, std::size_t passage, const std::string& reply) {
     const auto object = safe_json::parse_object(reply);
-    if (!object) throw CoreError::refused(incomplete_report);
+    if (!object) throw CoreError::refused(localization::text(incomplete_report));
     if (is_continuity_scan(scan)) return take_facts(scan, passage, *object, reply);
     std::string note = check_editorial_note(*object);
     scan.state.notes.push_back(ScanNote{note, passage, passage});
@@ -301,7 +301,7 @@ void accept_reply(FullAiReport& scan, const std::string& reply) {
         break;
     case ScanRequest::Kind::Combine: {
         const auto object = safe_json::parse_object(reply);
-        if (!object) throw CoreError::refused(incomplete_report);
+        if (!object) throw CoreError::refused(localization::text(incomplete_report));
         std::string note = check_editorial_note(*object);
         ScanNote combined{std::move(note), state.notes[request.first].first, state.notes[request.end - 1].last};
         state.notes.erase(state.notes.begin() + static_cast<std::ptrdiff_t>(request.first),

@@ -99,7 +99,7 @@ std::shared_ptr<FullAiReport> prepare_scan(store::Library& library, const std::s
         if (i < book.input.chapters.size()) {
             ReportChapterInput& entry = book.input.chapters[i];
             entry.words = entry.totalWords = word_break::count_words(text);
-            entry.source = is_blank(text) ? "Empty" : "Full text";
+            entry.source = is_blank(text) ? QB_TEXT("Empty") : QB_TEXT("Full text");
         }
         const std::string label = "Chapter " + std::to_string(i + 1);
         story_ai::PassageSplitter splitter{text, 0, limit};

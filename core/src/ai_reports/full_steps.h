@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai_reports/full.h"
+#include "localization.h"
 #include "safe_json.h"
 
 namespace quenbar::ai_reports {
@@ -18,7 +19,8 @@ std::string check_editorial_note(const safe_json::Value& reply);
 
 namespace quenbar::ai_reports::full {
 
-inline constexpr const char* incomplete_report = "The model returned an incomplete report. Try again or choose another model.";
+inline constexpr const char* incomplete_report =
+    QB_TEXT("The model returned an incomplete report. Try again or choose another model.");
 
 // Trims the fact in place; kept when its lengths fit and its quote is in the passage.
 bool check_fact(QuotedFact& fact, std::string_view passage);

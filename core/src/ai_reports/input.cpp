@@ -104,7 +104,7 @@ ReportSource load_chapters(store::Connection& connection, const std::string& boo
             fingerprint.add_item(chapter.title);
             fingerprint.add_item(chapter.summary);
             fingerprint.add_item(rows.optional_text(5).value_or(""));
-            source.input.chapters.push_back(ReportChapterInput{chapter.number, std::nullopt, 0, chapter.words, "Skipped"});
+            source.input.chapters.push_back(ReportChapterInput{chapter.number, std::nullopt, 0, chapter.words, QB_TEXT("Skipped")});
             source.totalWords += chapter.words;
             candidates.push_back(std::move(chapter));
         }

@@ -72,10 +72,13 @@ ManuscriptAiRequest build_prompt(store::Connection& connection, const std::strin
     if (genre) source.summary.genre = genre;
 
     const uint64_t minimum = unsigned_member(entry, "minChapters").value_or(1);
-    if (source.chapterCount < minimum || source.totalWords == 0)
-        throw CoreError::refused(text_member(entry, "minChaptersError")
-                                     .value_or("Add manuscript text in at least " + std::to_string(minimum) +
-                                               " chapter(s) to run this report."));
+    if (source.chapterCount < minimum || source.totalWords == 0) {
+        const auto custom = text_member(entry, "minChaptersError");
+        throw CoreError::refused(custom ? localization::text(*custom)
+                                        : localization::format("Add manuscript text in at least {count} chapter(s) to "
+                                                               "run this report.",
+                                                               {{"count", std::to_string(minimum)}}));
+    }
     if (flag_member(entry, "requiresGenre") &&
         text_helpers::trim_white_space(source.summary.genre.value_or("")).empty())
         throw CoreError::refused(localization::text("Choose a genre in Project settings first."));

@@ -5,6 +5,7 @@
 #include "ai_reports/digest.h"
 #include "ai_reports/excerpt.h"
 #include "document.h"
+#include "localization.h"
 #include "text_helpers.h"
 
 namespace quenbar::ai_reports::input {
@@ -86,14 +87,14 @@ RenderedPrompt render_prompt(ReportSource& source, const safe_json::Value& entry
         if (positional) {
             const uint64_t opening = k == 0 ? 1400 : (k == 1 && second ? 500 : 0);
             const uint64_t closing = k + 1 == source.chapters.size() && last ? 1400 : 0;
-            cut = opening == 0 && closing == 0 ? excerpt_record("", "Skipped")
+            cut = opening == 0 && closing == 0 ? excerpt_record("", QB_TEXT("Skipped"))
                                                : excerpt(chapter.text, opening, closing, 2810);
         } else if (synopsis_mode && !text_helpers::trim_white_space(chapter.summary).empty()) {
-            cut = Excerpt{truncate_chars(chapter.summary, summary_max), "Summary", 0};
+            cut = Excerpt{truncate_chars(chapter.summary, summary_max), QB_TEXT("Summary"), 0};
         } else if (sample_mode) {
             cut = sample_excerpt(chapter.text, sample, default_opening, default_closing, excerpt_max);
         } else {
-            cut = excerpt_record("", "Skipped");
+            cut = excerpt_record("", QB_TEXT("Skipped"));
         }
 
         for (ReportChapterInput& recorded : source.input.chapters) {

@@ -5,6 +5,7 @@
 #include "ai_reports/catalog.h"
 #include "ai_reports/schema.h"
 #include "core_error.h"
+#include "localization.h"
 #include "text_helpers.h"
 
 namespace quenbar::ai_reports {
@@ -15,7 +16,7 @@ using safe_json::Value;
 [[noreturn]] void refuse(const std::string& message) { throw CoreError::refused(message); }
 
 [[noreturn]] void incomplete() {
-    refuse("The model returned an incomplete report. Try again or choose another model.");
+    refuse(localization::text("The model returned an incomplete report. Try again or choose another model."));
 }
 
 Value reply_object(const std::string& reply) {
@@ -26,9 +27,9 @@ Value reply_object(const std::string& reply) {
 
 Field report_schema(const std::string& id) {
     const auto text = generation_schema(id);
-    if (!text) refuse("This writing report is unavailable.");
+    if (!text) refuse(localization::text("This writing report is unavailable."));
     auto field = parse_field(*text);
-    if (!field) refuse("The report definition could not be read.");
+    if (!field) refuse(localization::text("The report definition could not be read."));
     return std::move(*field);
 }
 
@@ -74,8 +75,9 @@ Value check_analysis_values(const std::string& id, const std::string& reply) {
     const Field schema = report_schema(id);
     Value object = reply_object(reply);
     if (const auto path = validate_schema(schema, object, "report"))
-        refuse("The model returned an incomplete or invalid value for " + *path +
-               ". Your previous report is still available.");
+        refuse(localization::format("The model returned an incomplete or invalid value for {field}. Your previous "
+                                    "report is still available.",
+                                    {{"field", *path}}));
     if (has_comparisons) drop_blank_comparisons(object);
     return object;
 }
@@ -92,12 +94,12 @@ void check_chapter_refs(const Value& value, const std::string& parent, const std
     if (!value.is_object()) return;
     for (const auto& [key, member] : value.items()) {
         if (names_one_chapter(key, parent) && member.is_string() && !allowed.contains(member.get<std::string>()))
-            refuse("The report refers to a chapter outside the manuscript sample. Run it again or choose another "
-                   "provider.");
+            refuse(localization::text("The report refers to a chapter outside the manuscript sample. Run it again or "
+                                      "choose another provider."));
         if (key == "chapterIds" && member.is_array())
             for (const auto& item : member)
                 if (!item.is_string() || !allowed.contains(item.get<std::string>()))
-                    refuse("The report contains an unknown chapter reference.");
+                    refuse(localization::text("The report contains an unknown chapter reference."));
         check_chapter_refs(member, key, allowed);
     }
 }
@@ -116,8 +118,8 @@ void check_chapter_assessments(const std::string& id, const std::string& reply,
                 assessed.insert(it->get<std::string>());
     if (chapters == object.end() || !chapters->is_array() || chapters->size() != chapter_ids.size() ||
         assessed != allowed)
-        refuse("The model did not return an assessment for each chapter in the sample. Run the report again or "
-               "choose a different provider.");
+        refuse(localization::text("The model did not return an assessment for each chapter in the sample. Run the "
+                                  "report again or choose a different provider."));
 }
 
 }  // namespace quenbar::ai_reports
