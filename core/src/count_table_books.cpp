@@ -29,6 +29,14 @@ struct ScreenRow {
     std::string lowered;
 };
 
+// The CSV keeps the English column labels, as the analysis tables do; the shown ones follow the interface.
+CountTable shown_table(CountTable table) {
+    table.title = localization::text(table.title);
+    table.subtitle = localization::text(table.subtitle);
+    for (auto& column : table.columns) column.label = localization::text(column.label);
+    return table;
+}
+
 }  // namespace
 
 CountTable character_screen_time(store::Library& library, const std::string& book_id,
@@ -74,15 +82,15 @@ CountTable character_screen_time(store::Library& library, const std::string& boo
     for (auto& row : rows) cells.push_back(std::move(row.cells));
     std::optional<std::string> empty;
     if (chapters == 0) empty = localization::text("Add chapters to track character screen time.");
-    return new_table(localization::text("Character Screen Time"),
-                     localization::text("Which characters appear in which chapters and how much space they occupy"),
-                     std::move(summary),
-                     {{localization::text("Name"), false},
-                      {localization::text("Kind"), false},
-                      {localization::text("Mentions"), true},
-                      {localization::text("Appears in"), false},
-                      {localization::text("First seen"), false}},
-                     std::move(cells), std::move(empty));
+    return shown_table(new_table(QB_TEXT("Character Screen Time"),
+                                 QB_TEXT("Which characters appear in which chapters and how much space they occupy"),
+                                 std::move(summary),
+                                 {{QB_TEXT("Name"), false},
+                                  {QB_TEXT("Kind"), false},
+                                  {QB_TEXT("Mentions"), true},
+                                  {QB_TEXT("Appears in"), false},
+                                  {QB_TEXT("First seen"), false}},
+                                 std::move(cells), std::move(empty)));
 }
 
 CountTable chapter_length_balancer(store::Library& library, const std::string& book_id,
@@ -133,13 +141,10 @@ CountTable chapter_length_balancer(store::Library& library, const std::string& b
     }
     std::optional<std::string> empty;
     if (chapters.size() < 2) empty = localization::text("Need at least 2 chapters to balance lengths.");
-    return new_table(localization::text("Chapter Length Balancer"),
-                     localization::text("Which chapters are far longer or shorter than the rest."), std::move(summary),
-                     {{localization::text("Chapter"), false},
-                      {localization::text("Words"), true},
-                      {localization::text("vs median"), true},
-                      {"", false}},
-                     std::move(rows), std::move(empty));
+    return shown_table(new_table(QB_TEXT("Chapter Length Balancer"),
+                                 QB_TEXT("Which chapters are far longer or shorter than the rest."), std::move(summary),
+                                 {{QB_TEXT("Chapter"), false}, {QB_TEXT("Words"), true}, {QB_TEXT("vs median"), true}, {"", false}},
+                                 std::move(rows), std::move(empty)));
 }
 
 void write_csv(store::Library& library, const CountTable& table, const std::string& path) {
