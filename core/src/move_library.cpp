@@ -142,8 +142,9 @@ void verify_copy(const std::string& copy) {
         detail = error.message();
     }
     if (detail != "ok")
-        throw CoreError::storage("The copy of your library didn't check out (" + detail +
-                                 "), so Quenbar left your library where it is.");
+        throw CoreError::storage(localization::format(
+            "The copy of your library didn't check out ({detail}), so Quenbar left your library where it is.",
+            {{"detail", detail}}));
 }
 
 void commit_move(const std::string& copy, const std::string& to, const std::string& from,
@@ -206,7 +207,8 @@ void move_library(const std::string& from, const std::string& to) {
                                          "Choose the original library file to move. A partial copy cannot be moved.")));
     std::error_code error;
     if (!fs::is_regular_file(fs::status(from, error)))
-        throw CoreError::not_found("There's no library at " + shown(from) + " to move to " + shown(to) + ".");
+        throw CoreError::not_found(localization::format("There's no library at {oldFile} to move to {newFile}.",
+                                                        {{"oldFile", shown(from)}, {"newFile", shown(to)}}));
     // A library object of this process would go on writing into the retired file.
     if (open_in_this_process(from))
         throw CoreError::refused(localization::text("Close the library before you move it."));
@@ -219,8 +221,9 @@ void move_library(const std::string& from, const std::string& to) {
                                     with_suffix(retired, "-journal")})
         if (name_taken(name))
             throw move_failure(from, to,
-                               CoreError::io("There's already a file at " + shown(name) +
-                                             ", so Quenbar left your library where it is."));
+                               CoreError::io(localization::format(
+                                   "There's already a file at {file}, so Quenbar left your library where it is.",
+                                   {{"file", shown(name)}})));
 
     const std::string folder = folder_of(to);
     fs::create_directories(folder, error);

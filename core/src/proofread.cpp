@@ -7,6 +7,7 @@
 #include <functional>
 #include <tuple>
 
+#include "localization.h"
 #include "proofread_catalog.h"
 
 namespace quenbar::proofread {
@@ -144,11 +145,12 @@ void adverbs(BlockChecker& block) {
         const std::string_view word = block.text(match.whole());
         if (word.size() < 5 || catalog().non_adverbs.contains(ascii_lower(word))) return;
         block.add(ProofreadCheck::adverbDensity, match.whole(),
-                  in_quotes(word) +
-                      " is an adverb. Orlevan: \"the road to hell is paved with adverbs.\" Strong verbs and concrete "
-                      "details usually do the job better.",
-                  "Try a more specific verb instead of " + in_quotes(word) +
-                      ". E.g. instead of \"ran quickly\", try \"sprinted\" or \"bolted\".");
+                  localization::format("{word} is an adverb. Orlevan: \"the road to hell is paved with adverbs.\" "
+                                       "Strong verbs and concrete details usually do the job better.",
+                                       {{"word", in_quotes(word)}}),
+                  localization::format("Try a more specific verb instead of {word}. E.g. instead of \"ran quickly\", "
+                                       "try \"sprinted\" or \"bolted\".",
+                                       {{"word", in_quotes(word)}}));
     });
 }
 
@@ -162,9 +164,12 @@ void word_echoes(BlockChecker& block) {
             if (earlier != window.end()) {
                 const auto distance = window.size() - static_cast<std::size_t>(earlier - window.begin());
                 block.add(ProofreadCheck::wordEcho, match.whole(),
-                          in_quotes(word) + " was used " + std::to_string(distance) + (distance == 1 ? " word" : " words") +
-                              " ago. Repeated content words within a short span flatten prose rhythm.",
-                          "Vary with a synonym or restructure the sentence.");
+                          localization::format(distance == 1 ? "{word} was used {count} word ago. Repeated content "
+                                                               "words within a short span flatten prose rhythm."
+                                                             : "{word} was used {count} words ago. Repeated content "
+                                                               "words within a short span flatten prose rhythm.",
+                                               {{"word", in_quotes(word)}, {"count", std::to_string(distance)}}),
+                          localization::text("Vary with a synonym or restructure the sentence."));
             }
         }
         if (window.size() == window_size) window.pop_front();
@@ -182,9 +187,10 @@ void sentence_starts(BlockChecker& block) {
         if (previous && word == *previous) {
             if (++count >= 3)
                 block.add(ProofreadCheck::sentenceStartRepeat, *span,
-                          std::to_string(count) + " sentences in a row start with " + in_quotes(word) +
-                              ". Vary your sentence openings to keep rhythm.",
-                          "Restructure this sentence to lead with a different word.");
+                          localization::format("{count} sentences in a row start with {word}. Vary your sentence "
+                                               "openings to keep rhythm.",
+                                               {{"count", std::to_string(count)}, {"word", in_quotes(word)}}),
+                          localization::text("Restructure this sentence to lead with a different word."));
         } else {
             count = 1;
             previous = std::move(word);
@@ -198,8 +204,9 @@ void capitalization(BlockChecker& block) {
         if (!letter) return;
         const char upper = static_cast<char>(block.text(*letter)[0] - 'a' + 'A');
         block.add(ProofreadCheck::grammarCapitalization, *letter,
-                  in_quotes(block.text(match.whole())) + " — a new sentence should start with a capital letter.",
-                  "Capitalize to " + in_quotes(std::string(1, upper)) + ".");
+                  localization::format("{text} — a new sentence should start with a capital letter.",
+                                       {{"text", in_quotes(block.text(match.whole()))}}),
+                  localization::format("Capitalize to {letter}.", {{"letter", in_quotes(std::string(1, upper))}}));
     });
 }
 
@@ -208,7 +215,9 @@ void double_words(BlockChecker& block) {
         const auto second = match.group(2);
         if (!second) return;
         block.add(ProofreadCheck::grammarDoubleWord, *second,
-                  in_quotes(block.text(match.whole())) + " — word appears twice in a row.", "Delete one occurrence.");
+                  localization::format("{text} — word appears twice in a row.",
+                                       {{"text", in_quotes(block.text(match.whole()))}}),
+                  localization::text("Delete one occurrence."));
     });
 }
 
@@ -217,8 +226,9 @@ void spelling(BlockChecker& block) {
         const std::string_view word = block.text(match.whole());
         const auto found = catalog().misspellings.find(ascii_lower(word));
         if (found == catalog().misspellings.end()) return;
-        block.add(ProofreadCheck::spellingCommon, match.whole(), in_quotes(word) + " appears to be misspelled.",
-                  "Did you mean " + in_quotes(found->second) + "?");
+        block.add(ProofreadCheck::spellingCommon, match.whole(),
+                  localization::format("{word} appears to be misspelled.", {{"word", in_quotes(word)}}),
+                  localization::format("Did you mean {word}?", {{"word", in_quotes(found->second)}}));
     });
 }
 

@@ -9,7 +9,7 @@ namespace quenbar::search {
 
 namespace {
 
-constexpr const char* preset_gone = "That preset no longer exists.";
+constexpr const char* preset_gone = QB_TEXT("That preset no longer exists.");
 
 std::size_t char_count(std::string_view text) {
     std::size_t count = 0;
@@ -28,9 +28,9 @@ SearchPreset preset_from_row(const store::Row& row) {
         .name = name,
         .query = row.text(2),
         .filters = filters_from_json(row.text(3)),
-        .applyTooltip = "Apply " + name,
-        .updateTooltip = "Overwrite " + name + " with current query",
-        .deleteTooltip = "Delete " + name,
+        .applyTooltip = localization::format("Apply {name}", {{"name", name}}),
+        .updateTooltip = localization::format("Overwrite {name} with current query", {{"name", name}}),
+        .deleteTooltip = localization::format("Delete {name}", {{"name", name}}),
     };
 }
 
@@ -43,7 +43,7 @@ bool can_save_preset(const std::string& name, const std::string& query) {
 SearchPreset read_preset(store::Connection& connection, const std::string& preset_id) {
     auto preset = store::read_one(connection, "SELECT id,name,query,filters FROM search_preset WHERE id=?1",
                                   {preset_id}, preset_from_row);
-    if (!preset) throw CoreError::not_found(preset_gone);
+    if (!preset) throw CoreError::not_found(localization::text(preset_gone));
     return std::move(*preset);
 }
 

@@ -153,8 +153,9 @@ DailyProgress daily_progress(store::Connection& connection) {
     progress.goal = daily_goal(connection);
     progress.reached = progress.todayWords >= progress.goal;
     progress.fraction = std::min(1.0, static_cast<double>(progress.todayWords) / progress.goal);
-    progress.label = localization::compact_count(progress.todayWords) + " / " +
-                     localization::compact_count(progress.goal) + " today";
+    progress.label = localization::format("{words} / {goal} today",
+                                          {{"words", localization::compact_count(progress.todayWords)},
+                                           {"goal", localization::compact_count(progress.goal)}});
     return progress;
 }
 
@@ -165,8 +166,10 @@ SprintRecord sprint_summary_text(uint64_t words, uint64_t seconds) {
         wpm = rate >= 18446744073709551615.0 ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(rate);
     }
     return SprintRecord{.words = localization::word_count_text(words),
-                        .time = "in " + std::to_string(seconds / 60) + "m " + std::to_string(seconds % 60) + "s",
-                        .wpm = std::to_string(wpm) + " wpm"};
+                        .time = localization::format("in {minutes}m {seconds}s",
+                                                     {{"minutes", std::to_string(seconds / 60)},
+                                                      {"seconds", std::to_string(seconds % 60)}}),
+                        .wpm = localization::format("{count} wpm", {{"count", std::to_string(wpm)}})};
 }
 
 }  // namespace quenbar::stats

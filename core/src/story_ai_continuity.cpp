@@ -13,7 +13,7 @@ namespace quenbar::story_ai {
 namespace {
 
 constexpr std::size_t max_findings = 30;
-constexpr const char* incomplete = "The model returned an incomplete report. Try again or choose another model.";
+constexpr const char* incomplete = QB_TEXT("The model returned an incomplete report. Try again or choose another model.");
 
 std::string report_key(const std::string& book_id) { return "ai.report.analysis:ai-continuity:" + book_id; }
 std::string decisions_key(const std::string& book_id) { return "ai.guardian.decisions:" + book_id; }
@@ -74,7 +74,7 @@ std::vector<GuardianIssue> continuity_issues(store::Library& library, const std:
         const auto stored = store::get_setting(connection, report_key(book_id));
         if (!stored) return std::vector<GuardianIssue>{};
         const auto report = safe_json::parse_object(*stored);
-        if (!report) throw CoreError::refused(incomplete);
+        if (!report) throw CoreError::refused(localization::text(incomplete));
         const auto issues = report->find("issues");
         if (issues == report->end() || !issues->is_array())
             throw CoreError::refused(localization::text("The saved continuity report is unreadable."));
@@ -96,7 +96,7 @@ void decide_continuity_issue(store::Library& library, const std::string& book_id
         const auto stored = store::get_setting(connection, report_key(book_id));
         if (!stored) throw CoreError::refused(localization::text("Run a continuity check first."));
         const auto report = safe_json::parse_object(*stored);
-        if (!report) throw CoreError::refused(incomplete);
+        if (!report) throw CoreError::refused(localization::text(incomplete));
         const auto issues = report->find("issues");
         const bool known = issues != report->end() && issues->is_array() &&
                            std::any_of(issues->begin(), issues->end(),

@@ -23,21 +23,20 @@ struct GridTexts {
 GridTexts grid_texts(ToolGrid grid) {
     switch (grid) {
         case ToolGrid::outline:
-            return {"Outline", "Start here",
-                    "Plan the story before and while you write it: boards, structure, tension, and scene work.",
+            return {QB_TEXT("Outline"), QB_TEXT("Start here"),
+                    QB_TEXT("Plan the story before and while you write it: boards, structure, tension, and scene work."),
                     "outline:home"};
         case ToolGrid::characters:
-            return {"Characters", "Core",
-                    "Everything about the people in your story: who they are, what they want, and how they sound.",
+            return {QB_TEXT("Characters"), QB_TEXT("Core"),
+                    QB_TEXT("Everything about the people in your story: who they are, what they want, and how they sound."),
                     "characters:home"};
         case ToolGrid::analysis:
-            return {"Analysis", "Deep reads",
-                    "Every tool for understanding your manuscript. Results are saved, so re-opening an analysis is "
-                    "free.",
+            return {QB_TEXT("Analysis"), QB_TEXT("Deep reads"),
+                    QB_TEXT("Every tool for understanding your manuscript. Results are saved, so re-opening an analysis is free."),
                     "analysis:analysis"};
         case ToolGrid::publishing:
-            return {"Publishing", "Essentials",
-                    "From finished draft to submission-ready: pitch materials, market fit, and final checks.",
+            return {QB_TEXT("Publishing"), QB_TEXT("Essentials"),
+                    QB_TEXT("From finished draft to submission-ready: pitch materials, market fit, and final checks."),
                     "publishing:home"};
     }
     throw std::logic_error("unknown tool grid " + std::to_string(static_cast<int32_t>(grid)));
@@ -94,13 +93,13 @@ ToolGridContent grid_content(store::Connection& connection, const std::string& b
             if (tool && matches(text_member(*tool, "label")))
                 tiles.push_back(tool_tiles(grid, pins.ids, english, *tool, true));
         }
-        push_section(sections, "Pinned", false, std::move(tiles));
+        push_section(sections, localization::text("Pinned"), false, std::move(tiles));
     }
     std::vector<ToolTile> featured;
     for (const auto& tool : grid_list(grid, "featured"))
         if (matches(text_member(tool, "label")) || matches(text_member(tool, "description")))
             featured.push_back(tool_tiles(grid, pins.ids, english, tool, true));
-    push_section(sections, texts.featured_title, true, std::move(featured));
+    push_section(sections, localization::text(texts.featured_title), true, std::move(featured));
     for (const auto& category : grid_list(grid, "categories")) {
         const std::string name = category.is_string() ? category.get<std::string>() : std::string();
         const bool whole_section = matches(name);
@@ -111,10 +110,11 @@ ToolGridContent grid_content(store::Connection& connection, const std::string& b
         push_section(sections, name, false, std::move(tiles));
     }
 
-    ToolGridContent content{.grid = grid, .heading = texts.heading, .subheading = texts.subheading,
+    ToolGridContent content{.grid = grid, .heading = localization::text(texts.heading),
+                            .subheading = localization::text(texts.subheading),
                             .sections = std::move(sections), .empty = std::nullopt,
                             .pinsEnabled = grid != ToolGrid::outline};
-    if (content.sections.empty()) content.empty = "No tools match \"" + query + "\".";
+    if (content.sections.empty()) content.empty = localization::format("No tools match \"{query}\".", {{"query", query}});
     return content;
 }
 
@@ -134,7 +134,7 @@ std::optional<ToolHeader> tool_header(store::Library& library, const std::string
             auto lock = library.lock();
             return load_pins(lock.connection(), book_id, grid).ids;
         }();
-        ToolHeader header{.grid = grid, .toolId = tool_id, .backLabel = texts.heading,
+        ToolHeader header{.grid = grid, .toolId = tool_id, .backLabel = localization::text(texts.heading),
                           .backScreenId = texts.home_screen_id, .label = text_member(*tool, "label"),
                           .pin = std::nullopt};
         if (grid != ToolGrid::outline)

@@ -21,7 +21,7 @@ using safe_json::Value;
 
 constexpr std::size_t question_limit = 4000;
 constexpr std::size_t answer_limit = 30000;
-constexpr const char* unreadable = "This conversation could not be read.";
+constexpr const char* unreadable = QB_TEXT("This conversation could not be read.");
 
 std::string key_of(const std::string& book_id) { return "ai.copilot:" + book_id; }
 
@@ -29,7 +29,8 @@ std::string checked(const std::string& text, std::size_t limit) {
     const std::string_view trimmed = text_helpers::trim_white_space(text);
     const std::size_t length = text_helpers::scalar_count(trimmed);
     if (length == 0 || length > limit)
-        throw CoreError::refused("Enter between one and " + std::to_string(limit) + " characters.");
+        throw CoreError::refused(
+            localization::format("Enter between one and {limit} characters.", {{"limit", std::to_string(limit)}}));
     return std::string(trimmed);
 }
 
@@ -64,7 +65,7 @@ std::string write_turns(const std::vector<CopilotTurn>& turns) {
     store::set_setting(connection, "ai.copilot.damaged-" + std::to_string(store::now_ms()) + ":" + book_id, stored);
     store::delete_setting(connection, key_of(book_id));
     transaction.commit();
-    throw CoreError::refused(unreadable);
+    throw CoreError::refused(localization::text(unreadable));
 }
 
 std::vector<CopilotTurn> history_locked(store::Connection& connection, const std::string& book_id) {

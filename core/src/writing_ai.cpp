@@ -13,7 +13,7 @@ namespace {
 
 using safe_json::Value;
 
-constexpr const char* no_text_message = "The model returned no usable text. Try again or choose a different model.";
+constexpr const char* no_text_message = QB_TEXT("The model returned no usable text. Try again or choose a different model.");
 constexpr const char* scan_hint =
     "\nRead the entire excerpt, including the first and last lines. List named characters first, using their full "
     "names exactly as written. Skip quantities, descriptions and unnamed objects or places. If there are no proper "
@@ -41,7 +41,7 @@ Value message(const char* role, const std::string& content) { return Value{{"rol
 // fraction or exponent and in their shortest round-trip form.
 Value temperature(double t) { return std::isfinite(t) ? Value(t) : Value(nullptr); }
 
-[[noreturn]] void no_text() { throw CoreError::refused(no_text_message); }
+[[noreturn]] void no_text() { throw CoreError::refused(localization::text(no_text_message)); }
 
 const Value* member(const Value& object, const char* key) {
     if (!object.is_object()) return nullptr;
