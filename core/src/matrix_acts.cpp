@@ -80,7 +80,8 @@ ThreeActs act_structure(store::Library& library, const std::string& book_id) {
         card.pctLabel = share_text;
         card.idealLabel = localization::format("Ideal: ~{share}%", {{"share", std::to_string(act.ideal)}});
         if (off) {
-            card.diffLabel = localization::format("{difference}% vs ideal", {{"difference", signed_number(difference)}});
+            card.diffLabel =
+                localization::format("{difference}% vs ideal", {{"difference", signed_number(difference)}});
             card.diffTone = difference > 0 ? Tone::warning : Tone::info;
         }
         card.tone = act.tone;
@@ -97,10 +98,12 @@ ThreeActs act_structure(store::Library& library, const std::string& book_id) {
     for (const auto& chapter : chapters) {
         const bool in_act = chapter.act >= 1 && chapter.act <= 3;
         if (!in_act) ++unassigned;
-        view.rows.push_back({chapter.id, chapter.title, localization::format("{words}w", {{"words", localization::format_count(chapter.wordCount)}}),
+        view.rows.push_back({chapter.id, chapter.title,
+                             localization::format("{words}w", {{"words", localization::format_count(chapter.wordCount)}}),
                              in_act ? std::optional<uint8_t>(uint8_t(chapter.act)) : std::nullopt});
     }
-    if (unassigned > 0) view.unassigned = localization::format("{count} unassigned", {{"count", std::to_string(unassigned)}});
+    if (unassigned > 0)
+        view.unassigned = localization::format("{count} unassigned", {{"count", std::to_string(unassigned)}});
     return view;
 }
 

@@ -96,7 +96,9 @@ BuiltMatrix build_matrix(store::Connection& connection, const std::string& book,
             .shown = shown,
             .always = always,
             .custom = custom,
-            .deleteTooltip = custom ? std::optional<std::string>(localization::format("Delete {column} and its values", {{"column", label}})) : std::nullopt,
+            .deleteTooltip = custom ? std::optional<std::string>(localization::format(
+                                          "Delete {column} and its values", {{"column", label}}))
+                                    : std::nullopt,
         });
         if (!shown) continue;
         matrix.columns.push_back(MatrixColumn{
@@ -105,7 +107,9 @@ BuiltMatrix build_matrix(store::Connection& connection, const std::string& book,
             .editable = !always && column.id != "words",
             .custom = custom,
             .placeholder = placeholder(column.id),
-            .deleteTooltip = custom ? std::optional<std::string>(localization::format("Delete the {column} column", {{"column", label}})) : std::nullopt,
+            .deleteTooltip = custom ? std::optional<std::string>(
+                                          localization::format("Delete the {column} column", {{"column", label}}))
+                                    : std::nullopt,
         });
     }
 
@@ -174,8 +178,9 @@ BuiltMatrix build_matrix(store::Connection& connection, const std::string& book,
                                : "{count} chapters \u00b7 {words} \u00b7 showing {shown} on this thread",
             {{"count", chapters_text}, {"words", words_text(word_total)}, {"shown", std::to_string(matrix.rows.size())}});
     else
-        matrix.summary = localization::format(chapter_count == 1 ? "{count} chapter \u00b7 {words}" : "{count} chapters \u00b7 {words}",
-                                              {{"count", chapters_text}, {"words", words_text(word_total)}});
+        matrix.summary =
+            localization::format(chapter_count == 1 ? "{count} chapter \u00b7 {words}" : "{count} chapters \u00b7 {words}",
+                                 {{"count", chapters_text}, {"words", words_text(word_total)}});
     if (matrix.rows.empty()) matrix.empty = empty_filter_text();
     if (!has_threads) matrix.threadsHint = threads_hint_text();
     return built;

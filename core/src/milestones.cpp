@@ -30,7 +30,8 @@ constexpr const char* continuity_screen = "analysis:ai-continuity";
 
 constexpr Milestone table[] = {
     {"manuscript_finished", [](const Totals& t) { return t.phase == "finished" && t.words >= 1000; },
-     QB_TEXT("Your manuscript is finished."), QB_TEXT("Draft a logline, synopsis and pitch from your book."), QB_TEXT("Build the pitch kit"),
+     QB_TEXT("Your manuscript is finished."), QB_TEXT("Draft a logline, synopsis and pitch from your book."),
+     QB_TEXT("Build the pitch kit"),
      "publishing:pitch"},
     {"words_50k", [](const Totals& t) { return t.words >= 50000; }, QB_TEXT("50,000 words. That is a novel."),
      QB_TEXT("Review structure, pacing and character across the manuscript."), QB_TEXT("Check manuscript health"),
@@ -41,11 +42,14 @@ constexpr Milestone table[] = {
     {"chapters_5", [](const Totals& t) { return t.chapters >= 5; }, QB_TEXT("Five chapters down."),
      QB_TEXT("See where tension builds and where the pace slows."), QB_TEXT("See your pacing"), "analysis:ai-pacing"},
     {"chapters_3", [](const Totals& t) { return t.chapters >= 3; }, QB_TEXT("Three chapters in."),
-     QB_TEXT("Compare character details and events across chapters."), QB_TEXT("Run the Vididodova Vazuzovi"), continuity_screen},
-    {"words_1k", [](const Totals& t) { return t.chapters < 3 && t.words >= 1000; }, QB_TEXT("Your first thousand words."),
-     QB_TEXT("Check the details your story has established so far."), QB_TEXT("Open the Vididodova Vazuzovi"), continuity_screen},
+     QB_TEXT("Compare character details and events across chapters."), QB_TEXT("Run the Vididodova Vazuzovi"),
+     continuity_screen},
+    {"words_1k", [](const Totals& t) { return t.chapters < 3 && t.words >= 1000; },
+     QB_TEXT("Your first thousand words."), QB_TEXT("Check the details your story has established so far."),
+     QB_TEXT("Open the Vididodova Vazuzovi"), continuity_screen},
     {"guardian_nudge", [](const Totals& t) { return t.words >= 500; }, QB_TEXT("Check your draft for continuity"),
-     QB_TEXT("Review character details and events side by side with their source passages."), QB_TEXT("Open the Vididodova Vazuzovi"),
+     QB_TEXT("Review character details and events side by side with their source passages."),
+     QB_TEXT("Open the Vididodova Vazuzovi"),
      continuity_screen},
 };
 

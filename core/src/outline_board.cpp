@@ -147,7 +147,8 @@ OutlineBoard outline_view(store::Library& library, const std::string& book_id) {
         cards = list_cards(connection, book_id);
     } catch (const CoreError& error) {
         if (error.kind() != CoreError::Kind::NotFound) throw;
-        board.summary = localization::format("{count} scenes · Drag to reorder · Click any field to edit", {{"count", "0"}});
+        board.summary =
+            localization::format("{count} scenes · Drag to reorder · Click any field to edit", {{"count", "0"}});
         return board;
     }
     const auto chapters = store::list_chapter_summaries(connection, book_id);
@@ -155,7 +156,8 @@ OutlineBoard outline_view(store::Library& library, const std::string& book_id) {
                                                            : "{count} scenes · Drag to reorder · Click any field to edit",
                                          {{"count", std::to_string(cards.size())}});
     for (size_t i = 0; i < cards.size(); ++i) {
-        BoardCard item{.card = std::move(cards[i]), .sceneLabel = localization::format("Scene {number}", {{"number", std::to_string(i + 1)}})};
+        BoardCard item{.card = std::move(cards[i]),
+                       .sceneLabel = localization::format("Scene {number}", {{"number", std::to_string(i + 1)}})};
         if (item.card.chapterId)
             for (const auto& chapter : chapters)
                 if (chapter.id == *item.card.chapterId) item.chapterTitle = chapter.title;

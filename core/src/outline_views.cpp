@@ -110,10 +110,13 @@ StoryTimeline timeline_view(store::Library& library, const std::string& book_id)
             return g.scheduled == !key.empty() && (key.empty() || g.label == key);
         });
         if (group == groups.end()) {
-            groups.push_back({.label = key.empty() ? localization::text("Unscheduled") : key, .scheduled = !key.empty()});
+            groups.push_back(
+                {.label = key.empty() ? localization::text("Unscheduled") : key, .scheduled = !key.empty()});
             group = groups.end() - 1;
         }
-        group->cards.push_back({.card = card, .chips = chips_of(card), .dateLabel = key.empty() ? localization::text("Set date") : key});
+        group->cards.push_back({.card = card,
+                                .chips = chips_of(card),
+                                .dateLabel = key.empty() ? localization::text("Set date") : key});
     }
     for (auto& group : groups) group.countLabel = scenes_text(group.cards.size());
     std::stable_sort(groups.begin(), groups.end(), timeline_group_order);
