@@ -111,9 +111,8 @@ TEST_F(LanguageSuggestionTest, ApplyStoresTheCanonicalTagAndConfirmsIt) {
     }
 
     set_language("de");
-    // The German dictionary has the template but not this name.
     EXPECT_EQ(apply_manuscript_language(*library, id, "pt-BR").message,
-              "Manuskriptsprache auf Brazilian Portuguese festgelegt.");
+              "Manuskriptsprache auf Brasilianisches Portugiesisch festgelegt.");
     EXPECT_EQ(apply_manuscript_language(*library, id, "ru").message, "Manuskriptsprache auf Russisch festgelegt.");
 }
 

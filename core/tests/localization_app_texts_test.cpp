@@ -77,13 +77,12 @@ TEST_F(AppTextsTest, LocalizeTranslatesExactTextsAndTemplates) {
     EXPECT_EQ(localize("Not now"), "Not now");
     set_language("de");
     EXPECT_EQ(localize("Not now"), "Nicht jetzt");
-    EXPECT_EQ(localize("Import 3 chapters"), "3 Kapitel importieren");
+    EXPECT_EQ(localize("Import 3 Chapters"), "3 Kapitel importieren");
     EXPECT_EQ(localize("1,234 words"), "1,234 Wörter");
     EXPECT_EQ(localize("Nothing made from a template"), "Nothing made from a template");
-    // A template the dictionary lacks leaves the text as it came.
-    EXPECT_EQ(localize("~4 min read"), "~4 min read");
+    EXPECT_EQ(localize("~4 min read"), "~4 Min. Lesezeit");
     set_language("fr");
-    EXPECT_EQ(localize("Import 3 chapters"), "Import 3 chapters");
+    EXPECT_EQ(localize("Import 3 Chapters"), "Importer 3 Chapitres");
 }
 
 TEST_F(AppTextsTest, CopyTexts) {
@@ -99,7 +98,7 @@ TEST_F(AppTextsTest, CopyTexts) {
 
     set_language("de");
     EXPECT_EQ(copy_text(CopyKey::cancel), "Abbrechen");
-    EXPECT_EQ(copy_text(CopyKey::deleteForever), "Delete Forever");
+    EXPECT_EQ(copy_text(CopyKey::deleteForever), "Endg\u00FCltig l\u00F6schen");
 }
 
 TEST_F(AppTextsTest, LocalizedSiteUrl) {

@@ -50,8 +50,8 @@ TEST_F(LocalizationTest, LookupIsExactAndFallsBackToEnglish) {
     EXPECT_EQ(text("not now"), "not now");
     EXPECT_EQ(text("A text no dictionary has"), "A text no dictionary has");
     EXPECT_EQ(translate("Cancel"), "Abbrechen");
-    // A language whose dictionary has no entries yet shows English.
-    EXPECT_EQ(lookup("Not now", "fr"), "Not now");
+    EXPECT_EQ(lookup("Not now", "fr"), "Pas maintenant");
+    EXPECT_EQ(lookup("Not now", "en"), "Not now");
 }
 
 TEST_F(LocalizationTest, LookupReturnsTheStoredText) {
@@ -135,10 +135,12 @@ TEST_F(LocalizationTest, PluralSelectionFollowsTheLanguage) {
 }
 
 TEST_F(LocalizationTest, TranslatedValuesAreLookedUpInTheTemplateLanguage) {
-    EXPECT_EQ(render_template("Import {unit}", value("unit", "chapters", true), "de"), "Import Kapitel");
-    EXPECT_EQ(render_template("Import {unit}", value("unit", "chapters", false), "de"), "Import chapters");
-    EXPECT_EQ(render_template("Import {unit}", value("unit", "chapters", true), "en"), "Import chapters");
-    EXPECT_EQ(format_in("Import {unit}", value("unit", "chapters", true), "de"), "Import Kapitel");
+    EXPECT_EQ(render_template("Import {unit}", value("unit", "Chapters", true), "de"), "Import Kapitel");
+    EXPECT_EQ(render_template("Import {unit}", value("unit", "Chapters", false), "de"), "Import Chapters");
+    EXPECT_EQ(render_template("Import {unit}", value("unit", "Chapters", true), "en"), "Import Chapters");
+    EXPECT_EQ(format_in("Import {unit}", value("unit", "Chapters", true), "de"), "Import Kapitel");
+    // A value no dictionary holds goes in as it came.
+    EXPECT_EQ(format_in("Import {unit}", value("unit", "chapterz", true), "de"), "Import chapterz");
 }
 
 TEST_F(LocalizationTest, PluralCategories) {
