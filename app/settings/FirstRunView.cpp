@@ -45,11 +45,12 @@ std::optional<T> valueOf(const std::vector<quenbar::FirstRunChoice>& choices, co
 }
 
 // "Not set" for the empty id, then the choices by label.
-QComboBox* picker(const QString& title, const std::vector<quenbar::FirstRunChoice>& choices, const QString& chosen,
+// Named by its English title, which stays the same in every interface language.
+QComboBox* picker(const char* title, const std::vector<quenbar::FirstRunChoice>& choices, const QString& chosen,
                   QWidget* parent) {
     auto* box = new QComboBox(parent);
-    box->setObjectName(QStringLiteral("setup-") + title);
-    box->setAccessibleName(title);
+    box->setObjectName(QStringLiteral("setup-") + QString::fromUtf8(title));
+    box->setAccessibleName(uiText(title));
     box->addItem(uiText("Not set"), QString());
     for (const auto& choice : choices) box->addItem(text(choice.label), text(choice.id));
     box->setCurrentIndex(std::max(0, box->findData(chosen)));
@@ -220,10 +221,10 @@ void FirstRunView::rebuild() {
 QWidget* FirstRunView::pageAboutYou() {
     auto* page = new QWidget(content_);
     auto* layout = form(page);
-    auto* writer = picker(uiText("Writer"), writerChoices_, writer_, page);
+    auto* writer = picker(QB_TEXT("Writer"), writerChoices_, writer_, page);
     connect(writer, &QComboBox::currentIndexChanged, this, [this, writer] { writer_ = writer->currentData().toString(); });
     layout->addRow(uiText("Writer"), writer);
-    auto* process = picker(uiText("How you work"), processChoices_, process_, page);
+    auto* process = picker(QB_TEXT("How you work"), processChoices_, process_, page);
     connect(process, &QComboBox::currentIndexChanged, this,
             [this, process] { process_ = process->currentData().toString(); });
     layout->addRow(uiText("How you work"), process);
@@ -233,7 +234,7 @@ QWidget* FirstRunView::pageAboutYou() {
 QWidget* FirstRunView::pageYourBook() {
     auto* page = new QWidget(content_);
     auto* layout = form(page);
-    auto* phase = picker(uiText("Your book"), phaseChoices_, phase_, page);
+    auto* phase = picker(QB_TEXT("Your book"), phaseChoices_, phase_, page);
     connect(phase, &QComboBox::currentIndexChanged, this, [this, phase] { phase_ = phase->currentData().toString(); });
     layout->addRow(uiText("Your book"), phase);
 
