@@ -93,7 +93,13 @@ protected:
         QPainter painter(this);
         painter.setPen(color_);
         painter.setFont(font());
-        for (const auto& [origin, text] : lines(width()).texts) painter.drawText(origin, text);
+        // The writer's own text reads in its own direction; its lines keep to the window's leading edge.
+        QTextOption option(Qt::AlignAbsolute | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+        option.setTextDirection(ownDirection());
+        option.setWrapMode(QTextOption::NoWrap);
+        const qreal lineHeight = QFontMetricsF(font()).lineSpacing();
+        for (const auto& [origin, text] : lines(width()).texts)
+            painter.drawText(QRectF(0, origin.y() - QFontMetricsF(font()).ascent(), width(), lineHeight), text, option);
     }
 
 private:
@@ -105,6 +111,9 @@ private:
         Laid laid;
         const QFontMetricsF metrics(font());
         QTextLayout layout(text_, font());
+        QTextOption option;
+        option.setTextDirection(ownDirection());
+        layout.setTextOption(option);
         layout.beginLayout();
         for (int n = 0; n < maxLines_; ++n) {
             QTextLine line = layout.createLine();
@@ -121,6 +130,8 @@ private:
         if (laid.texts.empty()) laid.height = metrics.lineSpacing();
         return laid;
     }
+
+    Qt::LayoutDirection ownDirection() const { return text_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight; }
 
     QString text_;
     int maxLines_;
