@@ -8,7 +8,6 @@
 #include "store/queries.h"
 #include "text.h"
 #include "text_helpers.h"
-#include "localization.h"
 
 namespace quenbar::bible {
 
@@ -24,15 +23,11 @@ struct TypeTexts {
 };
 
 constexpr std::array<TypeTexts, 5> kTypes{{
-    {EntryType::character, "character", QB_TEXT("Characters"), QB_TEXT("Character"), QB_TEXT("Character"),
-     QB_TEXT("New Character")},
-    {EntryType::location, "location", QB_TEXT("Locations"), QB_TEXT("Location"), QB_TEXT("Location"),
-     QB_TEXT("New Location")},
-    {EntryType::worldRule, "world_rule", QB_TEXT("World Rules"), QB_TEXT("World rule"), QB_TEXT("World Rule"),
-     QB_TEXT("New Rule")},
-    {EntryType::plotThread, "plot_thread", QB_TEXT("Plot Threads"), QB_TEXT("Plot thread"), QB_TEXT("Plot Thread"),
-     QB_TEXT("New Plot Thread")},
-    {EntryType::item, "item", QB_TEXT("Items"), QB_TEXT("Item"), QB_TEXT("Item"), QB_TEXT("New Item")},
+    {EntryType::character, "character", "Characters", "Character", "Character", "New Character"},
+    {EntryType::location, "location", "Locations", "Location", "Location", "New Location"},
+    {EntryType::worldRule, "world_rule", "World Rules", "World rule", "World Rule", "New Rule"},
+    {EntryType::plotThread, "plot_thread", "Plot Threads", "Plot thread", "Plot Thread", "New Plot Thread"},
+    {EntryType::item, "item", "Items", "Item", "Item", "New Item"},
 }};
 
 const TypeTexts& texts(EntryType type) {
@@ -74,23 +69,22 @@ EntryTypeInfo type_info(EntryType type) {
     const TypeTexts& row = texts(type);
     EntryTypeInfo info{.entryType = type,
                        .id = row.id,
-                       .label = localization::text(row.label),
-                       .singular = localization::text(row.singular),
-                       .titleLabel = localization::text(row.title_label),
-                       .newName = localization::text(row.new_name)};
+                       .label = row.label,
+                       .singular = row.singular,
+                       .titleLabel = row.title_label,
+                       .newName = row.new_name};
     const nlohmann::json* object = type_object(type);
     if (!object) return info;
-    // The catalogue holds English texts; they become the writer's here.
-    info.namePlaceholder = localization::text(string_member(*object, "placeholder"));
+    info.namePlaceholder = string_member(*object, "placeholder");
     const auto fields = object->find("fields");
     if (fields == object->end() || !fields->is_array()) return info;
     for (const auto& field : *fields) {
         const auto multiline = field.find("multiline");
         info.fields.push_back(EntryFieldInfo{
             .key = string_member(field, "key"),
-            .label = localization::text(string_member(field, "label")),
+            .label = string_member(field, "label"),
             .multiline = multiline != field.end() && multiline->is_boolean() && multiline->get<bool>(),
-            .placeholder = localization::text(string_member(field, "placeholder")),
+            .placeholder = string_member(field, "placeholder"),
         });
     }
     return info;
@@ -109,7 +103,7 @@ std::optional<NamedEntry> load_entry_by_name(store::Connection& connection, cons
         {book_id, name}, [](const store::Row& r) { return std::pair(r.text(0), r.text(1)); });
     if (!row) return std::nullopt;
     auto data = nlohmann::json::parse(row->second, nullptr, false);
-    if (data.is_discarded()) throw CoreError::storage(localization::text("The saved planning data could not be read."));
+    if (data.is_discarded()) throw CoreError::storage("The saved planning data could not be read.");
     return NamedEntry{row->first, std::move(data)};
 }
 
@@ -139,15 +133,15 @@ std::vector<StoredEntry> list_entries(store::Connection& connection, const std::
 StoredEntry load_entry(store::Connection& connection, const std::string& entry_id) {
     auto row = store::read_one(connection, "SELECT id,project_id,type,name,data FROM story_bible_entry WHERE id=?1",
                                {entry_id}, read_entry_row);
-    if (!row || !*row) throw CoreError::not_found(localization::text(entry_gone));
+    if (!row || !*row) throw CoreError::not_found(entry_gone);
     return std::move(**row);
 }
 
 std::string insert_entry(store::Connection& connection, const std::string& book_id, EntryType type,
                          const std::string& name, const std::vector<std::pair<std::string, std::string>>& pairs) {
     std::string trimmed(text_helpers::trim_white_space(name));
-    if (trimmed.empty()) trimmed = localization::text(texts(type).new_name);
-    if (is_reserved(trimmed)) throw CoreError::refused(localization::text(reserved_name));
+    if (trimmed.empty()) trimmed = texts(type).new_name;
+    if (is_reserved(trimmed)) throw CoreError::refused(reserved_name);
     nlohmann::json data;
     if (const nlohmann::json* object = type_object(type); object && object->contains("defaults"))
         data = object->at("defaults");
@@ -189,7 +183,7 @@ void character_exists(store::Connection& connection, const std::string& book_id,
         "SELECT EXISTS(SELECT 1 FROM story_bible_entry WHERE project_id=?1 AND id=?2 AND type='character' AND "
         "substr(name,1,2)!='__')",
         {book_id, entry_id}, [](const store::Row& row) { return row.flag(0); });
-    if (!exists || !*exists) throw CoreError::not_found(localization::text("That item is no longer on this canvas."));
+    if (!exists || !*exists) throw CoreError::not_found("That item is no longer on this canvas.");
 }
 
 std::vector<ChapterText> load_chapter_html(store::Connection& connection, const std::string& book_id,

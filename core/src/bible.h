@@ -14,12 +14,11 @@
 
 #include "store/connection.h"
 #include "store/library.h"
-#include "localization.h"
 
 namespace quenbar::bible {
 
-inline constexpr const char* entry_gone = QB_TEXT("That entry isn't in the story bible anymore.");
-inline constexpr const char* reserved_name = QB_TEXT("Choose a name that doesn't begin with two underscores.");
+inline constexpr const char* entry_gone = "That entry isn't in the story bible anymore.";
+inline constexpr const char* reserved_name = "Choose a name that doesn't begin with two underscores.";
 
 struct NamedEntry {
     std::string id;

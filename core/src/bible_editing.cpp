@@ -1,7 +1,6 @@
 // Opening, creating, renaming, filling in and deleting one story-bible entry.
 
 #include "bible.h"
-#include "localization.h"
 #include "store/ids.h"
 #include "store/queries.h"
 #include "text_helpers.h"
@@ -26,7 +25,7 @@ BibleEntry rename_entry(store::Library& library, const std::string& entry_id, co
     auto& connection = lock.connection();
     StoredEntry entry = load_entry(connection, entry_id);
     const std::string trimmed(text_helpers::trim_white_space(name));
-    if (trimmed.size() >= 2 && trimmed.starts_with("__")) throw CoreError::refused(localization::text(reserved_name));
+    if (trimmed.size() >= 2 && trimmed.starts_with("__")) throw CoreError::refused(reserved_name);
     if (trimmed.empty()) return entry_record(entry);
     store::execute(connection, "UPDATE story_bible_entry SET name=?2,updated_at=?3 WHERE id=?1",
                    {entry_id, trimmed, store::now_ms()});

@@ -7,7 +7,6 @@
 #include "store/queries.h"
 #include "store/settings.h"
 #include "text.h"
-#include "localization.h"
 #include "text_helpers.h"
 
 namespace quenbar::bible {
@@ -44,7 +43,7 @@ FactCard card_of(const StoredEntry& entry) {
     FactCard card{.entryId = entry.id,
                   .name = entry.name,
                   .typeLabel = type_info(entry.type).singular,
-                  .footer = localization::text("From the story bible · select any name you've recorded")};
+                  .footer = "From the story bible · select any name you've recorded"};
     for (const auto& field : record.fields) {
         if (card.rows.size() == 3) break;
         if (!blank(field.value)) card.rows.push_back(FactRow{field.info.label, field.value});
@@ -65,8 +64,7 @@ BibleList bible_sections(store::Library& library, const std::string& book_id, co
         folded = store::get_setting(lock.connection(), folded_key(book_id));
     }
     BibleList list;
-    list.filters.push_back(TypeFilter{.entryType = std::nullopt, .label = localization::text("All"),
-                                      .tooltip = localization::text("All"),
+    list.filters.push_back(TypeFilter{.entryType = std::nullopt, .label = "All", .tooltip = "All",
                                       .selected = !filter.has_value()});
     for (EntryType type : kTypeOrder) {
         size_t count = 0;
@@ -85,7 +83,7 @@ BibleList bible_sections(store::Library& library, const std::string& book_id, co
             if (contains(entry.name, needle) || fields_contain(needle, entry.data))
                 group.rows.push_back(BibleRow{entry.id, entry.name});
         }
-        if (group.rows.empty()) group.empty = localization::format("No {label} yet", {{"label", text::to_lower(label)}});
+        if (group.rows.empty()) group.empty = "No " + text::to_lower(label) + " yet";
         list.groups.push_back(std::move(group));
     }
     list.addTypes = {EntryType::character, EntryType::location, EntryType::worldRule};
@@ -107,8 +105,7 @@ DockBible entry_cards(store::Library& library, const std::string& book_id, const
         dock.rows.push_back(DockEntry{entry.id, entry.name, type_info(entry.type).singular, std::move(summary)});
     }
     if (dock.rows.empty())
-        dock.empty = blank(search) ? localization::text("Add entries in the Story bible to see them here.")
-                                   : localization::text("Nothing matches.");
+        dock.empty = blank(search) ? "Add entries in the Story bible to see them here." : "Nothing matches.";
     return dock;
 }
 

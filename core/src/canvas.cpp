@@ -3,10 +3,8 @@
 #include <array>
 #include <cmath>
 
-#include "localization.h"
 #include "store/ids.h"
 #include "store/queries.h"
-#include "text.h"
 #include "text_helpers.h"
 
 namespace quenbar::canvas {
@@ -21,12 +19,12 @@ struct Kind {
 };
 
 constexpr std::array<Kind, 6> kinds{{
-    {CanvasNodeType::idea, "idea", QB_TEXT("Idea"), "\U0001F4A1", "#3b82f6"},
-    {CanvasNodeType::character, "character", QB_TEXT("Character"), "\U0001F464", "#8b5cf6"},
-    {CanvasNodeType::plot, "plot", QB_TEXT("Plot"), "\U0001F4D6", "#f59e0b"},
-    {CanvasNodeType::research, "research", QB_TEXT("Research"), "\U0001F52C", "#10b981"},
-    {CanvasNodeType::note, "note", QB_TEXT("Note"), "\U0001F4DD", "#6b7280"},
-    {CanvasNodeType::question, "question", QB_TEXT("Question"), "\u2753", "#ef4444"},
+    {CanvasNodeType::idea, "idea", "Idea", "\U0001F4A1", "#3b82f6"},
+    {CanvasNodeType::character, "character", "Character", "\U0001F464", "#8b5cf6"},
+    {CanvasNodeType::plot, "plot", "Plot", "\U0001F4D6", "#f59e0b"},
+    {CanvasNodeType::research, "research", "Research", "\U0001F52C", "#10b981"},
+    {CanvasNodeType::note, "note", "Note", "\U0001F4DD", "#6b7280"},
+    {CanvasNodeType::question, "question", "Question", "\u2753", "#ef4444"},
 }};
 
 const Kind& kind_of(CanvasNodeType type) { return kinds[static_cast<size_t>(type) - 1]; }
@@ -47,17 +45,15 @@ bool is_long(const std::string& content) {
 }
 
 void check_position(double x, double y) {
-    if (!std::isfinite(x) || !std::isfinite(y)) throw CoreError::refused(localization::text(bad_position));
+    if (!std::isfinite(x) || !std::isfinite(y)) throw CoreError::refused(bad_position);
 }
 
 }  // namespace
 
 CanvasNodeTypeInfo node_templates(CanvasNodeType type) {
     const Kind& kind = kind_of(type);
-    std::string label = localization::text(kind.label);
-    std::string tooltip = localization::format("Add {name} node", {{"name", text::to_lower(label)}});
-    return CanvasNodeTypeInfo{.nodeType = type, .id = kind.id, .label = std::move(label), .emoji = kind.emoji,
-                              .color = kind.color, .addTooltip = std::move(tooltip)};
+    return CanvasNodeTypeInfo{.nodeType = type, .id = kind.id, .label = kind.label, .emoji = kind.emoji,
+                              .color = kind.color, .addTooltip = std::string("Add ") + kind.id + " node"};
 }
 
 CanvasBoard load_board(store::Library& library, const std::string& book_id) {
@@ -70,9 +66,9 @@ CanvasBoard load_board(store::Library& library, const std::string& book_id) {
         connection, "SELECT id,type,label,content,color,x,y FROM canvas_node WHERE project_id=?1 ORDER BY created_at,id",
         {book_id}, [](const store::Row& row) {
             const Kind& kind = kind_of(type_of(row.text(1)));
-            CanvasNode node{.id = row.text(0), .nodeType = kind.type, .typeLabel = localization::text(kind.label),
-                            .emoji = kind.emoji, .label = row.text(2), .content = row.text(3), .color = row.text(4),
-                            .x = row.real(5), .y = row.real(6)};
+            CanvasNode node{.id = row.text(0), .nodeType = kind.type, .typeLabel = kind.label, .emoji = kind.emoji,
+                            .label = row.text(2), .content = row.text(3), .color = row.text(4), .x = row.real(5),
+                            .y = row.real(6)};
             node.long_ = is_long(node.content);
             return node;
         });
@@ -84,9 +80,8 @@ CanvasBoard load_board(store::Library& library, const std::string& book_id) {
         });
     if (board.nodes.empty())
         board.empty = EmptyState{
-            .title = localization::text("Research Canvas"),
-            .body = localization::text(
-                "Add nodes from the toolbar above. Connect nodes by dragging from one handle to another.")};
+            .title = "Research Canvas",
+            .body = "Add nodes from the toolbar above. Connect nodes by dragging from one handle to another."};
     return board;
 }
 
@@ -102,8 +97,8 @@ CanvasNode add_node(store::Library& library, const std::string& book_id, CanvasN
                    "INSERT INTO canvas_node(id,project_id,type,color,x,y,created_at,updated_at) "
                    "VALUES(?1,?2,?3,?4,?5,?6,?7,?7)",
                    {id, book_id, kind.id, kind.color, x, y, store::now_ms()});
-    return CanvasNode{.id = id, .nodeType = node_type, .typeLabel = localization::text(kind.label), .emoji = kind.emoji,
-                      .label = "", .content = "", .color = kind.color, .x = x, .y = y, .long_ = false};
+    return CanvasNode{.id = id, .nodeType = node_type, .typeLabel = kind.label, .emoji = kind.emoji, .label = "",
+                      .content = "", .color = kind.color, .x = x, .y = y, .long_ = false};
 }
 
 void edit_node(store::Library& library, const std::string& node_id, const std::string& label,
@@ -111,7 +106,7 @@ void edit_node(store::Library& library, const std::string& node_id, const std::s
     auto lock = library.lock();
     if (store::execute(lock.connection(), "UPDATE canvas_node SET label=?2,content=?3,updated_at=?4 WHERE id=?1",
                        {node_id, label, content, store::now_ms()}) == 0)
-        throw CoreError::not_found(localization::text(item_gone));
+        throw CoreError::not_found(item_gone);
 }
 
 void move_node(store::Library& library, const std::vector<NodeMove>& moves) {
@@ -122,7 +117,7 @@ void move_node(store::Library& library, const std::vector<NodeMove>& moves) {
         check_position(move.x, move.y);
         if (store::execute(connection, "UPDATE canvas_node SET x=?2,y=?3,updated_at=?4 WHERE id=?1",
                            {move.id, move.x, move.y, store::now_ms()}) == 0)
-            throw CoreError::not_found(localization::text(item_gone));
+            throw CoreError::not_found(item_gone);
     }
     transaction.commit();
 }
@@ -136,7 +131,7 @@ std::optional<CanvasEdge> connect_nodes(store::Library& library, const std::stri
     const auto count = store::read_one(connection,
                                        "SELECT COUNT(*) FROM canvas_node WHERE project_id=?1 AND id IN(?2,?3)",
                                        {book_id, source, target}, [](const store::Row& row) { return row.integer(0); });
-    if (count.value_or(0) != 2) throw CoreError::not_found(localization::text(item_gone));
+    if (count.value_or(0) != 2) throw CoreError::not_found(item_gone);
     const std::string id = store::new_id();
     const int added = store::execute(
         connection,
@@ -151,13 +146,13 @@ std::optional<CanvasEdge> connect_nodes(store::Library& library, const std::stri
 void delete_edge(store::Library& library, const std::string& edge_id) {
     auto lock = library.lock();
     if (store::execute(lock.connection(), "DELETE FROM canvas_edge WHERE id=?1", {edge_id}) == 0)
-        throw CoreError::not_found(localization::text(item_gone));
+        throw CoreError::not_found(item_gone);
 }
 
 void delete_node(store::Library& library, const std::string& node_id) {
     auto lock = library.lock();
     if (store::execute(lock.connection(), "DELETE FROM canvas_node WHERE id=?1", {node_id}) == 0)
-        throw CoreError::not_found(localization::text(item_gone));
+        throw CoreError::not_found(item_gone);
 }
 
 }  // namespace quenbar::canvas

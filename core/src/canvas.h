@@ -9,12 +9,11 @@
 #include <quenbar/records.h>
 
 #include "store/library.h"
-#include "localization.h"
 
 namespace quenbar::canvas {
 
 inline constexpr const char* item_gone = "That item is no longer on this canvas.";
-inline constexpr const char* bad_position = QB_TEXT("Choose a position on the canvas.");
+inline constexpr const char* bad_position = "Choose a position on the canvas.";
 
 // The fixed entry of one node kind.
 CanvasNodeTypeInfo node_templates(CanvasNodeType type);

@@ -12,7 +12,6 @@
 #include <unicode/unistr.h>
 
 #include "bible.h"
-#include "localization.h"
 #include "store/ids.h"
 #include "story_trackers.h"
 #include "text_helpers.h"
@@ -34,12 +33,12 @@ struct RelationKind {
 };
 
 constexpr std::array<RelationKind, 6> relation_kinds{{
-    {RelationshipType::allies, "allies", QB_TEXT("Allies"), "#10b981"},
-    {RelationshipType::rivals, "rivals", QB_TEXT("Rivals"), "#ef4444"},
-    {RelationshipType::family, "family", QB_TEXT("Family"), "#6366f1"},
-    {RelationshipType::romantic, "romantic", QB_TEXT("Romantic"), "#ec4899"},
-    {RelationshipType::mentor, "mentor", QB_TEXT("Mentor"), "#f59e0b"},
-    {RelationshipType::neutral, "neutral", QB_TEXT("Neutral"), "#94a3b8"},
+    {RelationshipType::allies, "allies", "Allies", "#10b981"},
+    {RelationshipType::rivals, "rivals", "Rivals", "#ef4444"},
+    {RelationshipType::family, "family", "Family", "#6366f1"},
+    {RelationshipType::romantic, "romantic", "Romantic", "#ec4899"},
+    {RelationshipType::mentor, "mentor", "Mentor", "#f59e0b"},
+    {RelationshipType::neutral, "neutral", "Neutral", "#94a3b8"},
 }};
 
 constexpr std::array<const char*, 10> character_palette{"#6366f1", "#f59e0b", "#10b981", "#ef4444", "#8b5cf6",
@@ -143,21 +142,14 @@ RelationshipMap relation_map(store::Library& library, const std::string& book_id
                 map.edges.push_back(RelEdge{.id = story_trackers::text_member(relation, "id"),
                                             .from = relation["from"].get<std::string>(),
                                             .to = relation["to"].get<std::string>(), .kind = kind.type,
-                                            .label = localization::text(kind.label), .color = kind.color});
+                                            .label = kind.label, .color = kind.color});
             }
     const size_t m = map.edges.size();
-    // Two counted phrases side by side, each with its own plural.
-    map.countLabel =
-        localization::format(n == 1 ? "{count} character" : "{count} characters",
-                             {{"count", std::to_string(n)}}) +
-        " \u00b7 " +
-        localization::format(m == 1 ? "{count} connection" : "{count} connections",
-                             {{"count", std::to_string(m)}});
-    for (const auto& kind : relation_kinds)
-        map.legend.push_back(RelLegend{.label = localization::text(kind.label), .color = kind.color});
+    map.countLabel = std::to_string(n) + (n == 1 ? " character" : " characters") + " \u00b7 " + std::to_string(m) +
+                     (m == 1 ? " connection" : " connections");
+    for (const auto& kind : relation_kinds) map.legend.push_back(RelLegend{.label = kind.label, .color = kind.color});
     if (n == 0)
-        map.empty = EmptyState{.title = localization::text("No characters in Story Bible yet"),
-                               .body = localization::text("Add characters there to see them here")};
+        map.empty = EmptyState{.title = "No characters in Story Bible yet", .body = "Add characters there to see them here"};
     return map;
 }
 
@@ -190,7 +182,7 @@ void set_relation_kind(store::Library& library, const std::string& book_id, cons
                 relation["type"] = relation_kinds[(kind_index(relation) + 1) % relation_kinds.size()].id;
                 return;
             }
-        throw CoreError::not_found(localization::text(item_gone));
+        throw CoreError::not_found(item_gone);
     });
 }
 
@@ -206,7 +198,7 @@ void remove_relation(store::Library& library, const std::string& book_id, const 
 
 void set_relation_position(store::Library& library, const std::string& book_id, const std::string& entry_id, double x,
                            double y) {
-    if (!std::isfinite(x) || !std::isfinite(y)) throw CoreError::refused(localization::text(bad_position));
+    if (!std::isfinite(x) || !std::isfinite(y)) throw CoreError::refused(bad_position);
     const double placed_x = std::clamp(x, node_radius, stage_width - node_radius);
     const double placed_y = std::clamp(y, node_radius, stage_height - node_radius);
     change(

@@ -40,20 +40,16 @@ Celebration chapter_complete(Milestone milestone, const ChapterSummary& chapter,
     const std::string words = localization::format_count(w);
     const std::string count_text = localization::format(w == 1 ? "{count} word" : "{count} words", {{"count", words}});
     const uint64_t minutes = w / words_per_minute + (w % words_per_minute != 0 ? 1 : 0);
-    const std::string share_text = localization::format(
-        "Just finished a chapter of {title}: {words}. Writing with @Quenbar.",
-        {{"title", book_title}, {"words", count_text}});
+    const std::string share_text =
+        "Just finished a chapter of " + book_title + ": " + count_text + ". Writing with @Quenbar.";
     return Celebration{
         .milestone = milestone,
-        .headline = localization::text(milestone == Milestone::firstChapterComplete ? "You finished your first chapter."
-                                                                                    : "Chapter complete."),
-        .line = localization::format("You finished \"{title}\". {words} closer to a finished novel.",
-                                     {{"title", chapter.title}, {"words", count_text}}),
-        .stats = {Stat{.label = localization::text("Words"), .value = words},
-                  Stat{.label = localization::text("Read time"),
-                       .value = localization::format("{minutes} min", {{"minutes", std::to_string(minutes)}})},
-                  Stat{.label = localization::text("Chapter"),
-                       .value = "#" + std::to_string(uint64_t(chapter.position) + 1)}},
+        .headline =
+            milestone == Milestone::firstChapterComplete ? "You finished your first chapter." : "Chapter complete.",
+        .line = "You finished \"" + chapter.title + "\". " + count_text + " closer to a finished novel.",
+        .stats = {Stat{.label = "Words", .value = words},
+                  Stat{.label = "Read time", .value = std::to_string(minutes) + " min"},
+                  Stat{.label = "Chapter", .value = "#" + std::to_string(uint64_t(chapter.position) + 1)}},
         .shareText = share_text,
         .shareUrl = std::string("https://") + share_host + "/intent/tweet?text=" + percent_encode(share_text),
     };

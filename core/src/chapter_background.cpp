@@ -13,7 +13,6 @@
 #include "store/settings.h"
 #include "text_helpers.h"
 #include "writing_catalogs.h"
-#include "localization.h"
 
 namespace quenbar::chapter_background {
 namespace {
@@ -27,7 +26,7 @@ constexpr uint64_t scan_word_change = 500;
 constexpr std::size_t summary_text_chars = 8000;
 constexpr std::size_t scan_text_chars = 6000;
 constexpr std::size_t summary_limit = 6000;
-constexpr const char* unreadable = QB_TEXT("Saved background check history could not be read.");
+constexpr const char* unreadable = "Saved background check history could not be read.";
 
 struct History {
     std::string summary_source;
@@ -93,7 +92,7 @@ std::string write_history(const History& h) {
     store::set_setting(connection, damaged, stored);
     store::delete_setting(connection, state.key);
     transaction.commit();
-    throw CoreError::refused(localization::text(unreadable));
+    throw CoreError::refused(unreadable);
 }
 
 std::optional<State> load_history(store::Connection& connection, const std::string& chapter_id, std::string* damaged) {
@@ -137,7 +136,7 @@ std::string fingerprint(const std::string& title, const std::string& language, c
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-        throw error_from_database_value(localization::text("The chapter's fingerprint could not be computed."));
+        throw error_from_database_value("The chapter's fingerprint could not be computed.");
     static constexpr char hex[] = "0123456789abcdef";
     std::string out;
     for (unsigned int i = 0; i < length; ++i) {
@@ -190,7 +189,7 @@ bool save_summary(store::Library& library, const std::string& chapter_id, const 
     if (summary) {
         const std::string_view t = text_helpers::trim_white_space(*summary);
         const std::size_t length = text_helpers::scalar_count(t);
-        if (length == 0 || length > summary_limit) throw CoreError::refused(localization::text("The model returned an invalid chapter summary."));
+        if (length == 0 || length > summary_limit) throw CoreError::refused("The model returned an invalid chapter summary.");
         trimmed = std::string(t);
     }
     auto lock = library.lock();

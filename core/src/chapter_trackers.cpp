@@ -3,7 +3,6 @@
 
 #include "chapter_trackers.h"
 
-#include "localization.h"
 #include "store/queries.h"
 #include "story_trackers.h"
 
@@ -27,7 +26,7 @@ void change_for_chapter(store::Library& library, const std::string& book_id, con
         library, book_id,
         {name, store::Transaction::Kind::Immediate,
          [&](store::Connection& connection) {
-             if (!store::chapter_in_book(connection, chapter_id, book_id)) throw CoreError::not_found(localization::text(store::chapter_gone));
+             if (!store::chapter_in_book(connection, chapter_id, book_id)) throw CoreError::not_found(store::chapter_gone);
          },
          std::move(change)});
 }

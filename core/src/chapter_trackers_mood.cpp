@@ -73,7 +73,7 @@ MoodInfo mood_config(Mood mood) {
     const auto& config = tracker_options::mood_config();
     const auto found = config.find(row.key);
     const json entry = found == config.end() ? json::object() : *found;
-    return MoodInfo{.mood = mood, .label = localization::text(story_trackers::text_member(entry, "label")),
+    return MoodInfo{.mood = mood, .label = story_trackers::text_member(entry, "label"),
                     .emoji = story_trackers::text_member(entry, "emoji"), .tone = row.tone};
 }
 
@@ -110,7 +110,7 @@ MoodBoard mood_view(store::Library& library, const std::string& book_id) {
                          (note.empty() ? "" : " \u00b7 " + note);
             bar.fraction = std::max(intensity / 10.0, 0.125);
         } else {
-            bar.tooltip = localization::format("{title}: no mood set", {{"title", chapter.title}});
+            bar.tooltip = chapter.title + ": no mood set";
         }
         board.rows.push_back(std::move(row));
         board.arc.push_back(std::move(bar));

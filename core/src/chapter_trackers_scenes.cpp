@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "localization.h"
 #include "store/queries.h"
 #include "story_trackers.h"
 #include "text_helpers.h"
@@ -49,12 +48,10 @@ ScenePlanner scene_planner_view(store::Library& library, const std::string& book
         const bool is_planned = !blank(row.objective) || !blank(row.hook) || !blank(row.exitPoint);
         planned += is_planned ? 1 : 0;
         row.draft = is_planned && !row.done;
-        if (!row.pov.empty()) row.povNote = localization::format("\u00b7 POV: {name}", {{"name", row.pov}});
+        if (!row.pov.empty()) row.povNote = "\u00b7 POV: " + row.pov;
         planner.rows.push_back(std::move(row));
     }
-    planner.progressLabel = localization::format(
-        "{planned}/{total} planned",
-        {{"planned", std::to_string(planned)}, {"total", std::to_string(chapters.size())}});
+    planner.progressLabel = std::to_string(planned) + "/" + std::to_string(chapters.size()) + " planned";
     planner.progress = chapters.empty() ? 0.0 : double(planned) / double(chapters.size());
     planner.sceneTypes = tracker_options::texts_of("SCENE_TYPES");
     planner.conflictTypes = tracker_options::texts_of("CONFLICT_TYPES");

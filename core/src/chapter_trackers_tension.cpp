@@ -42,11 +42,8 @@ TensionArc tension_arc_view(store::Library& library, const std::string& book_id)
         const std::string dot = note.empty() ? "" : " \u00b7 " + note;
         TensionBar bar{.chapterId = chapter.id, .fraction = level ? *level / 10.0 : 1.0 / 30.0, .level = level};
         bar.tooltip = level ? chapter.title + ": " + label + (note.empty() ? "" : " \u2014 " + note)
-                            : localization::format("{title}: not set", {{"title", chapter.title}});
-        bar.detail = chapter.title + " \u2014 " +
-                     (level ? localization::format("Tension {level}", {{"level", label}})
-                            : localization::text("not set yet")) +
-                     dot;
+                            : chapter.title + ": not set";
+        bar.detail = chapter.title + " \u2014 " + (level ? "Tension " + label : std::string("not set yet")) + dot;
         arc.curve.push_back(std::move(bar));
         arc.rows.push_back(TensionRow{.chapterId = chapter.id, .number = std::to_string(chapter.position + 1),
                                       .title = chapter.title,
@@ -55,10 +52,7 @@ TensionArc tension_arc_view(store::Library& library, const std::string& book_id)
     }
     if (chapters.size() < 2) arc.curve.clear();
     const size_t n = chapters.size();
-    const auto axis_label = [](size_t number) {
-        return localization::format("Ch.{number}", {{"number", std::to_string(number)}});
-    };
-    arc.axis = {axis_label(1), axis_label((n + 1) / 2), axis_label(n)};
+    arc.axis = {"Ch.1", "Ch." + std::to_string((n + 1) / 2), "Ch." + std::to_string(n)};
     return arc;
 }
 

@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "document.h"
-#include "localization.h"
 #include "store/ids.h"
 #include "store/queries.h"
 #include "text.h"
@@ -74,8 +73,7 @@ CommentList list_comments(store::Library& library, const std::string& book_id, c
     }
     for (auto& item : items) item.quote = shortened(item.quote);
     const std::size_t count = items.size();
-    return CommentList{.countLabel = localization::format(count == 1 ? "{count} note" : "{count} notes",
-                                                          {{"count", std::to_string(count)}}),
+    return CommentList{.countLabel = std::to_string(count) + " note" + (count == 1 ? "" : "s"),
                        .items = std::move(items)};
 }
 

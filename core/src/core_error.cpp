@@ -17,8 +17,7 @@ CoreError disk_full() {
 }
 
 CoreError storage_failure(const std::string& description) {
-    return CoreError::storage(localization::format("The library couldn't be read or saved ({error}).",
-                                                   {{"error", description}}));
+    return CoreError::storage("The library couldn't be read or saved (" + description + ").");
 }
 
 // glibc's English description: strerror would follow the message locale and may
@@ -54,8 +53,7 @@ CoreError error_from_io(const std::error_code& error) {
 }
 
 CoreError error_from_io(const std::string& own_description) {
-    return CoreError::io(localization::format("The file couldn't be read or written ({error}).",
-                                              {{"error", own_description}}));
+    return CoreError::io("The file couldn't be read or written (" + own_description + ").");
 }
 
 }  // namespace quenbar

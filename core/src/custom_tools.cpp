@@ -8,15 +8,14 @@
 #include "store/queries.h"
 #include "store/settings.h"
 #include "text_helpers.h"
-#include "localization.h"
 
 namespace quenbar::custom_tools {
 namespace {
 
-constexpr const char* stale_message = QB_TEXT("The tool changed. Reopen it and try again.");
-constexpr const char* unreadable_list = QB_TEXT("The saved tools could not be read.");
-constexpr const char* unreadable_definition = QB_TEXT("The tool definition could not be read.");
-constexpr const char* envelope_message = QB_TEXT("Choose a tool type and a name up to 60 characters.");
+constexpr const char* stale_message = "The tool changed. Reopen it and try again.";
+constexpr const char* unreadable_list = "The saved tools could not be read.";
+constexpr const char* unreadable_definition = "The tool definition could not be read.";
+constexpr const char* envelope_message = "Choose a tool type and a name up to 60 characters.";
 
 std::string json_text(const std::string& text) {
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
@@ -54,14 +53,14 @@ void set_aside_damaged_list(store::Connection& connection) {
         store::delete_setting(connection, tools_key);
         transaction.commit();
     }
-    throw CoreError::refused(localization::text(unreadable_list));
+    throw CoreError::refused(unreadable_list);
 }
 
 std::string result_key(const std::string& tool_id, const std::string& book_id) {
     return std::string(result_prefix) + tool_id + ":" + book_id;
 }
 
-CoreError stale() { return CoreError::refused(localization::text(stale_message)); }
+CoreError stale() { return CoreError::refused(stale_message); }
 
 }  // namespace
 
@@ -71,7 +70,7 @@ std::vector<WriterTool> load_tools(store::Connection& connection) {
     const auto stored = store::get_setting(connection, tools_key);
     if (!stored) return {};
     auto tools = read_list(*stored);
-    if (!tools) throw CoreError::refused(localization::text(unreadable_list));
+    if (!tools) throw CoreError::refused(unreadable_list);
     return std::move(*tools);
 }
 
@@ -101,20 +100,19 @@ std::vector<WriterTool> list_tools(store::Library& library) {
 
 WriterTool save_tool(store::Library& library, const std::optional<std::string>& tool_id,
                      const std::optional<std::string>& version, const std::string& source) {
-    if (source.size() > max_source_bytes) throw CoreError::refused(localization::text("Shorten the tool definition."));
+    if (source.size() > max_source_bytes) throw CoreError::refused("Shorten the tool definition.");
     const auto definition = safe_json::parse_whole(source);
-    if (!definition) throw CoreError::refused(localization::text(unreadable_definition));
+    if (!definition) throw CoreError::refused(unreadable_definition);
     std::string name;
     if (definition->is_object()) {
         const auto member = definition->find("name");
         if (member != definition->end() && member->is_string())
             name = std::string(text_helpers::trim_white_space(member->get_ref<const std::string&>()));
     }
-    if (name.empty() || text_helpers::utf16_length(name) > max_name_units)
-        throw CoreError::refused(localization::text(envelope_message));
+    if (name.empty() || text_helpers::utf16_length(name) > max_name_units) throw CoreError::refused(envelope_message);
     const auto kind = definition->is_object() ? definition->find("kind") : definition->end();
     if (kind == definition->end() || !kind->is_string() || (*kind != "ai" && *kind != "computed"))
-        throw CoreError::refused(localization::text(envelope_message));
+        throw CoreError::refused(envelope_message);
 
     auto lock = library.lock();
     auto& connection = lock.connection();
@@ -123,7 +121,7 @@ WriterTool save_tool(store::Library& library, const std::optional<std::string>& 
     auto tools = load_tools(connection);
     WriterTool tool{tool_id.value_or(store::new_id()), store::new_id(), name, source};
     if (!tool_id) {
-        if (tools.size() >= max_tools) throw CoreError::refused(localization::text("The library already has 50 custom tools."));
+        if (tools.size() >= max_tools) throw CoreError::refused("The library already has 50 custom tools.");
         tools.push_back(tool);
     } else {
         if (!version) throw stale();
@@ -155,7 +153,7 @@ void delete_tool(store::Library& library, const std::string& tool_id, const std:
 void save_result(store::Library& library, const std::string& book_id, const std::string& tool_id,
                  const std::string& version, const std::string& output) {
     if (text_helpers::trim_white_space(output).empty() || output.size() > max_output_bytes)
-        throw CoreError::refused(localization::text("The tool returned an empty or oversized result."));
+        throw CoreError::refused("The tool returned an empty or oversized result.");
     auto lock = library.lock();
     auto& connection = lock.connection();
     set_aside_damaged_list(connection);

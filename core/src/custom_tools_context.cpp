@@ -9,7 +9,6 @@
 #include "story_ai.h"
 #include "text_helpers.h"
 #include "word_break.h"
-#include "localization.h"
 
 namespace quenbar::custom_tools {
 namespace {
@@ -113,7 +112,7 @@ std::vector<nlohmann::json> json_rows(store::Connection& connection, std::string
                                       const std::string& book_id) {
     return store::collect_rows(connection, store::Cached{query}, {book_id}, [](const store::Row& row) {
         auto value = safe_json::parse_whole(row.text(0));
-        if (!value) throw CoreError::refused(localization::text("A project record could not be read."));
+        if (!value) throw CoreError::refused("A project record could not be read.");
         return std::move(*value);
     });
 }
@@ -125,7 +124,7 @@ std::string run_context(store::Library& library, const std::string& book_id, con
     const auto book = store::project_summary(connection, book_id);
     const auto tool = find_tool(connection, tool_id, version);
     const auto definition = safe_json::parse_whole(tool.definition);
-    if (!definition) throw CoreError::refused(localization::text("The tool definition could not be read."));
+    if (!definition) throw CoreError::refused("The tool definition could not be read.");
     std::vector<std::string> sections{"NOVEL: " + book.title};
     const auto member = definition->is_object() ? definition->find("context") : definition->end();
     if (member != definition->end() && member->is_object()) {
@@ -166,7 +165,7 @@ std::string tool_context(store::Library& library, const std::string& book_id, co
         }
         snapshot["bibleNames"] = std::move(rows);
     } else if (input != "chapters") {
-        throw CoreError::refused(localization::text("Unknown measurement input."));
+        throw CoreError::refused("Unknown measurement input.");
     }
     return safe_json::write(snapshot);
 }

@@ -30,12 +30,11 @@ struct Phase {
     const char* advice;
 };
 
-constexpr Phase planning{QB_TEXT("Planning"),
-                         QB_TEXT("Lock story bible canon and beat milestones before raising your daily word target.")};
-constexpr Phase drafting{QB_TEXT("Drafting"),
-                         QB_TEXT("Prioritize momentum: hit your daily goal and defer line edits to revision.")};
-constexpr Phase revising{QB_TEXT("Revising"), QB_TEXT("Focus high-risk chapters first using the revision heatmap.")};
-constexpr Phase finishing{QB_TEXT("Finishing"), QB_TEXT("Read the whole book through once more, then export it.")};
+constexpr Phase planning{"Planning",
+                         "Lock story bible canon and beat milestones before raising your daily word target."};
+constexpr Phase drafting{"Drafting", "Prioritize momentum: hit your daily goal and defer line edits to revision."};
+constexpr Phase revising{"Revising", "Focus high-risk chapters first using the revision heatmap."};
+constexpr Phase finishing{"Finishing", "Read the whole book through once more, then export it."};
 
 Phase phase_of(uint64_t words, uint64_t target) {
     if (words < 5000) return planning;
@@ -74,64 +73,62 @@ ProgressDashboard load_dashboard(store::Library& library, const std::string& boo
     const Phase phase = phase_of(words, target);
 
     ProgressDashboard board;
-    board.title = localization::text("Writing Progress");
+    board.title = "Writing Progress";
     board.bookTitle = book.title;
-    board.coachTitle = localization::text("Milestone Coach");
-    board.coachText = localization::text(phase.advice);
-    board.stage = localization::text(phase.stage);
-    board.todayLabel = localization::text("Today");
+    board.coachTitle = "Milestone Coach";
+    board.coachText = phase.advice;
+    board.stage = phase.stage;
+    board.todayLabel = "Today";
     board.goal = goal;
-    board.goalButton = localization::format("Goal: {count}w", {{"count", localization::format_count(goal)}});
-    board.goalTooltip = localization::text("Click to edit daily goal");
+    board.goalButton = "Goal: " + localization::format_count(goal) + "w";
+    board.goalTooltip = "Click to edit daily goal";
     board.todayWords = localization::format_count(today_words);
-    board.wordsUnit = localization::text("words");
+    board.wordsUnit = "words";
     board.todayFraction = std::min(1.0, ratio);
     board.goalReached = today_words >= goal;
-    board.todayPercent = localization::format(
-        "{percent}% of daily goal", {{"percent", std::to_string(std::min<uint64_t>(whole(ratio * 100), 100))}});
-    board.streak = {.label = localization::text("Streak"),
+    board.todayPercent = std::to_string(std::min<uint64_t>(whole(ratio * 100), 100)) + "% of daily goal";
+    board.streak = {.label = "Streak",
                     .value = std::to_string(streak),
-                    .detail = localization::text(streak == 1 ? "day in a row" : "days in a row")};
-    board.finish.label = localization::text("Finish in");
+                    .detail = streak == 1 ? "day in a row" : "days in a row"};
+    board.finish.label = "Finish in";
     if (avg > 0 && words < target) {
         board.finish.value = std::to_string(divide_up(remaining, avg));
-        board.finish.detail =
-            localization::format("days at {count}w/day", {{"count", localization::format_count(avg)}});
+        board.finish.detail = "days at " + localization::format_count(avg) + "w/day";
     } else {
-        board.finish.detail = localization::text("Set a target word count");
+        board.finish.detail = "Set a target word count";
     }
 
-    board.deadlineTitle = localization::text("Deadline & Pace");
-    board.setDeadline = localization::text("Set deadline…");
-    board.deadlineHelp = localization::text("Set a deadline to see how many words you need to write each day.");
+    board.deadlineTitle = "Deadline & Pace";
+    board.setDeadline = "Set deadline…";
+    board.deadlineHelp = "Set a deadline to see how many words you need to write each day.";
     const auto stored = store::get_setting(connection, "deadline:" + book_id);
     if (const auto deadline = stored ? time_util::read_date(*stored) : std::nullopt) {
         const auto ahead = (sys_days{*deadline} - sys_days{today}).count();
         const uint64_t days_left = ahead > 0 ? static_cast<uint64_t>(ahead) : 0;
         DeadlinePace pace;
         pace.daysLeft = std::to_string(days_left);
-        pace.daysLeftLabel = localization::text("days left");
-        pace.neededLabel = localization::text("words/day needed");
+        pace.daysLeftLabel = "days left";
+        pace.neededLabel = "words/day needed";
         if (days_left >= 1 && words < target) {
             const uint64_t needed = divide_up(remaining, days_left);
             pace.needed = localization::format_count(needed);
             const bool behind = avg < needed;
-            pace.status = localization::text(behind ? "Behind" : "On track");
+            pace.status = behind ? "Behind" : "On track";
             pace.statusTone = behind ? Tone::warning : Tone::success;
         } else {
             pace.needed = "—";
-            pace.status = localization::text("Done!");
+            pace.status = "Done!";
             pace.statusTone = Tone::muted;
         }
         pace.neededTone = pace.statusTone;
-        pace.average = localization::format("vs {count}w avg", {{"count", localization::format_count(avg)}});
+        pace.average = "vs " + localization::format_count(avg) + "w avg";
         board.deadline = time_util::date_text(*deadline);
         board.pace = pace;
     }
 
-    board.heatTitle = localization::text("Last 30 Days");
-    board.heatStart = localization::text("30 days ago");
-    board.heatEnd = localization::text("Today");
+    board.heatTitle = "Last 30 Days";
+    board.heatStart = "30 days ago";
+    board.heatEnd = "Today";
     std::vector<SessionRow> history;
     for (std::size_t i = 0; i < writing.days.size(); ++i) {
         const auto& day = writing.days[i];
@@ -151,25 +148,19 @@ ProgressDashboard load_dashboard(store::Library& library, const std::string& boo
     if (history.size() > 14) history.resize(14);
 
     board.totals = {
-        {.label = localization::text("30-day total"),
-         .value = localization::format_count(sum),
-         .detail = localization::text("words written")},
-        {.label = localization::text("Avg per session"),
-         .value = localization::format_count(avg),
-         .detail = localization::text("words per active day")},
-        {.label = localization::text("Time writing"),
-         .value = stats::duration_text(seconds),
-         .detail = localization::text("last 30 days")},
+        {.label = "30-day total", .value = localization::format_count(sum), .detail = "words written"},
+        {.label = "Avg per session", .value = localization::format_count(avg), .detail = "words per active day"},
+        {.label = "Time writing", .value = stats::duration_text(seconds), .detail = "last 30 days"},
     };
 
     const auto signals = collect_signals(connection, book_id);
-    board.riskTitle = localization::text("Chapter Risk Ranking");
+    board.riskTitle = "Chapter Risk Ranking";
     board.risk.assign(signals.begin(), signals.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(6, signals.size())));
-    board.riskEmpty = localization::text("Risk scoring unavailable yet.");
-    board.heatmapTitle = localization::text("Revision Heatmap");
+    board.riskEmpty = "Risk scoring unavailable yet.";
+    board.heatmapTitle = "Revision Heatmap";
     board.heatmap = signals;
-    board.heatmapEmpty = localization::text("Heatmap unavailable yet.");
-    board.historyTitle = localization::text("Session History");
+    board.heatmapEmpty = "Heatmap unavailable yet.";
+    board.historyTitle = "Session History";
     board.history = std::move(history);
     return board;
 }

@@ -2,7 +2,6 @@
 #include <cstdint>
 
 #include "dashboard.h"
-#include "localization.h"
 #include "patterns.h"
 #include "store/queries.h"
 #include "text.h"
@@ -116,7 +115,7 @@ std::vector<RiskRow> collect_signals(store::Connection& connection, const std::s
         rows.push_back(RiskRow{.chapterId = chapter.id,
                                .orderLabel = "#" + std::to_string(i + 1),
                                .title = chapter.title,
-                               .level = localization::text(level),
+                               .level = level,
                                .tone = tone,
                                .score = score,
                                .fraction = score / 100.0});

@@ -6,7 +6,6 @@
 #include "document.h"
 #include "document_runs.h"
 #include "editor_text.h"
-#include "localization.h"
 #include "patterns.h"
 #include "store/ids.h"
 #include "store/queries.h"
@@ -47,8 +46,7 @@ std::string snippet(std::string_view text, ByteRange match) {
 }
 
 std::string chapter_count_text(std::size_t chapters) {
-    return localization::format(chapters == 1 ? "{count} chapter" : "{count} chapters",
-                                {{"count", std::to_string(chapters)}});
+    return std::to_string(chapters) + " chapter" + (chapters == 1 ? "" : "s");
 }
 
 // The block with every match replaced, or none when nothing matched.
@@ -86,9 +84,7 @@ Matcher::Matcher(std::string_view text, bool case_sensitive) {
     // folding, one character against one, so ß never matches SS.
     const uint32_t options = PCRE2_LITERAL | PCRE2_UTF | (case_sensitive ? 0 : PCRE2_CASELESS);
     code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), options, &error, &offset, nullptr);
-    if (code_ == nullptr)
-        throw CoreError::refused(
-            localization::format("Couldn't search for that text ({error}).", {{"error", engine_message(error)}}));
+    if (code_ == nullptr) throw CoreError::refused("Couldn't search for that text (" + engine_message(error) + ").");
     // Without JIT the interpreter still matches, only slower.
     pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
 }
@@ -141,7 +137,7 @@ std::vector<ByteRange> regex_matches(const Matcher& matcher, std::string_view te
 }
 
 std::string match_count_text(uint32_t count) {
-    return localization::format(count == 1 ? "{count} match" : "{count} matches", {{"count", std::to_string(count)}});
+    return std::to_string(count) + (count == 1 ? " match" : " matches");
 }
 
 void copy_runs(const std::vector<TextRun>& runs, const std::vector<std::size_t>& ends, std::vector<TextRun>& out,
@@ -223,10 +219,8 @@ FindResults find_in_book(store::Library& library, const std::string& book_id, co
         results.chapters.push_back(std::move(matches));
     }
     results.summary = results.chapters.empty()
-                          ? localization::text("No matches found")
-                          : localization::format("{matches} across {chapters}",
-                                                 {{"matches", match_count_text(results.total)},
-                                                  {"chapters", chapter_count_text(results.chapters.size())}});
+                          ? "No matches found"
+                          : match_count_text(results.total) + " across " + chapter_count_text(results.chapters.size());
     return results;
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core_error.h"
-#include "localization.h"
 
 namespace quenbar::ai_reports {
 namespace {
@@ -124,7 +123,7 @@ Value schema_object(std::string_view text) {
         if (type != value->end() && type->is_string() && type->get<std::string>() == "object")
             return std::move(*value);
     }
-    throw CoreError::refused(localization::text("The writing report schema is invalid."));
+    throw CoreError::refused("The writing report schema is invalid.");
 }
 
 }  // namespace quenbar::ai_reports

@@ -58,19 +58,19 @@ BackupFile describe_backup(const std::string& path, BackupKind kind) {
     BackupFile file;
     file.path = text::repair_utf8(path);
     file.kind = kind;
-    file.kindLabel = localization::text(kind == BackupKind::manual          ? QB_TEXT("Manual")
-                                       : kind == BackupKind::beforeRestore ? QB_TEXT("Before restore")
-                                                                           : QB_TEXT("Automatic"));
+    file.kindLabel = kind == BackupKind::manual          ? "Manual"
+                     : kind == BackupKind::beforeRestore ? "Before restore"
+                                                         : "Automatic";
     file.madeAtMs = file_modified_ms(path).value_or(0);
     struct stat info{};
     file.sizeBytes = ::stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
     file.restorable = false;
-    file.contents = localization::text("Can't be read");
+    file.contents = "Can't be read";
 
     try {
         const auto connection = open_read_only(path);
         if (user_version(*connection) > current_schema_version) {
-            file.contents = localization::text("Made by a newer version of Quenbar");
+            file.contents = "Made by a newer version of Quenbar";
             return file;
         }
         const uint32_t books = check_backup(*connection);
@@ -79,9 +79,7 @@ BackupFile describe_backup(const std::string& path, BackupKind kind) {
                                 .value_or(0);
         const uint64_t words = sum < 0 ? 0 : static_cast<uint64_t>(sum);
         const std::string count = localization::format_count(words);
-        file.contents = localization::format(books == 1 ? "{count} book" : "{count} books",
-                                            {{"count", localization::format_count(books)}}) +
-                        " \u00B7 " +
+        file.contents = std::to_string(books) + (books == 1 ? " book" : " books") + " \u00B7 " +
                         localization::format(words == 1 ? "{count} word" : "{count} words", {{"count", count}});
         file.restorable = true;
     } catch (const CoreError&) {

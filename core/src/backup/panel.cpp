@@ -8,7 +8,6 @@
 #include "backup/names.h"
 #include "backup/settings.h"
 #include "core_error.h"
-#include "localization.h"
 
 namespace quenbar::backup {
 namespace {
@@ -24,11 +23,11 @@ std::optional<std::string> canonical(const std::string& path) {
 
 const char* show_folder_label(Platform platform) {
     switch (platform) {
-        case Platform::windows: return QB_TEXT("Show in Explorer");
-        case Platform::linux_: return QB_TEXT("Show in Files");
+        case Platform::windows: return "Show in Explorer";
+        case Platform::linux_: return "Show in Files";
         case Platform::mac: break;
     }
-    return QB_TEXT("Show in Finder");
+    return "Show in Finder";
 }
 
 }  // namespace
@@ -52,24 +51,23 @@ BackupPanel backup_panel(const std::string& folder, Platform platform, const Bac
     std::vector<std::string> folders{folder};
     if (settings.alsoFolder) folders.push_back(*settings.alsoFolder);
     BackupPanel panel;
-    panel.title = localization::text("Backup and sync");
-    panel.thisComputer = localization::text("On this computer");
+    panel.title = "Backup and sync";
+    panel.thisComputer = "On this computer";
     panel.folder = folder;
-    panel.folderLine =
-        localization::format("{folder} \u00B7 after every session \u00B7 keeps the last 20", {{"folder", folder}});
-    panel.showFolder = localization::text(show_folder_label(platform));
+    panel.folderLine = folder + " \u00B7 after every session \u00B7 keeps the last 20";
+    panel.showFolder = show_folder_label(platform);
     panel.automatic = settings.automatic;
-    panel.automaticLabel = localization::text("Keep a backup copy after every writing session");
-    panel.alsoLabel = localization::text("Also back up to a folder I choose");
+    panel.automaticLabel = "Keep a backup copy after every writing session";
+    panel.alsoLabel = "Also back up to a folder I choose";
     panel.alsoFolder = settings.alsoFolder;
-    panel.chooseLabel = localization::text("Choose\u2026");
-    panel.stopLabel = localization::text("Stop backing up there");
-    panel.backUpNow = localization::text("Back up now");
-    panel.recentTitle = localization::text("Recent backups");
+    panel.chooseLabel = "Choose\u2026";
+    panel.stopLabel = "Stop backing up there";
+    panel.backUpNow = "Back up now";
+    panel.recentTitle = "Recent backups";
     panel.backups = list_backups(folders);
-    if (panel.backups.empty()) panel.empty = localization::text("No backups yet.");
-    panel.restoreLabel = localization::text("Restore\u2026");
-    panel.restoreFileLabel = localization::text("Restore from a file\u2026");
+    if (panel.backups.empty()) panel.empty = "No backups yet.";
+    panel.restoreLabel = "Restore\u2026";
+    panel.restoreFileLabel = "Restore from a file\u2026";
     return panel;
 }
 

@@ -6,7 +6,6 @@
 #include <set>
 
 #include "editorial/input_hash.h"
-#include "localization.h"
 #include "revision_plan.h"
 
 namespace quenbar::cloud_document {
@@ -157,18 +156,18 @@ bool is_json_kind(Kind kind) { return kind == Object || kind == List || kind == 
 bool valid_revision_plan(const nlohmann::json& value) { return revision_plan::is_valid_plan(value); }
 
 ItemCheck check_item(const nlohmann::json& item, std::span<const Column> columns) {
-    if (!item.is_object()) return {{}, QB_TEXT("Invalid book or item identifier")};
+    if (!item.is_object()) return {{}, "Invalid book or item identifier"};
     const auto id = item.find("id");
-    if (id == item.end() || !valid_id(*id)) return {{}, QB_TEXT("Invalid book or item identifier")};
+    if (id == item.end() || !valid_id(*id)) return {{}, "Invalid book or item identifier"};
     for (const Column& column : columns) {
         const auto member = item.find(column.key);
         if (column.kind == RevisionPlan) {
-            if (member != item.end() && !valid_revision_plan(*member)) return {{}, QB_TEXT("Unsupported revision plan")};
+            if (member != item.end() && !valid_revision_plan(*member)) return {{}, "Unsupported revision plan"};
             continue;
         }
-        if (member == item.end()) return {{}, QB_TEXT("Incomplete book data")};
+        if (member == item.end()) return {{}, "Incomplete book data"};
         if (member->is_null() && column.nullable) continue;
-        if (!fits(*member, column.kind)) return {{}, QB_TEXT("Unsupported book field value")};
+        if (!fits(*member, column.kind)) return {{}, "Unsupported book field value"};
     }
     return {id->get<std::string>(), nullptr};
 }
@@ -176,26 +175,26 @@ ItemCheck check_item(const nlohmann::json& item, std::span<const Column> columns
 std::optional<std::string> validate(const nlohmann::json& document) {
     const auto schema = document.is_object() ? document.find("schema") : document.end();
     if (!document.is_object() || schema == document.end() || !schema->is_number_integer() || schema->get<int64_t>() != 1)
-        return QB_TEXT("Update Quenbar to sync this book format");
+        return "Update Quenbar to sync this book format";
     const auto project = document.find("project");
-    if (project == document.end()) return QB_TEXT("Invalid book or item identifier");
+    if (project == document.end()) return "Invalid book or item identifier";
     if (const auto check = check_item(*project, book); check.error) return check.error;
 
     std::array<std::set<std::string>, all_collections.size()> ids;
     for (std::size_t i = 0; i < all_collections.size(); ++i) {
         const auto member = document.find(all_collections[i].key);
-        if (member == document.end() || !member->is_array()) return QB_TEXT("Incomplete book collection");
+        if (member == document.end() || !member->is_array()) return "Incomplete book collection";
         for (const auto& item : *member) {
             auto check = check_item(item, all_collections[i].columns);
             if (check.error) return check.error;
-            if (!ids[i].insert(std::move(check.id)).second) return QB_TEXT("Duplicate item in book");
+            if (!ids[i].insert(std::move(check.id)).second) return "Duplicate item in book";
         }
     }
     for (const Link& link : all_links) {
         for (const auto& item : document.at(all_collections[link.from].key)) {
             const auto& target = item.at(link.key);
             if (target.is_string() && !ids[link.to].contains(target.get_ref<const std::string&>()))
-                return QB_TEXT("An item links outside this book");
+                return "An item links outside this book";
         }
     }
     return std::nullopt;

@@ -6,7 +6,6 @@
 #include <sqlite3.h>
 
 #include "core_error.h"
-#include "localization.h"
 
 namespace quenbar::cloud_library {
 
@@ -14,7 +13,7 @@ namespace {
 
 using store::Transaction;
 
-const char* const changed_during_apply = QB_TEXT("The local book changed during sync. Both versions have been kept.");
+const char* const changed_during_apply = "The local book changed during sync. Both versions have been kept.";
 
 // Links keep upper-case digits where the caller gave them; snapshots are lower case.
 bool same_fingerprint(const std::string& a, const std::string& b) {
@@ -30,7 +29,7 @@ bool valid_fingerprint(const std::string& fingerprint) {
 
 nlohmann::json checked_document(const std::string& text) {
     auto document = parse_document_text(text);
-    if (const auto message = cloud_document::validate(document)) throw CoreError::refused(localization::text(*message));
+    if (const auto message = cloud_document::validate(document)) throw CoreError::refused(*message);
     return document;
 }
 
@@ -43,7 +42,7 @@ void delete_link(store::Connection& connection, const std::string& book_id, cons
 
 std::optional<StoredLink> link_for_book(store::Connection& connection, const std::string& book_id,
                                         const std::string& account_id) {
-    if (!cloud_document::valid_identifier(account_id)) throw CoreError::refused(localization::text("Invalid account identifier."));
+    if (!cloud_document::valid_identifier(account_id)) throw CoreError::refused("Invalid account identifier.");
     struct Row {
         std::string account;
         StoredLink link;
@@ -54,14 +53,14 @@ std::optional<StoredLink> link_for_book(store::Connection& connection, const std
                                    return Row{r.text(0), {r.text(1), r.text(2)}};
                                });
     if (!row) return std::nullopt;
-    if (row->account != account_id) throw CoreError::refused(localization::text("This copy belongs to another Quenbar account."));
+    if (row->account != account_id) throw CoreError::refused("This copy belongs to another Quenbar account.");
     return std::move(row->link);
 }
 
 void save_link(store::Connection& connection, const std::string& account_id, const std::string& book_id,
                const std::string& revision, const std::string& fingerprint) {
     if (revision.empty() || revision.size() > 256 || !valid_fingerprint(fingerprint))
-        throw CoreError::refused(localization::text("Invalid sync acknowledgement."));
+        throw CoreError::refused("Invalid sync acknowledgement.");
     store::execute(connection,
                    store::Cached{"INSERT INTO cloud_book(account_id,project_id,revision,fingerprint) VALUES (?1,?2,?3,?4)\n"
                                  "        ON CONFLICT(project_id) DO UPDATE SET revision=excluded.revision,"
@@ -100,7 +99,7 @@ void acknowledge_upload(store::Library& library, const std::string& account_id, 
         return;
     }
     if (link && link->revision == revision && same_fingerprint(link->fingerprint, fingerprint)) return;
-    throw CoreError::refused(localization::text("Another sync finished first. Refresh the account library."));
+    throw CoreError::refused("Another sync finished first. Refresh the account library.");
 }
 
 void apply_cloud_book(store::Library& library, const std::string& account_id, const std::string& revision,
@@ -116,7 +115,7 @@ void apply_cloud_book(store::Library& library, const std::string& account_id, co
     const auto local = read_document(connection, book_id);
     const bool fresh = !local && !expected_fingerprint;
     const bool in_step = local && expected_fingerprint && link && same_fingerprint(*expected_fingerprint, local->second);
-    if (!fresh && !in_step) throw CoreError::refused(localization::text(changed_during_apply));
+    if (!fresh && !in_step) throw CoreError::refused(changed_during_apply);
 
     write_document(connection, document, sample);
     const auto written = read_document(connection, book_id);
@@ -131,11 +130,11 @@ void remove_cloud_book(store::Library& library, const std::string& account_id, c
     Transaction transaction(connection, Transaction::Kind::Immediate);
     const auto link = link_for_book(connection, book_id, account_id);
     if (!link) return;
-    if (link->revision != revision) throw CoreError::refused(localization::text("The book changed during sync."));
+    if (link->revision != revision) throw CoreError::refused("The book changed during sync.");
     if (remove_unchanged_copy) {
         if (const auto local = read_document(connection, book_id)) {
             if (!same_fingerprint(local->second, link->fingerprint))
-                throw CoreError::refused(localization::text("The online book was deleted. Your edited local copy has been kept."));
+                throw CoreError::refused("The online book was deleted. Your edited local copy has been kept.");
             store::execute(connection, store::Cached{"DELETE FROM project WHERE id=?1"}, {book_id});
         }
     }

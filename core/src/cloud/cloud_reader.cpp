@@ -1,7 +1,6 @@
 #include "cloud/cloud_library.h"
 
 #include "core_error.h"
-#include "localization.h"
 
 namespace quenbar::cloud_library {
 
@@ -9,7 +8,7 @@ namespace {
 
 using cloud_document::Collection;
 
-const char* const unreadable = QB_TEXT("This book contains unreadable sync data.");
+const char* const unreadable = "This book contains unreadable sync data.";
 
 const std::string& book_select() {
     static const std::string sql = "SELECT " + object_expression(cloud_document::book_columns()) +
@@ -50,7 +49,7 @@ std::string object_expression(std::span<const cloud_document::Column> columns) {
 
 nlohmann::json parse_document_text(const std::string& text) {
     auto value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded()) throw CoreError::refused(localization::text(unreadable));
+    if (value.is_discarded()) throw CoreError::refused(unreadable);
     return value;
 }
 
@@ -73,7 +72,7 @@ std::optional<std::pair<std::string, std::string>> read_document(store::Connecti
             items.push_back(parse_document_text(text));
         document[all[i].key] = std::move(items);
     }
-    if (const auto message = cloud_document::validate(document)) throw CoreError::refused(localization::text(*message));
+    if (const auto message = cloud_document::validate(document)) throw CoreError::refused(*message);
     auto text = cloud_document::document_text(document);
     auto fingerprint = cloud_document::fingerprint(text);
     return std::make_pair(std::move(text), std::move(fingerprint));

@@ -6,7 +6,6 @@
 #include "editor_text.h"
 #include "html.h"
 #include "store/ids.h"
-#include "localization.h"
 
 namespace quenbar::cloud_library {
 
@@ -83,7 +82,7 @@ void upsert_row(store::Connection& connection, const Collection* collection, con
             std::string("SELECT NOT (") + collection->condition + ") FROM " + collection->table + " WHERE id=?2";
         const auto foreign = store::read_one(connection, store::Cached{check}, {book_id, item.at("id").get<std::string>()},
                                              [](const store::Row& row) { return row.flag(0); });
-        if (foreign && *foreign) throw CoreError::refused(localization::text("A synced item already belongs to a different book."));
+        if (foreign && *foreign) throw CoreError::refused("A synced item already belongs to a different book.");
     }
     int64_t words = 0;
     if (collection && std::string_view(collection->table) == "chapter")

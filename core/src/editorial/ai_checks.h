@@ -12,8 +12,6 @@
 #include <nlohmann/json.hpp>
 #include <quenbar/records.h>
 
-#include "localization.h"
-
 namespace quenbar::store {
 class Connection;
 class Library;
@@ -22,12 +20,12 @@ class Library;
 namespace quenbar::editorial::ai_checks {
 
 inline constexpr const char* changed_during_ai_check =
-    QB_TEXT("The manuscript or style sheet changed during analysis. Run the check again.");
+    "The manuscript or style sheet changed during analysis. Run the check again.";
 inline constexpr const char* unverifiable =
-    QB_TEXT("The model returned findings without verifiable source passages. Run the check again or choose another provider.");
+    "The model returned findings without verifiable source passages. Run the check again or choose another provider.";
 inline constexpr const char* incomplete_reply =
-    QB_TEXT("The model returned an incomplete report. Try again or choose another model.");
-inline constexpr const char* omitted_findings = QB_TEXT("The model omitted its editorial findings.");
+    "The model returned an incomplete report. Try again or choose another model.";
+inline constexpr const char* omitted_findings = "The model omitted its editorial findings.";
 
 // The prompt entries of every preset, keyed by preset id; read once.
 const nlohmann::json& prompt_catalog();

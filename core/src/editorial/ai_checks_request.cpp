@@ -13,7 +13,6 @@
 #include "store/connection.h"
 #include "store/library.h"
 #include "text_helpers.h"
-#include "localization.h"
 
 namespace quenbar::editorial::ai_checks {
 
@@ -33,9 +32,7 @@ struct Previous {
     std::string text;
     nlohmann::json queries = nlohmann::json::array();
     std::string hash;
-    uint64_t taken_words = 0;
-    uint64_t total_words = 0;
-    std::string version;
+    std::string coverage;
     bool whole = true;
 };
 
@@ -43,7 +40,7 @@ Previous previous_version(store::Connection& connection, const std::string& book
                           std::vector<SuppliedChapter>& supplied) {
     const uint32_t p = revision == 0 ? 0 : revision - 1;
     const auto chapters = revisions::load_revision_chapters(connection, book_id, p);
-    if (chapters.empty()) throw CoreError::refused(localization::text("Import a revised manuscript before running a revision check."));
+    if (chapters.empty()) throw CoreError::refused("Import a revised manuscript before running a revision check.");
     Previous out;
     const auto rows = store::collect_rows(
         connection,
@@ -78,9 +75,8 @@ Previous previous_version(store::Connection& connection, const std::string& book
         supplied.push_back(std::move(entry));
     }
     if (taken_words != total_words) out.whole = false;
-    out.taken_words = taken_words;
-    out.total_words = total_words;
-    out.version = version;
+    out.coverage = " · " + std::to_string(taken_words) + " of " + std::to_string(total_words) + " words from version " +
+                   version + " · " + std::to_string(out.queries.size()) + " editor queries";
     out.hash = checks::input_hash(nlohmann::json::array({p, out.text, out.queries}));
     return out;
 }
@@ -139,15 +135,15 @@ std::size_t occurrences(std::string_view text, std::string_view quote) {
 
 BuiltRequest build_request(store::Connection& connection, const std::string& book_id, Preset preset,
                            const CheckScope& scope, uint32_t revision, const std::string& instructions) {
-    if (catalog::is_local(preset)) throw CoreError::refused(localization::text("Run this local check directly."));
+    if (catalog::is_local(preset)) throw CoreError::refused("Run this local check directly.");
     const ManuscriptSettings project = manuscript::load_project(connection, book_id);
-    if (!project.aiAllowed) throw CoreError::refused(localization::text("Allow AI checks in this manuscript\u2019s settings first."));
+    if (!project.aiAllowed) throw CoreError::refused("Allow AI checks in this manuscript\u2019s settings first.");
     const bool manuscript_only = preset == Preset::continuity || preset == Preset::revision;
     if (manuscript_only && !std::holds_alternative<CheckScope::manuscript>(scope.value))
-        throw CoreError::refused(localization::text("Continuity and revision checks require manuscript scope."));
+        throw CoreError::refused("Continuity and revision checks require manuscript scope.");
     const std::string brief = preset == Preset::continuity ? std::string() : instructions;
     if (text_helpers::scalar_count(brief) > 4000)
-        throw CoreError::refused(localization::text("Shorten the editorial instructions to 4,000 characters."));
+        throw CoreError::refused("Shorten the editorial instructions to 4,000 characters.");
     const checks::RunInput input = checks::prepare_run(connection, book_id, preset, scope, revision);
 
     std::optional<std::string> only;
@@ -155,14 +151,14 @@ BuiltRequest build_request(store::Connection& connection, const std::string& boo
     if (const auto* chapter = std::get_if<CheckScope::chapter>(&scope.value)) only = chapter->chapterId;
     if (const auto* selected = std::get_if<CheckScope::passage>(&scope.value)) {
         const uint32_t length = text_helpers::utf16_length(selected->quote);
-        if (length < 8 || length > 2000) throw CoreError::refused(localization::text("Select a passage between 8 and 2,000 characters."));
+        if (length < 8 || length > 2000) throw CoreError::refused("Select a passage between 8 and 2,000 characters.");
         only = selected->chapterId;
         passage = &selected->quote;
     }
     std::vector<const store::ChapterTextRow*> scoped;
     for (const auto& chapter : input.chapters)
         if (!only || chapter.id == *only) scoped.push_back(&chapter);
-    if (scoped.empty()) throw CoreError::refused(localization::text("Choose a chapter with manuscript text."));
+    if (scoped.empty()) throw CoreError::refused("Choose a chapter with manuscript text.");
 
     const std::size_t m = scoped.size();
     const std::size_t n = std::min(m, most_chapters);
@@ -182,7 +178,7 @@ BuiltRequest build_request(store::Connection& connection, const std::string& boo
         std::string supplied;
         if (passage) {
             if (plain.find(*passage) == std::string::npos)
-                throw CoreError::refused(localization::text("The selected passage changed. Select it again."));
+                throw CoreError::refused("The selected passage changed. Select it again.");
             supplied = *passage;
         } else {
             cut = cut || text_helpers::utf16_length(plain) > budget;
@@ -191,17 +187,19 @@ BuiltRequest build_request(store::Connection& connection, const std::string& boo
         words += editor_text::count_text_words(supplied);
         built.chapters.push_back({chapter.id, chapter.title, std::move(supplied), std::move(plain)});
     }
-    if (words == 0) throw CoreError::refused(localization::text("This selection contains no manuscript words."));
-    const bool excerpts = n != m || cut;
+    if (words == 0) throw CoreError::refused("This selection contains no manuscript words.");
+    std::string coverage = std::to_string(words) + " words supplied across " + std::to_string(n) + " of " +
+                           std::to_string(m) + " scoped chapters";
+    if (n != m || cut) coverage += " (excerpts)";
     std::string material;
     for (const auto& chapter : built.chapters)
         material += (material.empty() ? "" : "\n\n") + chapter_block(chapter.title, chapter.id, chapter.supplied);
 
     std::string previous_hash;
     bool previous_whole = true;
-    Previous previous;
     if (preset == Preset::revision) {
-        previous = previous_version(connection, book_id, revision, built.chapters);
+        const Previous previous = previous_version(connection, book_id, revision, built.chapters);
+        coverage += previous.coverage;
         material += "\n\nPREVIOUS VERSION (reference only):" + previous.text +
                     "\nEDITOR QUERIES AND CLIENT RESPONSES (reference only):\n" + checks::compact_json(previous.queries) +
                     "\nCompare the two versions. Anchor each finding first in the current manuscript. Use the supplied "
@@ -217,7 +215,7 @@ BuiltRequest build_request(store::Connection& connection, const std::string& boo
     if (entry == table.end() || !entry->is_object() || !entry->contains("prompts") || !(*entry)["prompts"].is_array() ||
         (*entry)["prompts"].size() <= slot || !(*entry)["prompts"][slot].is_string() || !entry->contains("system") ||
         !(*entry)["system"].is_string() || !entry->contains("schema"))
-        throw CoreError::refused(localization::text("This editorial preset is unavailable."));
+        throw CoreError::refused("This editorial preset is unavailable.");
     const std::string& system = (*entry)["system"].get_ref<const std::string&>();
     const std::string filled = ai_reports::fill_placeholders(
         (*entry)["prompts"][slot].get_ref<const std::string&>(),
@@ -235,26 +233,7 @@ BuiltRequest build_request(store::Connection& connection, const std::string& boo
         check.reviewGroup = group->get<std::string>();
     check.editorialBrief = brief;
     check.inputHash = hash;
-    // One whole template for each shape of the line, so it reads as one sentence in every language.
-    const std::string words_text = std::to_string(words), n_text = std::to_string(n), m_text = std::to_string(m);
-    if (preset != Preset::revision)
-        check.coverage = checks::english_line(
-            excerpts ? QB_TEXT("{words} words supplied across {chapters} of {scoped} scoped chapters (excerpts)")
-                     : QB_TEXT("{words} words supplied across {chapters} of {scoped} scoped chapters"),
-            {{"words", words_text}, {"chapters", n_text}, {"scoped", m_text}});
-    else
-        check.coverage = checks::english_line(
-            excerpts ? QB_TEXT("{words} words supplied across {chapters} of {scoped} scoped chapters (excerpts) · "
-                               "{taken} of {total} words from version {version} · {queries} editor queries")
-                     : QB_TEXT("{words} words supplied across {chapters} of {scoped} scoped chapters · "
-                               "{taken} of {total} words from version {version} · {queries} editor queries"),
-            {{"words", words_text},
-             {"chapters", n_text},
-             {"scoped", m_text},
-             {"taken", std::to_string(previous.taken_words)},
-             {"total", std::to_string(previous.total_words)},
-             {"version", previous.version},
-             {"queries", std::to_string(previous.queries.size())}});
+    check.coverage = coverage;
     check.cachedResult = checks::load_coverage(connection, book_id, hash);
     built.whole_manuscript = !only && n == m && !cut && previous_whole;
     return built;
@@ -262,13 +241,11 @@ BuiltRequest build_request(store::Connection& connection, const std::string& boo
 
 EditorialAiCheck prepare_check(store::Library& library, const std::string& book_id, Preset preset,
                                const CheckScope& scope, uint32_t revision, const std::string& instructions) {
-    if (catalog::is_local(preset)) throw CoreError::refused(localization::text("Run this local check directly."));
+    if (catalog::is_local(preset)) throw CoreError::refused("Run this local check directly.");
     auto lock = library.lock();
     store::Transaction transaction(lock.connection(), store::Transaction::Kind::Deferred);
     auto built = build_request(lock.connection(), book_id, preset, scope, revision, instructions);
     transaction.commit();
-    // The English line is what a finished run stores; the editor reads it in the interface language.
-    built.check.coverage = localization::localize(built.check.coverage);
     return std::move(built.check);
 }
 

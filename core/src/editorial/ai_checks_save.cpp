@@ -7,7 +7,6 @@
 #include "editorial/findings.h"
 #include "editorial/input_hash.h"
 #include "editorial/spacing.h"
-#include "localization.h"
 #include "safe_json.h"
 #include "store/connection.h"
 #include "store/ids.h"
@@ -51,15 +50,15 @@ CheckOutcome apply_result(store::Library& library, const std::string& book_id, P
                           const CheckScope& scope, uint32_t revision, const std::string& instructions,
                           const std::string& input_hash, const std::string& reply) {
     const auto value = safe_json::parse_object(reply);
-    if (!value) throw CoreError::refused(localization::text(incomplete_reply));
+    if (!value) throw CoreError::refused(incomplete_reply);
     const auto list = value->find("findings");
-    if (list == value->end() || !list->is_array()) throw CoreError::refused(localization::text(omitted_findings));
+    if (list == value->end() || !list->is_array()) throw CoreError::refused(omitted_findings);
 
     auto lock = library.lock();
     auto& connection = lock.connection();
     store::Transaction transaction(connection, store::Transaction::Kind::Immediate);
     const BuiltRequest built = build_request(connection, book_id, preset, scope, revision, instructions);
-    if (built.check.inputHash != input_hash) throw CoreError::refused(localization::text(changed_during_ai_check));
+    if (built.check.inputHash != input_hash) throw CoreError::refused(changed_during_ai_check);
     if (built.check.cachedResult) return *built.check.cachedResult;
 
     const std::string id_text = catalog::preset_id(preset);
@@ -105,13 +104,12 @@ CheckOutcome apply_result(store::Library& library, const std::string& book_id, P
             category != finding.end() && category->is_string() ? category->get<std::string>() : "editorial",
             severity_of(text_of(finding, "severity")), accepted, text_of(finding, "suggestion"), revision, event));
     }
-    if (!list->empty() && ids.empty()) throw CoreError::refused(localization::text(unverifiable));
+    if (!list->empty() && ids.empty()) throw CoreError::refused(unverifiable);
 
     std::vector<std::string> lines{built.check.coverage};
     if (omitted != 0)
-        lines.push_back(checks::english_line(
-            QB_TEXT("{count} findings omitted because their evidence was incomplete or outside the reviewed text."),
-            {{"count", std::to_string(omitted)}}));
+        lines.push_back(std::to_string(omitted) +
+                        " findings omitted because their evidence was incomplete or outside the reviewed text.");
     const bool complete = omitted == 0 && built.whole_manuscript;
     const nlohmann::json coverage{{"complete", complete},
                                   {"display", {{"complete", complete}, {"lines", lines}}},
@@ -132,7 +130,7 @@ CheckOutcome apply_result(store::Library& library, const std::string& book_id, P
                                                                     : std::string("Editorial check complete."),
                     checks::compact_json(coverage), now});
     transaction.commit();
-    return CheckOutcome{StepStatus::complete, ids, checks::shown_coverage(complete, lines)};
+    return CheckOutcome{StepStatus::complete, ids, CheckCoverage{complete, lines}};
 }
 
 }  // namespace quenbar::editorial::ai_checks

@@ -4,7 +4,6 @@
 #include "editorial/ai_checks.h"
 #include "editorial/input_hash.h"
 #include "editorial/spacing.h"
-#include "localization.h"
 #include "safe_json.h"
 #include "text_helpers.h"
 
@@ -82,11 +81,11 @@ std::optional<nlohmann::json> candidate_evidence(const nlohmann::json& item,
 std::optional<EditorialCandidateReview> build_request(const EditorialAiCheck& request, const std::string& reply) {
     if (!request.reviewGroup) return std::nullopt;
     const auto value = safe_json::parse_object(reply);
-    if (!value) throw CoreError::refused(localization::text(ai_checks::incomplete_reply));
+    if (!value) throw CoreError::refused(ai_checks::incomplete_reply);
     const auto list = value->find("findings");
-    if (list == value->end() || !list->is_array()) throw CoreError::refused(localization::text(ai_checks::omitted_findings));
+    if (list == value->end() || !list->is_array()) throw CoreError::refused(ai_checks::omitted_findings);
     if (list->empty()) return std::nullopt;
-    if (list->size() > 60) throw CoreError::refused(localization::text(ai_checks::unverifiable));
+    if (list->size() > 60) throw CoreError::refused(ai_checks::unverifiable);
 
     EditorialCandidateReview review;
     nlohmann::json candidates = nlohmann::json::array();
@@ -95,20 +94,20 @@ std::optional<EditorialCandidateReview> build_request(const EditorialAiCheck& re
         const auto description = finding.is_object() ? finding.find("description") : finding.end();
         if (description == finding.end() || !description->is_string() ||
             spacing::trim(description->get_ref<const std::string&>()).empty())
-            throw CoreError::refused(localization::text(ai_checks::unverifiable));
+            throw CoreError::refused(ai_checks::unverifiable);
         if (!offered(finding)) continue;
         const auto evidence = finding.find("evidence");
         if (evidence == finding.end() || !evidence->is_array() || evidence->empty() || evidence->size() > 6)
-            throw CoreError::refused(localization::text(ai_checks::unverifiable));
+            throw CoreError::refused(ai_checks::unverifiable);
         const auto& first = (*evidence)[0];
         const auto first_id = first.is_object() ? first.find("chapterId") : first.end();
         if (first_id == first.end() || !first_id->is_string() ||
             first_id->get_ref<const std::string&>().rfind("previous:", 0) == 0)
-            throw CoreError::refused(localization::text(ai_checks::unverifiable));
+            throw CoreError::refused(ai_checks::unverifiable);
         nlohmann::json verified = nlohmann::json::array();
         for (const auto& item : *evidence) {
             auto placed = candidate_evidence(item, request.sources);
-            if (!placed) throw CoreError::refused(localization::text(ai_checks::unverifiable));
+            if (!placed) throw CoreError::refused(ai_checks::unverifiable);
             verified.push_back(std::move(*placed));
         }
         nlohmann::json candidate = finding;

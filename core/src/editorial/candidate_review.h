@@ -12,12 +12,11 @@
 #include <nlohmann/json.hpp>
 #include <quenbar/records.h>
 
-#include "localization.h"
 #include "patterns.h"
 
 namespace quenbar::editorial::candidate_review {
 
-inline constexpr const char* invalid_indices = QB_TEXT("The review returned invalid finding indices. Run the check again.");
+inline constexpr const char* invalid_indices = "The review returned invalid finding indices. Run the check again.";
 
 // The reviewer texts, the withdrawal patterns and the focus line of each review group.
 const nlohmann::json& prompts();

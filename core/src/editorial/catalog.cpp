@@ -5,7 +5,6 @@
 
 #include "editorial/spacing.h"
 #include "editorial_catalogs.h"
-#include "localization.h"
 #include "safe_json.h"
 #include "store/ids.h"
 #include "text.h"
@@ -24,7 +23,7 @@ constexpr std::array<const char*, 23> preset_ids{
     "character-consistency", "scene-purpose", "plot-logic", "backstory", "filler-words",
     "cliches",    "chapter-hooks", "tone"};
 
-constexpr const char* unavailable = QB_TEXT("AI checks are unavailable in this version.");
+constexpr const char* unavailable = "AI checks are unavailable in this version.";
 
 [[noreturn]] void defect(const std::string& what) {
     throw std::logic_error("The editorial tool catalogue is damaged: " + what);
@@ -57,9 +56,9 @@ ToolScope scope_from(const std::string& text) {
 
 std::string scope_label(ToolScope scope) {
     switch (scope) {
-    case ToolScope::flexible: return localization::text("Chapter, passage, or manuscript");
-    case ToolScope::chapter: return localization::text("Chapter or manuscript");
-    case ToolScope::manuscript: return localization::text("Whole manuscript");
+    case ToolScope::flexible: return "Chapter, passage, or manuscript";
+    case ToolScope::chapter: return "Chapter or manuscript";
+    case ToolScope::manuscript: return "Whole manuscript";
     }
     return {};
 }
@@ -163,11 +162,10 @@ ToolInfo resolve_tool(Preset preset, const std::optional<std::string>& manuscrip
     info.available = info.free;
     info.scope = tool.scope;
     info.scopeLabel = scope_label(tool.scope);
-    info.costLabel = localization::text(info.free ? QB_TEXT("Free") : unavailable);
+    info.costLabel = info.free ? "Free" : unavailable;
     if (!is_english(manuscript_language)) {
-        if (preset == Preset::passive) info.languageNote = localization::text("Passive voice detection supports English manuscripts only.");
-        if (preset == Preset::fillerWords)
-            info.languageNote = localization::text("This tool currently supports English manuscripts only.");
+        if (preset == Preset::passive) info.languageNote = "Passive voice detection supports English manuscripts only.";
+        if (preset == Preset::fillerWords) info.languageNote = "This tool currently supports English manuscripts only.";
     }
     info.pinId = "tool:" + info.id;
     return info;
@@ -186,18 +184,15 @@ ToolLibrary tool_filter_options(bool ai_allowed, const std::string& task, const 
         ToolInfo info = resolve_tool(tool.preset, manuscript_language);
         if (ai_allowed && !free) {
             info.available = true;
-            info.costLabel = localization::text("Writing AI provider");
+            info.costLabel = "Writing AI provider";
         }
         out.tools.push_back(std::move(info));
     }
     const std::vector<std::string> tasks = ai_allowed
-        ? std::vector<std::string>{"all", QB_TEXT("Story review"), QB_TEXT("Line edit"), QB_TEXT("Copyedit"),
-                                   QB_TEXT("Revision")}
-        : std::vector<std::string>{"all", QB_TEXT("Line edit"), QB_TEXT("Copyedit")};
-    // The value stays the English task name the filter compares.
-    for (const auto& value : tasks)
-        out.tasks.push_back(TaskChip{value, localization::text(value == "all" ? QB_TEXT("All tasks") : value)});
-    if (out.tools.empty()) out.emptyMessage = localization::text("No tools match your search.");
+        ? std::vector<std::string>{"all", "Story review", "Line edit", "Copyedit", "Revision"}
+        : std::vector<std::string>{"all", "Line edit", "Copyedit"};
+    for (const auto& value : tasks) out.tasks.push_back(TaskChip{value, value == "all" ? "All tasks" : value});
+    if (out.tools.empty()) out.emptyMessage = "No tools match your search.";
     return out;
 }
 
@@ -240,16 +235,15 @@ WorkflowCard workflow_card(const ToolLaunch& launch, const std::optional<std::st
         const ToolInfo tool = resolve_tool(step.preset, std::nullopt);
         StepInfo info{step.preset, tool.label, tool.description, tool.available, std::nullopt};
         if (!info.available) {
-            info.note = localization::text(unavailable);
+            info.note = unavailable;
             any_unavailable = true;
         } else {
             card.runnable = true;
         }
         card.steps.push_back(std::move(info));
     }
-    card.footer = localization::text(any_unavailable
-                                         ? QB_TEXT("Available steps run on this computer. AI steps are skipped.")
-                                         : QB_TEXT("Free · runs on this computer"));
+    card.footer = any_unavailable ? "Available steps run on this computer. AI steps are skipped."
+                                  : "Free · runs on this computer";
     card.suggested = launch.pinId == "workflow:quick";
     return card;
 }

@@ -7,7 +7,6 @@
 #include "store/connection.h"
 #include "store/ids.h"
 #include "store/library.h"
-#include "localization.h"
 
 namespace quenbar::editorial::catalog {
 
@@ -15,18 +14,18 @@ namespace {
 
 constexpr std::size_t most_pins = 12;
 constexpr std::size_t most_templates = 30;
-constexpr const char* too_many_pins = QB_TEXT("Pin up to 12 tools or workflows per surface.");
-constexpr const char* invalid_pin = QB_TEXT("Choose valid, unique tools or workflows to pin.");
+constexpr const char* too_many_pins = "Pin up to 12 tools or workflows per surface.";
+constexpr const char* invalid_pin = "Choose valid, unique tools or workflows to pin.";
 
 std::vector<std::string>& pins_of(WorkbenchSettings& settings, PinSurface surface) {
     return surface == PinSurface::overview ? settings.overviewPins : settings.chapterPins;
 }
 
 void check_pins(const std::vector<std::string>& pins, const std::vector<EditorTemplate>& templates) {
-    if (pins.size() > most_pins) throw CoreError::refused(localization::text(too_many_pins));
+    if (pins.size() > most_pins) throw CoreError::refused(too_many_pins);
     std::set<std::string> seen;
     for (const auto& pin : pins)
-        if (!seen.insert(pin).second || !launch(pin, templates)) throw CoreError::refused(localization::text(invalid_pin));
+        if (!seen.insert(pin).second || !launch(pin, templates)) throw CoreError::refused(invalid_pin);
 }
 
 // A changing operation: load, change, save both texts, commit.
@@ -70,8 +69,7 @@ std::optional<WorkflowCard> saved_card(const EditorTemplate& saved, const std::v
 std::optional<PinButton> pin_button(const std::string& pin_id, const std::vector<EditorTemplate>& templates) {
     const auto opened = launch(pin_id, templates);
     if (!opened) return std::nullopt;
-    return PinButton{pin_id, opened->name, pin_id.size() >= 5 && pin_id.rfind("tool:", 0) == 0,
-                     localization::format("Unpin {name}", {{"name", opened->name}})};
+    return PinButton{pin_id, opened->name, pin_id.size() >= 5 && pin_id.rfind("tool:", 0) == 0, "Unpin " + opened->name};
 }
 
 Workbench workbench_settings(store::Library& library) { return read_workbench(library); }
@@ -87,12 +85,12 @@ Workbench save_workbench_settings(store::Library& library, const WorkbenchSettin
 Workbench save_template(store::Library& library, const EditorTemplate& input) {
     EditorTemplate saved = input;
     saved.name = manuscript::check_text_length(input.name, 120);
-    if (saved.name.empty()) throw CoreError::refused(localization::text("Give your workflow a name."));
+    if (saved.name.empty()) throw CoreError::refused("Give your workflow a name.");
     if (saved.steps.empty() || saved.steps.size() > 8)
-        throw CoreError::refused(localization::text("A workflow supports between 1 and 8 checks."));
+        throw CoreError::refused("A workflow supports between 1 and 8 checks.");
     std::set<Preset> used;
     for (auto& step : saved.steps) {
-        if (!used.insert(step.preset).second) throw CoreError::refused(localization::text("Choose each workflow check only once."));
+        if (!used.insert(step.preset).second) throw CoreError::refused("Choose each workflow check only once.");
         step.instructions = manuscript::check_text_length(step.instructions, 6000);
     }
     saved.instructions = manuscript::check_text_length(input.instructions, 6000);
@@ -105,7 +103,7 @@ Workbench save_template(store::Library& library, const EditorTemplate& input) {
                 stored = saved;
                 return;
             }
-        if (workbench.templates.size() >= most_templates) throw CoreError::refused(localization::text("Save up to 30 templates."));
+        if (workbench.templates.size() >= most_templates) throw CoreError::refused("Save up to 30 templates.");
         workbench.templates.push_back(saved);
     });
 }
@@ -115,7 +113,7 @@ Workbench delete_template(store::Library& library, const std::string& template_i
         auto& templates = workbench.templates;
         const auto found = std::find_if(templates.begin(), templates.end(),
                                         [&](const EditorTemplate& t) { return t.id == template_id; });
-        if (found == templates.end()) throw CoreError::refused(localization::text("Workflow not found."));
+        if (found == templates.end()) throw CoreError::refused("Workflow not found.");
         templates.erase(found);
         const std::string pin = "saved:" + template_id;
         for (auto* pins : {&workbench.settings.chapterPins, &workbench.settings.overviewPins})
@@ -125,14 +123,14 @@ Workbench delete_template(store::Library& library, const std::string& template_i
 
 Workbench set_surface_pins(store::Library& library, const std::string& pin_id, PinSurface surface) {
     return change_workbench(library, [&](Workbench& workbench) {
-        if (!launch(pin_id, workbench.templates)) throw CoreError::refused(localization::text(invalid_pin));
+        if (!launch(pin_id, workbench.templates)) throw CoreError::refused(invalid_pin);
         auto& pins = pins_of(workbench.settings, surface);
         const auto found = std::find(pins.begin(), pins.end(), pin_id);
         if (found != pins.end()) {
             pins.erase(found);
             return;
         }
-        if (pins.size() >= most_pins) throw CoreError::refused(localization::text(too_many_pins));
+        if (pins.size() >= most_pins) throw CoreError::refused(too_many_pins);
         pins.push_back(pin_id);
     });
 }

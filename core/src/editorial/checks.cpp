@@ -20,14 +20,12 @@
 #include "store/library.h"
 #include "text.h"
 #include "text_helpers.h"
-#include "localization.h"
 
 namespace quenbar::editorial::checks {
 
 namespace {
 
-constexpr const char* no_usable_rules =
-    QB_TEXT("Add approved spelling rules to your style sheet before running this check.");
+constexpr const char* no_usable_rules = "Add approved spelling rules to your style sheet before running this check.";
 constexpr const char* keep_or_query = "Keep it if it serves the passage, or leave a specific query for the author.";
 
 std::mutex hook_mutex;
@@ -189,9 +187,8 @@ void scan(Preset preset, const Scanned& chapter, const std::vector<StyleRule>& r
 }
 
 std::string matches_line(uint64_t count) {
-    return english_line(count == 1 ? QB_TEXT("{count} match could not be anchored to a quoted passage.")
-                                   : QB_TEXT("{count} matches could not be anchored to a quoted passage."),
-                        {{"count", std::to_string(count)}});
+    return std::to_string(count) + (count == 1 ? " match" : " matches") +
+           " could not be anchored to a quoted passage.";
 }
 
 }  // namespace
@@ -204,8 +201,7 @@ void set_after_scan_hook(std::function<void()> hook) {
 CheckOutcome run_check(store::Library& library, const std::string& book_id, Preset preset, const CheckScope& scope,
                        uint32_t revision) {
     if (!catalog::is_local(preset))
-        return CheckOutcome{StepStatus::skipped, {},
-                            CheckCoverage{false, {localization::text("AI checks are unavailable in this version.")}}};
+        return CheckOutcome{StepStatus::skipped, {}, CheckCoverage{false, {"AI checks are unavailable in this version."}}};
 
     RunInput input;
     {
@@ -215,22 +211,25 @@ CheckOutcome run_check(store::Library& library, const std::string& book_id, Pres
     }
 
     // The scan runs without the lock; the write below prepares again and compares.
+    std::string scope_label = "Whole manuscript";
     std::optional<std::string> filter;
     std::optional<std::string> passage;
     if (const auto* chapter = std::get_if<CheckScope::chapter>(&scope.value)) {
-        if (spacing::trim(chapter->chapterId).empty()) throw CoreError::refused(localization::text("Select a manuscript chapter."));
+        if (spacing::trim(chapter->chapterId).empty()) throw CoreError::refused("Select a manuscript chapter.");
+        scope_label = "Current chapter";
         filter = chapter->chapterId;
     } else if (const auto* selected = std::get_if<CheckScope::passage>(&scope.value)) {
         passage = normalize_passage(selected->quote);
         const uint32_t length = text_helpers::utf16_length(*passage);
-        if (length < 8 || length > 2000) throw CoreError::refused(localization::text("Select a passage between 8 and 2,000 characters."));
+        if (length < 8 || length > 2000) throw CoreError::refused("Select a passage between 8 and 2,000 characters.");
         if (preset == Preset::mechanical)
-            throw CoreError::refused(localization::text("Mechanical cleanup checks require chapter or manuscript scope."));
-        if (spacing::trim(selected->chapterId).empty()) throw CoreError::refused(localization::text("Select a manuscript chapter."));
+            throw CoreError::refused("Mechanical cleanup checks require chapter or manuscript scope.");
+        if (spacing::trim(selected->chapterId).empty()) throw CoreError::refused("Select a manuscript chapter.");
+        scope_label = "Selected passage";
         filter = selected->chapterId;
     }
 
-    if (input.chapters.empty()) throw CoreError::refused(localization::text("Chapter not found in this manuscript."));
+    if (input.chapters.empty()) throw CoreError::refused("Chapter not found in this manuscript.");
     std::vector<Scanned> scanned;
     uint64_t words_read = 0;
     uint64_t manuscript_words = 0;
@@ -240,15 +239,15 @@ CheckOutcome run_check(store::Library& library, const std::string& book_id, Pres
         if (filter && chapter.id != *filter) continue;
         if (passage) {
             if (normalize_passage(plain).find(*passage) == std::string::npos)
-                throw CoreError::refused(localization::text("The selected passage changed. Select it again."));
+                throw CoreError::refused("The selected passage changed. Select it again.");
             plain = *passage;
         }
         words_read += editor_text::count_text_words(plain);
         scanned.push_back({&chapter, std::move(plain)});
     }
-    if (scanned.empty()) throw CoreError::refused(localization::text("Chapter not found in this manuscript."));
+    if (scanned.empty()) throw CoreError::refused("Chapter not found in this manuscript.");
     if (const auto note = catalog::resolve_tool(preset, input.language).languageNote) throw CoreError::refused(*note);
-    if (words_read == 0) throw CoreError::refused(localization::text("Import manuscript text first."));
+    if (words_read == 0) throw CoreError::refused("Import manuscript text first.");
 
     std::vector<StyleRule> usable;
     for (const auto& rule : input.rules)
@@ -264,19 +263,16 @@ CheckOutcome run_check(store::Library& library, const std::string& book_id, Pres
     const bool complete = !without_rules && whole && found <= collector.limit && collector.unanchored == 0;
     std::vector<std::string> lines;
     if (whole) {
-        lines.push_back(english_line(QB_TEXT("{read} / {total} words read · Whole manuscript"),
-                                     {{"read", std::to_string(words_read)}, {"total", std::to_string(manuscript_words)}}));
-        if (!complete) lines.push_back(QB_TEXT("Partial coverage"));
+        lines.push_back(std::to_string(words_read) + " / " + std::to_string(manuscript_words) + " words read · " +
+                        scope_label);
+        if (!complete) lines.push_back("Partial coverage");
     } else {
-        lines.push_back(english_line(std::holds_alternative<CheckScope::chapter>(scope.value)
-                                         ? QB_TEXT("{read} words read · Current chapter")
-                                         : QB_TEXT("{read} words read · Selected passage"),
-                                     {{"read", std::to_string(words_read)}}));
+        lines.push_back(std::to_string(words_read) + " words read · " + scope_label);
         lines.push_back(scanned.front().chapter->title);
     }
     if (found > collector.limit)
-        lines.push_back(english_line(QB_TEXT("Showing {shown} of {found} issue passages. Check smaller sections for the rest."),
-                                     {{"shown", std::to_string(collector.limit)}, {"found", std::to_string(found)}}));
+        lines.push_back("Showing " + std::to_string(collector.limit) + " of " + std::to_string(found) +
+                        " issue passages. Check smaller sections for the rest.");
     if (collector.unanchored > 0) lines.push_back(matches_line(collector.unanchored));
     if (without_rules) lines.push_back(no_usable_rules);
 
@@ -296,9 +292,9 @@ CheckOutcome run_check(store::Library& library, const std::string& book_id, Pres
     try {
         again = prepare_run(connection, book_id, preset, scope, revision).input_hash;
     } catch (const CoreError&) {
-        throw CoreError::refused(localization::text(changed_during_rule_check));
+        throw CoreError::refused(changed_during_rule_check);
     }
-    if (again != input.input_hash) throw CoreError::refused(localization::text(changed_during_rule_check));
+    if (again != input.input_hash) throw CoreError::refused(changed_during_rule_check);
     if (auto stored = load_coverage(connection, book_id, input.input_hash)) return *stored;
 
     const std::string id_text = catalog::preset_id(preset);
@@ -348,8 +344,7 @@ CheckOutcome run_check(store::Library& library, const std::string& book_id, Pres
                     compact_json(coverage), now});
     transaction.commit();
     return CheckOutcome{without_rules ? StepStatus::skipped : StepStatus::complete, ids,
-                        shown_coverage(complete, lines,
-                                       whole ? std::nullopt : std::optional(scanned.front().chapter->title))};
+                        CheckCoverage{complete, lines}};
 }
 
 }  // namespace quenbar::editorial::checks

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,7 +15,6 @@
 #include <nlohmann/json.hpp>
 #include <quenbar/records.h>
 
-#include "localization.h"
 #include "store/queries.h"
 
 namespace quenbar::store {
@@ -27,7 +25,7 @@ class Library;
 namespace quenbar::editorial::checks {
 
 inline constexpr const char* changed_during_rule_check =
-    QB_TEXT("The manuscript or style sheet changed during analysis. Refresh before running another pass.");
+    "The manuscript or style sheet changed during analysis. Refresh before running another pass.";
 
 // What a check reads, and the hash of all of it that can change its result.
 struct RunInput {
@@ -43,12 +41,6 @@ RunInput prepare_run(store::Connection& connection, const std::string& book_id, 
                      const CheckScope& scope, uint32_t revision);
 std::optional<CheckOutcome> load_coverage(store::Connection& connection, const std::string& book_id,
                                           const std::string& input_hash);
-// A run's coverage lines are kept in English with the run; they are shown in the
-// interface language. A line equal to `verbatim` (a chapter title) is shown as it is.
-std::string english_line(std::string_view template_text,
-                         std::initializer_list<std::pair<std::string_view, std::string_view>> pairs);
-CheckCoverage shown_coverage(bool complete, const std::vector<std::string>& lines,
-                             const std::optional<std::string>& verbatim = std::nullopt);
 
 // Unicode form C, then white space collapsed to single spaces.
 std::string normalize_passage(std::string_view text);

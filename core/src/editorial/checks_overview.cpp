@@ -61,29 +61,28 @@ std::vector<OverviewChapter> chapter_states(const std::vector<ChapterState>& cha
         std::string label;
         bool counted = false;
         if (recheck.count(chapter.id)) {
-            label = QB_TEXT("Changed · check again");
+            label = "Changed · check again";
             counted = true;
         } else if (chapter.undecided != 0) {
-            label = QB_TEXT("Needs a decision");
+            label = "Needs a decision";
             counted = true;
         } else if (fully) {
-            label = quoted.count(chapter.id) ? QB_TEXT("Decisions complete") : QB_TEXT("Checked · no issues found");
+            label = quoted.count(chapter.id) ? "Decisions complete" : "Checked · no issues found";
         } else {
-            label = partly ? QB_TEXT("Partly checked") : QB_TEXT("Not checked");
+            label = partly ? "Partly checked" : "Not checked";
         }
-        label = localization::text(label);
-        if (counted && chapter.undecided != 0) label += " · " + localization::format_count(chapter.undecided);
+        if (counted && chapter.undecided != 0) label += " · " + std::to_string(chapter.undecided);
         out.push_back(OverviewChapter{chapter.id, chapter.title, chapter.number_label, label});
     }
     return out;
 }
 
 std::string run_status_label(std::string_view stored) {
-    if (stored == "complete" || stored == "completed") return localization::text("Complete");
-    if (stored == "failed") return localization::text("Failed");
-    if (stored == "running") return localization::text("Running");
-    if (stored == "skipped") return localization::text("Skipped");
-    return localization::text("Pending");
+    if (stored == "complete" || stored == "completed") return "Complete";
+    if (stored == "failed") return "Failed";
+    if (stored == "running") return "Running";
+    if (stored == "skipped") return "Skipped";
+    return "Pending";
 }
 
 ReviewOverview run_status(store::Library& library, const std::string& book_id) {
@@ -126,8 +125,7 @@ ReviewOverview run_status(store::Library& library, const std::string& book_id) {
                 const auto analyzed = count_member(*coverage, "analyzedWords");
                 const auto total = count_member(*coverage, "totalWords");
                 if (analyzed && total)
-                    recent.wordsLine = localization::format("{read} / {total} words", {{"read", localization::format_count(*analyzed)},
-                                                                                      {"total", localization::format_count(*total)}});
+                    recent.wordsLine = std::to_string(*analyzed) + " / " + std::to_string(*total) + " words";
             }
             overview.recent.push_back(std::move(recent));
         }
@@ -141,10 +139,9 @@ ReviewOverview run_status(store::Library& library, const std::string& book_id) {
         total_words += chapter.wordCount;
         chapters.push_back({chapter.id, chapter.title, chapter.numberLabel, chapter.wordCount, chapter.undecided});
     }
-    overview.chaptersLine =
-        localization::format_count(header.chapters.size()) + " · " + localization::word_count_text(total_words);
+    overview.chaptersLine = std::to_string(header.chapters.size()) + " · " + localization::word_count_text(total_words);
     overview.chapters = chapter_states(chapters, current, recheck, quoted);
-    if (overview.recent.empty()) overview.noChecks = localization::text("No checks yet. Reading and commenting are always available.");
+    if (overview.recent.empty()) overview.noChecks = "No checks yet. Reading and commenting are always available.";
     return overview;
 }
 

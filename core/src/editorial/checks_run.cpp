@@ -9,7 +9,6 @@
 #include "safe_json.h"
 #include "store/connection.h"
 #include "text_helpers.h"
-#include "localization.h"
 
 namespace quenbar::editorial::checks {
 
@@ -46,16 +45,16 @@ RunInput prepare_run(store::Connection& connection, const std::string& book_id, 
                      const CheckScope& scope, uint32_t revision) {
     const ManuscriptSettings project = manuscript::load_project(connection, book_id);
     if (manuscript::current_revision(connection, book_id) != revision)
-        throw CoreError::refused(localization::text("The manuscript changed. Refresh and try again."));
+        throw CoreError::refused("The manuscript changed. Refresh and try again.");
     if (!project.consentAtMs)
-        throw CoreError::refused(localization::text("Record permission to process this manuscript before running analysis."));
+        throw CoreError::refused("Record permission to process this manuscript before running analysis.");
     RunInput input;
     input.language = project.manuscriptLanguage;
     input.chapters = store::chapter_texts(connection, book_id);
     for (auto& rule : findings::load_style_sheet(connection, book_id))
         if (rule.approved) input.rules.push_back(std::move(rule));
     if (text_helpers::utf16_length(findings::style_rules_json(input.rules)) > 30000)
-        throw CoreError::refused(localization::text("Shorten the approved style sheet before running a preflight (30,000 characters maximum)."));
+        throw CoreError::refused("Shorten the approved style sheet before running a preflight (30,000 characters maximum).");
 
     nlohmann::json chapters = nlohmann::json::array();
     for (const auto& chapter : input.chapters)
@@ -68,21 +67,6 @@ RunInput prepare_run(store::Connection& connection, const std::string& book_id, 
     if (!std::holds_alternative<CheckScope::manuscript>(scope.value)) inner.push_back(scope_json(scope));
     input.input_hash = input_hash(nlohmann::json::array({input_hash(inner), revision, ""}));
     return input;
-}
-
-std::string english_line(std::string_view template_text,
-                         std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
-    std::vector<TemplateValue> values;
-    for (const auto& [name, value] : pairs) values.push_back(TemplateValue{std::string(name), std::string(value), false});
-    return localization::render_template(template_text, values, "en");
-}
-
-CheckCoverage shown_coverage(bool complete, const std::vector<std::string>& lines,
-                             const std::optional<std::string>& verbatim) {
-    CheckCoverage coverage{complete, {}};
-    for (const auto& line : lines)
-        coverage.lines.push_back(verbatim && line == *verbatim ? line : localization::localize(line));
-    return coverage;
 }
 
 std::optional<CheckOutcome> load_coverage(store::Connection& connection, const std::string& book_id,
@@ -107,11 +91,7 @@ std::optional<CheckOutcome> load_coverage(store::Connection& connection, const s
     CheckOutcome outcome;
     outcome.status = row->first == "complete" ? StepStatus::cached : StepStatus::skipped;
     outcome.findingIds = ids->get<std::vector<std::string>>();
-    const auto title = coverage->find("chapterTitle");
-    outcome.coverage =
-        shown_coverage(complete->get<bool>(), lines->get<std::vector<std::string>>(),
-                       title != coverage->end() && title->is_string() ? std::optional(title->get<std::string>())
-                                                                      : std::nullopt);
+    outcome.coverage = CheckCoverage{complete->get<bool>(), lines->get<std::vector<std::string>>()};
     return outcome;
 }
 

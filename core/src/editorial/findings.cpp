@@ -5,7 +5,6 @@
 #include "editorial/input_hash.h"
 #include "store/connection.h"
 #include "store/ids.h"
-#include "localization.h"
 
 namespace quenbar::editorial::findings {
 namespace {
@@ -165,7 +164,7 @@ std::vector<Finding> load_findings(store::Connection& connection, const std::str
 Finding load_finding(store::Connection& connection, const std::string& book_id, const std::string& finding_id) {
     auto finding = store::read_one(connection, std::string(columns) + " WHERE project_id=?1 AND id=?2",
                                    {book_id, finding_id}, read_finding);
-    if (!finding) throw CoreError::not_found(localization::text("Finding not found."));
+    if (!finding) throw CoreError::not_found("Finding not found.");
     return std::move(*finding);
 }
 
@@ -200,24 +199,24 @@ std::vector<Finding> approved_for_client(store::Connection& connection, const st
 
 std::string group_label(std::string_view category) {
     static constexpr std::pair<const char*, const char*> labels[] = {
-        {"style", QB_TEXT("House style")},
-        {"prose", QB_TEXT("Prose consistency")},
-        {"editor", QB_TEXT("Editor comment")},
-        {"timeline", QB_TEXT("Timeline and world rules")},
-        {"revision", QB_TEXT("Revision and query check")},
-        {"plot_hole", QB_TEXT("Continuity")},
-        {"continuity", QB_TEXT("Continuity")},
-        {"character", QB_TEXT("Character and POV")},
-        {"developmental", QB_TEXT("Developmental")},
-        {"mechanical_filler", QB_TEXT("Filler Words")},
-        {"mechanical_spacing", QB_TEXT("Extra spaces")},
-        {"mechanical_passive", QB_TEXT("Passive Voice")},
-        {"mechanical_sentences", QB_TEXT("Sentence length")},
-        {"mechanical_repetition", QB_TEXT("Repeated words")},
+        {"style", "House style"},
+        {"prose", "Prose consistency"},
+        {"editor", "Editor comment"},
+        {"timeline", "Timeline and world rules"},
+        {"revision", "Revision and query check"},
+        {"plot_hole", "Continuity"},
+        {"continuity", "Continuity"},
+        {"character", "Character and POV"},
+        {"developmental", "Developmental"},
+        {"mechanical_filler", "Filler Words"},
+        {"mechanical_spacing", "Extra spaces"},
+        {"mechanical_passive", "Passive Voice"},
+        {"mechanical_sentences", "Sentence length"},
+        {"mechanical_repetition", "Repeated words"},
     };
     for (const auto& [key, label] : labels)
         if (category == key) return label;
-    return QB_TEXT("Review findings");
+    return "Review findings";
 }
 
 }  // namespace quenbar::editorial::findings

@@ -7,7 +7,6 @@
 #include "editorial/manuscript.h"
 #include "editorial/reader.h"
 #include "editorial/spacing.h"
-#include "localization.h"
 #include "store/ids.h"
 #include "store/library.h"
 #include "store/queries.h"
@@ -16,11 +15,11 @@
 namespace quenbar::editorial::findings {
 namespace {
 
-constexpr const char* moved_on = QB_TEXT("A new manuscript revision arrived. Refresh before reviewing.");
-constexpr const char* needs_passage = QB_TEXT("Add a title, description, and an exact passage from the manuscript.");
+constexpr const char* moved_on = "A new manuscript revision arrived. Refresh before reviewing.";
+constexpr const char* needs_passage = "Add a title, description, and an exact passage from the manuscript.";
 
 void check_revision(store::Connection& connection, const std::string& book_id, uint32_t revision) {
-    if (manuscript::current_revision(connection, book_id) != revision) throw CoreError::refused(localization::text(moved_on));
+    if (manuscript::current_revision(connection, book_id) != revision) throw CoreError::refused(moved_on);
 }
 
 FindingDetail decide(store::Library& library, const std::string& book_id, const std::string& finding_id,
@@ -110,7 +109,7 @@ FindingDetail add_comment(store::Library& library, const std::string& book_id, c
     const Evidence evidence{passage.chapterId, chapter_title(connection, book_id, passage.chapterId),
                             std::string(spacing::trim(passage.quote)), passage.occurrence};
     if (comment.empty() || !reader::anchor_evidence(connection, book_id, evidence))
-        throw CoreError::refused(localization::text(needs_passage));
+        throw CoreError::refused(needs_passage);
     FindingDetail detail = store_new(connection, book_id, "comment:local:" + store::new_id(), title, comment,
                                      Severity::note, evidence, revision, "comment_created");
     transaction.commit();
@@ -127,7 +126,7 @@ FindingDetail add_finding(store::Library& library, const std::string& book_id, c
     const Evidence evidence{finding.chapterId, chapter_title(connection, book_id, finding.chapterId),
                             std::string(spacing::trim(finding.quote)), std::nullopt};
     if (title.empty() || description.empty() || !reader::anchor_evidence(connection, book_id, evidence))
-        throw CoreError::refused(localization::text(needs_passage));
+        throw CoreError::refused(needs_passage);
     FindingDetail detail = store_new(connection, book_id, "manual:" + store::new_id(), title, description,
                                      Severity::minor, evidence, revision, "created");
     transaction.commit();

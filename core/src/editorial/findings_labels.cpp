@@ -6,7 +6,6 @@
 #include <set>
 
 #include "editorial/findings.h"
-#include "localization.h"
 
 namespace quenbar::editorial::findings {
 namespace {
@@ -31,33 +30,33 @@ bool read_digits(std::string_view text, std::size_t at, std::size_t count, int& 
 
 std::string status_label(ReviewStatus status) {
     switch (status) {
-        case ReviewStatus::unreviewed: return QB_TEXT("Unreviewed");
-        case ReviewStatus::confirmed: return QB_TEXT("Confirmed issue");
-        case ReviewStatus::query: return QB_TEXT("Query author");
-        case ReviewStatus::intentional: return QB_TEXT("Intentional");
-        case ReviewStatus::dismissed: return QB_TEXT("Dismissed");
-        case ReviewStatus::fixed: return QB_TEXT("Fixed");
-        case ReviewStatus::recheck: return QB_TEXT("Needs another pass");
+        case ReviewStatus::unreviewed: return "Unreviewed";
+        case ReviewStatus::confirmed: return "Confirmed issue";
+        case ReviewStatus::query: return "Query author";
+        case ReviewStatus::intentional: return "Intentional";
+        case ReviewStatus::dismissed: return "Dismissed";
+        case ReviewStatus::fixed: return "Fixed";
+        case ReviewStatus::recheck: return "Needs another pass";
     }
-    return QB_TEXT("Unreviewed");
+    return "Unreviewed";
 }
 
 std::string severity_label(Severity severity) {
     switch (severity) {
-        case Severity::major: return QB_TEXT("Major");
-        case Severity::minor: return QB_TEXT("Minor");
+        case Severity::major: return "Major";
+        case Severity::minor: return "Minor";
         case Severity::note: break;
     }
-    return QB_TEXT("Note");
+    return "Note";
 }
 
 std::string assessment_label(Severity severity) {
     switch (severity) {
-        case Severity::major: return QB_TEXT("Possible error");
-        case Severity::minor: return QB_TEXT("Author query");
+        case Severity::major: return "Possible error";
+        case Severity::minor: return "Author query";
         case Severity::note: break;
     }
-    return QB_TEXT("Optional suggestion");
+    return "Optional suggestion";
 }
 
 FindingGroup category_group(std::string_view category) {
@@ -71,21 +70,21 @@ FindingGroup category_group(std::string_view category) {
 }
 
 Source source_label(const Finding& finding) {
-    if (starts_with(finding.key, "comment:")) return {IssueKind::editor, QB_TEXT("Editor comments")};
-    if (finding.history.empty()) return {IssueKind::unknown, QB_TEXT("Review findings")};
+    if (starts_with(finding.key, "comment:")) return {IssueKind::editor, "Editor comments"};
+    if (finding.history.empty()) return {IssueKind::unknown, "Review findings"};
     const auto any = [&](auto test) { return std::any_of(finding.history.begin(), finding.history.end(), test); };
     if (any([](const nlohmann::json& e) {
             const std::string action = text_member(e, "action");
             return action == "created" || action == "comment_created";
         }))
-        return {IssueKind::editor, QB_TEXT("Editor comments")};
+        return {IssueKind::editor, "Editor comments"};
     if (any([](const nlohmann::json& e) {
             return text_member(e, "actor") == "preflight" && text_member(e, "action") == "source_rule";
         }))
-        return {IssueKind::rule, QB_TEXT("Rule matches")};
+        return {IssueKind::rule, "Rule matches"};
     if (any([](const nlohmann::json& e) { return text_member(e, "action") == "source_ai"; }))
-        return {IssueKind::ai, QB_TEXT("AI suggestions")};
-    return {IssueKind::unknown, QB_TEXT("Review findings")};
+        return {IssueKind::ai, "AI suggestions"};
+    return {IssueKind::unknown, "Review findings"};
 }
 
 bool has_fixed_text(const Finding& finding) {
@@ -142,20 +141,19 @@ FindingDetail detail_record(const Finding& f, uint32_t revision) {
     d.suggestion = f.suggestion;
     d.fixedText = has_fixed_text(f);
     d.category = f.category;
-    d.categoryLabel = localization::text(group_label(f.category));
+    d.categoryLabel = group_label(f.category);
     d.group = category_group(f.category);
     const Source source = source_label(f);
     d.kind = source.kind;
-    d.kindLabel = localization::text(source.label);
-    d.assessmentLabel = localization::text(assessment_label(f.severity));
+    d.kindLabel = source.label;
+    d.assessmentLabel = assessment_label(f.severity);
     d.severity = f.severity;
-    d.severityLabel = localization::text(severity_label(f.severity));
+    d.severityLabel = severity_label(f.severity);
     d.status = f.status;
-    d.statusLabel = localization::text(status_label(f.status));
+    d.statusLabel = status_label(f.status);
     d.needsDecision = !is_decided(f.status);
     d.stale = f.last_seen_revision != revision || f.status == ReviewStatus::recheck;
-    if (d.stale)
-        d.fromVersion = localization::format("From Version {number}", {{"number", std::to_string(f.last_seen_revision)}});
+    if (d.stale) d.fromVersion = "From Version " + std::to_string(f.last_seen_revision);
     d.evidence = f.evidence;
     std::set<std::string> chapters;
     for (const auto& e : f.evidence) chapters.insert(e.chapterId);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "editorial/findings.h"
-#include "localization.h"
 #include "editorial/manuscript.h"
 #include "editorial/spacing.h"
 #include "store/library.h"
@@ -30,19 +29,19 @@ bool passes_status(const Finding& f, const QueueStatus& status) {
 
 std::optional<std::string> from_version(const Finding& f, uint32_t revision) {
     if (f.last_seen_revision == revision) return std::nullopt;
-    return localization::format("From Version {number}", {{"number", std::to_string(f.last_seen_revision)}});
+    return "From Version " + std::to_string(f.last_seen_revision);
 }
 
 std::vector<QueueOption> status_options() {
-    std::vector<QueueOption> options{{QueueStatus{QueueStatus::open{}}, localization::text("Open")},
-                                     {QueueStatus{QueueStatus::pending{}}, localization::text("Needs a decision")},
-                                     {QueueStatus{QueueStatus::decided{}}, localization::text("Decided")},
-                                     {QueueStatus{QueueStatus::approved{}}, localization::text("Approved")},
-                                     {QueueStatus{QueueStatus::all{}}, localization::text("All")}};
+    std::vector<QueueOption> options{{QueueStatus{QueueStatus::open{}}, "Open"},
+                                     {QueueStatus{QueueStatus::pending{}}, "Needs a decision"},
+                                     {QueueStatus{QueueStatus::decided{}}, "Decided"},
+                                     {QueueStatus{QueueStatus::approved{}}, "Approved"},
+                                     {QueueStatus{QueueStatus::all{}}, "All"}};
     for (ReviewStatus s : {ReviewStatus::unreviewed, ReviewStatus::confirmed, ReviewStatus::query,
                            ReviewStatus::intentional, ReviewStatus::dismissed, ReviewStatus::fixed,
                            ReviewStatus::recheck})
-        options.push_back({QueueStatus{QueueStatus::only{s}}, localization::text(status_label(s))});
+        options.push_back({QueueStatus{QueueStatus::only{s}}, status_label(s)});
     return options;
 }
 
@@ -59,7 +58,7 @@ FindingQueue list_findings(store::Library& library, const std::string& book_id, 
     for (const auto& f : all) categories.push_back(f.category);
     std::sort(categories.begin(), categories.end());
     categories.erase(std::unique(categories.begin(), categories.end()), categories.end());
-    for (const auto& c : categories) queue.categories.push_back({c, localization::text(group_label(c))});
+    for (const auto& c : categories) queue.categories.push_back({c, group_label(c)});
 
     const std::string search = text::to_lower(spacing::trim(filter.search));
     const std::string assigned = text::to_lower(spacing::trim(filter.assigned));
@@ -78,16 +77,15 @@ FindingQueue list_findings(store::Library& library, const std::string& book_id, 
         std::stable_sort(kept.begin(), kept.end(), [](auto* a, auto* b) { return a->updated_at > b->updated_at; });
 
     for (const Finding* f : kept)
-        queue.rows.push_back(QueueRow{f->id, f->title, localization::text(group_label(f->category)), category_group(f->category),
+        queue.rows.push_back(QueueRow{f->id, f->title, group_label(f->category), category_group(f->category),
                                       f->evidence.empty() ? std::string() : f->evidence.front().chapterTitle,
-                                      f->description, f->severity, localization::text(severity_label(f->severity)),
-                                      f->status, localization::text(status_label(f->status)), f->approved, from_version(*f, revision),
+                                      f->description, f->severity, severity_label(f->severity), f->status,
+                                      status_label(f->status), f->approved, from_version(*f, revision),
                                       has_fixed_text(*f)});
-    queue.countLabel = localization::format("{shown} of {total} findings",
-                                            {{"shown", localization::format_count(queue.rows.size())},
-                                             {"total", localization::format_count(all.size())}});
+    queue.countLabel =
+        std::to_string(queue.rows.size()) + " of " + std::to_string(all.size()) + " findings";
     queue.statusOptions = status_options();
-    if (queue.rows.empty()) queue.emptyMessage = localization::text("No findings match these filters.");
+    if (queue.rows.empty()) queue.emptyMessage = "No findings match these filters.";
     return queue;
 }
 
@@ -116,8 +114,7 @@ ChapterIssues filter_findings(store::Library& library, const std::string& book_i
             std::find(keep.begin(), keep.end(), f.id) != keep.end();
         if (!shown) continue;
         items.push_back({static_cast<int>(group), IssueItem{f.id, f.title,
-                                                             localization::text(source_label(f).label) + " · " +
-                                                                 localization::text(status_label(f.status)),
+                                                             source_label(f).label + " · " + status_label(f.status),
                                                              group, undecided, has_fixed_text(f)}});
     }
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -133,8 +130,7 @@ std::vector<ChapterNote> status_counts(store::Library& library, const std::strin
         const auto evidence = std::find_if(f.evidence.begin(), f.evidence.end(),
                                            [&](const Evidence& e) { return e.chapterId == chapter_id; });
         if (evidence == f.evidence.end()) continue;
-        notes.push_back(ChapterNote{f.id, f.approved ? localization::text("Approved for client")
-                                               : localization::format("Private · {status}", {{"status", localization::text(status_label(f.status))}}),
+        notes.push_back(ChapterNote{f.id, f.approved ? "Approved for client" : "Private · " + status_label(f.status),
                                     f.title, evidence->quote, has_fixed_text(f)});
     }
     return notes;

@@ -9,7 +9,6 @@
 #include "store/connection.h"
 #include "store/ids.h"
 #include "text_helpers.h"
-#include "localization.h"
 
 namespace quenbar::editorial::findings {
 namespace {
@@ -35,9 +34,9 @@ FindingDetail apply_review(store::Connection& connection, const std::string& boo
     std::optional<ProposedEdit> edit = finding.proposed_edit;
     if (!std::holds_alternative<ProposedEditChange::keep>(review.proposedEdit.value)) {
         if (finding.last_seen_revision != revision)
-            throw CoreError::refused(localization::text("Review the current manuscript passage before suggesting an edit."));
+            throw CoreError::refused("Review the current manuscript passage before suggesting an edit.");
         if (const auto* set = std::get_if<ProposedEditChange::set>(&review.proposedEdit.value)) {
-            const std::string refusal = localization::text("Choose an exact evidence passage and a different replacement.");
+            const char* refusal = "Choose an exact evidence passage and a different replacement.";
             if (set->evidenceIndex >= finding.evidence.size()) throw CoreError::refused(refusal);
             const std::string before(spacing::trim(finding.evidence[set->evidenceIndex].quote));
             const std::string after(spacing::trim(set->after));
@@ -50,7 +49,7 @@ FindingDetail apply_review(store::Connection& connection, const std::string& boo
     }
     const bool edit_changed = !same_edit(edit, finding.proposed_edit);
     if (finding.updated_at != updated_at)
-        throw CoreError::refused(localization::text("This finding changed. Refresh to see the latest review."));
+        throw CoreError::refused("This finding changed. Refresh to see the latest review.");
     const std::string query = manuscript::check_text_length(review.query, 6000);
     const std::string note = manuscript::check_text_length(review.note, 6000);
     const std::string assignee = manuscript::check_text_length(review.assignee, 250);

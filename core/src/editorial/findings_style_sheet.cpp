@@ -6,7 +6,6 @@
 #include "safe_json.h"
 #include "store/ids.h"
 #include "store/library.h"
-#include "localization.h"
 
 namespace quenbar::editorial::findings {
 namespace {
@@ -82,7 +81,7 @@ std::string style_rules_json(const std::vector<StyleRule>& rules) {
 std::optional<std::vector<StyleRule>> read_style_sheet(store::Connection& connection, const std::string& book_id) {
     const auto text = store::read_one(connection, "SELECT rules FROM editorial_project WHERE project_id=?", {book_id},
                                       store::text_column);
-    if (!text) throw error_from_database_value(localization::text("no style sheet row for this manuscript"));
+    if (!text) throw error_from_database_value("no style sheet row for this manuscript");
     return parse_style_rules(*text);
 }
 
@@ -101,7 +100,7 @@ std::vector<StyleRule> save_style_rules(store::Library& library, const std::stri
     auto& connection = lock.connection();
     store::Transaction transaction(connection, store::Transaction::Kind::Immediate);
     manuscript::current_revision(connection, book_id);
-    if (rules.size() > 200) throw CoreError::refused(localization::text("The style sheet is limited to 200 rules."));
+    if (rules.size() > 200) throw CoreError::refused("The style sheet is limited to 200 rules.");
     std::vector<StyleRule> stored = rules;
     for (auto& rule : stored) {
         rule.category = manuscript::check_text_length(rule.category, 100);
@@ -124,7 +123,7 @@ std::vector<StyleRule> add_style_rule(store::Library& library, const std::string
     auto sheet = read_style_sheet(connection, book_id);
     // Appending to a sheet that doesn't read would store the new rule alone and
     // lose every rule the editor had.
-    if (!sheet) throw CoreError::refused(localization::text("The style sheet couldn't be read, so no rule was added."));
+    if (!sheet) throw CoreError::refused("The style sheet couldn't be read, so no rule was added.");
     for (const auto& rule : *sheet)
         if (rule.sourceFindingId == finding_id) {
             transaction.commit();

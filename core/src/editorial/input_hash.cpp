@@ -3,7 +3,6 @@
 #include <openssl/evp.h>
 
 #include "core_error_type.h"
-#include "localization.h"
 
 namespace quenbar::editorial::checks {
 
@@ -15,7 +14,7 @@ std::string sha256_hex(std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-        throw CoreError::storage(localization::text("The digest of the manuscript couldn't be computed."));
+        throw CoreError::storage("The digest of the manuscript couldn't be computed.");
     static constexpr char digits[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(length * 2);

@@ -18,7 +18,6 @@
 #include "text.h"
 #include "text_helpers.h"
 #include "time_util.h"
-#include "localization.h"
 
 namespace quenbar::editorial::manuscript {
 namespace {
@@ -33,11 +32,11 @@ struct StatusEntry {
 };
 
 constexpr StatusEntry statuses[] = {
-    {ManuscriptStatus::intake, "intake", QB_TEXT("Intake")},
-    {ManuscriptStatus::reviewing, "reviewing", QB_TEXT("Reviewing")},
-    {ManuscriptStatus::awaitingClient, "awaiting_client", QB_TEXT("Awaiting client")},
-    {ManuscriptStatus::revisionReceived, "revision_received", QB_TEXT("Revision received")},
-    {ManuscriptStatus::complete, "complete", QB_TEXT("Complete")},
+    {ManuscriptStatus::intake, "intake", "Intake"},
+    {ManuscriptStatus::reviewing, "reviewing", "Reviewing"},
+    {ManuscriptStatus::awaitingClient, "awaiting_client", "Awaiting client"},
+    {ManuscriptStatus::revisionReceived, "revision_received", "Revision received"},
+    {ManuscriptStatus::complete, "complete", "Complete"},
 };
 
 const StatusEntry& entry(ManuscriptStatus status) {
@@ -59,7 +58,7 @@ ManuscriptStatus parse_status(std::string_view stored) {
 }
 
 std::string status_text(ManuscriptStatus status) { return entry(status).stored; }
-std::string status_label(ManuscriptStatus status) { return localization::text(entry(status).label); }
+std::string status_label(ManuscriptStatus status) { return entry(status).label; }
 
 ManuscriptSettings load_project(store::Connection& connection, const std::string& book_id) {
     auto settings = store::read_one(
@@ -82,14 +81,14 @@ ManuscriptSettings load_project(store::Connection& connection, const std::string
             s.consentNote = row.text(10);
             return s;
         });
-    if (!settings) throw CoreError::not_found(localization::text(not_found_message));
+    if (!settings) throw CoreError::not_found(not_found_message);
     return *settings;
 }
 
 uint32_t current_revision(store::Connection& connection, const std::string& book_id) {
     auto revision = store::read_one(connection, "SELECT revision FROM editorial_project WHERE project_id=?", {book_id},
                                     [](const store::Row& row) { return row.u32(0); });
-    if (!revision) throw CoreError::not_found(localization::text(not_found_message));
+    if (!revision) throw CoreError::not_found(not_found_message);
     return *revision;
 }
 
@@ -122,8 +121,7 @@ void record_revision(store::Connection& connection, const std::string& book_id, 
 std::string check_text_length(std::string_view text, uint32_t limit) {
     const std::string_view trimmed = spacing::trim(text);
     if (text_helpers::utf16_length(trimmed) > limit)
-        throw CoreError::refused(localization::format("Text must be no longer than {limit} characters.",
-                                                      {{"limit", std::to_string(limit)}}));
+        throw CoreError::refused("Text must be no longer than " + std::to_string(limit) + " characters.");
     return std::string(trimmed);
 }
 
@@ -134,7 +132,7 @@ std::string text_or_default(std::string text, std::string_view fallback) {
 std::optional<std::string> validate_date(std::string_view text) {
     const std::string_view trimmed = text_helpers::trim_white_space(text);
     if (trimmed.empty()) return std::nullopt;
-    const auto invalid = [] { return CoreError::refused(localization::text("Invalid date.")); };
+    const auto invalid = [] { return CoreError::refused("Invalid date."); };
     if (trimmed.size() != 10 || trimmed[4] != '-' || trimmed[7] != '-' || !two_digits(trimmed, 0) ||
         !two_digits(trimmed, 2) || !two_digits(trimmed, 5) || !two_digits(trimmed, 8))
         throw invalid();
@@ -154,7 +152,7 @@ std::string validate_language(std::string_view text) {
     if (trimmed.empty() || trimmed == "und") return "und";
     for (const auto& language : languages::manuscript_languages())
         if (language.code == trimmed) return std::string(trimmed);
-    throw CoreError::refused(localization::text("Choose a valid language."));
+    throw CoreError::refused("Choose a valid language.");
 }
 
 std::string html_to_text(std::string_view html) {
@@ -179,7 +177,7 @@ std::string html_to_text(std::string_view html) {
 
 std::vector<PreparedChapter> prepare_chapters(const std::vector<ManuscriptChapterInput>& chapters) {
     if (chapters.empty() || chapters.size() > max_chapters)
-        throw CoreError::refused(localization::text("Import between 1 and 400 chapters."));
+        throw CoreError::refused("Import between 1 and 400 chapters.");
     std::vector<PreparedChapter> prepared;
     prepared.reserve(chapters.size());
     uint64_t total = 0;
@@ -190,13 +188,13 @@ std::vector<PreparedChapter> prepare_chapters(const std::vector<ManuscriptChapte
         if (chapter.title.empty()) chapter.title = "Chapter " + std::to_string(i + 1);
         const std::string html = check_text_length(chapters[i].html, 3'500'000);
         total += text_helpers::utf16_length(html);
-        if (total > max_manuscript) throw CoreError::refused(localization::text("Manuscript is too large."));
+        if (total > max_manuscript) throw CoreError::refused("Manuscript is too large.");
         chapter.html = document::to_html(document::from_html(html));
         chapter.word_count = editor_text::count_text_words(html_to_text(chapter.html));
         any_words = any_words || chapter.word_count > 0;
         prepared.push_back(std::move(chapter));
     }
-    if (!any_words) throw CoreError::refused(localization::text("The manuscript has no text."));
+    if (!any_words) throw CoreError::refused("The manuscript has no text.");
     return prepared;
 }
 

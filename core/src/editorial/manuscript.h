@@ -12,8 +12,6 @@
 #include <nlohmann/json.hpp>
 #include <quenbar/records.h>
 
-#include "localization.h"
-
 namespace quenbar::store {
 class Library;
 class Connection;
@@ -25,7 +23,7 @@ class ImportDraft;
 
 namespace quenbar::editorial::manuscript {
 
-inline constexpr const char* not_found_message = QB_TEXT("Manuscript not found.");
+inline constexpr const char* not_found_message = "Manuscript not found.";
 
 // An incoming chapter after its checks: trimmed title, normalised HTML, words.
 struct PreparedChapter {

@@ -20,9 +20,7 @@ DeskGroup group_of(ManuscriptStatus status) {
     return DeskGroup::progress;
 }
 
-std::string chapter_count(uint64_t n) {
-    return localization::format(n == 1 ? "{count} chapter" : "{count} chapters", {{"count", localization::format_count(n)}});
-}
+std::string plural(uint64_t n, const std::string& word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
 struct DeskProject {
     DeskRow row;
@@ -51,15 +49,12 @@ Desk list_manuscripts(store::Library& library, const std::string& search, std::o
             p.row.statusLabel = status_label(p.row.status);
             const auto words = static_cast<uint64_t>(std::max<int64_t>(0, r.integer(7)));
             p.row.meta = service + " · " + r.text(4) + " · " + localization::word_count_text(words) + " · " +
-                         chapter_count(static_cast<uint64_t>(r.integer(8)));
+                         plural(static_cast<uint64_t>(r.integer(8)), "chapter");
             if (!client.empty()) p.row.client = client;
             const int64_t open = r.integer(9);
-            if (open > 0)
-                p.row.followUp = localization::format("{count} to follow up",
-                                                      {{"count", localization::format_count(static_cast<uint64_t>(open))}});
+            if (open > 0) p.row.followUp = std::to_string(open) + " to follow up";
             p.row.deadline = r.optional_text(6);
-            p.row.openLabel = localization::text(p.row.status == ManuscriptStatus::intake ? QB_TEXT("Open review")
-                                                                                        : QB_TEXT("Continue reading"));
+            p.row.openLabel = p.row.status == ManuscriptStatus::intake ? "Open review" : "Continue reading";
             p.haystack = text::to_lower(p.row.title + " " + client + " " + service);
             p.group = group_of(p.row.status);
             return p;
@@ -81,12 +76,10 @@ Desk list_manuscripts(store::Library& library, const std::string& search, std::o
     const std::string needle = text::to_lower(text_helpers::trim_white_space(search));
     for (const auto& p : projects)
         if (p.group == desk.group && p.haystack.find(needle) != std::string::npos) desk.rows.push_back(p.row);
-    desk.tabs = {{DeskGroup::progress, localization::text("In progress"), counts[0]},
-                 {DeskGroup::shared, localization::text("Shared with client"), counts[1]},
-                 {DeskGroup::archived, localization::text("Archived"), counts[2]}};
-    if (desk.total > 0)
-        desk.subtitle = localization::format(counts[0] == 1 ? "{count} review in progress" : "{count} reviews in progress",
-                                             {{"count", localization::format_count(counts[0])}});
+    desk.tabs = {{DeskGroup::progress, "In progress", counts[0]},
+                 {DeskGroup::shared, "Shared with client", counts[1]},
+                 {DeskGroup::archived, "Archived", counts[2]}};
+    if (desk.total > 0) desk.subtitle = plural(counts[0], "review") + " in progress";
     desk.searchShown = desk.total > 5;
     desk.showSteps = desk.total <= 2 && !store::get_flag(connection, "editorial.steps_hidden", false);
     return desk;
@@ -138,12 +131,9 @@ ReviewHeader project_summary(store::Library& library, const std::string& book_id
                                    found == undecided.end() ? 0u : found->second});
     }
     header.subtitle = settings.service + " · " + header.versionLabel + " · " +
-                      (settings.clientReference.empty() ? localization::text("No client") : settings.clientReference);
-    header.decidedLabel = localization::format("{decided} of {total} decided",
-                                               {{"decided", localization::format_count(header.decided)},
-                                                {"total", localization::format_count(header.findings)}});
-    header.handoffLabel =
-        localization::format("Client handoff ({count})", {{"count", localization::format_count(header.approved)}});
+                      (settings.clientReference.empty() ? std::string("No client") : settings.clientReference);
+    header.decidedLabel = std::to_string(header.decided) + " of " + std::to_string(header.findings) + " decided";
+    header.handoffLabel = "Client handoff (" + std::to_string(header.approved) + ")";
     return header;
 }
 

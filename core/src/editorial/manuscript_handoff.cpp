@@ -6,14 +6,13 @@
 #include "export/output_file.h"
 #include "export/output_path.h"
 #include "export/xml_text.h"
-#include "localization.h"
 #include "store/library.h"
 #include "store/settings.h"
 
 namespace quenbar::editorial::manuscript {
 namespace {
 
-constexpr const char* empty_report = QB_TEXT("Approve findings or style rules to create a client report.");
+constexpr const char* empty_report = "Approve findings or style rules to create a client report.";
 
 ReportContent read_content(store::Connection& connection, const std::string& book_id) {
     const ManuscriptSettings settings = load_project(connection, book_id);
@@ -61,11 +60,10 @@ Handoff client_handoff(store::Library& library, const std::string& book_id) {
         ++handoff.approved;
         if (f.last_seen_revision == handoff.revision) ++handoff.wordFindings;
     }
-    handoff.approvedLine = localization::format(
-        "Approved findings: {count}. Private notes and unreviewed findings stay in your workspace.",
-        {{"count", localization::format_count(handoff.approved)}});
+    handoff.approvedLine = "Approved findings: " + std::to_string(handoff.approved) +
+                           ". Private notes and unreviewed findings stay in your workspace.";
     handoff.canExport = handoff.approved > 0 || !findings::load_style_sheet(connection, book_id).empty();
-    if (!handoff.canExport) handoff.exportNote = localization::text(empty_report);
+    if (!handoff.canExport) handoff.exportNote = empty_report;
     return handoff;
 }
 
@@ -102,7 +100,7 @@ void export_client_report(store::Library& library, const std::string& book_id, c
         content = read_content(connection, book_id);
         transaction.commit();
     }
-    if (content.items.empty() && content.rules.empty()) throw CoreError::refused(localization::text(empty_report));
+    if (content.items.empty() && content.rules.empty()) throw CoreError::refused(empty_report);
     switch (format) {
         case ReportFormat::html: return export_::write_output_file(path, report_html(content));
         case ReportFormat::csv: return export_::write_output_file(path, report_csv(content));

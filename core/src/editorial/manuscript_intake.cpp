@@ -7,7 +7,6 @@
 #include "store/library.h"
 #include "store/queries.h"
 #include "store/settings.h"
-#include "localization.h"
 
 namespace quenbar::editorial::manuscript {
 namespace {
@@ -23,8 +22,8 @@ constexpr const char* brand_key = "editorial.brand_name";
 std::string create_project(store::Library& library, const ManuscriptIntake& intake,
                            const std::vector<ManuscriptChapterInput>& chapters) {
     const std::string title = check_text_length(intake.title, 250);
-    if (title.empty()) throw CoreError::refused(localization::text("A manuscript title is required."));
-    if (!intake.consent) throw CoreError::refused(localization::text("Confirm that you have permission to process this manuscript."));
+    if (title.empty()) throw CoreError::refused("A manuscript title is required.");
+    if (!intake.consent) throw CoreError::refused("Confirm that you have permission to process this manuscript.");
     const std::string language = validate_language(intake.manuscriptLanguage);
     const std::string client = check_text_length(intake.clientReference, 250);
     const std::string service = text_or_default(check_text_length(intake.service, 100), default_service);
@@ -73,7 +72,7 @@ ManuscriptSettings update_project(store::Library& library, const std::string& bo
     ManuscriptSettings s = load_project(connection, book_id);
     if (changes.title) {
         s.title = check_text_length(*changes.title, 300);
-        if (s.title.empty()) throw CoreError::refused(localization::text("Enter a manuscript title."));
+        if (s.title.empty()) throw CoreError::refused("Enter a manuscript title.");
     }
     if (changes.clientReference) s.clientReference = check_text_length(*changes.clientReference, 250);
     if (changes.service) s.service = check_text_length(*changes.service, 100);
@@ -100,7 +99,7 @@ void delete_project(store::Library& library, const std::string& book_id, const s
     auto& connection = lock.connection();
     store::Transaction transaction(connection, store::Transaction::Kind::Immediate);
     const ManuscriptSettings s = load_project(connection, book_id);
-    if (confirmation != s.title) throw CoreError::refused(localization::text("Confirm the project you want to delete."));
+    if (confirmation != s.title) throw CoreError::refused("Confirm the project you want to delete.");
     store::execute(connection, "DELETE FROM project WHERE id=?", {book_id});
     store::delete_book_settings(connection, book_id);
     transaction.commit();

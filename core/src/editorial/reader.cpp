@@ -4,7 +4,6 @@
 #include "editorial/spacing.h"
 #include "store/queries.h"
 #include "text_helpers.h"
-#include "localization.h"
 
 namespace quenbar::editorial::reader {
 namespace {
@@ -89,7 +88,7 @@ std::vector<TextSpan> locate_occurrence(const FlatText& flat, std::string_view q
 
 Document chapter_document(store::Connection& connection, const std::string& book_id, const std::string& chapter_id) {
     const auto summary = store::chapter_summary(connection, chapter_id);
-    if (summary.projectId != book_id) throw CoreError::refused(localization::text("Chapter not found in this manuscript."));
+    if (summary.projectId != book_id) throw CoreError::refused("Chapter not found in this manuscript.");
     return document::from_html(store::chapter_html(connection, chapter_id));
 }
 

@@ -9,7 +9,6 @@
 #include "store/library.h"
 #include "store/queries.h"
 #include "store/settings.h"
-#include "localization.h"
 
 namespace quenbar::editorial::reader {
 namespace {
@@ -44,7 +43,7 @@ void set_reading_position(store::Library& library, const std::string& book_id, c
     auto& connection = lock.connection();
     const uint32_t revision = manuscript::current_revision(connection, book_id);
     if (!store::chapter_in_book(connection, position.chapterId, book_id))
-        throw CoreError::refused(localization::text("Chapter not found in this manuscript."));
+        throw CoreError::refused("Chapter not found in this manuscript.");
     const double top = std::isfinite(position.top) && position.top > 0 ? position.top : 0.0;
     const nlohmann::json value{{"chapterId", position.chapterId}, {"revision", revision}, {"top", top}};
     store::set_setting(connection, position_key(book_id), value.dump());

@@ -48,7 +48,7 @@ ReaderChapter open_reader(store::Library& library, const std::string& book_id, c
 
     const auto chapters = store::list_chapter_summaries(connection, book_id);
     const auto here = std::find_if(chapters.begin(), chapters.end(), [&](const auto& c) { return c.id == chapter_id; });
-    if (here == chapters.end()) throw CoreError::refused(localization::text("Chapter not found."));
+    if (here == chapters.end()) throw CoreError::refused("Chapter not found.");
     chapter.title = here->title;
     chapter.wordsLabel = localization::word_count_text(here->wordCount);
     if (here != chapters.begin()) chapter.previousId = std::prev(here)->id;

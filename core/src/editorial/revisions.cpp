@@ -65,16 +65,8 @@ ChapterChange delta_line(const nlohmann::json& entry) {
                   : kind == "removed" ? ChapterChangeKind::removed
                   : kind == "changed" ? ChapterChangeKind::changed
                                       : ChapterChangeKind::unchanged;
-    // The stored change is an English key; it is shown in the interface language.
-    const std::string shown = kind == "added"     ? localization::text(QB_TEXT("added"))
-                              : kind == "removed" ? localization::text(QB_TEXT("removed"))
-                              : kind == "changed" ? localization::text(QB_TEXT("changed"))
-                                                  : kind;
-    change.line = localization::format("{title} · {change} · {before} → {after} words",
-                                       {{"title", change.title},
-                                        {"change", shown},
-                                        {"before", localization::format_count(count_member(entry, "beforeWords"))},
-                                        {"after", localization::format_count(count_member(entry, "afterWords"))}});
+    change.line = change.title + " · " + kind + " · " + localization::format_count(count_member(entry, "beforeWords")) +
+                  " → " + localization::format_count(count_member(entry, "afterWords")) + " words";
     return change;
 }
 
@@ -84,9 +76,9 @@ std::vector<nlohmann::json> load_revision_chapters(store::Connection& connection
     const auto text = store::read_one(connection,
                                       "SELECT chapters FROM editorial_revision WHERE project_id=?1 AND ordinal=?2",
                                       {book_id, ordinal}, store::text_column);
-    if (!text) throw CoreError::not_found(localization::text("Revision not found."));
+    if (!text) throw CoreError::not_found("Revision not found.");
     const auto value = nlohmann::json::parse(*text, nullptr, false);
-    if (!value.is_array()) throw CoreError::refused(localization::text("Couldn't read this revision."));
+    if (!value.is_array()) throw CoreError::refused("Couldn't read this revision.");
     return std::vector<nlohmann::json>(value.begin(), value.end());
 }
 
@@ -105,7 +97,7 @@ RevisionOutcome import_revision(store::Library& library, const std::string& book
     store::Transaction transaction(connection, store::Transaction::Kind::Immediate);
     const uint32_t current = manuscript::current_revision(connection, book_id);
     if (current != expected_revision)
-        throw CoreError::refused(localization::text("A newer revision already exists. Refresh before importing."));
+        throw CoreError::refused("A newer revision already exists. Refresh before importing.");
     const auto prepared = manuscript::prepare_chapters(import.chapters);
     const auto previous = load_revision_chapters(connection, book_id, current);
     const uint32_t ordinal = current + 1;
@@ -162,7 +154,7 @@ RevisionOutcome import_revision(store::Library& library, const std::string& book
     }
     bool changed = false;
     for (const auto& entry : delta) changed = changed || entry["change"] != "unchanged";
-    if (!changed) throw CoreError::refused(localization::text("This manuscript is unchanged. Reopen the saved review at no cost."));
+    if (!changed) throw CoreError::refused("This manuscript is unchanged. Reopen the saved review at no cost.");
 
     const int64_t now = store::now_ms();
     for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -221,30 +213,27 @@ std::vector<RevisionRow> list_revisions(store::Library& library, const std::stri
             row.ordinal = r.u32(0);
             row.label = r.text(1);
             row.createdAtMs = r.integer(2);
-            row.versionLine = localization::format("· Version {number}", {{"number", std::to_string(row.ordinal)}});
+            row.versionLine = "· Version " + std::to_string(row.ordinal);
             const auto delta = nlohmann::json::parse(r.text(3), nullptr, false);
             if (delta.is_array())
                 for (const auto& entry : delta)
                     if (string_member(entry, "change") != "unchanged") row.changes.push_back(delta_line(entry));
             const auto n = row.changes.size();
             if (n > 0)
-                row.changedLabel = localization::format(n == 1 ? "{count} changed, added or removed chapter"
-                                                               : "{count} changed, added or removed chapters",
-                                                        {{"count", localization::format_count(n)}});
+                row.changedLabel = std::to_string(n) + " changed, added or removed chapter" + (n == 1 ? "" : "s");
             return row;
         });
 }
 
 RevisionComparison compare_revisions(store::Library& library, const std::string& book_id, uint32_t ordinal) {
-    if (ordinal == 0) throw CoreError::not_found(localization::text("Revision not found."));
+    if (ordinal == 0) throw CoreError::not_found("Revision not found.");
     auto lock = library.lock();
     auto& connection = lock.connection();
     const auto newer = load_revision_chapters(connection, book_id, ordinal);
     const auto older = load_revision_chapters(connection, book_id, ordinal - 1);
     RevisionComparison comparison;
     comparison.ordinal = ordinal;
-    comparison.heading = localization::format("Version {older} → Version {newer}", {{"older", std::to_string(ordinal - 1)},
-                                                                                 {"newer", std::to_string(ordinal)}});
+    comparison.heading = "Version " + std::to_string(ordinal - 1) + " → Version " + std::to_string(ordinal);
     std::unordered_set<std::string> seen;
     for (const auto* list : {&newer, &older})
         for (const auto& chapter : *list) {
@@ -277,7 +266,7 @@ std::vector<DiffChunk> diff_chunks(const std::string& old_text, const std::strin
 
 ChapterComparison compare_findings(store::Library& library, const std::string& book_id, uint32_t ordinal,
                                    const std::string& chapter_id) {
-    if (ordinal == 0) throw CoreError::not_found(localization::text("Revision not found."));
+    if (ordinal == 0) throw CoreError::not_found("Revision not found.");
     ChapterComparison comparison;
     std::string old_text, new_text;
     {
@@ -298,8 +287,8 @@ ChapterComparison compare_findings(store::Library& library, const std::string& b
     // The difference is computed with the library free for other work.
     comparison.chunks = diff_chunks(old_text, new_text);
     if (!comparison.related.empty())
-        comparison.relatedLabel = localization::format("Author query / Author response ({count})",
-                                                       {{"count", localization::format_count(comparison.related.size())}});
+        comparison.relatedLabel =
+            "Author query / Author response (" + std::to_string(comparison.related.size()) + ")";
     return comparison;
 }
 

@@ -5,7 +5,6 @@
 #include "export/output_path.h"
 #include "location.h"
 #include "store/library.h"
-#include "localization.h"
 
 namespace quenbar::editorial::word {
 
@@ -17,7 +16,8 @@ WordExport export_reviewed(store::Library& library, const std::string& book_id, 
         auto lock = library.lock();
         auto& connection = lock.connection();
         if (manuscript::current_revision(connection, book_id) != revision)
-            throw CoreError::refused(localization::text("The review has moved to another revision. Choose its matching Word file before exporting."));
+            throw CoreError::refused(
+                "The review has moved to another revision. Choose its matching Word file before exporting.");
         if (target_path) {
             export_::check_output_beside_library(connection, *target_path);
             try {
@@ -25,7 +25,7 @@ WordExport export_reviewed(store::Library& library, const std::string& book_id, 
                 location::check_output_path(location::partial_path(*target_path), source_path);
             } catch (const CoreError& error) {
                 if (error.kind() != CoreError::Kind::Refused) throw;
-                throw CoreError::refused(localization::text("Save the annotated copy under a new name, so the original file stays as it is."));
+                throw CoreError::refused("Save the annotated copy under a new name, so the original file stays as it is.");
             }
         }
         for (auto& finding : findings::approved_for_client(connection, book_id))

@@ -7,16 +7,14 @@
 #include "editorial/word.h"
 #include "editorial/word_xml.h"
 #include "export/xml_text.h"
-#include "localization.h"
 
 namespace quenbar::editorial::word {
 namespace {
 
 using Elements = std::vector<xml::SpanElement>;
 
-constexpr const char* no_match =
-    QB_TEXT("A tracked replacement could not be matched uniquely in a plain text run; apply it in Word.");
-constexpr const char* complex_run = QB_TEXT("A replacement overlaps a complex Word run; apply it in Word.");
+constexpr const char* no_match = "A tracked replacement could not be matched uniquely in a plain text run; apply it in Word.";
+constexpr const char* complex_run = "A replacement overlaps a complex Word run; apply it in Word.";
 
 bool is_w(const xml::SpanElement& e, std::string_view name) { return e.ns == w_ns && e.name == name; }
 
@@ -179,7 +177,7 @@ Annotated annotate(WordFile& file, const std::vector<findings::Finding>& finding
     for (const auto& finding : findings) {
         if (finding.proposed_edit) pairs.emplace_back(finding.proposed_edit->before, finding.proposed_edit->after);
         if (finding.evidence.empty() || spacing::trim(finding.evidence.front().quote).empty()) {
-            result.warnings.push_back(localization::format("{title}: no source passage.", {{"title", finding.title}}));
+            result.warnings.push_back(finding.title + ": no source passage.");
             continue;
         }
         const std::string quote = spacing::nfc(finding.evidence.front().quote);
@@ -194,10 +192,8 @@ Annotated annotate(WordFile& file, const std::vector<findings::Finding>& finding
             found = &p;
         }
         if (!found || twice) {
-            result.warnings.push_back(localization::format(
-                found ? "{title}: the passage occurs more than once; included in the separate report only."
-                      : "{title}: the passage could not be located; included in the separate report only.",
-                {{"title", finding.title}}));
+            result.warnings.push_back(finding.title + (found ? ": the passage occurs more than once; included in the separate report only."
+                                                             : ": the passage could not be located; included in the separate report only."));
             continue;
         }
         const auto& p = document[found->index];
@@ -224,7 +220,7 @@ Annotated annotate(WordFile& file, const std::vector<findings::Finding>& finding
     for (const auto& [before, after] : pairs) {
         if (before.empty() || before == after || !done.insert({before, after}).second) continue;
         if (auto refusal = tracked_replacement(file.document, before, after, revision_id, timestamp))
-            result.warnings.push_back(localization::text(*refusal));
+            result.warnings.push_back(*refusal);
         else
             ++result.edits;
     }
@@ -235,11 +231,10 @@ Annotated annotate(WordFile& file, const std::vector<findings::Finding>& finding
         out.parts.emplace_back("[Content_Types].xml", file.content_types);
         out.parts.emplace_back(file.comments_name, file.comments);
     }
-    result.summaryLine = localization::format("Comments placed: {comments} · Tracked edits: {edits}",
-                                              {{"comments", localization::format_count(result.added)},
-                                               {"edits", localization::format_count(result.edits)}});
+    result.summaryLine =
+        "Comments placed: " + std::to_string(result.added) + " · Tracked edits: " + std::to_string(result.edits);
     if (result.added == 0 && result.edits == 0)
-        result.nothingPlaced = localization::text("No approved queries could be anchored to this document.");
+        result.nothingPlaced = "No approved queries could be anchored to this document.";
     return out;
 }
 

@@ -9,13 +9,12 @@
 #include "editorial/word_xml.h"
 #include "text.h"
 #include "text_helpers.h"
-#include "localization.h"
 
 namespace quenbar::editorial::word {
 namespace {
 
 constexpr uint64_t file_limit = 60ull * 1024 * 1024;
-constexpr const char* not_word = QB_TEXT("This file is not a supported Word document.");
+constexpr const char* not_word = "This file is not a supported Word document.";
 
 std::string read_part(WordFile& file, const std::string& name, const std::string& fallback) {
     const auto index = file.package->find(name);
@@ -24,11 +23,11 @@ std::string read_part(WordFile& file, const std::string& name, const std::string
     try {
         text = file.package->read(*index);
     } catch (const archive::MemberTooLarge&) {
-        throw CoreError::refused(localization::text(unsupported_xml));
+        throw CoreError::refused(unsupported_xml);
     } catch (const archive::ReadFailure& failure) {
         throw CoreError::refused(failure.what());
     }
-    if (!text::is_valid_utf8(text)) throw CoreError::refused(localization::text(invalid_xml));
+    if (!text::is_valid_utf8(text)) throw CoreError::refused(invalid_xml);
     parse_part(text);
     return text;
 }
@@ -45,20 +44,20 @@ bool is_external(const std::string& mode) {
 }  // namespace
 
 WordFile open_word_bytes(std::string bytes) {
-    if (bytes.size() > file_limit) throw CoreError::refused(localization::text("Choose a Word file smaller than 60 MB."));
+    if (bytes.size() > file_limit) throw CoreError::refused("Choose a Word file smaller than 60 MB.");
     WordFile file;
     file.bytes = std::move(bytes);
     try {
         file.package = std::make_unique<archive::ZipPackage>(
             std::span(reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size()));
     } catch (const archive::ReadFailure&) {
-        throw CoreError::refused(localization::text(not_word));
+        throw CoreError::refused(not_word);
     }
-    if (!file.package->find("word/document.xml")) throw CoreError::refused(localization::text(not_word));
+    if (!file.package->find("word/document.xml")) throw CoreError::refused(not_word);
     file.document = read_part(file, "word/document.xml", "");
     const auto document = parse_part(file.document);
     if (document.empty() || document[0].ns != w_ns || document[0].name != "document")
-        throw CoreError::refused(localization::text("Save this as a standard .docx in Word before exporting comments."));
+        throw CoreError::refused("Save this as a standard .docx in Word before exporting comments.");
     file.relationships =
         read_part(file, "word/_rels/document.xml.rels", "<Relationships xmlns=\"" + std::string(rels_ns) + "\"/>");
     file.content_types = read_part(file, "[Content_Types].xml", "<Types xmlns=\"" + std::string(types_ns) + "\"/>");
@@ -72,7 +71,7 @@ WordFile open_word_bytes(std::string bytes) {
         const std::string* mode = child.attribute("", "TargetMode");
         const std::string* target = child.attribute("", "Target");
         if ((mode != nullptr && is_external(*mode)) || target == nullptr || unsafe_target(*target))
-            throw CoreError::refused(localization::text("This document uses an unsupported comments location."));
+            throw CoreError::refused("This document uses an unsupported comments location.");
         file.comments_name = (*target)[0] == '/' ? target->substr(1) : "word/" + *target;
         file.has_comments_relationship = true;
         break;
@@ -86,7 +85,7 @@ WordFile open_word_file(const std::string& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     if (error) throw error_from_io(error);
-    if (size > file_limit) throw CoreError::refused(localization::text("Choose a Word file smaller than 60 MB."));
+    if (size > file_limit) throw CoreError::refused("Choose a Word file smaller than 60 MB.");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw error_from_io(std::error_code(errno, std::generic_category()));
     std::string bytes(static_cast<std::size_t>(size), '\0');

@@ -1,7 +1,6 @@
 #include "editorial/word_xml.h"
 
 #include "core_error_type.h"
-#include "localization.h"
 #include "text_helpers.h"
 
 namespace quenbar::editorial::word {
@@ -26,17 +25,17 @@ bool has_doctype(std::string_view text) {
 
 std::vector<xml::SpanElement> parse_part(std::string_view text) {
     if (text.size() > 20'000'000 * 3ull || text_helpers::utf16_length(text) > 20'000'000 || has_doctype(text))
-        throw CoreError::refused(localization::text(unsupported_xml));
+        throw CoreError::refused(unsupported_xml);
     try {
         return xml::parse_spans(text);
     } catch (const xml::ParseError&) {
-        throw CoreError::refused(localization::text(invalid_xml));
+        throw CoreError::refused(invalid_xml);
     }
 }
 
 std::string append_to_root(const std::string& text, std::string_view fragment) {
     const auto elements = parse_part(text);
-    if (elements.empty()) throw CoreError::refused(localization::text(invalid_xml));
+    if (elements.empty()) throw CoreError::refused(invalid_xml);
     const auto& root = elements[0];
     std::string out = text;
     if (root.empty) {
@@ -45,7 +44,7 @@ std::string append_to_root(const std::string& text, std::string_view fragment) {
         return out;
     }
     const std::size_t close = text.rfind("</", root.finish - 1);
-    if (close == std::string::npos || close < root.start_end) throw CoreError::refused(localization::text(invalid_xml));
+    if (close == std::string::npos || close < root.start_end) throw CoreError::refused(invalid_xml);
     out.insert(close, fragment);
     return out;
 }

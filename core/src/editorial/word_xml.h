@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "localization.h"
 #include "xml/xml_spans.h"
 
 namespace quenbar::editorial::word {
@@ -17,8 +16,8 @@ inline constexpr std::string_view comments_type =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
 inline constexpr std::string_view comments_content_type =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml";
-inline constexpr const char* unsupported_xml = QB_TEXT("This Word document is too large or uses unsupported XML.");
-inline constexpr const char* invalid_xml = QB_TEXT("The Word document contains invalid XML.");
+inline constexpr const char* unsupported_xml = "This Word document is too large or uses unsupported XML.";
+inline constexpr const char* invalid_xml = "The Word document contains invalid XML.";
 
 // Refuses what the limits or the parser refuse, with the editor's messages.
 std::vector<xml::SpanElement> parse_part(std::string_view text);

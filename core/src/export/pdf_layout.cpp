@@ -61,7 +61,7 @@ LineBreakers& breakers(PdfLayout& layout) {
         made->lines.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
         made->clusters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
         if (U_FAILURE(status) || !made->lines || !made->clusters) {
-            throw CoreError::io(localization::text("Could not finish the PDF (no line breaking rules)."));
+            throw CoreError::io("Could not finish the PDF (no line breaking rules).");
         }
         layout.breakers = std::move(made);
     }

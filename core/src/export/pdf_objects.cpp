@@ -10,7 +10,6 @@
 #include <unicode/utf8.h>
 
 #include "core_error.h"
-#include "localization.h"
 
 namespace quenbar::export_::pdf {
 
@@ -50,7 +49,7 @@ std::string PdfObjects::finish(uint32_t root, uint32_t info) {
     out_ += "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
     char line[48];
     for (size_t i = 1; i < offsets_.size(); ++i) {
-        if (offsets_[i] == 0) throw CoreError::io(localization::text("Could not finish the PDF (an object was never written)."));
+        if (offsets_[i] == 0) throw CoreError::io("Could not finish the PDF (an object was never written).");
         std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets_[i]);
         out_ += line;
     }
@@ -118,7 +117,7 @@ std::string deflate(std::string_view data) {
     std::string out(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
                   static_cast<uLong>(data.size()), 6) != Z_OK) {
-        throw CoreError::io(localization::text("Could not finish the PDF (a stream could not be compressed)."));
+        throw CoreError::io("Could not finish the PDF (a stream could not be compressed).");
     }
     out.resize(size);
     return out;

@@ -102,7 +102,7 @@ public:
         ImportedText text;
         text.has_headings = any_heading(blocks_);
         text.blocks = std::move(blocks_);
-        if (pictures_dropped_) text.notes.push_back(localization::text(pictures_note));
+        if (pictures_dropped_) text.notes.push_back(pictures_note);
         text.title = std::move(title_);
         return text;
     }

@@ -7,11 +7,10 @@
 #include <span>
 
 #include "import/imported_text.h"
-#include "localization.h"
 
 namespace quenbar::import {
 
-inline constexpr const char* pictures_note = QB_TEXT("Images were left out — Quenbar stores prose, not pictures.");
+inline constexpr const char* pictures_note = "Images were left out — Quenbar stores prose, not pictures.";
 
 // Throws on a package or document that cannot be read.
 ImportedText read_docx(std::span<const uint8_t> bytes);

@@ -120,13 +120,12 @@ DraftParagraphs ImportDraft::paragraphs(uint32_t chapter) {
     const auto& blocks = state_.chapters[chapter].blocks;
     for (std::size_t i = 0; i < blocks.size() && i < listed_paragraphs; ++i) {
         std::string text = blocks[i].kind == ImportBlock::Kind::sceneBreak ? "· · ·" : joined(blocks[i]);
-        if (text.empty()) text = localization::text("(empty)");
+        if (text.empty()) text = "(empty)";
         result.paragraphs.push_back({static_cast<uint32_t>(i), std::move(text), i > 0});
     }
     if (blocks.size() > listed_paragraphs)
-        result.more = localization::format(
-            "…and {count} more paragraphs. A break further in is easier to make in the editor.",
-            {{"count", localization::format_count(blocks.size() - listed_paragraphs)}});
+        result.more = "…and " + localization::format_count(blocks.size() - listed_paragraphs) +
+                      " more paragraphs. A break further in is easier to make in the editor.";
     return result;
 }
 

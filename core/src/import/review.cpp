@@ -29,9 +29,8 @@ std::string first_characters(std::string_view text, std::size_t count) {
 }  // namespace
 
 std::string too_large_text(uint64_t length) {
-    return localization::format("This manuscript is {count} characters, over the 3,500,000 import limit. Split it "
-                                "into two projects and import each.",
-                                {{"count", localization::format_count(length)}});
+    return "This manuscript is " + localization::format_count(length) +
+           " characters, over the 3,500,000 import limit. Split it into two projects and import each.";
 }
 
 DraftView build_review(const DraftState& state) {
@@ -50,28 +49,25 @@ DraftView build_review(const DraftState& state) {
             .title = chapter.title,
             .words = words_label(chapter.word_count),
             .canJoin = i > 0,
-            .joinTooltip = i == 0 ? localization::text("Nothing above to join this to")
-                                  : localization::format("Join into \"{title}\"", {{"title", state.chapters[i - 1].title}}),
+            .joinTooltip = i == 0 ? "Nothing above to join this to"
+                                  : "Join into \"" + state.chapters[i - 1].title + "\"",
         });
     }
     const std::size_t count = state.chapters.size();
-    const std::string number = std::to_string(count);
-    view.countLabel = localization::format(count == 1 ? "{count} chapter" : "{count} chapters", {{"count", number}});
-    view.summary = "· " + words_label(words) + ". " + localization::text(state.detection_note);
+    view.countLabel = std::to_string(count) + " chapter" + (count == 1 ? "" : "s");
+    view.summary = "· " + words_label(words) + ". " + state.detection_note;
     view.notes = state.notes;
     view.hardWrapped = state.wrapped_source.has_value();
     if (count == 1 && words > one_chapter_hint_words) {
-        view.oneChapterTitle = localization::text("This came in as one chapter");
-        view.oneChapterBody = localization::text(
+        view.oneChapterTitle = "This came in as one chapter";
+        view.oneChapterBody =
             "Open it above and click the paragraph where your second chapter starts. Chapter breaks make every later "
-            "analysis more accurate, so it is worth a minute now.");
+            "analysis more accurate, so it is worth a minute now.";
     }
     if (length > size_limit) view.tooLarge = too_large_text(length);
-    if (count > chapter_limit) view.tooMany = localization::text("Too many chapters (max 400)");
+    if (count > chapter_limit) view.tooMany = "Too many chapters (max 400)";
     view.importable = length <= size_limit && count >= 1 && count <= chapter_limit;
-    view.importLabel = count == 0   ? localization::text("Import manuscript")
-                       : count == 1 ? localization::format("Import {count} chapter", {{"count", number}})
-                                    : localization::format("Import {count} chapters", {{"count", number}});
+    view.importLabel = count == 0 ? "Import manuscript" : "Import " + view.countLabel;
     return view;
 }
 
@@ -89,7 +85,7 @@ std::vector<DraftContent> draft_contents(const DraftState& state) {
 
 ImportResult create_book(store::Library& library, std::shared_ptr<ImportDraft> draft, const NewBook& book) {
     const auto language = languages::parse_tag(book.manuscriptLanguage);
-    if (!language) throw CoreError::refused(localization::text("Invalid language tag"));
+    if (!language) throw CoreError::refused("Invalid language tag");
     struct Material {
         std::string title;
         std::vector<DraftContent> contents;
@@ -104,7 +100,7 @@ ImportResult create_book(store::Library& library, std::shared_ptr<ImportDraft> d
         if (title.empty()) title = "Untitled book";
         return Material{std::move(title), draft_contents(state), state.notes};
     });
-    if (material.contents.empty()) throw CoreError::refused(localization::text("No content to import"));
+    if (material.contents.empty()) throw CoreError::refused("No content to import");
 
     std::vector<store::NewChapter> chapters;
     chapters.reserve(material.contents.size());

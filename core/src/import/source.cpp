@@ -202,14 +202,12 @@ std::string readable_types() {
 }
 
 std::string intro_text() {
-    return localization::format("Bring in a file or paste your text. Quenbar reads {types}, keeps your italics and "
-                                "scene breaks, and splits the chapters for you to check.",
-                                {{"types", readable_types()}});
+    return "Bring in a file or paste your text. Quenbar reads " + readable_types() +
+           ", keeps your italics and scene breaks, and splits the chapters for you to check.";
 }
 
 std::string imported_message(uint32_t count) {
-    return count == 1 ? localization::format("Imported {count} chapter.", {{"count", std::to_string(count)}})
-                      : localization::format("Imported {count} chapters.", {{"count", std::to_string(count)}});
+    return "Imported " + std::to_string(count) + (count == 1 ? " chapter." : " chapters.");
 }
 
 }  // namespace quenbar::import

@@ -90,7 +90,7 @@ std::optional<LanguageSuggestion> language_suggestion(store::Library& library, c
 LanguageApplied apply_manuscript_language(store::Library& library, const std::string& book_id,
                                           const std::string& language) {
     const auto canonical = languages::parse_tag(language);
-    if (!canonical) throw CoreError::refused(localization::text("Choose a valid language."));
+    if (!canonical) throw CoreError::refused("Choose a valid language.");
     auto lock = library.lock();
     store::Connection& connection = lock.connection();
     const int64_t now = store::now_ms();

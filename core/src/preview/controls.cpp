@@ -1,25 +1,23 @@
 #include "preview/controls.h"
 
-#include "localization.h"
-
 namespace quenbar::preview {
 
 PreviewControls preview_controls() {
     return PreviewControls{
-        .title = localization::text("Preview"),
+        .title = "Preview",
         .typefaces = {{PreviewTypeface::timesNewRoman, "Times New Roman"},
                       {PreviewTypeface::courierNew, "Courier New"},
                       {PreviewTypeface::georgia, "Georgia / Sans"}},
-        .doubleLabel = localization::text("2\xC3\x97 spacing"),
-        .oneAndHalfLabel = localization::text("1.5\xC3\x97 spacing"),
-        .spacingTooltip = localization::text("Toggle line spacing"),
+        .doubleLabel = "2\xC3\x97 spacing",
+        .oneAndHalfLabel = "1.5\xC3\x97 spacing",
+        .spacingTooltip = "Toggle line spacing",
         .twelveLabel = "12pt",
         .fourteenLabel = "14pt",
-        .printLabel = localization::text("Print / Save as PDF"),
-        .printTooltip = localization::text("Opens the print dialog. For a PDF file, use the Export screen."),
-        .chaptersLabel = localization::text("Chapters"),
-        .readingViewLabel = localization::text("Reading view"),
-        .empty = localization::text("No chapter content to preview yet"),
+        .printLabel = "Print / Save as PDF",
+        .printTooltip = "Opens the print dialog. For a PDF file, use the Export screen.",
+        .chaptersLabel = "Chapters",
+        .readingViewLabel = "Reading view",
+        .empty = "No chapter content to preview yet",
     };
 }
 

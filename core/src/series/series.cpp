@@ -6,6 +6,7 @@
 
 #include "compact_count.h"
 #include "localization.h"
+#include "mentions.h"
 #include "series/screen_texts.h"
 #include "store/ids.h"
 #include "store/queries.h"
@@ -23,8 +24,7 @@ std::string trimmed(const std::string& text) { return std::string(text_helpers::
 
 // The card's short counts: "1.3k words", "1 word".
 std::string compact_words(uint64_t words) {
-    return localization::format(words == 1 ? "{count} word" : "{count} words",
-                                {{"count", localization::compact_count(words)}});
+    return localization::compact_count(words) + (words == 1 ? " word" : " words");
 }
 
 void touch(store::Connection& connection, const std::string& series_id) {
@@ -62,14 +62,7 @@ struct CrossBookIndex {
     }
 };
 
-// The label is English; the count keeps the language's digits.
-std::string counted(const std::string& label, std::size_t n) {
-    return localization::text(label) + " (" + localization::format_count(n) + ")";
-}
-
-std::string book_count(std::size_t n) {
-    return localization::format(n == 1 ? "{count} book" : "{count} books", {{"count", localization::format_count(n)}});
-}
+std::string counted(const std::string& label, std::size_t n) { return label + " (" + std::to_string(n) + ")"; }
 
 }  // namespace
 
@@ -103,16 +96,15 @@ SeriesCard series_card(store::Connection& connection, const std::string& series_
     card.description = series.description;
     uint64_t words = 0;
     for (const auto& book : books) words += book.words;
-    card.stats = {book_count(books.size()), compact_words(words)};
+    card.stats = {bible::count_noun(books.size(), "book"), compact_words(words)};
     if (series.genre) card.stats.push_back(*series.genre);
     for (std::size_t i = 0; i < books.size(); ++i)
         card.books.push_back(SeriesBook{books[i].id, "#" + std::to_string(i + 1), books[i].title,
-                                        compact_words(books[i].words), localization::text("Remove from series")});
+                                        compact_words(books[i].words), "Remove from series"});
     if (books.empty()) card.noBooks = no_books_text();
     card.canAdd = addable_books(connection);
-    card.deleteLabel = localization::format("Delete {name}", {{"name", series.title}});
-    card.deleteQuestion =
-        localization::format("Delete series \"{name}\"? Books will not be deleted.", {{"name", series.title}});
+    card.deleteLabel = "Delete " + series.title;
+    card.deleteQuestion = "Delete series \"" + series.title + "\"? Books will not be deleted.";
     return card;
 }
 
@@ -151,8 +143,7 @@ SeriesPage series_page(store::Library& library, const std::string& series_id) {
     page.title = series.title;
     page.description = series.description;
     if (series.genre) page.genreLine = genre_line(*series.genre);
-    page.booksHeading = localization::format(books.size() == 1 ? "{count} book in this series" : "{count} books in this series",
-                                             {{"count", localization::format_count(books.size())}});
+    page.booksHeading = bible::count_noun(books.size(), "book") + " in this series";
 
     CrossBookIndex index;
     std::map<std::string, std::vector<ThreadRow>> threads;
@@ -167,8 +158,7 @@ SeriesPage series_page(store::Library& library, const std::string& series_id) {
             index.add(type, name, ref);
         for (const auto& chapter : store::list_chapter_summaries(connection, book.id))
             page.timeline.push_back(TimelineRow{book.id, chapter.id, chapter.title,
-                                                book.title + separator +
-                                                    localization::format("Act {number}", {{"number", std::to_string(chapter.act)}}),
+                                                book.title + separator + "Act " + std::to_string(chapter.act),
                                                 localization::word_count_text(chapter.wordCount)});
         for (auto& [status, row] : store::collect_rows(
                  connection,
@@ -176,10 +166,9 @@ SeriesPage series_page(store::Library& library, const std::string& series_id) {
                                "ORDER BY position,created_at,id"},
                  {book.id}, [&](const store::Row& r) {
                      std::string detail = book.title;
-                     if (const auto opened = r.optional_text(2))
-                         detail += separator + localization::format("Opened: {date}", {{"date", *opened}});
+                     if (const auto opened = r.optional_text(2)) detail += separator + std::string("Opened: ") + *opened;
                      if (const auto resolved = r.optional_text(3))
-                         detail += separator + localization::format("Resolved: {date}", {{"date", *resolved}});
+                         detail += separator + std::string("Resolved: ") + *resolved;
                      return std::pair{r.text(1), ThreadRow{r.text(0), std::move(detail)}};
                  })) {
             threads[status].push_back(std::move(row));
@@ -187,24 +176,23 @@ SeriesPage series_page(store::Library& library, const std::string& series_id) {
         }
         page.books.push_back(SeriesPageBook{
             book.id, book.title,
-            localization::word_count_text(book.words) + separator +
-                localization::format("{count} ch", {{"count", localization::format_count(book.chapters)}})});
+            localization::word_count_text(book.words) + separator + std::to_string(book.chapters) + " ch"});
     }
 
     page.characters = index.of_type("character");
     page.locations = index.of_type("location");
     page.worldRules = index.of_type("world_rule");
-    for (const auto& [status, label] : {std::pair{"open", QB_TEXT("Open")}, std::pair{"resolved", QB_TEXT("Resolved")},
-                                        std::pair{"abandoned", QB_TEXT("Abandoned")}}) {
+    for (const auto& [status, label] : {std::pair{"open", "Open"}, std::pair{"resolved", "Resolved"},
+                                        std::pair{"abandoned", "Abandoned"}}) {
         const auto group = threads.find(status);
         if (group == threads.end()) continue;
         page.threadGroups.push_back(ThreadGroup{counted(label, group->second.size()), group->second});
     }
     page.tabs = {
-        SeriesTabLabel{SeriesPageTab::characters, counted(QB_TEXT("Characters"), page.characters.size())},
-        SeriesTabLabel{SeriesPageTab::world, counted(QB_TEXT("World"), page.locations.size() + page.worldRules.size())},
-        SeriesTabLabel{SeriesPageTab::timeline, counted(QB_TEXT("Timeline"), page.timeline.size())},
-        SeriesTabLabel{SeriesPageTab::threads, counted(QB_TEXT("Plot threads"), thread_count)},
+        SeriesTabLabel{SeriesPageTab::characters, counted("Characters", page.characters.size())},
+        SeriesTabLabel{SeriesPageTab::world, counted("World", page.locations.size() + page.worldRules.size())},
+        SeriesTabLabel{SeriesPageTab::timeline, counted("Timeline", page.timeline.size())},
+        SeriesTabLabel{SeriesPageTab::threads, counted("Plot threads", thread_count)},
     };
     transaction.commit();
     return page;

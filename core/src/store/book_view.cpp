@@ -51,7 +51,7 @@ void set_open_chapter(Library& library, const std::string& book_id, const std::o
         transaction.commit();
         return;
     }
-    if (!chapter_in_book(connection, *chapter_id, book_id)) throw CoreError::not_found(localization::text(chapter_gone));
+    if (!chapter_in_book(connection, *chapter_id, book_id)) throw CoreError::not_found(chapter_gone);
     write_setting(connection, open_chapter_key(book_id), *chapter_id);
 }
 

@@ -24,7 +24,7 @@ constexpr const char* untitled_book = "Untitled book";
 
 std::string normalised_tag(const std::string& language) {
     auto tag = languages::parse_tag(language);
-    if (!tag) throw CoreError::refused(localization::text("Invalid language tag"));
+    if (!tag) throw CoreError::refused("Invalid language tag");
     return std::move(*tag);
 }
 
@@ -99,7 +99,7 @@ void rename_project(Library& library, const std::string& book_id, const std::str
     Transaction transaction(connection, Transaction::Kind::Deferred);
     if (execute(connection, "UPDATE project SET title = ?2, updated_at = ?3 WHERE id = ?1",
                 {book_id, title_or_default(title, untitled_book), now_ms()}) == 0)
-        throw CoreError::not_found(localization::text(book_gone));
+        throw CoreError::not_found(book_gone);
     transaction.commit();
 }
 
@@ -172,7 +172,7 @@ ProjectSummary set_book_language(Library& library, const std::string& book_id, c
                 "UPDATE project SET manuscript_language = ?2, language_confirmed_at = CASE WHEN ?2 != 'und' THEN ?3 "
                 "END, updated_at = ?3 WHERE id = ?1",
                 {book_id, stored, now_ms()}) == 0)
-        throw CoreError::not_found(localization::text(book_gone));
+        throw CoreError::not_found(book_gone);
     transaction.commit();
     return project_summary(connection, book_id);
 }

@@ -362,17 +362,16 @@ void run_schema_step(Connection& connection, int64_t version, const std::string&
     auto broken = read_one(connection, "PRAGMA foreign_key_check", {},
                            [](const Row& row) { return std::pair(row.text(0), row.text(2)); });
     if (broken)
-        throw CoreError::storage(localization::format(
-            "Upgrading your library to version {version} would have left rows in {table} pointing at rows in "
-            "{parent} that aren't there, so Quenbar left your library as it was.",
-            {{"version", std::to_string(version)}, {"table", broken->first}, {"parent", broken->second}}));
+        throw CoreError::storage("Upgrading your library to version " + std::to_string(version) +
+                                 " would have left rows in " + broken->first + " pointing at rows in " +
+                                 broken->second + " that aren't there, so Quenbar left your library as it was.");
     connection.execute_batch("PRAGMA user_version = " + std::to_string(version));
     transaction.commit();
 }
 
 void refuse_newer_schema(Connection& connection) {
     if (schema_version(connection) > SCHEMA_VERSION)
-        throw CoreError::storage(localization::text("This library was saved by a newer version of Quenbar. Update the app to open it."));
+        throw CoreError::storage("This library was saved by a newer version of Quenbar. Update the app to open it.");
 }
 
 void upgrade_schema(Connection& connection, const std::optional<std::string>& library_path) {

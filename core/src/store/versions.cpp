@@ -85,7 +85,7 @@ Document history_version_document(Library& library, const std::string& version_i
         html = read_one(lock.connection(), "SELECT content_html FROM chapter_version WHERE id = ?1", {version_id},
                         text_column);
     }
-    if (!html) throw CoreError::not_found(localization::text("Snapshot not found"));
+    if (!html) throw CoreError::not_found("Snapshot not found");
     return document::from_html(*html);
 }
 
@@ -100,7 +100,7 @@ RestoreOutcome history_restore(Library& library, const std::string& chapter_id, 
                                 "SELECT content_html, word_count FROM chapter_version WHERE id = ?1 AND chapter_id = ?2",
                                 {version_id, chapter_id},
                                 [](const Row& row) { return std::pair(row.text(0), stored_words(row.integer(1))); });
-        if (!version) throw CoreError::not_found(localization::text("Snapshot not found in this chapter"));
+        if (!version) throw CoreError::not_found("Snapshot not found in this chapter");
         const int64_t now = now_ms();
         snapshot_chapter_version(connection, chapter_id, now);
         write_chapter_content(connection, chapter_summary(connection, chapter_id), version->first, version->second, now);

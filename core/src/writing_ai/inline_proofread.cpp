@@ -9,7 +9,6 @@
 #include <unicode/uchar.h>
 
 #include "core_error.h"
-#include "localization.h"
 #include "proofread.h"
 #include "safe_json.h"
 #include "text_helpers.h"
@@ -20,10 +19,10 @@ namespace {
 
 using safe_json::Value;
 
-constexpr const char* unreadable = QB_TEXT("The model returned unreadable proofreading results. Try again.");
+constexpr const char* unreadable = "The model returned unreadable proofreading results. Try again.";
 constexpr std::size_t most_issues = 5;
 
-[[noreturn]] void refuse() { throw CoreError::refused(localization::text(unreadable)); }
+[[noreturn]] void refuse() { throw CoreError::refused(unreadable); }
 
 bool has(const std::vector<ProofreadCheck>& checks, ProofreadCheck check) {
     return std::find(checks.begin(), checks.end(), check) != checks.end();
