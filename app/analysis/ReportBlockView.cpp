@@ -197,7 +197,7 @@ ReportBlockView::ReportBlockView(const ReportBlock& block, ManuscriptReports& sc
                 for (const auto& row : kind.rows) layout->addWidget(barRow(row, this));
                 if (kind.more) {
                     // The screen's own literal.
-                    auto* more = new QPushButton(kind.moreLabel ? qs(*kind.moreLabel) : uiText("Show more"), this);
+                    auto* more = new QPushButton(kind.moreLabel ? qs(*kind.moreLabel) : QStringLiteral("Show more"), this);
                     const ToolInput input = *kind.more;
                     connect(more, &QPushButton::clicked, &screen, [&screen, input] { screen.setInput(input.id, input.value); });
                     layout->addWidget(more, 0, Qt::AlignLeft);
@@ -286,7 +286,7 @@ ReportBlockView::ReportBlockView(const ReportBlock& block, ManuscriptReports& sc
                 } else {
                     auto* line = new QHBoxLayout;
                     // "Show" is the screen's own literal.
-                    line->addWidget(textLine(kind.label ? qs(*kind.label) : uiText("Show"), this));
+                    line->addWidget(textLine(kind.label ? qs(*kind.label) : QStringLiteral("Show"), this));
                     auto* picker = new QComboBox(this);
                     int current = -1;
                     for (const auto& option : kind.options) {

@@ -135,7 +135,7 @@ void StoryBibleView::showList(const quenbar::BibleList& contents) {
         heading->addWidget(label, 0, Qt::AlignVCenter);
         auto* add = new StyledButton(ButtonKind::quiet, QString(), block);
         add->setIcon(icons::icon(QStringLiteral("plus"), colors.ink2, 14));
-        add->setAccessibleName(uiFormat("Add {group}", {{"group", qs(group.label)}}));
+        add->setAccessibleName(QStringLiteral("Add ") + qs(group.label));
         add->setToolTip(add->accessibleName());
         const quenbar::EntryType type = group.entryType;
         connect(add, &StyledButton::clicked, this, [this, type] { addEntry(type); });

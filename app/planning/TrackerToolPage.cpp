@@ -83,7 +83,7 @@ void TrackerToolPage::fillTextOptions(QComboBox* picker, const std::vector<std::
                                       const std::string& current) {
     picker->clear();
     if (std::find(options.begin(), options.end(), current) == options.end())
-        picker->addItem(current.empty() ? uiText("Choose\u2026") : QString::fromStdString(current),
+        picker->addItem(current.empty() ? QStringLiteral("Choose\u2026") : QString::fromStdString(current),
                         QString::fromStdString(current));
     for (const auto& option : options) picker->addItem(QString::fromStdString(option), QString::fromStdString(option));
     picker->setCurrentIndex(std::max(0, picker->findData(QString::fromStdString(current))));

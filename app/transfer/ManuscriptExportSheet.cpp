@@ -43,7 +43,7 @@ ManuscriptExportSheet::ManuscriptExportSheet(LibraryModel& model, quenbar::Proje
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     // The book's title as it is, not an interface text.
-    auto* heading = new QLabel(uiFormat("Export {title}", {{"title", qs(book_.title)}}), this);
+    auto* heading = new QLabel(QStringLiteral("Export ") + qs(book_.title), this);
     heading->setFont(Font::system(20, QFont::DemiBold));
     heading->setWordWrap(true);
     heading->setFixedWidth(sheetWidth - 2 * padding);
