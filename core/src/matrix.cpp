@@ -9,7 +9,6 @@
 #include "store/queries.h"
 #include "store/save.h"
 #include "text_helpers.h"
-#include "localization.h"
 
 namespace quenbar::matrix {
 namespace {
@@ -35,7 +34,7 @@ void set_card_field(store::Connection& connection, const store::ChapterSummaryRo
         outline::insert_card_for_chapter(connection, chapter.projectId, chapter.id, chapter.title);
         card = store::read_one(connection, store::Cached{"SELECT id FROM outline_card WHERE chapter_id=?1"},
                                {chapter.id}, store::text_column);
-        if (!card) throw CoreError::storage(localization::text("The outline card of this chapter could not be created."));
+        if (!card) throw CoreError::storage("The outline card of this chapter could not be created.");
     }
     // `column` is one of three fixed names, never writer input.
     store::execute(connection, std::string("UPDATE outline_card SET ") + column + "=NULLIF(?2,'') WHERE id=?1",

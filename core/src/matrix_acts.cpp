@@ -16,9 +16,9 @@ struct Act {
     int64_t ideal;
 };
 
-constexpr Act acts[] = {{1, QB_TEXT("Act I \u2014 Setup"), Tone::info, 25},
-                        {2, QB_TEXT("Act II \u2014 Confrontation"), Tone::warning, 50},
-                        {3, QB_TEXT("Act III \u2014 Resolution"), Tone::success, 25}};
+constexpr Act acts[] = {{1, "Act I \u2014 Setup", Tone::info, 25},
+                        {2, "Act II \u2014 Confrontation", Tone::warning, 50},
+                        {3, "Act III \u2014 Resolution", Tone::success, 25}};
 
 struct Chapter {
     std::string id;
@@ -64,46 +64,38 @@ ThreeActs act_structure(store::Library& library, const std::string& book_id) {
 
         ActBar bar;
         bar.act = act.number;
-        bar.label = localization::text(act.label);
+        bar.label = act.label;
         bar.words = words;
         bar.fraction = fraction;
         if (fraction >= 0.1) bar.pctLabel = share_text;
-        bar.tooltip = localization::format("{act}: {words} words ({share})",
-                                           {{"act", bar.label}, {"words", words_text}, {"share", share_text}});
+        bar.tooltip = std::string(act.label) + ": " + words_text + " words (" + share_text + ")";
         bar.tone = act.tone;
-        bar.legend = localization::format("({words}w \u00b7 {count} ch)",
-                                          {{"words", words_text}, {"count", std::to_string(count)}});
+        bar.legend = "(" + words_text + "w \u00b7 " + std::to_string(count) + " ch)";
         view.bars.push_back(std::move(bar));
 
         ActCard card;
-        card.title = localization::format("ACT{number}", {{"number", std::to_string(act.number)}});
+        card.title = "ACT" + std::to_string(act.number);
         card.pctLabel = share_text;
-        card.idealLabel = localization::format("Ideal: ~{share}%", {{"share", std::to_string(act.ideal)}});
+        card.idealLabel = "Ideal: ~" + std::to_string(act.ideal) + "%";
         if (off) {
-            card.diffLabel =
-                localization::format("{difference}% vs ideal", {{"difference", signed_number(difference)}});
+            card.diffLabel = signed_number(difference) + "% vs ideal";
             card.diffTone = difference > 0 ? Tone::warning : Tone::info;
         }
         card.tone = act.tone;
         view.cards.push_back(std::move(card));
     }
 
-    view.markers = {{0.12, localization::text("Inciting incident")},
-                    {0.25, localization::text("Act I break")},
-                    {0.5, localization::text("Midpoint")},
-                    {0.75, localization::text("Act II break")},
-                    {0.88, localization::text("Climax")}};
+    view.markers = {{0.12, "Inciting incident"}, {0.25, "Act I break"}, {0.5, "Midpoint"}, {0.75, "Act II break"},
+                    {0.88, "Climax"}};
 
     size_t unassigned = 0;
     for (const auto& chapter : chapters) {
         const bool in_act = chapter.act >= 1 && chapter.act <= 3;
         if (!in_act) ++unassigned;
-        view.rows.push_back({chapter.id, chapter.title,
-                             localization::format("{words}w", {{"words", localization::format_count(chapter.wordCount)}}),
+        view.rows.push_back({chapter.id, chapter.title, localization::format_count(chapter.wordCount) + "w",
                              in_act ? std::optional<uint8_t>(uint8_t(chapter.act)) : std::nullopt});
     }
-    if (unassigned > 0)
-        view.unassigned = localization::format("{count} unassigned", {{"count", std::to_string(unassigned)}});
+    if (unassigned > 0) view.unassigned = std::to_string(unassigned) + " unassigned";
     return view;
 }
 

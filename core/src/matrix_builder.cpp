@@ -18,20 +18,20 @@ struct StatusLook {
 
 StatusLook status_look(ChapterStatus status) {
     switch (status) {
-        case ChapterStatus::draft: return {QB_TEXT("Draft"), Tone::muted};
-        case ChapterStatus::writing: return {QB_TEXT("Writing"), Tone::warning};
-        case ChapterStatus::revised: return {QB_TEXT("Revised"), Tone::info};
-        case ChapterStatus::final: return {QB_TEXT("Final"), Tone::success};
+        case ChapterStatus::draft: return {"Draft", Tone::muted};
+        case ChapterStatus::writing: return {"Writing", Tone::warning};
+        case ChapterStatus::revised: return {"Revised", Tone::info};
+        case ChapterStatus::final: return {"Final", Tone::success};
     }
-    return {QB_TEXT("Draft"), Tone::muted};
+    return {"Draft", Tone::muted};
 }
 
 std::string placeholder(const std::string& id) {
-    if (id == "pov") return localization::text("Who tells it");
-    if (id == "location") return localization::text("Where");
-    if (id == "storyDate") return localization::text("Day 1");
-    if (id == "synopsis") return localization::text("A short summary of this chapter\u2026");
-    if (id == "notes") return localization::text("Merge, cut, fix\u2026");
+    if (id == "pov") return "Who tells it";
+    if (id == "location") return "Where";
+    if (id == "storyDate") return "Day 1";
+    if (id == "synopsis") return "A short summary of this chapter\u2026";
+    if (id == "notes") return "Merge, cut, fix\u2026";
     return "";
 }
 
@@ -65,8 +65,8 @@ const char* status_word(ChapterStatus status) {
     return "draft";
 }
 
-std::string empty_filter_text() { return localization::text("No chapters match this filter."); }
-std::string threads_hint_text() { return localization::text("Add a plot thread to track it across chapters."); }
+std::string empty_filter_text() { return "No chapters match this filter."; }
+std::string threads_hint_text() { return "Add a plot thread to track it across chapters."; }
 
 BuiltMatrix build_matrix(store::Connection& connection, const std::string& book,
                          const std::optional<std::string>& thread_filter) {
@@ -88,28 +88,22 @@ BuiltMatrix build_matrix(store::Connection& connection, const std::string& book,
         const bool custom = !is_built_in(column.id);
         const bool always = column.id == "index" || column.id == "title";
         const bool shown = always || !hidden.count(column.id);
-        // Built-in labels are English keys; a writer's own column keeps its name.
-        const std::string label = custom ? column.label : localization::text(column.label);
         matrix.menu.push_back(MatrixMenuItem{
             .id = column.id,
-            .label = label,
+            .label = column.label,
             .shown = shown,
             .always = always,
             .custom = custom,
-            .deleteTooltip = custom ? std::optional<std::string>(localization::format(
-                                          "Delete {column} and its values", {{"column", label}}))
-                                    : std::nullopt,
+            .deleteTooltip = custom ? std::optional<std::string>("Delete " + column.label + " and its values") : std::nullopt,
         });
         if (!shown) continue;
         matrix.columns.push_back(MatrixColumn{
             .id = column.id,
-            .label = label,
+            .label = column.label,
             .editable = !always && column.id != "words",
             .custom = custom,
             .placeholder = placeholder(column.id),
-            .deleteTooltip = custom ? std::optional<std::string>(
-                                          localization::format("Delete the {column} column", {{"column", label}}))
-                                    : std::nullopt,
+            .deleteTooltip = custom ? std::optional<std::string>("Delete the " + column.label + " column") : std::nullopt,
         });
     }
 
@@ -149,7 +143,7 @@ BuiltMatrix build_matrix(store::Connection& connection, const std::string& book,
             .title = chapters.text(2),
             .words = localization::format_count(words),
             .status = status,
-            .statusLabel = localization::text(look.label),
+            .statusLabel = look.label,
             .statusTone = look.tone,
             .pov = chapters.optional_text(8).value_or(""),
             .location = chapters.optional_text(9).value_or(""),
@@ -163,24 +157,16 @@ BuiltMatrix build_matrix(store::Connection& connection, const std::string& book,
         for (const auto& custom_id : custom_ids) row.custom.push_back(cell_text(cells, custom_id));
         for (const auto& thread : matrix.threads) {
             const bool linked = std::find(thread_ids.begin(), thread_ids.end(), thread.id) != thread_ids.end();
-            row.threadTooltips.push_back(localization::format(linked ? "Remove from {title}" : "Mark as advancing {title}",
-                                                              {{"title", thread.title}}));
+            row.threadTooltips.push_back(std::string(linked ? "Remove from" : "Mark as advancing") + " " + thread.title);
         }
         row.threadIds = std::move(thread_ids);
         matrix.rows.push_back(std::move(row));
         built.word_counts.push_back(words);
     }
 
-    const std::string chapters_text = std::to_string(chapter_count);
-    if (thread_filter)
-        matrix.summary = localization::format(
-            chapter_count == 1 ? "{count} chapter \u00b7 {words} \u00b7 showing {shown} on this thread"
-                               : "{count} chapters \u00b7 {words} \u00b7 showing {shown} on this thread",
-            {{"count", chapters_text}, {"words", words_text(word_total)}, {"shown", std::to_string(matrix.rows.size())}});
-    else
-        matrix.summary =
-            localization::format(chapter_count == 1 ? "{count} chapter \u00b7 {words}" : "{count} chapters \u00b7 {words}",
-                                 {{"count", chapters_text}, {"words", words_text(word_total)}});
+    matrix.summary = std::to_string(chapter_count) + " chapter" + (chapter_count == 1 ? "" : "s") + " \u00b7 " +
+                     words_text(word_total);
+    if (thread_filter) matrix.summary += " \u00b7 showing " + std::to_string(matrix.rows.size()) + " on this thread";
     if (matrix.rows.empty()) matrix.empty = empty_filter_text();
     if (!has_threads) matrix.threadsHint = threads_hint_text();
     return built;

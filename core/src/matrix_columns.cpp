@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "localization.h"
 #include "store/queries.h"
 
 namespace quenbar::matrix {
@@ -27,18 +26,9 @@ void ordered_column_step(const std::string& id, const std::vector<Column>& candi
 
 const std::vector<Column>& built_in_columns() {
     static const std::vector<Column> columns = {
-        {"index", "#"},
-        {"title", QB_TEXT("Chapter")},
-        {"words", QB_TEXT("Words")},
-        {"tension", QB_TEXT("Tension")},
-        {"status", QB_TEXT("Status")},
-        {"pov", QB_TEXT("POV")},
-        {"characters", QB_TEXT("In scene")},
-        {"location", QB_TEXT("Location")},
-        {"storyDate", QB_TEXT("Story day")},
-        {"synopsis", QB_TEXT("Synopsis")},
-        {"threads", QB_TEXT("Threads")},
-        {"notes", QB_TEXT("Notes")},
+        {"index", "#"},          {"title", "Chapter"},     {"words", "Words"},          {"tension", "Tension"},
+        {"status", "Status"},    {"pov", "POV"},           {"characters", "In scene"},  {"location", "Location"},
+        {"storyDate", "Story day"}, {"synopsis", "Synopsis"}, {"threads", "Threads"},   {"notes", "Notes"},
     };
     return columns;
 }

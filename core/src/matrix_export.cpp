@@ -5,7 +5,6 @@
 #include "export/csv.h"
 #include "export/output_file.h"
 #include "export/output_path.h"
-#include "matrix_columns.h"
 
 namespace quenbar::matrix {
 namespace {
@@ -48,21 +47,13 @@ std::vector<std::string> custom_ids(const ChapterMatrix& matrix) {
     return ids;
 }
 
-// The file's header stays English whatever the interface speaks.
-std::string header_label(const MatrixColumn& column) {
-    if (column.custom) return column.label;
-    for (const auto& built_in : built_in_columns())
-        if (built_in.id == column.id) return built_in.label;
-    return column.label;
-}
-
 }  // namespace
 
 std::string csv_text(const BuiltMatrix& built) {
     const ChapterMatrix& matrix = built.matrix;
     const std::vector<std::string> customs = custom_ids(matrix);
     std::vector<std::string> header;
-    for (const auto& column : matrix.columns) header.push_back(header_label(column));
+    for (const auto& column : matrix.columns) header.push_back(column.label);
     std::vector<std::vector<std::string>> lines;
     lines.reserve(matrix.rows.size());
     for (size_t i = 0; i < matrix.rows.size(); ++i) {

@@ -6,7 +6,6 @@
 
 #include "bible.h"
 #include "editor_text.h"
-#include "localization.h"
 #include "pattern_tables.h"
 #include "text_helpers.h"
 
@@ -97,6 +96,7 @@ std::string snippet(const std::string& text, const patterns::Span& span) {
     return out;
 }
 
+std::string plural(uint64_t count) { return count == 1 ? "" : "s"; }
 
 uint8_t level_of(uint32_t count) {
     if (count == 0) return 0;
@@ -156,11 +156,10 @@ Appearances entry_mentions(store::Library& library, const std::string& entry_id,
     }
     const size_t n = result.items.size();
     if (n > 0) {
-        result.label = localization::format(n == 1 ? "Appears in {count} chapter" : "Appears in {count} chapters",
-                                            {{"count", std::to_string(n)}});
+        result.label = "Appears in " + std::to_string(n) + " chapter" + plural(n);
     } else {
-        result.label = localization::text("Not yet mentioned in manuscript");
-        result.empty = localization::format("“{name}” hasn’t been mentioned in any chapter yet.", {{"name", entry.name}});
+        result.label = "Not yet mentioned in manuscript";
+        result.empty = "“" + entry.name + "” hasn’t been mentioned in any chapter yet.";
     }
     return result;
 }
@@ -185,28 +184,20 @@ HeatMap character_appearances(store::Connection& connection, const std::string& 
                 count += static_cast<uint32_t>(bible::match_names(patterns, paragraph).size());
             MentionCell cell{.count = count, .level = level_of(count)};
             if (count > 0)
-                cell.tooltip = localization::format(
-                    "{name} mentioned {count}× in {chapter}",
-                    {{"name", entry.name}, {"count", std::to_string(count)}, {"chapter", chapter.title}});
+                cell.tooltip = entry.name + " mentioned " + std::to_string(count) + "× in " + chapter.title;
             row.cells.push_back(std::move(cell));
         }
         map.rows.push_back(std::move(row));
     }
     for (size_t i = 0; i < chapters.size(); ++i)
         map.chapters.push_back(HeatChapter{std::to_string(i + 1), chapters[i].title});
-    const bool one_character = map.rows.size() == 1;
-    const bool one_chapter = chapters.size() == 1;
-    map.summary = localization::format(
-        one_character ? (one_chapter ? "{characters} character across {chapters} chapter"
-                                     : "{characters} character across {chapters} chapters")
-                      : (one_chapter ? "{characters} characters across {chapters} chapter"
-                                     : "{characters} characters across {chapters} chapters"),
-        {{"characters", std::to_string(map.rows.size())}, {"chapters", std::to_string(chapters.size())}});
+    map.summary = std::to_string(map.rows.size()) + " character" + plural(map.rows.size()) + " across " +
+                  std::to_string(chapters.size()) + " chapter" + plural(chapters.size());
     map.legend = {{"0", 0}, {"1–2", 1}, {"3–5", 2}, {"6–10", 3}, {"11+", 4}};
     if (map.rows.empty())
-        map.empty = EmptyState{localization::text("No characters in Story Bible"),
-                               localization::text("Add character entries in the Story Bible tab and their appearances "
-                                                  "in each chapter will be tracked here.")};
+        map.empty = EmptyState{"No characters in Story Bible",
+                               "Add character entries in the Story Bible tab and their appearances in each chapter "
+                               "will be tracked here."};
     return map;
 }
 

@@ -30,26 +30,22 @@ constexpr const char* continuity_screen = "analysis:ai-continuity";
 
 constexpr Milestone table[] = {
     {"manuscript_finished", [](const Totals& t) { return t.phase == "finished" && t.words >= 1000; },
-     QB_TEXT("Your manuscript is finished."), QB_TEXT("Draft a logline, synopsis and pitch from your book."),
-     QB_TEXT("Build the pitch kit"),
+     "Your manuscript is finished.", "Draft a logline, synopsis and pitch from your book.", "Build the pitch kit",
      "publishing:pitch"},
-    {"words_50k", [](const Totals& t) { return t.words >= 50000; }, QB_TEXT("50,000 words. That is a novel."),
-     QB_TEXT("Review structure, pacing and character across the manuscript."), QB_TEXT("Check manuscript health"),
+    {"words_50k", [](const Totals& t) { return t.words >= 50000; }, "50,000 words. That is a novel.",
+     "Review structure, pacing and character across the manuscript.", "Check manuscript health",
      "analysis:manuscript-health"},
-    {"words_25k", [](const Totals& t) { return t.words >= 25000; }, QB_TEXT("25,000 words in."),
-     QB_TEXT("See how the first part of the book is holding together."), QB_TEXT("Check manuscript health"),
+    {"words_25k", [](const Totals& t) { return t.words >= 25000; }, "25,000 words in.",
+     "See how the first part of the book is holding together.", "Check manuscript health",
      "analysis:manuscript-health"},
-    {"chapters_5", [](const Totals& t) { return t.chapters >= 5; }, QB_TEXT("Five chapters down."),
-     QB_TEXT("See where tension builds and where the pace slows."), QB_TEXT("See your pacing"), "analysis:ai-pacing"},
-    {"chapters_3", [](const Totals& t) { return t.chapters >= 3; }, QB_TEXT("Three chapters in."),
-     QB_TEXT("Compare character details and events across chapters."), QB_TEXT("Run the Vididodova Vazuzovi"),
-     continuity_screen},
-    {"words_1k", [](const Totals& t) { return t.chapters < 3 && t.words >= 1000; },
-     QB_TEXT("Your first thousand words."), QB_TEXT("Check the details your story has established so far."),
-     QB_TEXT("Open the Vididodova Vazuzovi"), continuity_screen},
-    {"guardian_nudge", [](const Totals& t) { return t.words >= 500; }, QB_TEXT("Check your draft for continuity"),
-     QB_TEXT("Review character details and events side by side with their source passages."),
-     QB_TEXT("Open the Vididodova Vazuzovi"),
+    {"chapters_5", [](const Totals& t) { return t.chapters >= 5; }, "Five chapters down.",
+     "See where tension builds and where the pace slows.", "See your pacing", "analysis:ai-pacing"},
+    {"chapters_3", [](const Totals& t) { return t.chapters >= 3; }, "Three chapters in.",
+     "Compare character details and events across chapters.", "Run the Vididodova Vazuzovi", continuity_screen},
+    {"words_1k", [](const Totals& t) { return t.chapters < 3 && t.words >= 1000; }, "Your first thousand words.",
+     "Check the details your story has established so far.", "Open the Vididodova Vazuzovi", continuity_screen},
+    {"guardian_nudge", [](const Totals& t) { return t.words >= 500; }, "Check your draft for continuity",
+     "Review character details and events side by side with their source passages.", "Open the Vididodova Vazuzovi",
      continuity_screen},
 };
 
@@ -76,9 +72,9 @@ std::optional<ManuscriptOffer> milestone_offer(store::Library& library, const st
                                            [](const store::Row& row) { return row.flag(0); });
         if (!done)
             return ManuscriptOffer{.id = milestone.id,
-                                   .title = localization::text(milestone.title),
-                                   .body = localization::text(milestone.body),
-                                   .action = localization::text(milestone.action),
+                                   .title = milestone.title,
+                                   .body = milestone.body,
+                                   .action = milestone.action,
                                    .screenId = milestone.screen};
     }
     return std::nullopt;

@@ -4,7 +4,6 @@
 #include <optional>
 #include <variant>
 
-#include "localization.h"
 #include "outline.h"
 #include "store/ids.h"
 #include "store/queries.h"
@@ -24,6 +23,9 @@ std::optional<std::string> trimmed_or_null(const std::string& text) {
     return value;
 }
 
+std::string plural(size_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
 
 std::vector<std::string> kept_tags(const std::vector<std::string>& tags) {
     std::vector<std::string> kept;
@@ -147,17 +149,13 @@ OutlineBoard outline_view(store::Library& library, const std::string& book_id) {
         cards = list_cards(connection, book_id);
     } catch (const CoreError& error) {
         if (error.kind() != CoreError::Kind::NotFound) throw;
-        board.summary =
-            localization::format("{count} scenes · Drag to reorder · Click any field to edit", {{"count", "0"}});
+        board.summary = "0 scenes · Drag to reorder · Click any field to edit";
         return board;
     }
     const auto chapters = store::list_chapter_summaries(connection, book_id);
-    board.summary = localization::format(cards.size() == 1 ? "{count} scene · Drag to reorder · Click any field to edit"
-                                                           : "{count} scenes · Drag to reorder · Click any field to edit",
-                                         {{"count", std::to_string(cards.size())}});
+    board.summary = plural(cards.size(), "scene") + " · Drag to reorder · Click any field to edit";
     for (size_t i = 0; i < cards.size(); ++i) {
-        BoardCard item{.card = std::move(cards[i]),
-                       .sceneLabel = localization::format("Scene {number}", {{"number", std::to_string(i + 1)}})};
+        BoardCard item{.card = std::move(cards[i]), .sceneLabel = "Scene " + std::to_string(i + 1)};
         if (item.card.chapterId)
             for (const auto& chapter : chapters)
                 if (chapter.id == *item.card.chapterId) item.chapterTitle = chapter.title;

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "localization.h"
 #include "store/queries.h"
 #include "text.h"
 #include "text_helpers.h"
@@ -26,7 +25,7 @@ bool contains(const std::optional<std::string>& text, const std::string& needle)
 
 }  // namespace
 
-std::string no_match_text() { return localization::text("No chapters match."); }
+std::string no_match_text() { return "No chapters match."; }
 
 DockOutline scene_list(store::Library& library, const std::string& book_id, const std::string& query) {
     auto lock = library.lock();

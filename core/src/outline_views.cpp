@@ -6,7 +6,6 @@
 
 #include <unicode/unistr.h>
 
-#include "localization.h"
 #include "outline.h"
 #include "text.h"
 #include "text_helpers.h"
@@ -17,8 +16,8 @@ namespace {
 constexpr std::array<const char*, 10> subplot_palette{"#6366f1", "#8b5cf6", "#ec4899", "#f59e0b", "#10b981",
                                                       "#3b82f6", "#ef4444", "#f97316", "#14b8a6", "#84cc16"};
 
-std::string scenes_text(size_t count) {
-    return localization::format(count == 1 ? "{count} scene" : "{count} scenes", {{"count", std::to_string(count)}});
+std::string plural(size_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 // The cards, read under the lock; an unknown book reads as one without cards.
@@ -97,12 +96,11 @@ std::string subplot_color(const std::string& tag) {
 
 StoryTimeline timeline_view(store::Library& library, const std::string& book_id) {
     const auto cards = cards_of(library, book_id);
-    StoryTimeline timeline{.countLabel = scenes_text(cards.size())};
+    StoryTimeline timeline{.countLabel = plural(cards.size(), "scene")};
     if (cards.empty())
         timeline.empty = EmptyState{
-            .title = localization::text("No outline cards yet"),
-            .body = localization::text(
-                "Create scenes in the Outline view and assign story dates to arrange them on your timeline.")};
+            .title = "No outline cards yet",
+            .body = "Create scenes in the Outline view and assign story dates to arrange them on your timeline."};
     std::vector<TimelineGroup> groups;
     for (const auto& card : cards) {
         const std::string key = card.storyDate ? std::string(text_helpers::trim_white_space(*card.storyDate)) : "";
@@ -110,15 +108,12 @@ StoryTimeline timeline_view(store::Library& library, const std::string& book_id)
             return g.scheduled == !key.empty() && (key.empty() || g.label == key);
         });
         if (group == groups.end()) {
-            groups.push_back(
-                {.label = key.empty() ? localization::text("Unscheduled") : key, .scheduled = !key.empty()});
+            groups.push_back({.label = key.empty() ? "Unscheduled" : key, .scheduled = !key.empty()});
             group = groups.end() - 1;
         }
-        group->cards.push_back({.card = card,
-                                .chips = chips_of(card),
-                                .dateLabel = key.empty() ? localization::text("Set date") : key});
+        group->cards.push_back({.card = card, .chips = chips_of(card), .dateLabel = key.empty() ? "Set date" : key});
     }
-    for (auto& group : groups) group.countLabel = scenes_text(group.cards.size());
+    for (auto& group : groups) group.countLabel = plural(group.cards.size(), "scene");
     std::stable_sort(groups.begin(), groups.end(), timeline_group_order);
     timeline.groups = std::move(groups);
     return timeline;
@@ -139,25 +134,18 @@ SubplotGrid board_view(store::Library& library, const std::string& book_id) {
         for (const auto& card : cards) {
             const bool carries = std::find(card.tags.begin(), card.tags.end(), tag) != card.tags.end();
             row.cells.push_back(carries);
-            row.tooltips.push_back(
-                carries ? localization::format("{tag} in {scene}", {{"tag", tag}, {"scene", card.title}}) : "");
+            row.tooltips.push_back(carries ? tag + " in " + card.title : "");
         }
         grid.rows.push_back(std::move(row));
     }
     for (size_t i = 0; i < cards.size(); ++i)
         grid.scenes.push_back({.number = std::to_string(i + 1), .title = cards[i].title});
-    const bool one_thread = tags.size() == 1;
-    const bool one_scene = cards.size() == 1;
-    grid.summary = localization::format(
-        one_thread ? (one_scene ? "{threads} thread across {scenes} scene" : "{threads} thread across {scenes} scenes")
-                   : (one_scene ? "{threads} threads across {scenes} scene" : "{threads} threads across {scenes} scenes"),
-        {{"threads", std::to_string(tags.size())}, {"scenes", std::to_string(cards.size())}});
+    grid.summary = plural(tags.size(), "thread") + " across " + plural(cards.size(), "scene");
     if (cards.empty())
-        grid.empty = EmptyState{.title = localization::text("No outline cards yet"),
-                                .body = localization::text("Add scenes to your outline to track subplots.")};
+        grid.empty = EmptyState{.title = "No outline cards yet", .body = "Add scenes to your outline to track subplots."};
     else if (tags.empty())
-        grid.empty = EmptyState{.title = localization::text("No subplots tagged yet"),
-                                .body = localization::text("Add tags to scenes on your outline board to track their threads.")};
+        grid.empty = EmptyState{.title = "No subplots tagged yet",
+                                .body = "Add tags to scenes on your outline board to track their threads."};
     return grid;
 }
 

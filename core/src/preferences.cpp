@@ -186,7 +186,7 @@ std::vector<PreferenceRow> set_editor_preference(store::Library& library, Editor
 }
 
 AppPreferences set_interface_language(store::Library& library, const std::string& code) {
-    if (!is_interface_language(code)) throw CoreError::refused(localization::text("That language isn't available."));
+    if (!is_interface_language(code)) throw CoreError::refused("That language isn't available.");
     auto lock = library.lock();
     write_in_transaction(lock.connection(), "ui.language", code);
     return read_app_preferences(lock.connection());

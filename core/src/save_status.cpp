@@ -2,8 +2,6 @@
 
 #include <limits>
 
-#include "localization.h"
-
 namespace quenbar::stats {
 
 namespace {
@@ -19,15 +17,15 @@ int64_t saturating_age(int64_t now_ms, int64_t last_ms) {
 
 std::string save_status_text(SaveStatus status, std::optional<int64_t> last_saved_ms, int64_t now_ms) {
     switch (status) {
-        case SaveStatus::saving: return localization::text("Saving\u2026");
-        case SaveStatus::failed: return localization::text("Not saved");
+        case SaveStatus::saving: return "Saving\u2026";
+        case SaveStatus::failed: return "Not saved";
         case SaveStatus::saved: break;
     }
-    if (!last_saved_ms) return localization::text("Saved");
+    if (!last_saved_ms) return "Saved";
     const int64_t age = saturating_age(now_ms, *last_saved_ms);
-    if (age <= 9999) return localization::text("Saved just now");
-    if (age <= 59999) return localization::format("Saved {seconds}s ago", {{"seconds", std::to_string(age / 1000)}});
-    return localization::format("Saved {minutes}m ago", {{"minutes", std::to_string(age / 60000)}});
+    if (age <= 9999) return "Saved just now";
+    if (age <= 59999) return "Saved " + std::to_string(age / 1000) + "s ago";
+    return "Saved " + std::to_string(age / 60000) + "m ago";
 }
 
 }  // namespace quenbar::stats

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 
-#include "localization.h"
 #include "screens.h"
 #include "store/settings.h"
 #include "text.h"
@@ -59,26 +58,23 @@ ScreenPicker screen_picker(store::Library& library, const std::string& book_id, 
     };
 
     ScreenPicker picker;
-    static constexpr std::array sections{QB_TEXT("Writing"), QB_TEXT("Outline"), QB_TEXT("Characters"),
-                                          QB_TEXT("Analysis"), QB_TEXT("Publishing"), QB_TEXT("Manuscript")};
+    static constexpr std::array sections{"Writing", "Outline", "Characters", "Analysis", "Publishing", "Manuscript"};
     for (const char* section : sections) {
-        PickerSection found{.section = localization::text(section), .groups = {}};
+        PickerSection found{.section = section, .groups = {}};
         for (const auto& entry : screen_catalog()) {
             if (entry.section != section || entry.requiresAi) continue;
             if (!matches(entry.label) && !matches(entry.group)) continue;
-            const std::string group = entry.group == "Main" ? "" : localization::text(entry.group);
+            const std::string group = entry.group == "Main" ? "" : entry.group;
             auto target = std::find_if(found.groups.begin(), found.groups.end(),
                                        [&](const PickerGroup& g) { return g.group == group; });
             if (target == found.groups.end()) target = found.groups.insert(target, PickerGroup{group, {}});
             target->items.push_back(
-                PickerItem{.id = entry.id, .label = localization::text(entry.label), .pinned = contains(ids, entry.id)});
+                PickerItem{.id = entry.id, .label = entry.label, .pinned = contains(ids, entry.id)});
         }
         if (!found.groups.empty()) picker.sections.push_back(std::move(found));
     }
-    if (picker.sections.empty())
-        picker.empty = localization::format("Nothing matches \u201c{query}\u201d.", {{"query", trimmed}});
-    if (layout.contains(stage_key(stage)))
-        picker.reset = localization::format("Reset {stage} to its default screens", {{"stage", stage_label(stage)}});
+    if (picker.sections.empty()) picker.empty = "Nothing matches \u201c" + trimmed + "\u201d.";
+    if (layout.contains(stage_key(stage))) picker.reset = "Reset " + stage_label(stage) + " to its default screens";
     return picker;
 }
 

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "catalogs.h"
-#include "localization.h"
 #include "store/queries.h"
 #include "store/settings.h"
 
@@ -57,16 +56,16 @@ struct StageDefinition {
 const std::array<StageDefinition, 4>& stage_definitions() {
     using enum RailPanel;
     static const std::array<StageDefinition, 4> stages{{
-        {Stage::plan, "plan", QB_TEXT("Plan"), QB_TEXT("Shape the story before you write it"),
+        {Stage::plan, "plan", "Plan", "Shape the story before you write it",
          {"outline:board", "outline:canvas", "story-bible:", "characters:", "outline:plot-threads", "outline:timeline"},
          {outline, bible, research, comments, copilot, continuity, tools}, outline},
-        {Stage::draft, "draft", QB_TEXT("Draft"), QB_TEXT("Write, with your outline and bible to hand"),
+        {Stage::draft, "draft", "Draft", "Write, with your outline and bible to hand",
          {"write:"},
          {outline, bible, research, comments, copilot, continuity, tools}, std::nullopt},
-        {Stage::revise, "revise", QB_TEXT("Revise"), QB_TEXT("See the whole book and fix what it shows you"),
+        {Stage::revise, "revise", "Revise", "See the whole book and fix what it shows you",
          {"write:", "outline:matrix", "analysis:ai-continuity", "analysis:analysis"},
          {continuity, comments, bible, research, history, copilot, tools}, continuity},
-        {Stage::prepare, "prepare", QB_TEXT("Prepare"), QB_TEXT("Get it ready to send out"),
+        {Stage::prepare, "prepare", "Prepare", "Get it ready to send out",
          {"publishing:home", "analysis:manuscript-health", "preview:", "publishing:export"},
          {continuity, comments, copilot, tools}, std::nullopt},
     }};
@@ -94,8 +93,8 @@ std::vector<StageLayout> screen_names() {
     std::vector<StageLayout> layouts;
     for (const auto& stage : stage_definitions())
         layouts.push_back(StageLayout{.stage = stage.stage,
-                                      .label = localization::text(stage.label),
-                                      .hint = localization::text(stage.hint),
+                                      .label = stage.label,
+                                      .hint = stage.hint,
                                       .screens = screen_label(stage.stage),
                                       .rail = stage.rail,
                                       .openPanel = stage.open_panel});
@@ -119,13 +118,13 @@ const ScreenEntry* find_entry(std::string_view id) {
 }
 
 Screen to_screen(const ScreenEntry& entry) {
-    return Screen{.id = entry.id, .mode = entry.mode, .view = entry.view, .label = localization::text(entry.label),
+    return Screen{.id = entry.id, .mode = entry.mode, .view = entry.view, .label = entry.label,
                   .requiresAi = entry.requiresAi};
 }
 
 std::string stage_key(Stage stage) { return definition(stage).key; }
 
-std::string stage_label(Stage stage) { return localization::text(definition(stage).label); }
+std::string stage_label(Stage stage) { return definition(stage).label; }
 
 ScreenLayout load_layout(store::Connection& connection, const std::string& book_id) {
     store::project_summary(connection, book_id);

@@ -11,7 +11,6 @@
 #include "bible.h"
 #include "document.h"
 #include "editor_text.h"
-#include "localization.h"
 #include "patterns.h"
 #include "search_filters.h"
 #include "store/queries.h"
@@ -112,13 +111,13 @@ KindInfo kind_info(SearchKind kind) {
 
 const char* type_label(EntryType type) {
     switch (type) {
-    case EntryType::character: return QB_TEXT("Character");
-    case EntryType::location: return QB_TEXT("Location");
-    case EntryType::worldRule: return QB_TEXT("World rule");
-    case EntryType::plotThread: return QB_TEXT("Plot thread");
-    case EntryType::item: return QB_TEXT("Item");
+    case EntryType::character: return "Character";
+    case EntryType::location: return "Location";
+    case EntryType::worldRule: return "World rule";
+    case EntryType::plotThread: return "Plot thread";
+    case EntryType::item: return "Item";
     }
-    return QB_TEXT("Item");
+    return "Item";
 }
 
 std::size_t char_count(std::string_view text) {
@@ -331,8 +330,7 @@ public:
         hit.title = title;
         hit.excerpt = excerpt_of(matcher_, texts, found);
         if (const auto match = matcher_.first(hit.excerpt)) hit.highlight = utf16_range(hit.excerpt, *match);
-        hit.matchLabel =
-            localization::format(total == 1 ? "· {count} match" : "· {count} matches", {{"count", std::to_string(total)}});
+        hit.matchLabel = "· " + std::to_string(total) + (total == 1 ? " match" : " matches");
         for (std::size_t i = 0; i < paragraphs; ++i) {
             if (const auto& match = found[1 + i].first) {
                 const TextRange range = utf16_range(texts[1 + i], *match);
@@ -395,8 +393,7 @@ SearchResults short_query_prompt(store::Connection& connection, const std::strin
     const auto count = store::read_one(connection, "SELECT COUNT(*) FROM chapter WHERE project_id=?", {book_id},
                                        [](const store::Row& row) { return row.integer(0); });
     SearchResults results;
-    results.prompt = localization::format("Search across all {count} chapters and planning data",
-                                          {{"count", std::to_string(count.value_or(0))}});
+    results.prompt = "Search across all " + std::to_string(count.value_or(0)) + " chapters and planning data";
     return results;
 }
 
@@ -422,8 +419,7 @@ std::vector<SearchGroup> group_hits(std::vector<Hit>& hits,
     }
     for (SearchGroup& group : groups) {
         const std::size_t n = group.hits.size();
-        group.countLabel =
-            localization::format(n == 1 ? "{count} result" : "{count} results", {{"count", std::to_string(n)}});
+        group.countLabel = std::to_string(n) + (n == 1 ? " result" : " results");
     }
     return groups;
 }
@@ -519,14 +515,12 @@ SearchResults search_project(store::Library& library, const std::string& book_id
         std::vector<std::string> texts{entry.name};
         value_texts(entry.data, texts);
         list.add_hit(SearchKind::storyBible, entry.id, std::nullopt,
-                     localization::format("{name} ({type})",
-                                          {{"name", entry.name}, {"type", localization::text(type_label(entry.type))}}),
-                     texts);
+                     entry.name + " (" + type_label(entry.type) + ")", texts);
     }
 
     SearchResults results;
     results.groups = group_hits(list.hits(), chapter_titles);
-    if (results.groups.empty()) results.empty = localization::text("No matches found.");
+    if (results.groups.empty()) results.empty = "No matches found.";
     return results;
 }
 

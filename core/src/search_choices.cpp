@@ -1,5 +1,4 @@
 #include "search_choices.h"
-#include "localization.h"
 
 #include <set>
 #include <tuple>
@@ -18,21 +17,17 @@ SearchChoices scope_choices(store::Library& library, const std::string& book_id)
                             });
 
     SearchChoices choices;
-    choices.chapters.push_back({"", localization::text("All chapters")});
+    choices.chapters.push_back({"", "All chapters"});
     // Acts 1 to 3 are always offered, other acts only when a chapter is in one.
     std::set<uint32_t> acts{1, 2, 3};
     for (const auto& [id, title, act] : chapters) {
         choices.chapters.push_back({id, title});
         acts.insert(act);
     }
-    choices.statuses = {{"", localization::text("Any status")},
-                        {"draft", localization::text("Draft")},
-                        {"writing", localization::text("Writing")},
-                        {"revised", localization::text("Revised")},
-                        {"final", localization::text("Final")}};
-    choices.acts.push_back({"", localization::text("Any act")});
-    for (uint32_t act : acts)
-        choices.acts.push_back({std::to_string(act), localization::format("Act {number}", {{"number", std::to_string(act)}})});
+    choices.statuses = {{"", "Any status"}, {"draft", "Draft"}, {"writing", "Writing"}, {"revised", "Revised"},
+                        {"final", "Final"}};
+    choices.acts.push_back({"", "Any act"});
+    for (uint32_t act : acts) choices.acts.push_back({std::to_string(act), "Act " + std::to_string(act)});
     return choices;
 }
 

@@ -3,13 +3,12 @@
 #include "search_filters.h"
 #include "store/ids.h"
 #include "text_helpers.h"
-#include "localization.h"
 
 namespace quenbar::search {
 
 namespace {
 
-constexpr const char* preset_gone = QB_TEXT("That preset no longer exists.");
+constexpr const char* preset_gone = "That preset no longer exists.";
 
 std::size_t char_count(std::string_view text) {
     std::size_t count = 0;
@@ -28,9 +27,9 @@ SearchPreset preset_from_row(const store::Row& row) {
         .name = name,
         .query = row.text(2),
         .filters = filters_from_json(row.text(3)),
-        .applyTooltip = localization::format("Apply {name}", {{"name", name}}),
-        .updateTooltip = localization::format("Overwrite {name} with current query", {{"name", name}}),
-        .deleteTooltip = localization::format("Delete {name}", {{"name", name}}),
+        .applyTooltip = "Apply " + name,
+        .updateTooltip = "Overwrite " + name + " with current query",
+        .deleteTooltip = "Delete " + name,
     };
 }
 
@@ -43,7 +42,7 @@ bool can_save_preset(const std::string& name, const std::string& query) {
 SearchPreset read_preset(store::Connection& connection, const std::string& preset_id) {
     auto preset = store::read_one(connection, "SELECT id,name,query,filters FROM search_preset WHERE id=?1",
                                   {preset_id}, preset_from_row);
-    if (!preset) throw CoreError::not_found(localization::text(preset_gone));
+    if (!preset) throw CoreError::not_found(preset_gone);
     return std::move(*preset);
 }
 
@@ -70,7 +69,7 @@ std::optional<SearchPreset> save_preset(store::Library& library, const std::stri
 
 SearchPreset update_preset(store::Library& library, const std::string& preset_id, const std::string& query,
                            const SearchFilters& filters) {
-    if (!long_enough(query)) throw CoreError::refused(localization::text("Type at least 2 characters"));
+    if (!long_enough(query)) throw CoreError::refused("Type at least 2 characters");
     auto lock = library.lock();
     store::execute(lock.connection(), "UPDATE search_preset SET query=?2,filters=?3,updated_at=?4 WHERE id=?1",
                    {preset_id, trimmed(query), filters_to_json(filters), store::now_ms()});

@@ -7,7 +7,6 @@
 
 #include "editor_text.h"
 #include "headings.h"
-#include "localization.h"
 #include "text_helpers.h"
 
 namespace quenbar::split {
@@ -90,9 +89,9 @@ ChapterSplit split_chapters(std::vector<import::ImportBlock> blocks, bool use_he
     }
     split.chapters = std::move(chapters);
     if (by_headings) {
-        split.detection_note = QB_TEXT("Chapters came from the headings in your file.");
+        split.detection_note = "Chapters came from the headings in your file.";
     } else if (!line_breaks.empty()) {
-        split.detection_note = QB_TEXT("Chapters were found from the chapter lines in your text.");
+        split.detection_note = "Chapters were found from the chapter lines in your text.";
     } else {
         split.detection_note = one_chapter_note;
     }

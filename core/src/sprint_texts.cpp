@@ -28,29 +28,24 @@ std::string clock_text(uint32_t seconds) {
     return buffer;
 }
 
-// A null goal template shows the bare number.
-SprintPresets presets(const char* length_template, std::initializer_list<uint32_t> goals, const char* goal_template) {
+SprintPresets presets(const char* length_suffix, std::initializer_list<uint32_t> goals, const char* goal_suffix) {
     SprintPresets out{.durations = {}, .goals = {}, .defaultSetup = default_setup};
     for (const uint32_t minutes : lengths_min)
-        out.durations.push_back(
-            {localization::format(length_template, {{"minutes", std::to_string(minutes)}}), minutes * 60});
-    for (const uint32_t goal : goals)
-        out.goals.push_back(
-            {goal_template ? localization::format(goal_template, {{"count", std::to_string(goal)}}) : std::to_string(goal),
-             goal});
+        out.durations.push_back({std::to_string(minutes) + length_suffix, minutes * 60});
+    for (const uint32_t goal : goals) out.goals.push_back({std::to_string(goal) + goal_suffix, goal});
     return out;
 }
 
 }  // namespace
 
-SprintPresets sprint_length_options() { return presets("{minutes} min", {250, 500, 750, 1000, 1500}, nullptr); }
+SprintPresets sprint_length_options() { return presets(" min", {250, 500, 750, 1000, 1500}, ""); }
 
-SprintPresets session_chip_text() { return presets("{minutes}m", {250, 500, 1000}, "{count}w"); }
+SprintPresets session_chip_text() { return presets("m", {250, 500, 1000}, "w"); }
 
 SprintView sprint_progress_text(const std::optional<Sprint>& sprint, uint64_t words, int64_t now_ms) {
     if (!sprint)
         return SprintView{.phase = SprintPhase::idle, .remainingS = 0, .clock = "00:00", .wordsWritten = 0,
-                          .chipLabel = localization::text("Sprint"), .progress = 0, .goalReached = false, .goalLabel = {},
+                          .chipLabel = "Sprint", .progress = 0, .goalReached = false, .goalLabel = {},
                           .doneLabel = {}};
     const int64_t reference = sprint->stoppedAtMs ? *sprint->stoppedAtMs : sprint->pausedAtMs.value_or(now_ms);
     const int64_t elapsed_ms = std::max<int64_t>(0, sub_sat(sub_sat(reference, sprint->startedAtMs), sprint->pausedTotalMs));
@@ -63,23 +58,16 @@ SprintView sprint_progress_text(const std::optional<Sprint>& sprint, uint64_t wo
     view.phase = sprint->stoppedAtMs || elapsed >= duration ? SprintPhase::done
                  : sprint->pausedAtMs                        ? SprintPhase::paused
                                                              : SprintPhase::running;
-    const std::string added = std::to_string(written);
+    const std::string chip = written > 0 ? " +" + std::to_string(written) + "w" : "";
     switch (view.phase) {
-        case SprintPhase::running:
-            view.chipLabel = written > 0 ? localization::format("{clock} +{count}w", {{"clock", view.clock}, {"count", added}})
-                                         : view.clock;
-            break;
+        case SprintPhase::running: view.chipLabel = view.clock + chip; break;
         case SprintPhase::paused: view.chipLabel = view.clock + " \u23F8"; break;
-        default:
-            view.chipLabel = written > 0 ? localization::format("Done! +{count}w", {{"count", added}})
-                                         : localization::text("Done!");
-            break;
+        default: view.chipLabel = "Done!" + chip; break;
     }
     const uint32_t goal = sprint->setup.wordGoal;
-    view.goalLabel = localization::format("+{count}w / {goal} goal", {{"count", added}, {"goal", std::to_string(goal)}});
+    view.goalLabel = "+" + std::to_string(written) + "w / " + std::to_string(goal) + " goal";
     const auto minutes = static_cast<uint64_t>(std::round(static_cast<double>(std::min<uint64_t>(elapsed, duration)) / 60.0));
-    view.doneLabel =
-        localization::format("+{count} words in {minutes} min", {{"count", added}, {"minutes", std::to_string(minutes)}});
+    view.doneLabel = "+" + std::to_string(written) + " words in " + std::to_string(minutes) + " min";
     view.progress = std::min(1.0, static_cast<double>(written) / std::max<uint32_t>(goal, 1));
     view.goalReached = written >= goal;
     view.wordsWritten = written;
@@ -104,7 +92,7 @@ LibrarySprintView sprint_goal_text(const std::optional<Sprint>& sprint, SprintSe
         out.progress = 0;
     }
     out.wordsLine = localization::word_count_text(view.wordsWritten);
-    out.goalLine = localization::format("Goal: {count}", {{"count", std::to_string(setup.wordGoal)}});
+    out.goalLine = "Goal: " + std::to_string(setup.wordGoal);
     out.goalFraction =
         setup.wordGoal == 0 ? 0.0 : std::min(1.0, static_cast<double>(view.wordsWritten) / setup.wordGoal);
     return out;

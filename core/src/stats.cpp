@@ -153,9 +153,8 @@ DailyProgress daily_progress(store::Connection& connection) {
     progress.goal = daily_goal(connection);
     progress.reached = progress.todayWords >= progress.goal;
     progress.fraction = std::min(1.0, static_cast<double>(progress.todayWords) / progress.goal);
-    progress.label = localization::format("{words} / {goal} today",
-                                          {{"words", localization::compact_count(progress.todayWords)},
-                                           {"goal", localization::compact_count(progress.goal)}});
+    progress.label = localization::compact_count(progress.todayWords) + " / " +
+                     localization::compact_count(progress.goal) + " today";
     return progress;
 }
 
@@ -166,10 +165,8 @@ SprintRecord sprint_summary_text(uint64_t words, uint64_t seconds) {
         wpm = rate >= 18446744073709551615.0 ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(rate);
     }
     return SprintRecord{.words = localization::word_count_text(words),
-                        .time = localization::format("in {minutes}m {seconds}s",
-                                                     {{"minutes", std::to_string(seconds / 60)},
-                                                      {"seconds", std::to_string(seconds % 60)}}),
-                        .wpm = localization::format("{count} wpm", {{"count", std::to_string(wpm)}})};
+                        .time = "in " + std::to_string(seconds / 60) + "m " + std::to_string(seconds % 60) + "s",
+                        .wpm = std::to_string(wpm) + " wpm"};
 }
 
 }  // namespace quenbar::stats

@@ -31,30 +31,29 @@ WritingProgressCard streak_card(store::Library& library, int64_t now_ms) {
     const uint64_t rounded = month_seconds + 30;
 
     WritingProgressCard card;
-    card.todayLabel = localization::text("Today");
+    card.todayLabel = "Today";
     card.todayValue = localization::compact_count(today);
     card.todayFraction = writing.goal == 0 ? 0.0 : std::min(1.0, static_cast<double>(today) / writing.goal);
     card.todayReached = today >= writing.goal;
     card.goal = writing.goal;
     card.goalButton = "/ " + localization::compact_count(writing.goal);
-    card.saveGoalLabel = localization::text("Save goal");
-    card.streakLabel = localization::text("Streak");
+    card.saveGoalLabel = "Save goal";
+    card.streakLabel = "Streak";
     card.streakValue = std::to_string(streak);
-    card.streakUnit = localization::text(streak == 1 ? "day" : "days");
-    card.streakHint = localization::text(streak == 0 ? "Write today to start a streak" : "Keep it going!");
-    card.monthLabel = localization::text("30-Day Total");
+    card.streakUnit = streak == 1 ? "day" : "days";
+    card.streakHint = streak == 0 ? "Write today to start a streak" : "Keep it going!";
+    card.monthLabel = "30-Day Total";
     card.monthValue = localization::compact_count(month_words);
-    card.monthHint =
-        localization::format("~{count} words/day avg", {{"count", localization::format_count((month_words + 15) / 30)}});
-    card.timeLabel = localization::text("Time Spent");
+    card.monthHint = "~" + localization::format_count((month_words + 15) / 30) + " words/day avg";
+    card.timeLabel = "Time Spent";
     card.timeValue = duration_text(rounded);
-    card.timeHint = localization::text("Last 30 days");
-    card.chartTitle = localization::text("Last 14 Days");
-    card.legendWords = localization::text("Words written");
-    card.legendGoal = localization::text("Daily goal");
+    card.timeHint = "Last 30 days";
+    card.chartTitle = "Last 14 Days";
+    card.legendWords = "Words written";
+    card.legendGoal = "Daily goal";
     card.days = day_bars(writing, 14, scale);
     card.goalLine = std::min(1.0, static_cast<double>(writing.goal) / static_cast<double>(scale));
-    if (chart_max == 0) card.emptyChart = localization::text("No words written in the last 14 days yet.");
+    if (chart_max == 0) card.emptyChart = "No words written in the last 14 days yet.";
     return card;
 }
 

@@ -14,23 +14,20 @@ namespace {
 using std::chrono::sys_days;
 using std::chrono::year_month_day;
 
-std::string days_text(uint64_t n) {
-    return localization::format(n == 1 ? "{count} day" : "{count} days", {{"count", localization::format_count(n)}});
+std::string plural(uint64_t n, const char* unit) {
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
 }
 
 std::string hour_text(int hour) {
-    return localization::format(hour < 12 ? "{hour}am" : "{hour}pm",
-                                {{"hour", std::to_string(hour % 12 == 0 ? 12 : hour % 12)}});
+    return std::to_string(hour % 12 == 0 ? 12 : hour % 12) + (hour < 12 ? "am" : "pm");
 }
 
 // "Mar 7".
 std::string month_day(year_month_day date) {
-    static constexpr const char* months[] = {QB_TEXT("Jan"), QB_TEXT("Feb"), QB_TEXT("Mar"), QB_TEXT("Apr"),
-                                             QB_TEXT("May"), QB_TEXT("Jun"), QB_TEXT("Jul"), QB_TEXT("Aug"),
-                                             QB_TEXT("Sep"), QB_TEXT("Oct"), QB_TEXT("Nov"), QB_TEXT("Dec")};
-    return localization::format("{month} {day}",
-                                {{"month", localization::text(months[static_cast<unsigned>(date.month()) - 1])},
-                                 {"day", std::to_string(static_cast<unsigned>(date.day()))}});
+    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return std::string(months[static_cast<unsigned>(date.month()) - 1]) + " " +
+           std::to_string(static_cast<unsigned>(date.day()));
 }
 
 double hour_average(const DayTotal& hour) {
@@ -67,29 +64,25 @@ AnalyticsPage load_stats(store::Library& library, int64_t now_ms) {
     const double best_average = hour_average(writing.hours[best]);
 
     AnalyticsPage page;
-    page.title = localization::text("Analytics");
+    page.title = "Analytics";
     const uint64_t active_divisor = std::max<uint64_t>(active, 1);
     page.cards = {
-        {.label = localization::text("Current Streak"),
-         .value = days_text(current_streak(writing.days)),
-         .sub = localization::format("Longest: {days}", {{"days", days_text(longest_streak(writing.days))}})},
-        {.label = localization::text("Total Words (90d)"),
+        {.label = "Current Streak",
+         .value = plural(current_streak(writing.days), "day"),
+         .sub = "Longest: " + plural(longest_streak(writing.days), "day")},
+        {.label = "Total Words (90d)",
          .value = localization::format_count(total_words),
-         .sub = localization::format(
-             "{count} avg/day", {{"count", localization::format_count((total_words + active_divisor / 2) / active_divisor)}})},
-        {.label = localization::text("Time Writing"),
-         .value = duration_text(total_seconds),
-         .sub = localization::format(active == 1 ? "{count} active day" : "{count} active days",
-                                     {{"count", localization::format_count(active)}})},
-        {.label = localization::text("Best Hour"),
+         .sub = localization::format_count((total_words + active_divisor / 2) / active_divisor) + " avg/day"},
+        {.label = "Time Writing", .value = duration_text(total_seconds), .sub = plural(active, "active day")},
+        {.label = "Best Hour",
          .value = active > 0 ? hour_text(best) : "—",
-         .sub = localization::text(active > 0 ? "Most productive writing time" : "Write more to find out")},
+         .sub = active > 0 ? "Most productive writing time" : "Write more to find out"},
     };
 
-    page.heatTitle = localization::text("Writing Activity (90 days)");
-    page.heatLess = localization::text("Less");
-    page.heatMore = localization::text("More");
-    page.dayNames = {"", localization::text("Mon"), "", localization::text("Wed"), "", localization::text("Fri"), ""};
+    page.heatTitle = "Writing Activity (90 days)";
+    page.heatLess = "Less";
+    page.heatMore = "More";
+    page.dayNames = {"", "Mon", "", "Wed", "", "Fri", ""};
     const unsigned first_weekday = std::chrono::weekday{sys_days{writing.start}}.c_encoding();
     for (std::size_t i = 0; i < writing.days.size(); ++i) {
         const year_month_day date{sys_days{writing.start} + std::chrono::days{static_cast<int64_t>(i)}};
@@ -100,17 +93,16 @@ AnalyticsPage load_stats(store::Library& library, int64_t now_ms) {
             .weekday = static_cast<uint8_t>(std::chrono::weekday{sys_days{date}}.c_encoding()),
             .week = static_cast<uint32_t>((first_weekday + i) / 7),
             .intensity = words == 0 ? 0.0 : std::clamp(share, 0.15, 1.0),
-            .tooltip = localization::format("{date}: {words}",
-                                            {{"date", month_day(date)}, {"words", localization::word_count_text(words)}}),
+            .tooltip = month_day(date) + ": " + localization::word_count_text(words),
         });
     }
 
-    page.dailyTitle = localization::text("Daily Words (last 30 days)");
+    page.dailyTitle = "Daily Words (last 30 days)";
     page.daily = day_bars(writing, 30, max_day);
-    page.dailyStart = localization::text("30 days ago");
-    page.dailyEnd = localization::text("Today");
+    page.dailyStart = "30 days ago";
+    page.dailyEnd = "Today";
 
-    page.hoursTitle = localization::text("Productivity by Hour");
+    page.hoursTitle = "Productivity by Hour";
     for (int hour = 0; hour < 24; ++hour) {
         const auto& total = writing.hours[hour];
         const double average = hour_average(total);
@@ -118,17 +110,13 @@ AnalyticsPage load_stats(store::Library& library, int64_t now_ms) {
             .hour = static_cast<uint8_t>(hour),
             .fraction = average / std::max(best_average, 1.0),
             .best = hour == best && active > 0,
-            .tooltip = localization::format(
-                total.sessions == 1 ? "{hour}: avg {words} ({count} session)" : "{hour}: avg {words} ({count} sessions)",
-                {{"hour", hour_text(hour)},
-                 {"words", localization::word_count_text(rounded(average))},
-                 {"count", localization::format_count(total.sessions)}}),
+            .tooltip = hour_text(hour) + ": avg " + localization::word_count_text(rounded(average)) + " (" +
+                       plural(total.sessions, "session") + ")",
         });
     }
-    page.hourAxis = {localization::text("12am"), localization::text("6am"), localization::text("12pm"),
-                     localization::text("6pm"), localization::text("12am")};
+    page.hourAxis = {"12am", "6am", "12pm", "6pm", "12am"};
 
-    page.booksTitle = localization::text("Words by Project (90 days)");
+    page.booksTitle = "Words by Project (90 days)";
     std::unordered_map<std::string, ProjectSummary> listed;
     for (auto& book : store::list_project_summaries(connection)) listed.emplace(book.id, std::move(book));
     std::vector<std::pair<std::optional<std::string>, DayTotal>> entries(writing.books.begin(), writing.books.end());
@@ -140,25 +128,23 @@ AnalyticsPage load_stats(store::Library& library, int64_t now_ms) {
         const bool known = found != listed.end();
         page.books.push_back(BookWords{
             .bookId = id,
-            .title = known ? found->second.title : localization::text("Unknown"),
-            .written = localization::format("{words} written", {{"words", localization::word_count_text(total.words)}}),
+            .title = known ? found->second.title : "Unknown",
+            .written = localization::word_count_text(total.words) + " written",
             .time = duration_text(total.seconds),
-            .total = localization::format("{count} total",
-                                          {{"count", localization::format_count(known ? found->second.wordCount : 0)}}),
+            .total = localization::format_count(known ? found->second.wordCount : 0) + " total",
             .fraction = books_scale == 0
                             ? 0.0
                             : std::min(1.0, static_cast<double>(total.words) / static_cast<double>(books_scale)),
         });
     }
-    if (entries.empty()) page.booksEmpty = localization::text("No writing sessions logged yet.");
+    if (entries.empty()) page.booksEmpty = "No writing sessions logged yet.";
 
-    page.todayTitle = localization::text("Today's Progress");
-    page.goalLine = localization::format("Goal: {words}", {{"words", localization::word_count_text(writing.goal)}});
+    page.todayTitle = "Today's Progress";
+    page.goalLine = "Goal: " + localization::word_count_text(writing.goal);
     page.todayReached = today >= writing.goal;
     page.todayFraction = writing.goal == 0 ? 0.0 : std::min(1.0, static_cast<double>(today) / writing.goal);
-    page.todayLine = localization::format(
-        page.todayReached ? "{today} / {goal} words — Goal reached!" : "{today} / {goal} words",
-        {{"today", localization::format_count(today)}, {"goal", localization::format_count(writing.goal)}});
+    page.todayLine = localization::format_count(today) + " / " + localization::format_count(writing.goal) + " words" +
+                     (page.todayReached ? " — Goal reached!" : "");
     return page;
 }
 

@@ -7,13 +7,12 @@
 #include "store/queries.h"
 #include "store/settings.h"
 #include "story_ai_damaged.h"
-#include "localization.h"
 
 namespace quenbar::story_ai {
 namespace {
 
 // Thrown inside the reader, which turns it into the damaged value of its key.
-CoreError unreadable_sources() { return CoreError::refused(localization::text("The source index could not be read.")); }
+CoreError unreadable_sources() { return CoreError::refused("The source index could not be read."); }
 
 
 EntitySources read_entity(const safe_json::Value& value) {

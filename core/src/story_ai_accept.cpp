@@ -5,7 +5,6 @@
 #include "story_ai_review.h"
 #include "story_ai_scan.h"
 #include "text_helpers.h"
-#include "localization.h"
 
 namespace quenbar::story_ai {
 namespace {
@@ -23,22 +22,22 @@ void add_entry(store::Connection& connection, const std::string& book_id, const 
                const std::string& name) {
     const std::string trimmed(text_helpers::trim_white_space(name));
     if (trimmed.empty() || text_helpers::scalar_count(trimmed) > max_name_chars)
-        throw CoreError::refused(localization::text("Choose a name between one and 160 characters."));
+        throw CoreError::refused("Choose a name between one and 160 characters.");
     // Only a hand-written document can hold another kind; there is no entry type for it.
     const auto type = entry_type_of_kind(candidate.kind);
-    if (!type) throw CoreError::refused(localization::text("This suggestion can't become a story bible entry. Dismiss it."));
+    if (!type) throw CoreError::refused("This suggestion can't become a story bible entry. Dismiss it.");
     const bool taken = store::read_one(connection,
                                        "SELECT id FROM story_bible_entry WHERE project_id=?1 AND type=?2 AND name=?3 "
                                        "COLLATE NOCASE",
                                        {book_id, candidate.kind, trimmed}, store::text_column)
                            .has_value();
-    if (taken) throw CoreError::refused(localization::text("An entry with this name already exists. Edit the suggested name or dismiss it."));
+    if (taken) throw CoreError::refused("An entry with this name already exists. Edit the suggested name or dismiss it.");
 
     const std::string plain = chapter_plain_text_of_html(store::chapter_html(connection, candidate.chapterId));
     bool holds = plain.find(candidate.evidence) != std::string::npos;
     for (const auto& fact : candidate.facts) holds = holds && plain.find(fact.quote) != std::string::npos;
     if (!holds)
-        throw CoreError::refused(localization::text("The source passage changed. Review the current text before adding the entry manually."));
+        throw CoreError::refused("The source passage changed. Review the current text before adding the entry manually.");
 
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const auto& fact : candidate.facts) pairs.emplace_back(fact.attribute, fact.value);

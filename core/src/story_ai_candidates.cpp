@@ -5,7 +5,6 @@
 #include "story_ai_damaged.h"
 #include "text.h"
 #include "text_helpers.h"
-#include "localization.h"
 
 namespace quenbar::story_ai {
 namespace {
@@ -122,7 +121,7 @@ Suggestions load_suggestions(store::Connection& connection, const std::string& b
     Suggestions document;
     if (!stored) return document;
     const auto unreadable = [&] {
-        return DamagedValue(key, CoreError::refused(localization::text("The saved story bible suggestions could not be read.")));
+        return DamagedValue(key, CoreError::refused("The saved story bible suggestions could not be read."));
     };
     const auto value = safe_json::parse_whole(*stored, safe_json::Keys::refuse_repeated);
     if (!value) throw unreadable();

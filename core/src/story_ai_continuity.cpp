@@ -7,13 +7,12 @@
 #include "text.h"
 #include "text_helpers.h"
 #include "writing_ai/locate_quote.h"
-#include "localization.h"
 
 namespace quenbar::story_ai {
 namespace {
 
 constexpr std::size_t max_findings = 30;
-constexpr const char* incomplete = QB_TEXT("The model returned an incomplete report. Try again or choose another model.");
+constexpr const char* incomplete = "The model returned an incomplete report. Try again or choose another model.";
 
 std::string report_key(const std::string& book_id) { return "ai.report.analysis:ai-continuity:" + book_id; }
 std::string decisions_key(const std::string& book_id) { return "ai.guardian.decisions:" + book_id; }
@@ -74,10 +73,10 @@ std::vector<GuardianIssue> continuity_issues(store::Library& library, const std:
         const auto stored = store::get_setting(connection, report_key(book_id));
         if (!stored) return std::vector<GuardianIssue>{};
         const auto report = safe_json::parse_object(*stored);
-        if (!report) throw CoreError::refused(localization::text(incomplete));
+        if (!report) throw CoreError::refused(incomplete);
         const auto issues = report->find("issues");
         if (issues == report->end() || !issues->is_array())
-            throw CoreError::refused(localization::text("The saved continuity report is unreadable."));
+            throw CoreError::refused("The saved continuity report is unreadable.");
         if (issues->empty()) return std::vector<GuardianIssue>{};
         const auto decisions = read_decisions(connection, book_id);
         const auto chapters = bible::load_chapter_html(connection, book_id, std::nullopt);
@@ -94,14 +93,14 @@ void decide_continuity_issue(store::Library& library, const std::string& book_id
         store::Transaction transaction(connection, store::Transaction::Kind::Immediate);
         store::project_summary(connection, book_id);
         const auto stored = store::get_setting(connection, report_key(book_id));
-        if (!stored) throw CoreError::refused(localization::text("Run a continuity check first."));
+        if (!stored) throw CoreError::refused("Run a continuity check first.");
         const auto report = safe_json::parse_object(*stored);
-        if (!report) throw CoreError::refused(localization::text(incomplete));
+        if (!report) throw CoreError::refused(incomplete);
         const auto issues = report->find("issues");
         const bool known = issues != report->end() && issues->is_array() &&
                            std::any_of(issues->begin(), issues->end(),
                                        [&](const safe_json::Value& issue) { return ai_reports::finding_key(issue) == key; });
-        if (!known) throw CoreError::refused(localization::text("This finding has changed. Open the latest continuity check."));
+        if (!known) throw CoreError::refused("This finding has changed. Open the latest continuity check.");
         auto decisions = read_decisions(connection, book_id);
         if (decision) decisions[key] = *decision;
         else decisions.erase(key);

@@ -4,7 +4,6 @@
 #include "core_error.h"
 #include "text.h"
 #include "writing_catalogs.h"
-#include "localization.h"
 
 namespace quenbar::story_ai {
 namespace {
@@ -42,13 +41,13 @@ WritingPrompt bible_field_request(store::Library& library, const std::string& bo
                                          "SELECT EXISTS(SELECT 1 FROM story_bible_entry WHERE id=?1 AND project_id=?2)",
                                          {entry_id, book_id}, [](const store::Row& row) { return row.flag(0); })
                              .value_or(false);
-    if (!in_book) throw CoreError::refused(localization::text("This entry belongs to a different book."));
+    if (!in_book) throw CoreError::refused("This entry belongs to a different book.");
 
     std::vector<const EntryField*> all;
     for (const auto& field : entry.fields) all.push_back(&field);
     for (const auto& field : entry.otherFields) all.push_back(&field);
     const auto chosen = std::find_if(all.begin(), all.end(), [&](const EntryField* f) { return f->info.key == field_key; });
-    if (chosen == all.end()) throw CoreError::refused(localization::text("Choose an existing field."));
+    if (chosen == all.end()) throw CoreError::refused("Choose an existing field.");
 
     std::vector<std::string> context;
     for (const EntryField* field : all)

@@ -7,7 +7,6 @@
 #include "store/settings.h"
 #include "text.h"
 #include "text_helpers.h"
-#include "localization.h"
 
 namespace quenbar::story_ai {
 namespace {
@@ -59,10 +58,10 @@ std::vector<BibleCandidate> apply_scan_result(store::Library& library, const std
                                               const BibleScanPassage& source, const std::string& reply,
                                               const std::optional<std::string>& profile) {
     const auto object = safe_json::parse_object(reply);
-    if (!object) throw CoreError::refused(localization::text("The model returned an incomplete report. Try again or choose another model."));
+    if (!object) throw CoreError::refused("The model returned an incomplete report. Try again or choose another model.");
     const auto entities = object->find("entities");
     if (entities == object->end() || !entities->is_array())
-        throw CoreError::refused(localization::text("The model returned no story bible entity list."));
+        throw CoreError::refused("The model returned no story bible entity list.");
     const std::optional<std::string> progress_key =
         profile ? std::optional(scan_progress_key(book_id, *profile)) : std::nullopt;
 
@@ -117,7 +116,7 @@ std::vector<BibleCandidate> apply_scan_result(store::Library& library, const std
                 continue;
             }
             if (document.pending.size() >= max_pending)
-                throw CoreError::refused(localization::text("Review pending story bible suggestions before continuing the scan."));
+                throw CoreError::refused("Review pending story bible suggestions before continuing the scan.");
             document.pending.push_back(
                 BibleCandidate{key, source.chapterId, chapter.chapter.title, kind, name, evidence, facts});
         }

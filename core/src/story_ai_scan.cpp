@@ -12,7 +12,6 @@
 #include "story_ai_passage.h"
 #include "text_helpers.h"
 #include "writing_catalogs.h"
-#include "localization.h"
 
 namespace quenbar::story_ai {
 namespace {
@@ -115,7 +114,7 @@ BibleScanPlan bible_scan_state(store::Library& library, const std::string& book_
 
 std::string scan_progress_key(const std::string& book_id, const std::string& profile) {
     if (is_blank(profile) || profile.size() > 1024)
-        throw CoreError::refused(localization::text("Choose a writing provider and model before scanning."));
+        throw CoreError::refused("Choose a writing provider and model before scanning.");
     return "ai.bible_scan.v1:" + book_id + ":" + digest(profile);
 }
 
@@ -124,7 +123,7 @@ std::vector<std::string> load_scan_progress(store::Connection& connection, const
     std::vector<std::string> list;
     if (!stored) return list;
     const auto value = safe_json::parse_whole(*stored);
-    const auto unreadable = [&] { return DamagedValue(key, CoreError::refused(localization::text("Saved scan progress could not be read."))); };
+    const auto unreadable = [&] { return DamagedValue(key, CoreError::refused("Saved scan progress could not be read.")); };
     if (!value || !value->is_array()) throw unreadable();
     for (const auto& item : *value) {
         if (!item.is_string()) throw unreadable();
@@ -145,11 +144,11 @@ void remember_passage(store::Connection& connection, const std::string& key, con
 SourceChapter check_source_passage(store::Connection& connection, const std::string& book_id,
                                    const BibleScanPassage& passage) {
     if (!store::chapter_in_book(connection, passage.chapterId, book_id))
-        throw CoreError::refused(localization::text("This chapter belongs to another book."));
+        throw CoreError::refused("This chapter belongs to another book.");
     SourceChapter source{store::chapter_summary(connection, passage.chapterId),
                          chapter_plain_text_of_html(store::chapter_html(connection, passage.chapterId))};
     if (is_blank(passage.text) || source.plain_text.find(passage.text) == std::string::npos)
-        throw CoreError::refused(localization::text("This chapter changed during the scan. Scan it again."));
+        throw CoreError::refused("This chapter changed during the scan. Scan it again.");
     return source;
 }
 

@@ -32,11 +32,11 @@ const char* status_key(PayoffStatus status) {
 
 const char* status_label(PayoffStatus status) {
     switch (status) {
-        case PayoffStatus::partial: return QB_TEXT("Partial");
-        case PayoffStatus::paid: return QB_TEXT("Paid off");
+        case PayoffStatus::partial: return "Partial";
+        case PayoffStatus::paid: return "Paid off";
         case PayoffStatus::pending: break;
     }
-    return QB_TEXT("Pending");
+    return "Pending";
 }
 
 Tone status_tone(PayoffStatus status) {
@@ -74,9 +74,8 @@ std::optional<ClueItem> next_clue_item(std::vector<json>::const_iterator& next, 
         if (filter && *filter != status) continue;
         ++next;
         ClueItem clue{.id = text_member(item, "id"), .clue = text_member(item, "clue"),
-                      .chapter = text_member(item, "chapter"), .status = status, .statusLabel = localization::text(status_label(status))};
-        clue.statusTooltip =
-            localization::format("Status: {status} \u2014 click to cycle", {{"status", clue.statusLabel}});
+                      .chapter = text_member(item, "chapter"), .status = status, .statusLabel = status_label(status)};
+        clue.statusTooltip = "Status: " + clue.statusLabel + " \u2014 click to cycle";
         clue.statusTone = status_tone(status);
         clue.payoffChapter = text_member(item, "payoffChapter");
         clue.payoffNote = text_member(item, "payoffNote");
@@ -96,16 +95,13 @@ ForeshadowingBoard foreshadowing_view(store::Library& library, const std::string
     for (const auto& item : items) ++counts[static_cast<int>(read_status(item)) - 1];
     ForeshadowingBoard board;
     board.filters.push_back(ClueFilter{.status = std::nullopt,
-                                       .label = localization::format(
-                                           "All ({count})", {{"count", localization::format_count(items.size())}}),
+                                       .label = "All (" + localization::format_count(items.size()) + ")",
                                        .selected = !filter});
     for (const PayoffStatus status : {PayoffStatus::pending, PayoffStatus::partial, PayoffStatus::paid})
         board.filters.push_back(ClueFilter{
             .status = status,
-            .label = localization::format(
-                "{status} ({count})",
-                {{"status", localization::text(status_label(status))},
-                 {"count", localization::format_count(counts[static_cast<int>(status) - 1])}}),
+            .label = std::string(status_label(status)) + " (" +
+                     localization::format_count(counts[static_cast<int>(status) - 1]) + ")",
             .selected = filter == status});
     auto next = items.cbegin();
     while (auto clue = next_clue_item(next, items.cend(), filter)) board.clues.push_back(std::move(*clue));

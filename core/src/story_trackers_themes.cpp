@@ -2,7 +2,6 @@
 
 #include "story_trackers.h"
 
-#include "localization.h"
 #include "store/chapter_titles.h"
 #include "store/ids.h"
 
@@ -36,8 +35,7 @@ ThemeItem theme_item(const json& theme, size_t position) {
     const auto motifs = text_elements(theme, "motifs");
     for (const auto& motif : motifs) item.motifsText += (item.motifsText.empty() ? "" : ", ") + motif;
     if (!motifs.empty())
-        item.motifCount = localization::format(motifs.size() == 1 ? "{count} motif" : "{count} motifs",
-                                               {{"count", std::to_string(motifs.size())}});
+        item.motifCount = std::to_string(motifs.size()) + (motifs.size() == 1 ? " motif" : " motifs");
     item.chapters = text_elements(theme, "chapters");
     item.resolution = text_member(theme, "resolution");
     item.tone = palette[position % 9].tone;

@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include "text_helpers.h"
-#include "localization.h"
 #include "time_util.h"
 
 namespace quenbar::submissions {
@@ -59,9 +58,9 @@ int64_t days_between(const year_month_day& query_date, int64_t response_ms) {
 std::optional<std::string> age_text(const year_month_day& query_date, const year_month_day& today) {
     const int64_t days = day_number(today) - day_number(query_date);
     if (days < 0) return std::nullopt;
-    if (days == 0) return localization::text("Today");
-    if (days == 1) return localization::text("1 day ago");
-    return localization::format("{count} days ago", {{"count", std::to_string(days)}});
+    if (days == 0) return "Today";
+    if (days == 1) return "1 day ago";
+    return std::to_string(days) + " days ago";
 }
 
 }  // namespace quenbar::submissions

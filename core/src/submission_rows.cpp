@@ -3,7 +3,6 @@
 #include <array>
 
 #include "submission_dates.h"
-#include "localization.h"
 
 namespace quenbar::submissions {
 namespace {
@@ -26,9 +25,9 @@ QueryType parse_query_type(const std::string& stored) {
 
 const char* query_type_text(QueryType type) {
     switch (type) {
-    case QueryType::pitch: return QB_TEXT("Pitch");
-    case QueryType::submission: return QB_TEXT("Submission");
-    default: return QB_TEXT("Query");
+    case QueryType::pitch: return "Pitch";
+    case QueryType::submission: return "Submission";
+    default: return "Query";
     }
 }
 
@@ -47,10 +46,10 @@ ListedSubmission submission_row(const store::Row& stored, const std::chrono::yea
     if (agency) row.agency = "@ " + *agency;
     row.when = age_text(query_date, today);
     row.queryDate = date_text(query_date);
-    row.queryType = localization::text(query_type_text(type));
+    row.queryType = query_type_text(type);
     row.notes = notes;
     row.status = status;
-    row.statusLabel = localization::text(status_label(status));
+    row.statusLabel = status_label(status);
     row.statusTone = status_tone(status);
     row.draft = SubmissionDraft{row.agent, agency.value_or(""), row.queryDate, status, type, notes.value_or("")};
     if (response) listed.response_days = days_between(query_date, *response);
@@ -73,13 +72,13 @@ const char* status_key(SubmissionStatus status) {
 
 const char* status_label(SubmissionStatus status) {
     switch (status) {
-    case SubmissionStatus::requested: return QB_TEXT("Requested");
-    case SubmissionStatus::partial: return QB_TEXT("Partial");
-    case SubmissionStatus::full: return QB_TEXT("Full MS");
-    case SubmissionStatus::rejected: return QB_TEXT("Rejected");
-    case SubmissionStatus::accepted: return QB_TEXT("Accepted");
-    case SubmissionStatus::withdrawn: return QB_TEXT("Withdrawn");
-    default: return QB_TEXT("Queried");
+    case SubmissionStatus::requested: return "Requested";
+    case SubmissionStatus::partial: return "Partial";
+    case SubmissionStatus::full: return "Full MS";
+    case SubmissionStatus::rejected: return "Rejected";
+    case SubmissionStatus::accepted: return "Accepted";
+    case SubmissionStatus::withdrawn: return "Withdrawn";
+    default: return "Queried";
     }
 }
 

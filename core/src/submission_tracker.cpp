@@ -6,7 +6,6 @@
 
 #include "submission_rows.h"
 #include "submissions.h"
-#include "localization.h"
 #include "store/ids.h"
 
 namespace quenbar::submissions {
@@ -41,14 +40,13 @@ std::vector<SubmissionStat> counters(const std::vector<ListedSubmission>& listed
     }
     const int64_t average = answered ? rounded_mean(days, answered) : 0;
     return {
-        {std::to_string(listed.size()), localization::text("Total"), Tone::ink},
-        {std::to_string(pending), localization::text("Pending"), Tone::info},
-        {std::to_string(requested), localization::text("Requested"), Tone::warning},
-        {std::to_string(rejected), localization::text("Rejected"), Tone::danger},
-        {std::to_string(accepted), localization::text("Accepted"), Tone::success},
-        {std::to_string(withdrawn), localization::text("Withdrawn"), Tone::muted},
-        {localization::format("{days}d", {{"days", std::to_string(average)}}), localization::text("Avg Response"),
-         Tone::ink},
+        {std::to_string(listed.size()), "Total", Tone::ink},
+        {std::to_string(pending), "Pending", Tone::info},
+        {std::to_string(requested), "Requested", Tone::warning},
+        {std::to_string(rejected), "Rejected", Tone::danger},
+        {std::to_string(accepted), "Accepted", Tone::success},
+        {std::to_string(withdrawn), "Withdrawn", Tone::muted},
+        {std::to_string(average) + "d", "Avg Response", Tone::ink},
     };
 }
 
@@ -56,19 +54,18 @@ std::vector<SubmissionStat> counters(const std::vector<ListedSubmission>& listed
 
 SubmissionTracker build_tracker(std::vector<ListedSubmission> listed, const std::optional<SubmissionStatus>& filter) {
     SubmissionTracker tracker;
-    tracker.title = localization::text("Submission Tracker");
-    tracker.addLabel = localization::text("Add");
+    tracker.title = "Submission Tracker";
+    tracker.addLabel = "Add";
     for (SubmissionStatus status : statuses)
-        tracker.statuses.push_back({status, localization::text(status_label(status)), status_tone(status)});
-    tracker.filters.push_back({std::nullopt, localization::text("All"), !filter});
-    for (SubmissionStatus status : statuses)
-        tracker.filters.push_back({status, localization::text(status_label(status)), filter == status});
+        tracker.statuses.push_back({status, status_label(status), status_tone(status)});
+    tracker.filters.push_back({std::nullopt, "All", !filter});
+    for (SubmissionStatus status : statuses) tracker.filters.push_back({status, status_label(status), filter == status});
     if (!listed.empty()) tracker.stats = counters(listed);
     for (auto& entry : listed)
         if (!filter || entry.row.status == *filter) tracker.rows.push_back(std::move(entry.row));
     if (tracker.rows.empty())
-        tracker.empty = localization::text(listed.empty() ? "No submissions yet. Track your agent queries here."
-                                                          : "No submissions match this filter.");
+        tracker.empty = listed.empty() ? "No submissions yet. Track your agent queries here."
+                                       : "No submissions match this filter.";
     return tracker;
 }
 

@@ -4,7 +4,6 @@
 #include "submission_dates.h"
 #include "submission_rows.h"
 #include "text_helpers.h"
-#include "localization.h"
 
 namespace quenbar::submissions {
 namespace {
@@ -16,7 +15,7 @@ std::string trimmed(const std::string& text) { return std::string(text_helpers::
 PreparedEntry prepare_entry(const SubmissionDraft& draft, int64_t now_ms) {
     PreparedEntry entry;
     entry.agent_name = trimmed(draft.agentName);
-    if (entry.agent_name.empty()) throw CoreError::refused(localization::text("Agent name required"));
+    if (entry.agent_name.empty()) throw CoreError::refused("Agent name required");
     entry.agency_name = trimmed(draft.agencyName);
     entry.query_date_ms = utc_midnight_ms(read_query_date(draft.queryDate).value_or(today(now_ms)));
     entry.notes = trimmed(draft.notes);

@@ -1,7 +1,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "localization.h"
 #include "threads.h"
 
 namespace quenbar::threads {
@@ -23,22 +22,20 @@ struct Judgement {
 Judgement judge(ThreadStatus status, const std::vector<uint32_t>& positions, uint32_t chapters) {
     if (status != ThreadStatus::open) return {ThreadHealth::closed, std::nullopt, ""};
     if (positions.empty())
-        return {ThreadHealth::untracked, std::nullopt, localization::text("No chapters marked yet, so nothing here is tracking it.")};
+        return {ThreadHealth::untracked, std::nullopt, "No chapters marked yet, so nothing here is tracking it."};
     const uint64_t last = uint64_t(positions.back()) + 1;
     const std::string last_text = std::to_string(last);
     if (chapters >= 2 && last >= chapters)
-        return {ThreadHealth::dangling, localization::text("Never closed"),
-                localization::format("Still open at the end of the manuscript, last moved in chapter {chapter}.",
-                                     {{"chapter", last_text}})};
+        return {ThreadHealth::dangling, "Never closed",
+                "Still open at the end of the manuscript, last moved in chapter " + last_text + "."};
     if (positions.size() == 1)
-        return {ThreadHealth::singleBeat, localization::text("Raised once"),
-                localization::format("Raised in chapter {chapter} and never returned to.", {{"chapter", last_text}})};
+        return {ThreadHealth::singleBeat, "Raised once", "Raised in chapter " + last_text + " and never returned to."};
     const uint64_t gap = last > chapters ? 0 : chapters - last;
     const uint64_t threshold = std::max<uint64_t>(4, (uint64_t(chapters) + 4) / 5);
     if (gap < threshold) return {ThreadHealth::active, std::nullopt, ""};
-    return {ThreadHealth::dormant, localization::text("Gone quiet"),
-            localization::format("Nothing has moved this for {count} chapters \u2014 last seen in chapter {chapter}.",
-                                 {{"count", std::to_string(gap)}, {"chapter", last_text}})};
+    return {ThreadHealth::dormant, "Gone quiet",
+            "Nothing has moved this for " + std::to_string(gap) + " chapters \u2014 last seen in chapter " + last_text +
+                "."};
 }
 
 std::string headline(const std::vector<ThreadCard>& cards) {
@@ -52,24 +49,19 @@ std::string headline(const std::vector<ThreadCard>& cards) {
     }
     if (open == 0) return "";
     std::string parts;
-    for (const auto& [count, phrase] :
-         {std::pair{dangling, "{count} still open at the end"}, std::pair{quiet, "{count} gone quiet"},
-          std::pair{untracked, "{count} with no chapters marked"}}) {
+    for (const auto& [count, words] : {std::pair{dangling, "still open at the end"}, std::pair{quiet, "gone quiet"},
+                                       std::pair{untracked, "with no chapters marked"}}) {
         if (count == 0) continue;
         if (!parts.empty()) parts += ", ";
-        parts += localization::format(phrase, {{"count", std::to_string(count)}});
+        parts += std::to_string(count) + " " + words;
     }
-    const std::string count = std::to_string(open);
-    if (parts.empty())
-        return localization::format(open == 1 ? "{count} open thread, all moving." : "{count} open threads, all moving.",
-                                    {{"count", count}});
-    return localization::format(open == 1 ? "{count} open thread \u00b7 {parts}." : "{count} open threads \u00b7 {parts}.",
-                                {{"count", count}, {"parts", parts}});
+    const std::string tail = parts.empty() ? ", all moving" : " \u00b7 " + parts;
+    return std::to_string(open) + " open thread" + (open == 1 ? "" : "s") + tail + ".";
 }
 
 ThreadSection section(ThreadStatus status, const char* label, const char* word, Tone tone,
                       const std::vector<ThreadCard>& cards) {
-    ThreadSection out{status, localization::text(label), "", localization::text(word), tone, {}};
+    ThreadSection out{status, label, "", std::string("drop to mark ") + word, tone, {}};
     for (const auto& card : cards)
         if (card.status == status) out.threads.push_back(card);
     out.countLabel = "(" + std::to_string(out.threads.size()) + ")";
@@ -92,17 +84,12 @@ std::vector<std::string> chapter_ids(const std::vector<store::ChapterSummaryRow>
     return ids;
 }
 
-std::string opened_label(const std::string& opened_at) {
-    return localization::format("Opened {date}", {{"date", opened_at}});
-}
+std::string opened_label(const std::string& opened_at) { return "Opened " + opened_at; }
 
-std::string resolved_label(const std::string& resolved_at) {
-    return localization::format("Resolved {date}", {{"date", resolved_at}});
-}
+std::string resolved_label(const std::string& resolved_at) { return "Resolved " + resolved_at; }
 
 EmptyState empty_board() {
-    return {localization::text("No plot threads yet"),
-            localization::text("Track open questions, story arcs, and unresolved tensions")};
+    return {"No plot threads yet", "Track open questions, story arcs, and unresolved tensions"};
 }
 
 ThreadBoard build_thread_timeline(store::Connection& connection, const std::string& book_id) {
@@ -145,9 +132,9 @@ ThreadBoard build_thread_timeline(store::Connection& connection, const std::stri
 
     ThreadBoard board;
     board.headline = headline(cards);
-    board.sections = {section(ThreadStatus::open, QB_TEXT("Open"), QB_TEXT("drop to mark open"), Tone::accent, cards),
-                      section(ThreadStatus::resolved, QB_TEXT("Resolved"), QB_TEXT("drop to mark resolved"), Tone::success, cards),
-                      section(ThreadStatus::abandoned, QB_TEXT("Abandoned"), QB_TEXT("drop to mark abandoned"), Tone::muted, cards)};
+    board.sections = {section(ThreadStatus::open, "Open", "open", Tone::accent, cards),
+                      section(ThreadStatus::resolved, "Resolved", "resolved", Tone::success, cards),
+                      section(ThreadStatus::abandoned, "Abandoned", "abandoned", Tone::muted, cards)};
     if (cards.empty()) board.empty = empty_board();
     board.colors = {"#6366f1", "#8b5cf6", "#ec4899", "#f59e0b", "#10b981",
                     "#3b82f6", "#ef4444", "#f97316", "#14b8a6", "#84cc16"};
@@ -161,8 +148,7 @@ ThreadBoard build_thread_timeline(store::Connection& connection, const std::stri
             while (linked != card.chapters.end() && *linked < chapter.position) ++linked;
             const bool on = linked != card.chapters.end() && *linked == chapter.position;
             row.cells.push_back(on);
-            row.tooltips.push_back(
-                localization::format(on ? "Remove from {title}" : "Mark as advancing {title}", {{"title", card.title}}));
+            row.tooltips.push_back((on ? "Remove from " : "Mark as advancing ") + card.title);
         }
         board.grid.push_back(std::move(row));
     }

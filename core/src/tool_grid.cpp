@@ -4,7 +4,6 @@
 #include <array>
 #include <stdexcept>
 
-#include "localization.h"
 #include "screens.h"
 #include "catalogs.h"
 
@@ -78,18 +77,9 @@ bool next_valid_pin(ToolGrid grid, const nlohmann::json& entry, const std::vecto
 }
 
 PinState pin_state(bool pinned, std::size_t pin_count) {
-    if (pinned)
-        return PinState{.pinned = true,
-                        .label = localization::text("Pinned"),
-                        .tooltip = localization::text("Unpin"),
-                        .enabled = true};
-    if (pin_count < max_pins)
-        return PinState{
-            .pinned = false, .label = localization::text("Pin"), .tooltip = localization::text("Pin"), .enabled = true};
-    return PinState{.pinned = false,
-                    .label = localization::text("Pin"),
-                    .tooltip = localization::text("Pin limit reached (12)"),
-                    .enabled = false};
+    if (pinned) return PinState{.pinned = true, .label = "Pinned", .tooltip = "Unpin", .enabled = true};
+    if (pin_count < max_pins) return PinState{.pinned = false, .label = "Pin", .tooltip = "Pin", .enabled = true};
+    return PinState{.pinned = false, .label = "Pin", .tooltip = "Pin limit reached (12)", .enabled = false};
 }
 
 ToolTile tool_tiles(ToolGrid grid, const std::vector<std::string>& pins, bool english, const nlohmann::json& entry,
@@ -102,9 +92,9 @@ ToolTile tool_tiles(ToolGrid grid, const std::vector<std::string>& pins, bool en
     tile.badge = string_member(entry, "badge");
     tile.pinned = std::find(pins.begin(), pins.end(), tile.id) != pins.end();
     const bool outline = grid == ToolGrid::outline;
-    if (!hints_suppressed && (!outline || tile.id == "length-balance")) tile.hint = localization::text("Instant");
+    if (!hints_suppressed && (!outline || tile.id == "length-balance")) tile.hint = "Instant";
     if (!outline) tile.pinTooltip = pin_state(tile.pinned, pins.size()).tooltip;
-    if (!english && english_only(tile.id)) tile.unavailable = localization::text("This tool currently supports English manuscripts only.");
+    if (!english && english_only(tile.id)) tile.unavailable = "This tool currently supports English manuscripts only.";
     return tile;
 }
 

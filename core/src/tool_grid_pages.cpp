@@ -8,7 +8,6 @@
 #include "text.h"
 #include "text_helpers.h"
 #include "tool_grid.h"
-#include "localization.h"
 
 namespace quenbar::tool_grid {
 namespace {
@@ -23,20 +22,21 @@ struct GridTexts {
 GridTexts grid_texts(ToolGrid grid) {
     switch (grid) {
         case ToolGrid::outline:
-            return {QB_TEXT("Outline"), QB_TEXT("Start here"),
-                    QB_TEXT("Plan the story before and while you write it: boards, structure, tension, and scene work."),
+            return {"Outline", "Start here",
+                    "Plan the story before and while you write it: boards, structure, tension, and scene work.",
                     "outline:home"};
         case ToolGrid::characters:
-            return {QB_TEXT("Characters"), QB_TEXT("Core"),
-                    QB_TEXT("Everything about the people in your story: who they are, what they want, and how they sound."),
+            return {"Characters", "Core",
+                    "Everything about the people in your story: who they are, what they want, and how they sound.",
                     "characters:home"};
         case ToolGrid::analysis:
-            return {QB_TEXT("Analysis"), QB_TEXT("Deep reads"),
-                    QB_TEXT("Every tool for understanding your manuscript. Results are saved, so re-opening an analysis is free."),
+            return {"Analysis", "Deep reads",
+                    "Every tool for understanding your manuscript. Results are saved, so re-opening an analysis is "
+                    "free.",
                     "analysis:analysis"};
         case ToolGrid::publishing:
-            return {QB_TEXT("Publishing"), QB_TEXT("Essentials"),
-                    QB_TEXT("From finished draft to submission-ready: pitch materials, market fit, and final checks."),
+            return {"Publishing", "Essentials",
+                    "From finished draft to submission-ready: pitch materials, market fit, and final checks.",
                     "publishing:home"};
     }
     throw std::logic_error("unknown tool grid " + std::to_string(static_cast<int32_t>(grid)));
@@ -58,7 +58,7 @@ bool is_english(const std::string& language) {
 Pins load_pins(store::Connection& connection, const std::string& book_id, ToolGrid grid) {
     const auto stored = store::read_one(connection, "SELECT pinned_tools FROM project WHERE id=?1", {book_id},
                                         [](const store::Row& row) { return row.optional_text(0); });
-    if (!stored) throw error_from_database_value(localization::text("Query returned no rows"));
+    if (!stored) throw error_from_database_value("Query returned no rows");
     Pins pins{.object = nlohmann::json::object(), .ids = {}};
     if (*stored) {
         auto object = nlohmann::json::parse(**stored, nullptr, false);
@@ -93,13 +93,13 @@ ToolGridContent grid_content(store::Connection& connection, const std::string& b
             if (tool && matches(text_member(*tool, "label")))
                 tiles.push_back(tool_tiles(grid, pins.ids, english, *tool, true));
         }
-        push_section(sections, localization::text("Pinned"), false, std::move(tiles));
+        push_section(sections, "Pinned", false, std::move(tiles));
     }
     std::vector<ToolTile> featured;
     for (const auto& tool : grid_list(grid, "featured"))
         if (matches(text_member(tool, "label")) || matches(text_member(tool, "description")))
             featured.push_back(tool_tiles(grid, pins.ids, english, tool, true));
-    push_section(sections, localization::text(texts.featured_title), true, std::move(featured));
+    push_section(sections, texts.featured_title, true, std::move(featured));
     for (const auto& category : grid_list(grid, "categories")) {
         const std::string name = category.is_string() ? category.get<std::string>() : std::string();
         const bool whole_section = matches(name);
@@ -110,11 +110,10 @@ ToolGridContent grid_content(store::Connection& connection, const std::string& b
         push_section(sections, name, false, std::move(tiles));
     }
 
-    ToolGridContent content{.grid = grid, .heading = localization::text(texts.heading),
-                            .subheading = localization::text(texts.subheading),
+    ToolGridContent content{.grid = grid, .heading = texts.heading, .subheading = texts.subheading,
                             .sections = std::move(sections), .empty = std::nullopt,
                             .pinsEnabled = grid != ToolGrid::outline};
-    if (content.sections.empty()) content.empty = localization::format("No tools match \"{query}\".", {{"query", query}});
+    if (content.sections.empty()) content.empty = "No tools match \"" + query + "\".";
     return content;
 }
 
@@ -134,7 +133,7 @@ std::optional<ToolHeader> tool_header(store::Library& library, const std::string
             auto lock = library.lock();
             return load_pins(lock.connection(), book_id, grid).ids;
         }();
-        ToolHeader header{.grid = grid, .toolId = tool_id, .backLabel = localization::text(texts.heading),
+        ToolHeader header{.grid = grid, .toolId = tool_id, .backLabel = texts.heading,
                           .backScreenId = texts.home_screen_id, .label = text_member(*tool, "label"),
                           .pin = std::nullopt};
         if (grid != ToolGrid::outline)
@@ -152,14 +151,14 @@ ToolGridContent tool_grid_view(store::Library& library, const std::string& book_
 
 ToolGridContent tool_grid_pin(store::Library& library, const std::string& book_id, ToolGrid grid,
                               const std::string& tool_id) {
-    if (grid == ToolGrid::outline) throw CoreError::refused(localization::text("Invalid tab"));
-    if (!find_tool(grid, tool_id)) throw CoreError::refused(localization::text("Unknown tool id"));
+    if (grid == ToolGrid::outline) throw CoreError::refused("Invalid tab");
+    if (!find_tool(grid, tool_id)) throw CoreError::refused("Unknown tool id");
     auto lock = library.lock();
     auto& connection = lock.connection();
     store::Transaction transaction(connection, store::Transaction::Kind::Immediate);
     Pins pins = load_pins(connection, book_id, grid);
     if (std::erase(pins.ids, tool_id) == 0) {
-        if (pins.ids.size() >= max_pins) throw CoreError::refused(localization::text("You can pin at most 12 tools per tab"));
+        if (pins.ids.size() >= max_pins) throw CoreError::refused("You can pin at most 12 tools per tab");
         pins.ids.push_back(tool_id);
     }
     // The three grids with pins always have an array, so a later reader finds one.

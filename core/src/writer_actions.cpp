@@ -8,7 +8,6 @@
 #include "store/connection.h"
 #include "text_helpers.h"
 #include "writing_catalogs.h"
-#include "localization.h"
 
 namespace quenbar::writer_actions {
 namespace {
@@ -20,9 +19,7 @@ constexpr std::size_t title_summary_chars = 1650;
 
 [[noreturn]] void refuse(const std::string& message) { throw CoreError::refused(message); }
 
-std::string between(std::size_t limit) {
-    return localization::format("Enter between one and {limit} characters.", {{"limit", std::to_string(limit)}});
-}
+std::string between(std::size_t limit) { return "Enter between one and " + std::to_string(limit) + " characters."; }
 
 std::string replace_all(std::string text, const std::string& marker, const std::string& value) {
     for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size()))
@@ -36,7 +33,7 @@ WritingPrompt rewrite_request(const std::string& passage, const std::string& act
                               const std::string& language) {
     const auto& rewrite = writing_catalogs::writer_actions().at("rewrite");
     const auto it = rewrite.find(action);
-    if (it == rewrite.end() || !it->is_string()) refuse(localization::text("Choose a rewrite action."));
+    if (it == rewrite.end() || !it->is_string()) refuse("Choose a rewrite action.");
     const std::string_view text = text_helpers::trim_white_space(passage);
     const std::size_t length = text_helpers::scalar_count(text);
     if (length == 0 || length > passage_limit) refuse(between(passage_limit));
@@ -66,11 +63,11 @@ WritingPrompt titles_request(store::Library& library, const std::string& chapter
             {chapter_id}, [](const store::Row& r) {
                 return std::make_tuple(r.text(0), r.text(1), r.text(2), static_cast<uint64_t>(r.integer(3)), r.text(4));
             });
-        if (!row) throw error_from_database_value(localization::text("Query returned no rows"));
+        if (!row) throw error_from_database_value("Query returned no rows");
         std::tie(book, genre, title, words, html) = std::move(*row);
     }
     const std::string text(text_helpers::trim_white_space(document::plain_text(document::from_html_text(html))));
-    if (text.empty()) refuse(localization::text("Write some chapter text before suggesting titles."));
+    if (text.empty()) refuse("Write some chapter text before suggesting titles.");
     const auto& titles = writing_catalogs::writer_actions().at("titles");
     const ai_reports::PlaceholderMap values{{"book", book},
                                            {"genre", genre},

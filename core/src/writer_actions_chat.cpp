@@ -12,7 +12,6 @@
 #include "text_helpers.h"
 #include "writer_actions.h"
 #include "writing_catalogs.h"
-#include "localization.h"
 
 namespace quenbar::writer_actions {
 namespace {
@@ -21,7 +20,7 @@ using safe_json::Value;
 
 constexpr std::size_t question_limit = 4000;
 constexpr std::size_t answer_limit = 30000;
-constexpr const char* unreadable = QB_TEXT("This conversation could not be read.");
+constexpr const char* unreadable = "This conversation could not be read.";
 
 std::string key_of(const std::string& book_id) { return "ai.copilot:" + book_id; }
 
@@ -29,8 +28,7 @@ std::string checked(const std::string& text, std::size_t limit) {
     const std::string_view trimmed = text_helpers::trim_white_space(text);
     const std::size_t length = text_helpers::scalar_count(trimmed);
     if (length == 0 || length > limit)
-        throw CoreError::refused(
-            localization::format("Enter between one and {limit} characters.", {{"limit", std::to_string(limit)}}));
+        throw CoreError::refused("Enter between one and " + std::to_string(limit) + " characters.");
     return std::string(trimmed);
 }
 
@@ -65,7 +63,7 @@ std::string write_turns(const std::vector<CopilotTurn>& turns) {
     store::set_setting(connection, "ai.copilot.damaged-" + std::to_string(store::now_ms()) + ":" + book_id, stored);
     store::delete_setting(connection, key_of(book_id));
     transaction.commit();
-    throw CoreError::refused(localization::text(unreadable));
+    throw CoreError::refused(unreadable);
 }
 
 std::vector<CopilotTurn> history_locked(store::Connection& connection, const std::string& book_id) {
@@ -115,7 +113,7 @@ WritingPrompt copilot_request(store::Library& library, const std::string& book_i
         auto lock = library.lock();
         auto html = store::read_one(lock.connection(), "SELECT content_html FROM chapter WHERE project_id=?1 AND id=?2",
                                     {book_id, *current_chapter}, store::text_column);
-        if (!html) throw error_from_database_value(localization::text("Query returned no rows"));
+        if (!html) throw error_from_database_value("Query returned no rows");
         extra += "Current chapter opening:\n" + text_helpers::first_scalars(document::plain_text(document::from_html_text(*html)), 1500);
     }
     for (std::size_t i = turns.size() > 4 ? turns.size() - 4 : 0; i < turns.size(); ++i)

@@ -6,14 +6,13 @@
 #include "safe_json.h"
 #include "text_helpers.h"
 #include "writing_ai/lm_studio.h"
-#include "localization.h"
 
 namespace quenbar::writing_ai {
 namespace {
 
 using safe_json::Value;
 
-constexpr const char* no_text_message = QB_TEXT("The model returned no usable text. Try again or choose a different model.");
+constexpr const char* no_text_message = "The model returned no usable text. Try again or choose a different model.";
 constexpr const char* scan_hint =
     "\nRead the entire excerpt, including the first and last lines. List named characters first, using their full "
     "names exactly as written. Skip quantities, descriptions and unnamed objects or places. If there are no proper "
@@ -32,7 +31,7 @@ std::string request_url(WritingProvider provider, uint32_t port) {
         case WritingProvider::anthropic: return "https://api.anthropic.com/v1/messages";
         case WritingProvider::openRouter: return "https://openrouter.ai/api/v1/chat/completions";
     }
-    throw CoreError::refused(localization::text("Choose a model in AI settings."));
+    throw CoreError::refused("Choose a model in AI settings.");
 }
 
 Value message(const char* role, const std::string& content) { return Value{{"role", role}, {"content", content}}; }
@@ -41,7 +40,7 @@ Value message(const char* role, const std::string& content) { return Value{{"rol
 // fraction or exponent and in their shortest round-trip form.
 Value temperature(double t) { return std::isfinite(t) ? Value(t) : Value(nullptr); }
 
-[[noreturn]] void no_text() { throw CoreError::refused(localization::text(no_text_message)); }
+[[noreturn]] void no_text() { throw CoreError::refused(no_text_message); }
 
 const Value* member(const Value& object, const char* key) {
     if (!object.is_object()) return nullptr;
@@ -70,10 +69,10 @@ WritingHttpRequest build_model_request(WritingProvider provider, const std::stri
                                        const WritingPrompt& prompt, const std::string& task,
                                        const std::optional<std::string>& report_schema) {
     const std::string name{text_helpers::trim_white_space(model)};
-    if (name.empty()) throw CoreError::refused(localization::text("Choose a model in AI settings."));
+    if (name.empty()) throw CoreError::refused("Choose a model in AI settings.");
     const std::string url = request_url(provider, port);
     if (provider == WritingProvider::ollama && (name.ends_with(":cloud") || name.ends_with("-cloud")))
-        throw CoreError::refused(localization::text("Choose a downloaded Ollama model for local writing."));
+        throw CoreError::refused("Choose a downloaded Ollama model for local writing.");
 
     std::string system = prompt.system;
     bool tighten = false;

@@ -73,10 +73,9 @@ uint64_t longest_streak(const std::vector<DayTotal>& days) {
 }
 
 std::string weekday_label(year_month_day date) {
-    static constexpr const char* names[] = {QB_TEXT("Sun"), QB_TEXT("Mon"), QB_TEXT("Tue"), QB_TEXT("Wed"),
-                                            QB_TEXT("Thu"), QB_TEXT("Fri"), QB_TEXT("Sat")};
+    static constexpr const char* names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     if (!date.ok()) return {};
-    return localization::text(names[std::chrono::weekday{sys_days{date}}.c_encoding()]);
+    return names[std::chrono::weekday{sys_days{date}}.c_encoding()];
 }
 
 std::vector<DayBar> day_bars(const WritingDays& writing, std::size_t count, uint64_t scale) {
@@ -94,8 +93,7 @@ std::vector<DayBar> day_bars(const WritingDays& writing, std::size_t count, uint
             .fraction = scale == 0 ? 0.0 : std::min(1.0, static_cast<double>(words) / static_cast<double>(scale)),
             .metGoal = words >= writing.goal,
             .today = i + 1 == writing.days.size(),
-            .tooltip = localization::format("{day}: {words}",
-                                            {{"day", label}, {"words", localization::word_count_text(words)}}),
+            .tooltip = label + ": " + localization::word_count_text(words),
         });
     }
     return bars;

@@ -109,14 +109,13 @@ ReportBlock velocity(const std::string& title, const std::vector<AnalysisChapter
         if (chapter.word_count == 0) continue;
         const auto mix = pace_mix(chapter.collapsed_text);
         const auto quick = mix.dialogue + mix.action;
-        const char* pace = quick < 30 ? QB_TEXT("Slow") : quick < 60 ? QB_TEXT("Medium") : QB_TEXT("Fast");
+        const char* pace = quick < 30 ? "Slow" : quick < 60 ? "Medium" : "Fast";
         ++(quick < 30 ? slow : quick < 60 ? medium : fast);
         rows.push_back({chapter_label(i, chapter), pace, digits(mix.dialogue) + "%", digits(mix.action) + "%",
                         digits(mix.description) + "%", digits(chapter.word_count)});
     }
-    std::string summary = rows.empty() ? localization::text("No chapters to measure yet.")
-                                       : localization::format("{fast} fast, {medium} medium, {slow} slow.",
-                                                              {{"fast", digits(fast)}, {"medium", digits(medium)}, {"slow", digits(slow)}});
+    std::string summary = rows.empty() ? "No chapters to measure yet."
+                                       : fill("{} fast, {} medium, {} slow.", {digits(fast), digits(medium), digits(slow)});
     return table_block(title, QB_TEXT("Perceived reading speed — action and dialogue read fast; introspection reads slow"),
                        std::move(summary),
                        {{QB_TEXT("Chapter"), false}, {QB_TEXT("Pace"), false}, {QB_TEXT("Dialogue"), false}, {QB_TEXT("Action"), false},
@@ -165,14 +164,12 @@ ReportBlock paragraph_lengths(const std::string& title, const std::vector<Analys
     }
     std::string summary;
     if (total_paragraphs == 0) {
-        summary = localization::text("No paragraphs to measure yet.");
+        summary = "No paragraphs to measure yet.";
     } else {
-        const std::string tail =
-            total_over == 0   ? localization::text("None runs over 200 words.")
-            : total_over == 1 ? localization::text("1 paragraph runs over 200 words.")
-                              : localization::format("{count} paragraphs run over 200 words.", {{"count", digits(total_over)}});
-        summary = localization::format("Paragraphs average {average} words. {tail}",
-                                       {{"average", rate_text(total_words, total_paragraphs, 1)}, {"tail", tail}});
+        const std::string tail = total_over == 0   ? "None runs over 200 words."
+                                 : total_over == 1 ? "1 paragraph runs over 200 words."
+                                                   : fill("{} paragraphs run over 200 words.", {digits(total_over)});
+        summary = fill("Paragraphs average {} words. {}", {rate_text(total_words, total_paragraphs, 1), tail});
     }
     return table_block(title, QB_TEXT("Checks paragraph length variation and walls of text"), std::move(summary),
                        {{QB_TEXT("Chapter"), false}, {QB_TEXT("Paragraphs"), true}, {QB_TEXT("Avg words"), true}, {QB_TEXT("Longest"), true},
@@ -205,12 +202,9 @@ ReportBlock fillers(const std::string& title, const std::vector<AnalysisChapter>
         if (totals[k] > totals[top]) top = k;
     }
     std::string summary =
-        grand == 0 ? localization::text("No filler words found.")
-        : grand == 1
-            ? localization::format("{count} filler word in total. \"{word}\" is the one you use most.",
-                                   {{"count", localization::format_count(grand)}, {"word", filler_words[top]}})
-            : localization::format("{count} filler words in total. \"{word}\" is the one you use most.",
-                                   {{"count", localization::format_count(grand)}, {"word", filler_words[top]}});
+        grand == 0 ? "No filler words found."
+                   : fill("{} filler word{} in total. \"{}\" is the one you use most.",
+                          {localization::format_count(grand), grand == 1 ? "" : "s", filler_words[top]});
     return table_block(title, QB_TEXT("Identifies overused filler words and phrases per chapter"), std::move(summary),
                        {{QB_TEXT("Chapter"), false}, {QB_TEXT("Per 1,000 words"), true}, {QB_TEXT("Count"), true}, {QB_TEXT("Most used"), false}},
                        std::move(rows));
@@ -238,8 +232,8 @@ ReportBlock adverbs(const std::string& title, const std::vector<AnalysisChapter>
                         std::move(joined)});
     }
     return table_block(title, QB_TEXT("-ly adverbs per thousand words, chapter by chapter."),
-                       localization::format("{count} -ly adverbs in total. This is a count, not a verdict — some belong.",
-                                            {{"count", localization::format_count(total)}}),
+                       fill("{} -ly adverbs in total. This is a count, not a verdict — some belong.",
+                            {localization::format_count(total)}),
                        {{QB_TEXT("Chapter"), false}, {QB_TEXT("Per 1,000 words"), true}, {QB_TEXT("Count"), true}, {QB_TEXT("Examples"), false}},
                        std::move(rows));
 }
@@ -460,15 +454,13 @@ std::optional<std::pair<std::string, uint64_t>> filler_word_step(FillerWalk& wal
 }
 
 std::string top_word_note(const std::string& word, uint64_t count) {
-    return localization::format("Your most-used word is \"{word}\" ({count} times). Ordinary words are excluded.",
-                                {{"word", word}, {"count", digits(count)}});
+    return fill("Your most-used word is \"{}\" ({} times). Ordinary words are excluded.", {word, digits(count)});
 }
-std::string no_text_note() { return localization::text("Not enough text yet."); }
+std::string no_text_note() { return "Not enough text yet."; }
 std::string top_opener_note(const std::string& opener, uint64_t count) {
-    return localization::format("\"{word}\" opens {count} sentences, more than any other word.",
-                                {{"word", opener}, {"count", digits(count)}});
+    return fill("\"{}\" opens {} sentences, more than any other word.", {opener, digits(count)});
 }
-std::string no_sentences_note() { return localization::text("No sentences to measure yet."); }
+std::string no_sentences_note() { return "No sentences to measure yet."; }
 
 std::optional<ReportBlock> count_report(std::string_view name, const std::string& title,
                                         const std::vector<AnalysisChapter>& chapters) {

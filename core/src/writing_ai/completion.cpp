@@ -7,7 +7,6 @@
 #include "text.h"
 #include "text_helpers.h"
 #include "writing_catalogs.h"
-#include "localization.h"
 
 namespace quenbar::writing_ai {
 namespace {
@@ -32,7 +31,7 @@ WritingPrompt completion_request(store::Library& library, const std::string& cha
             store::Cached{"SELECT p.id,coalesce(p.genre,''),p.manuscript_language,coalesce(c.summary,'') FROM chapter c "
                           "JOIN project p ON p.id=c.project_id WHERE c.id=?1"},
             {chapter_id}, [](const store::Row& r) { return std::make_tuple(r.text(0), r.text(1), r.text(2), r.text(3)); });
-        if (!row) throw error_from_database_value(localization::text("Query returned no rows"));
+        if (!row) throw error_from_database_value("Query returned no rows");
         std::tie(book_id, genre, language, summary) = std::move(*row);
         const auto entries = store::collect_rows(
             connection,
