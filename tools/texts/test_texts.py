@@ -111,7 +111,7 @@ class HarvestTest(unittest.TestCase):
     def test_recorded_texts_the_harvest_lacks(self):
         keys = ["Close", "Import {count} {unit}", "Export {format}"]
         recorded = ["Close", "Import 3 chapters", "Import {count} {unit}", "Export DOCX", "A test's own text",
-                    "Export", "Closed", "Import 3"]
+                    "Export", "Closed", "Import 3", "17,061", "5\u201310%"]
         self.assertEqual(texts.unharvested(recorded, keys, {"A test's own text"}), ["Closed", "Export", "Import 3"])
 
     def test_lint_sees_widget_calls_and_alerts(self):
