@@ -4,7 +4,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
@@ -250,9 +249,9 @@ void StoryBibleScan::step(int serial) {
     Run& run = *running_;
     if (run.next >= run.queue.size()) {
         if (!run.settings.full)
-            status_ = uiFormat("Scanned {passages} passages. {suggestions} suggestions await review.",
-                               {{"passages", QLocale().toString(finished_)},
-                                {"suggestions", QLocale().toString(qulonglong(proposals_.size()))}});
+            status_ = QStringLiteral("Scanned %1 passages. %2 suggestions await review.")
+                          .arg(finished_)
+                          .arg(proposals_.size());
         running_.reset();
         return refresh();
     }
