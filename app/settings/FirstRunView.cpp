@@ -197,6 +197,8 @@ void FirstRunView::rebuild() {
     auto* count = new QLabel(QLocale().toString(step_ + 1) + QStringLiteral(" / ") + QLocale().toString(stepCount()),
                              content_);
     count->setObjectName(QStringLiteral("setup-count"));
+    // Digits alone have no direction of their own: keep them at the window's leading edge.
+    count->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (count->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     count->setFont(Font::ui13());
     count->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(count);
