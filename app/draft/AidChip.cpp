@@ -34,10 +34,24 @@ void AidChip::setOn(bool on) {
     update();
 }
 
+void AidChip::setCompact(bool compact) {
+    // A chip without a symbol would be empty.
+    compact = compact && !symbol_.isEmpty();
+    if (compact == compact_) return;
+    compact_ = compact;
+    updateGeometry();
+    update();
+}
+
+int AidChip::fullWidth() const {
+    const int symbol = symbol_.isEmpty() ? 0 : symbolSize + spacing;
+    return 2 * sideInset + symbol + QFontMetrics(font()).horizontalAdvance(text());
+}
+
 QSize AidChip::sizeHint() const {
     const QFontMetrics metrics(font());
-    const int symbol = symbol_.isEmpty() ? 0 : symbolSize + spacing;
-    return {2 * sideInset + symbol + metrics.horizontalAdvance(text()), 2 * topInset + metrics.height()};
+    const int width = compact_ ? 2 * sideInset + symbolSize : fullWidth();
+    return {width, 2 * topInset + metrics.height()};
 }
 
 void AidChip::paintEvent(QPaintEvent*) {
@@ -56,6 +70,7 @@ void AidChip::paintEvent(QPaintEvent*) {
         icon.paint(&painter, QRect(x, (height() - symbolSize) / 2, symbolSize, symbolSize));
         x += symbolSize + spacing;
     }
+    if (compact_) return;
     painter.setPen(ink);
     painter.setFont(font());
     painter.drawText(QRect(x, 0, width() - x - sideInset, height()), Qt::AlignVCenter | Qt::AlignLeft, text());

@@ -12,6 +12,10 @@ public:
 
     bool on() const { return on_; }
     void setOn(bool on);
+    // Only the symbol, for a bar too narrow for every title; the title stays its accessible name.
+    void setCompact(bool compact);
+    // The width with its title, whether compact or not.
+    int fullWidth() const;
     QSize sizeHint() const override;
 
 protected:
@@ -20,4 +24,5 @@ protected:
 private:
     QString symbol_;
     bool on_ = false;
+    bool compact_ = false;
 };

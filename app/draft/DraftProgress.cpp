@@ -82,6 +82,21 @@ void DraftProgress::refreshSprint() {
     sprint_->updateGeometry();
 }
 
+// The sprint chip keeps its clock: only the aids fold to their symbols.
+void DraftProgress::setCompact(bool compact) {
+    for (AidChip* chip : {autocomplete_, proofread_, typewriter_}) chip->setCompact(compact);
+}
+
+int DraftProgress::fullWidth() const {
+    int width = 0, shown = 0;
+    for (const AidChip* chip : {autocomplete_, proofread_, typewriter_, sprint_}) {
+        if (chip->isHidden()) continue;
+        width += chip == sprint_ ? chip->sizeHint().width() : chip->fullWidth();
+        ++shown;
+    }
+    return width + std::max(0, shown - 1) * layout()->spacing();
+}
+
 void DraftProgress::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refreshSprint();

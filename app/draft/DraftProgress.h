@@ -32,6 +32,9 @@ public:
     void switchTypewriter();
     void openSprint();
     void refreshSprint();
+    // The aid chips keep only their symbols while the bar lacks room for `fullWidth`.
+    void setCompact(bool compact);
+    int fullWidth() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -36,7 +36,7 @@ StatusBar::StatusBar(LibraryModel& model, QWidget* parent) : QWidget(parent), mo
     scroll->viewport()->setAutoFillBackground(false);
     row->addWidget(scroll, 1);
 
-    auto* items = new QWidget(scroll);
+    auto* items = items_ = new QWidget(scroll);
     auto* itemRow = new QHBoxLayout(items);
     itemRow->setContentsMargins(0, 0, 0, 0);
     itemRow->setSpacing(6);
@@ -121,6 +121,28 @@ void StatusBar::showWordCount() {
     const uint64_t count = model_.wordCount();
     words_->setText(formatWordCount(count));
     readingTime_->setText(QString::fromStdString(quenbar::bindings::readingTimeLabel(count)));
+    fitItems();
+}
+
+void StatusBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitItems();
+}
+
+// Measured with the chips' full titles, so folding never feeds back into the decision.
+void StatusBar::fitItems() {
+    if (progress_->isHidden()) return;
+    const QMargins margins = layout()->contentsMargins();
+    const int goal = goal_->isHidden() ? 0 : goal_->sizeHint().width() + layout()->spacing();
+    const int room = width() - margins.left() - margins.right() - goal;
+    QLayout* row = items_->layout();
+    int needed = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget* item = row->itemAt(i)->widget();
+        if (!item || item->isHidden()) continue;
+        needed += (item == progress_ ? progress_->fullWidth() : item->sizeHint().width()) + row->spacing();
+    }
+    progress_->setCompact(needed > room);
 }
 
 void StatusBar::showContinuity() {

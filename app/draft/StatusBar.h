@@ -25,13 +25,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showWordCount();
+    // Folds the aid chips to their symbols when the row would not fit.
+    void fitItems();
     void showContinuity();
     void restyle();
 
     LibraryModel& model_;
+    QWidget* items_;
     QLabel* words_;
     QLabel* readingTime_;
     DraftProgress* progress_;

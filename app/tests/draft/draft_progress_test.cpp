@@ -1,11 +1,12 @@
-// The word-count bar's aid chips follow the model and the writing-AI settings, and
-// the typewriter chip switches the stored mode.
+// The word-count bar's aid chips follow the model and the writing-AI settings, the
+// typewriter chip switches the stored mode, and a bar too narrow folds the aids to symbols.
 
 #include <QtTest>
 
 #include "draft/AidChip.h"
 #include "draft/AutocompleteSettingsPopover.h"
 #include "draft/DraftProgress.h"
+#include "draft/StatusBar.h"
 #include "library/LibraryModel.h"
 #include "support/themed_test.h"
 #include "theme/Icons.h"
@@ -63,6 +64,21 @@ private slots:
         chip->click();
         QVERIFY(!model_->library()->progressTypewriter());
         QVERIFY(!chip->on());
+    }
+
+    void aNarrowBarFoldsTheAidsButKeepsTheSprintClock() {
+        StatusBar bar(*model_);
+        bar.show();
+        DraftProgress* row = bar.draftProgress();
+        const int full = row->typewriterChip()->fullWidth();
+        const int sprint = row->sprintChip()->sizeHint().width();
+        for (const auto& [width, folded] : {std::pair{1400, false}, std::pair{300, true}, std::pair{1400, false}}) {
+            bar.resize(width, bar.height());
+            QCoreApplication::processEvents();
+            QCOMPARE(row->typewriterChip()->sizeHint().width() < full, folded);
+            QCOMPARE(row->sprintChip()->sizeHint().width(), sprint);
+            QCOMPARE(row->typewriterChip()->accessibleName(), row->typewriterChip()->text());
+        }
     }
 };
 
