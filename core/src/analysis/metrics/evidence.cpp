@@ -188,9 +188,9 @@ std::vector<ReportBlock> flag_density_report(const std::vector<AnalysisChapter>&
     if (telling) {
         blocks.push_back(note_block(
             QB_TEXT("About this analysis"),
-            "Flags are heuristic and context-dependent. \"She felt the floor shake\" is showing; \"she felt nervous\" is "
-            "telling. Aim for under 5 telling phrases per 1,000 words in literary fiction; up to 10 is acceptable in "
-            "commercial genres. Click a chapter to see examples.",
+            QB_TEXT("Flags are heuristic and context-dependent. \"She felt the floor shake\" is showing; \"she felt "
+                    "nervous\" is telling. Aim for under 5 telling phrases per 1,000 words in literary fiction; up to "
+                    "10 is acceptable in commercial genres. Click a chapter to see examples."),
             Tone::muted, NoteStyle::box));
     } else {
         std::vector<ReportStat> references{stat(QB_TEXT("Literary standard"), QB_TEXT("Under 5%"), Tone::success),
@@ -427,10 +427,10 @@ std::vector<ReportBlock> dialogue_tags_report(const std::vector<AnalysisChapter>
                                   stat_count(QB_TEXT("Said-bookisms"), b_total, std::nullopt, Tone::warning),
                                   stat_count(QB_TEXT("Adverb tags"), a_total, std::nullopt, Tone::warning)}));
     blocks.push_back(all > 0 ? note_block(std::nullopt,
-                                          "Prefer \"said\" and \"asked\" — readers skip them invisibly. Replace bookisms "
-                                          "with action beats for variety.",
+                                          QB_TEXT("Prefer \"said\" and \"asked\" — readers skip them invisibly. "
+                                                  "Replace bookisms with action beats for variety."),
                                           Tone::muted, NoteStyle::plain)
-                             : note_block(std::nullopt, "Clean dialogue tags — \"said\" dominates. Great work!",
+                             : note_block(std::nullopt, QB_TEXT("Clean dialogue tags — \"said\" dominates. Great work!"),
                                           Tone::success, NoteStyle::plain));
     ReportBlock::bars bars;
     bars.title = QB_TEXT("Issues per chapter");

@@ -236,11 +236,11 @@ struct Bucket {
     const char* range;
     Tone tone;
 };
-constexpr Bucket buckets[] = {{QB_TEXT("Very short"), 4, "1-4w", Tone::chart3},
-                              {QB_TEXT("Short"), 10, "5-10w", Tone::chart2},
-                              {QB_TEXT("Medium"), 20, "11-20w", Tone::chart6},
-                              {QB_TEXT("Long"), 35, "21-35w", Tone::chart1},
-                              {QB_TEXT("Very long"), UINT64_MAX, "36+w", Tone::chart4}};
+constexpr Bucket buckets[] = {{QB_TEXT("Very short"), 4, QB_TEXT("1-4w"), Tone::chart3},
+                              {QB_TEXT("Short"), 10, QB_TEXT("5-10w"), Tone::chart2},
+                              {QB_TEXT("Medium"), 20, QB_TEXT("11-20w"), Tone::chart6},
+                              {QB_TEXT("Long"), 35, QB_TEXT("21-35w"), Tone::chart1},
+                              {QB_TEXT("Very long"), UINT64_MAX, QB_TEXT("36+w"), Tone::chart4}};
 
 struct Spread {
     std::array<uint64_t, 5> counts{};
@@ -312,7 +312,9 @@ std::vector<ReportBlock> sentence_variety_report(const std::vector<AnalysisChapt
                          share / 100);
         row.badge = buckets[b].range;
         distribution.push_back(std::move(row));
-        legend.emplace_back(fill("{} ({})", {localization::text(buckets[b].label), buckets[b].range}), buckets[b].tone);
+        legend.emplace_back(localization::format("{label} ({range})", {{"label", localization::text(buckets[b].label)},
+                                                                        {"range", localization::text(buckets[b].range)}}),
+                            buckets[b].tone);
     }
     std::vector<ReportBlock> blocks;
     blocks.push_back(stats_block({
