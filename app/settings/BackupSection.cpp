@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 #include <variant>
 
@@ -61,24 +62,28 @@ void BackupSection::load() {
     const auto library = model_.library();
     const std::string folder = model_.effectiveBackupsFolder();
     using Result = std::variant<quenbar::BackupPanel, std::string>;
-    const QPointer<BackupSection> self(this);
-    QtConcurrent::run([library, folder]() -> Result {
+    // The watcher goes with the section, so a load that ends after the section closed
+    // calls nothing (a continuation bound to the section would reach a deleted object).
+    auto* watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        const Result result = watcher->result();
+        watcher->deleteLater();
+        if (const auto* panel = std::get_if<quenbar::BackupPanel>(&result))
+            panel_ = *panel;
+        else
+            error_ = text(std::get<std::string>(result));
+        rebuild();
+        model_.checkLocalBackups();
+        emit loaded();
+    });
+    watcher->setFuture(QtConcurrent::run([library, folder]() -> Result {
         try {
             if (library) return library->backupPanel(folder, quenbar::Platform::linux_);
             return quenbar::bindings::backupPanelForPlatform(folder, quenbar::Platform::linux_);
         } catch (const std::exception& error) {
             return LibraryModel::errorMessage(error);
         }
-    }).then(this, [self](const Result& result) {
-        if (!self) return;
-        if (const auto* panel = std::get_if<quenbar::BackupPanel>(&result))
-            self->panel_ = *panel;
-        else
-            self->error_ = text(std::get<std::string>(result));
-        self->rebuild();
-        self->model_.checkLocalBackups();
-        emit self->loaded();
-    });
+    }));
 }
 
 void BackupSection::updateSettings(bool automatic, std::optional<std::string> alsoFolder) {
