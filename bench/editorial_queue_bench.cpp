@@ -75,12 +75,3 @@ void ScrollToTheEnd(benchmark::State& state) {
 
 BENCHMARK(QueueRows)->Arg(50)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollToTheEnd)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QTextEdit>
 
 #include <quenbar/bindings.h>
@@ -63,12 +62,3 @@ void OpenEditorialText(benchmark::State& state) {
 
 BENCHMARK(BareTextEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenEditorialText)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
