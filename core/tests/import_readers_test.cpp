@@ -144,6 +144,10 @@ TEST(RtfReader, GroupsMarksEscapesAndDestinations) {
         {R"({\rtf1 * * *\par a\line b})", "<hr><p>a<br>b</p>"},
         {"\xEF\xBB\xBF{\\rtf1 x}", "<p>x</p>"},
         {R"({\rtf1 \u-10179?\u-9055? x})", "<p>\xF0\x9F\x92\xA1 x</p>"},
+        // Section distances are values; the text after them is the document.
+        {R"({\rtf1\sectd\footery720\headery720\pgwsxn11906 Body\par})", "<p>Body</p>"},
+        {R"({\rtf1{\headerl L}{\headerr R}{\headerf F}{\footer a}{\footerl b}{\footerr c}{\*\footerf d}Body})",
+         "<p>Body</p>"},
     };
     for (const Case& c : cases) EXPECT_EQ(html(rtf::read_rtf(bytes_of(c.rtf))), c.html) << c.rtf;
     for (const std::string bad : {"{\\rtf1 Hello", "{\\rtf1 Hello}}", "Hello", "{\\rt"})

@@ -37,9 +37,15 @@ bool skipped_destination(std::string_view word) {
         "fonttbl", "mmathPr", "rsidtbl", "shppict", "footnote", "colortbl", "xmlnstbl", "bkmkstart",
         "datastore", "generator", "listtable", "themedata", "nonshppict", "stylesheet", "latentstyles",
         "listoverridetable", "colorschememapping"};
+    // Only these name header and footer groups: "headery" and "footery" are the
+    // distances every section carries and must not swallow the text after them.
+    static constexpr std::array<std::string_view, 8> header_footer = {
+        "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf"};
     for (std::string_view name : names)
         if (word == name) return true;
-    return word.size() >= 6 && (word.starts_with("header") || word.starts_with("footer"));
+    for (std::string_view name : header_footer)
+        if (word == name) return true;
+    return false;
 }
 
 class Reader {
