@@ -40,6 +40,7 @@ std::string heading_text(const import::ImportBlock& block) {
 
 ChapterSplit split_chapters(std::vector<import::ImportBlock> blocks, bool use_headings) {
     std::set<std::size_t> heading_breaks;
+    std::optional<std::string> book_title;
     if (use_headings) {
         uint8_t top = 3;
         for (const auto& block : blocks)
@@ -47,6 +48,17 @@ ChapterSplit split_chapters(std::vector<import::ImportBlock> blocks, bool use_he
         if (top < 3)
             for (std::size_t i = 0; i < blocks.size(); ++i)
                 if (blocks[i].kind == Kind::heading && blocks[i].level == top) heading_breaks.insert(i);
+        // One first-level heading above several second-level ones is the book's
+        // title, not a chapter: the second level holds the chapters.
+        std::set<std::size_t> next_level;
+        if (top == 1 && heading_breaks.size() == 1)
+            for (std::size_t i = 0; i < blocks.size(); ++i)
+                if (blocks[i].kind == Kind::heading && blocks[i].level == 2) next_level.insert(i);
+        if (next_level.size() >= 2) {
+            const std::size_t lone = *heading_breaks.begin();
+            if (lone < *next_level.begin()) book_title = heading_text(blocks[lone]);
+            heading_breaks = std::move(next_level);
+        }
     }
     std::map<std::size_t, std::string> line_breaks;
     bool by_headings = heading_breaks.size() >= 2;
@@ -79,6 +91,7 @@ ChapterSplit split_chapters(std::vector<import::ImportBlock> blocks, bool use_he
     std::erase_if(chapters, [](const ImportChapter& c) { return c.word_count == 0; });
 
     ChapterSplit split;
+    if (book_title && !book_title->empty()) split.title = std::move(book_title);
     if (chapters.empty()) {
         split.detection_note = one_chapter_note;
         if (std::any_of(original.begin(), original.end(), [](const auto& b) { return b.kind != Kind::sceneBreak; })) {

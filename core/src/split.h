@@ -3,6 +3,7 @@
 // or at its chapter lines.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct ImportChapter {
 struct ChapterSplit {
     std::vector<ImportChapter> chapters;
     std::string detection_note;
+    // The text of a lone top heading standing above the chapters.
+    std::optional<std::string> title;
 };
 
 inline constexpr const char* one_chapter_note = "No chapter breaks were found, so this is one chapter.";

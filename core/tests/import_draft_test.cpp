@@ -104,6 +104,35 @@ TEST(ChapterDetection, ModesFrontMatterAndFallbacks) {
     EXPECT_EQ(empty_headings.chapters[0].blocks.size(), 2u);
 }
 
+TEST(ChapterDetection, ALoneTopHeadingAboveChaptersTitlesTheBook) {
+    const auto titled = split::split_chapters({heading("The Book", 1), paragraph("by Ann"), heading("One", 2),
+                                               paragraph("a b"), heading("Two", 2), paragraph("c")},
+                                              true);
+    EXPECT_EQ(titles(titled), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(titled.title, "The Book");
+    EXPECT_EQ(titled.detection_note, "Chapters came from the headings in your file.");
+
+    // Below the chapters it is a part heading: it stays in the text and names nothing.
+    const auto part = split::split_chapters(
+        {heading("One", 2), paragraph("a"), heading("Part Two", 1), paragraph("b"), heading("Two", 2), paragraph("c")},
+        true);
+    EXPECT_EQ(titles(part), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(part.chapters[0].blocks.size(), 3u);
+    EXPECT_FALSE(part.title);
+
+    // One heading of the next level is not a set of chapters.
+    const auto single = split::split_chapters({heading("Book", 1), paragraph("a"), heading("Only", 2), paragraph("b")}, true);
+    EXPECT_EQ(titles(single), std::vector<std::string>{"Book"});
+    EXPECT_FALSE(single.title);
+
+    // Level-3 headings never break, so a lone second-level heading still does.
+    const auto third = split::split_chapters({heading("Book", 2), paragraph("a"), heading("Night", 3), paragraph("b"),
+                                              heading("Day", 3), paragraph("e")},
+                                             true);
+    EXPECT_EQ(titles(third), std::vector<std::string>{"Book"});
+    EXPECT_FALSE(third.title);
+}
+
 TEST(ImportDraftReview, LabelsAdviceAndLimits) {
     auto draft = paste("Chapter 1\none two\nChapter 2\nthree\n");
     DraftView view = draft->review();

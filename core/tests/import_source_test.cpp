@@ -139,6 +139,13 @@ TEST_F(ImportSourceTest, SizesTypesAndEmptyFiles) {
     testing::write_file(dir_.file("my_novel--draft 2.TEXT"), "Hello there.");
     EXPECT_EQ(load_source(ImportSource{ImportSource::file{dir_.file("my_novel--draft 2.TEXT")}})->review().suggestedTitle,
               "my novel draft 2");
+    // A lone heading above the chapters names the book before the file name does; a pasted one too.
+    const std::string book = "# The Moor\n\n## One\n\nFirst words.\n\n## Two\n\nMore words.\n";
+    testing::write_file(dir_.file("moor-draft.md"), book);
+    const DraftView titled = load_source(ImportSource{ImportSource::file{dir_.file("moor-draft.md")}})->review();
+    EXPECT_EQ(titled.suggestedTitle, "The Moor");
+    EXPECT_EQ(titled.countLabel, "2 chapters");
+    EXPECT_EQ(load_source(ImportSource{ImportSource::text{book}})->review().suggestedTitle, "The Moor");
 }
 
 TEST_F(ImportSourceTest, PastesPastTwiceTheLimitAreRefusedBeforeReading) {

@@ -156,9 +156,13 @@ Read run_reader(const FileKind& kind, std::span<const uint8_t> bytes) {
                                             {{"format", localization::text(kind.label)}}));
 }
 
-std::shared_ptr<ImportDraft> make_draft(std::string title, Read read) {
+// The title the file itself gives wins over one made from its name.
+std::shared_ptr<ImportDraft> make_draft(std::string name_title, Read read) {
     if (read.text.blocks.empty()) throw import_error(localization::text("That file has no text in it."));
     split::ChapterSplit split = split::split_chapters(std::move(read.text.blocks), read.text.has_headings);
+    std::string title = read.text.title ? std::move(*read.text.title)
+                        : split.title   ? std::move(*split.title)
+                                        : std::move(name_title);
     return std::make_shared<ImportDraft>(DraftState{
         .title = std::move(title),
         .chapters = std::move(split.chapters),
@@ -182,8 +186,7 @@ std::shared_ptr<ImportDraft> load_source(const ImportSource& source) {
     const FileKind& kind = kind_for(extension_of(name));
     const std::vector<uint8_t> bytes = read_file(path);
     Read read = run_reader(kind, bytes);
-    std::string title = read.text.title ? *read.text.title : title_from_stem(name);
-    return make_draft(std::move(title), std::move(read));
+    return make_draft(title_from_stem(name), std::move(read));
 }
 
 std::vector<ImportFormatInfo> source_kinds() {
