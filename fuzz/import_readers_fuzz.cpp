@@ -1,5 +1,6 @@
 // Manuscript files come from anywhere: every reader must take any bytes and either
-// fail cleanly or return blocks that hold what every reader promises.
+// fail cleanly or return blocks that hold what every reader promises. Seeds under
+// seeds/import_readers_fuzz carry the reader's number as their first byte.
 
 #include <cstddef>
 #include <cstdint>
