@@ -120,7 +120,13 @@ TEST_F(ImportCorpusTest, TheOfficeSuitesFilesOfTheSampleBookImportWhole) {
         SCOPED_TRACE(c.file);
         const std::string path = dir + "/office/" + c.file;
         ASSERT_TRUE(std::filesystem::exists(path));
-        ImportedBook imported = import_book(path);
+        ImportedBook imported;
+        try {
+            imported = import_book(path);
+        } catch (const CoreError& error) {
+            ADD_FAILURE() << error.what();
+            continue;
+        }
         EXPECT_EQ(imported.title, c.title);
         if (c.title_page) {
             ASSERT_FALSE(imported.chapters.empty());
