@@ -77,14 +77,15 @@ void learn_texts(const PdfFontEntry& entry, const PdfItem& item, const Cluster& 
                  std::map<uint32_t, std::string>& texts) {
     const std::string_view text = cluster_text(item, cluster);
     if (text.empty()) return;
-    const std::vector<size_t> order = reading_order(item, cluster);
     const auto shown = [&](std::string_view chars) {
         return item.right_to_left ? reversed_chars(chars) : std::string(chars);
     };
-    if (order.size() == 1) {
-        texts.emplace(item.glyphs[order[0]].glyph, shown(text));
+    if (cluster.last - cluster.first == 1) {
+        const uint32_t glyph = item.glyphs[cluster.first].glyph;
+        if (!texts.count(glyph)) texts.emplace(glyph, shown(text));
         return;
     }
+    const std::vector<size_t> order = reading_order(item, cluster);
     struct Char {
         char32_t c;
         std::string_view bytes;
@@ -125,6 +126,10 @@ void learn_texts(const PdfFontEntry& entry, const PdfItem& item, const Cluster& 
 // do not (a reordered vowel sign, a glyph that shows different text elsewhere), the
 // cluster carries its typed text as actual text.
 bool reads_back(const UsedGlyphs& used, const PdfItem& item, const Cluster& cluster) {
+    if (cluster.last - cluster.first == 1 && !item.right_to_left) {
+        auto it = used.texts.find(item.glyphs[cluster.first].glyph);
+        return it != used.texts.end() && it->second == cluster_text(item, cluster);
+    }
     std::string drawn;
     for (size_t i = cluster.first; i < cluster.last; ++i) {
         auto it = used.texts.find(item.glyphs[i].glyph);
