@@ -95,7 +95,7 @@ TEST(PdfScripts, HanTakesTheFaceOfTheManuscriptLanguage) {
     for (const Case& c : {Case{"ja", "CJKjp"}, Case{"zh-Hans", "CJKsc"}, Case{"zh-Hant", "CJKtc"},
                           Case{"zh-TW", "CJKtc"}}) {
         SCOPED_TRACE(c.language);
-        const std::string path = export_pdf(dir, {c.language, "夜", "骨と直の角、静かな夜。"});
+        const std::string path = export_pdf(dir, {c.language, "夜", "骨と直の角、静かな夜！"});
         const std::string fonts = run("pdffonts '" + path + "' 2>&1");
         EXPECT_THAT(fonts, HasSubstr(c.face));
         for (const char* other : {"CJKjp", "CJKsc", "CJKtc", "CJKkr"}) {
