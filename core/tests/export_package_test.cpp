@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <regex>
 
 #include "support/temp_dir.h"
@@ -193,6 +194,49 @@ TEST_F(ExportPackage, RightToLeftBook) {
     EXPECT_EQ(roots, 5);
     EXPECT_NE(member(epub, "OEBPS/content.opf").find("<spine toc=\"ncx\" page-progression-direction=\"rtl\">"),
               std::string::npos);
+}
+
+TEST_F(ExportPackage, RightToLeftWordFileOpensRightToLeftInTheOfficeSuite) {
+    std::string arabic;
+    {
+        auto lock = library->lock();
+        arabic = store::create_project_tx(
+            lock.connection(), {.title = "الليل", .manuscript_language = "ar"},
+            {{"الفصل الأول", "<p>كانت المدينة <em>القديمة</em> هادئة في الليل.</p><p>والنجوم <strong>تلمع</strong>.</p>", 8}},
+            1);
+    }
+    const std::string path = export_to(ExportFormat::docx, "ar.docx", arabic);
+    const std::string xml = member(path, "word/document.xml");
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(xml, "<w:pPr>"), count(xml, "<w:bidi/>"));
+    EXPECT_EQ(count(xml, "<w:r>"), count(xml, "<w:rtl/>"));
+    EXPECT_NE(xml.find("<w:i/><w:iCs/>"), std::string::npos);
+    EXPECT_NE(xml.find("<w:b/><w:bCs/>"), std::string::npos);
+    EXPECT_NE(member(path, "word/styles.xml").find("<w:lang w:val=\"ar\" w:bidi=\"ar\"/>"), std::string::npos);
+    const std::string english = member(export_to(ExportFormat::docx, "en.docx"), "word/document.xml");
+    EXPECT_EQ(english.find("w:bidi"), std::string::npos);
+    EXPECT_EQ(english.find("w:rtl"), std::string::npos);
+
+    // The office suite's own reading: every paragraph runs right to left.
+    const std::string profile = "file://" + dir.file("office-profile");
+    run("cd '" + dir.path().string() + "' && soffice -env:UserInstallation=" + profile +
+        " --headless --convert-to odt ar.docx >/dev/null 2>&1");
+    ASSERT_TRUE(std::filesystem::exists(dir.file("ar.odt")));
+    const std::string content = member(dir.file("ar.odt"), "content.xml");
+    std::map<std::string, bool> right_to_left;
+    const std::regex style(R"re(<style:style style:name="([^"]+)" style:family="paragraph"[^>]*>(.*?)</style:style>)re");
+    for (auto it = std::sregex_iterator(content.begin(), content.end(), style); it != std::sregex_iterator(); ++it)
+        right_to_left[(*it)[1]] = (*it)[2].str().find("style:writing-mode=\"rl-tb\"") != std::string::npos;
+    const std::regex paragraph(R"re(<text:(?:p|h) text:style-name="([^"]+)")re");
+    int paragraphs = 0;
+    for (auto it = std::sregex_iterator(content.begin(), content.end(), paragraph); it != std::sregex_iterator();
+         ++it, ++paragraphs)
+        EXPECT_TRUE(right_to_left[(*it)[1]]) << (*it)[1] << "\n" << content;
+    EXPECT_EQ(paragraphs, 6);  // spacer, title, byline, heading, two paragraphs
 }
 
 TEST_F(ExportPackage, WordExportImportsBackWithItsChapters) {

@@ -53,6 +53,18 @@ TEST(DocxParagraph, PropertiesInSchemaOrderEachOnce) {
               "<w:r><w:rPr></w:rPr><w:t xml:space=\"preserve\"></w:t></w:r></w:p>");
 }
 
+TEST(DocxParagraph, RightToLeftMarksTheParagraphAndEveryRun) {
+    std::string body;
+    docx::document_xml(body, 0, {{"x", {italic(), bold(), Mark{Mark::underline{}}}}, {"y", {}}},
+                       {.page_break_before = true, .right_to_left = true});
+    EXPECT_EQ(body,
+              "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:pageBreakBefore/><w:bidi/><w:spacing w:before=\"0\" "
+              "w:after=\"0\" w:line=\"480\" w:lineRule=\"auto\"/><w:ind w:left=\"0\" w:firstLine=\"0\"/></w:pPr>"
+              "<w:r><w:rPr><w:b/><w:bCs/><w:i/><w:iCs/><w:u w:val=\"single\"/><w:rtl/></w:rPr>"
+              "<w:t xml:space=\"preserve\">x</w:t></w:r>"
+              "<w:r><w:rPr><w:rtl/></w:rPr><w:t xml:space=\"preserve\">y</w:t></w:r></w:p>");
+}
+
 TEST(DocxParagraph, BreaksEscapesAndForbiddenCharacters) {
     std::string body;
     docx::document_xml(body, 0, {{"a\nb <&> \"q\" 'a'\x0c\x01\tz\n", {}}}, {});

@@ -94,6 +94,7 @@ std::string report_pdf(const ReportContent& content) {
     export_::pdf::PdfLayout layout;
     layout.pages.emplace_back();
     layout.right_to_left = languages::is_right_to_left(content.language);
+    layout.language = content.language;
     layout.y = 78;
     for (const auto& block : report_blocks(content)) {
         export_::pdf::PdfParagraphStyle style;

@@ -25,9 +25,9 @@ std::vector<TextRun> block_runs(const DocBlock& block, ListCounters& counters) {
     return runs;
 }
 
-void add_block(std::string& body, const DocBlock& block, ListCounters& counters) {
+void add_block(std::string& body, const DocBlock& block, ListCounters& counters, bool right_to_left) {
     std::vector<TextRun> runs = block_runs(block, counters);
-    DocxParagraphFormat format{.space_after = 200, .first_line_indent = 720};
+    DocxParagraphFormat format{.space_after = 200, .first_line_indent = 720, .right_to_left = right_to_left};
     if (!block.containers.empty()) {
         format.first_line_indent = 0;
         format.left_indent = static_cast<uint32_t>(720 * block.containers.size());
@@ -49,21 +49,24 @@ void add_block(std::string& body, const DocBlock& block, ListCounters& counters)
 void write_docx(JobProgress& progress, const ExportBook& book, OutputFile& file) {
     const std::string language = xml_escape(book.language);
     std::string body;
-    docx::document_xml(body, normal, {}, {.space_before = 4000});
-    docx::document_xml(body, title_style, text_run(book.title), {.space_after = 400, .centered = true});
+    const bool rtl = book.right_to_left;
+    docx::document_xml(body, normal, {}, {.space_before = 4000, .right_to_left = rtl});
+    docx::document_xml(body, title_style, text_run(book.title),
+                       {.space_after = 400, .centered = true, .right_to_left = rtl});
     if (!book.author.empty())
         docx::document_xml(body, normal, text_run("by " + book.author, {Mark{Mark::italic{}}}),
-                           {.space_after = 200, .centered = true});
+                           {.space_after = 200, .centered = true, .right_to_left = rtl});
     // No page-break paragraph after the title page: the first chapter heading's
     // page break before already starts page 2, and both together would leave it blank.
     for (const auto& chapter : book.chapters) {
         check_cancelled(progress);
-        docx::document_xml(body, heading1, text_run(chapter.title), {.space_after = 400, .page_break_before = true});
+        docx::document_xml(body, heading1, text_run(chapter.title),
+                           {.space_after = 400, .page_break_before = true, .right_to_left = rtl});
         ListCounters counters;
-        for (const auto& block : chapter.document.blocks) add_block(body, block, counters);
+        for (const auto& block : chapter.document.blocks) add_block(body, block, counters, rtl);
         chapter_written(progress);
     }
-    docx::package_parts(file, body, language, book.title, book.author);
+    docx::package_parts(file, body, language, book.title, book.author, rtl);
 }
 
 }  // namespace quenbar::export_

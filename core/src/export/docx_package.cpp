@@ -21,16 +21,20 @@ constexpr const char* style_ids[] = {"Normal", "Title", "Heading1", "Heading2"};
 bool has(const TextRun& run, auto probe) { return std::any_of(run.marks.begin(), run.marks.end(), probe); }
 
 // The schema fixes the order of run properties and allows each once, whatever
-// order or repetition the run's marks have.
-std::string run_properties(const TextRun& run) {
+// order or repetition the run's marks have. Word draws right-to-left text with the
+// complex-script bold and italic, so those runs carry both.
+std::string run_properties(const TextRun& run, bool right_to_left) {
     std::string out;
     if (has(run, [](const Mark& m) { return std::holds_alternative<Mark::code>(m.value); }))
         out += "<w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\"/>";
-    if (has(run, [](const Mark& m) { return std::holds_alternative<Mark::bold>(m.value); })) out += "<w:b/>";
-    if (has(run, [](const Mark& m) { return std::holds_alternative<Mark::italic>(m.value); })) out += "<w:i/>";
+    if (has(run, [](const Mark& m) { return std::holds_alternative<Mark::bold>(m.value); }))
+        out += right_to_left ? "<w:b/><w:bCs/>" : "<w:b/>";
+    if (has(run, [](const Mark& m) { return std::holds_alternative<Mark::italic>(m.value); }))
+        out += right_to_left ? "<w:i/><w:iCs/>" : "<w:i/>";
     if (has(run, [](const Mark& m) { return std::holds_alternative<Mark::strike>(m.value); })) out += "<w:strike/>";
     if (has(run, [](const Mark& m) { return std::holds_alternative<Mark::underline>(m.value); }))
         out += "<w:u w:val=\"single\"/>";
+    if (right_to_left) out += "<w:rtl/>";
     return out;
 }
 
@@ -66,19 +70,24 @@ std::string document(std::string_view body) {
            "w:bottom=\"1440\" w:left=\"1440\"/></w:sectPr></w:body></w:document>";
 }
 
-std::string style(std::string_view id, std::string_view name, bool bold, int size) {
+std::string style(std::string_view id, std::string_view name, bool bold, int size, bool right_to_left) {
+    const std::string half_points = std::to_string(size);
     return "<w:style w:type=\"paragraph\" w:styleId=\"" + std::string(id) + "\"><w:name w:val=\"" + std::string(name) +
-           "\"/><w:rPr>" + (bold ? "<w:b/>" : "") + "<w:sz w:val=\"" + std::to_string(size) +
-           "\"/></w:rPr></w:style>";
+           "\"/><w:rPr>" + (bold ? (right_to_left ? "<w:b/><w:bCs/>" : "<w:b/>") : "") + "<w:sz w:val=\"" +
+           half_points + "\"/>" + (right_to_left ? "<w:szCs w:val=\"" + half_points + "\"/>" : "") +
+           "</w:rPr></w:style>";
 }
 
-std::string styles(std::string_view language) {
+std::string styles(std::string_view language, bool right_to_left) {
+    const std::string lang(language);
     return std::string("<w:styles xmlns:w=\"") + main_namespace +
            "\"><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\" "
-           "w:cs=\"Times New Roman\"/><w:sz w:val=\"24\"/><w:lang w:val=\"" +
-           std::string(language) + "\"/></w:rPr></w:rPrDefault></w:docDefaults>" + style("Normal", "Normal", false, 24) +
-           style("Title", "Title", false, 48) + style("Heading1", "Heading 1", true, 32) +
-           style("Heading2", "Heading 2", true, 28) + "</w:styles>";
+           "w:cs=\"Times New Roman\"/><w:sz w:val=\"24\"/>" +
+           (right_to_left ? "<w:szCs w:val=\"24\"/><w:lang w:val=\"" + lang + "\" w:bidi=\"" + lang + "\"/>"
+                          : "<w:lang w:val=\"" + lang + "\"/>") +
+           "</w:rPr></w:rPrDefault></w:docDefaults>" + style("Normal", "Normal", false, 24, right_to_left) +
+           style("Title", "Title", false, 48, right_to_left) + style("Heading1", "Heading 1", true, 32, right_to_left) +
+           style("Heading2", "Heading 2", true, 28, right_to_left) + "</w:styles>";
 }
 
 std::string core_properties(std::string_view title, std::string_view author) {
@@ -104,6 +113,7 @@ void document_xml(std::string& body, int style, const std::vector<TextRun>& runs
     body += style_ids[std::clamp(style, 0, 3)];
     body += "\"/>";
     if (format.page_break_before) body += "<w:pageBreakBefore/>";
+    if (format.right_to_left) body += "<w:bidi/>";
     body += "<w:spacing w:before=\"" + std::to_string(format.space_before) + "\" w:after=\"" +
             std::to_string(format.space_after) + "\" w:line=\"480\" w:lineRule=\"auto\"/><w:ind w:left=\"" +
             std::to_string(format.left_indent) + "\" w:firstLine=\"" + std::to_string(format.first_line_indent) +
@@ -111,7 +121,7 @@ void document_xml(std::string& body, int style, const std::vector<TextRun>& runs
     if (format.centered) body += "<w:jc w:val=\"center\"/>";
     body += "</w:pPr>";
     for (const auto& run : runs) {
-        body += "<w:r><w:rPr>" + run_properties(run) + "</w:rPr>";
+        body += "<w:r><w:rPr>" + run_properties(run, format.right_to_left) + "</w:rPr>";
         std::string_view text = run.text;
         for (bool first = true;; first = false) {
             const std::size_t end = text.find('\n');
@@ -126,7 +136,7 @@ void document_xml(std::string& body, int style, const std::vector<TextRun>& runs
 }
 
 void package_parts(OutputFile& output, std::string_view body, std::string_view language, std::string_view title,
-                   std::string_view author) {
+                   std::string_view author, bool right_to_left) {
     ZipWriter zip(output.descriptor());
     const auto add = [&zip](std::string_view name, const std::string& text) {
         zip.add_file(name, text, ZipWriter::Method::deflated);
@@ -135,7 +145,7 @@ void package_parts(OutputFile& output, std::string_view body, std::string_view l
     add("_rels/.rels", package_relationships());
     add("word/_rels/document.xml.rels", document_relationships());
     add("word/document.xml", document(body));
-    add("word/styles.xml", styles(xml_allowed(language)));
+    add("word/styles.xml", styles(xml_allowed(language), right_to_left));
     add("docProps/core.xml", xml_allowed(core_properties(title, author)));
     add("docProps/app.xml", app_properties());
     zip.finish();

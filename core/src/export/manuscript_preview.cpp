@@ -37,7 +37,7 @@ ManuscriptPreview export_manuscript(store::Library& library, const std::string& 
         return ManuscriptPreview{{}, 0, localization::word_count_text(0), {}, true};
     }
 
-    pdf::BegunDocument doc = pdf::begin_document(book.title, book.author, book.right_to_left, style);
+    pdf::BegunDocument doc = pdf::begin_document(book.title, book.author, book.right_to_left, style, book.language);
     pdf::PdfLayout& layout = doc.layout;
     ManuscriptPreview preview;
     for (const ExportChapter& chapter : book.chapters) {
@@ -84,7 +84,8 @@ std::vector<uint8_t> export_book_pdf(store::Library& library, const std::string&
     }
     if (summary.wordCount == 0) return {};
     pdf::BegunDocument doc =
-        pdf::begin_document(summary.title, author, languages::is_right_to_left(summary.manuscriptLanguage), style);
+        pdf::begin_document(summary.title, author, languages::is_right_to_left(summary.manuscriptLanguage), style,
+                            summary.manuscriptLanguage);
     std::string pdf;
     const JobProgress never_cancelled;
     pdf::finish_to_bytes(doc.layout, pdf, summary.title, author, summary.manuscriptLanguage, never_cancelled);

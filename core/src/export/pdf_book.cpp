@@ -38,7 +38,7 @@ std::vector<TextRun> block_runs(const DocBlock& block, ListCounters& counters) {
 }
 
 void write_book(const ExportBook& book, JobProgress& progress, OutputFile& file) {
-    BegunDocument doc = begin_document(book.title, book.author, book.right_to_left, std::nullopt);
+    BegunDocument doc = begin_document(book.title, book.author, book.right_to_left, std::nullopt, book.language);
     PdfLayout& layout = doc.layout;
     for (const ExportChapter& chapter : book.chapters) {
         check_cancelled(progress);

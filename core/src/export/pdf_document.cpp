@@ -1,7 +1,12 @@
 #include "export/pdf_document.h"
 
+#include <unicode/utf8.h>
+
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
+#include <vector>
 
 #include "core_error.h"
 #include "export/pdf_embed.h"
@@ -18,6 +23,121 @@ struct FontUse {
     UsedGlyphs glyphs;
     std::map<uint32_t, uint16_t> codes;
 };
+
+// One shaped cluster: glyphs [first, last) of an item in drawing order, and the bytes
+// of the item's text they draw.
+struct Cluster {
+    size_t first = 0, last = 0;
+    uint32_t start = 0, end = 0;
+};
+
+std::vector<Cluster> clusters_of(const PdfItem& item) {
+    std::vector<Cluster> out;
+    for (size_t i = 0; i < item.glyphs.size();) {
+        size_t j = i;
+        while (j < item.glyphs.size() && item.glyphs[j].start == item.glyphs[i].start) ++j;
+        out.push_back({i, j, item.glyphs[i].start, std::max(item.glyphs[i].start, item.glyphs[i].end)});
+        i = j;
+    }
+    return out;
+}
+
+// The glyphs of a cluster in the order a reader takes them: right-to-left runs are drawn backwards.
+std::vector<size_t> reading_order(const PdfItem& item, const Cluster& cluster) {
+    std::vector<size_t> order;
+    for (size_t i = cluster.first; i < cluster.last; ++i) order.push_back(i);
+    if (item.right_to_left) std::reverse(order.begin(), order.end());
+    return order;
+}
+
+std::string_view cluster_text(const PdfItem& item, const Cluster& cluster) {
+    return std::string_view(item.text).substr(cluster.start, cluster.end - cluster.start);
+}
+
+// The characters of a text in the opposite order.
+std::string reversed_chars(std::string_view text) {
+    std::vector<std::string_view> chars;
+    for (int32_t i = 0; i < static_cast<int32_t>(text.size());) {
+        const int32_t at = i;
+        U8_FWD_1(reinterpret_cast<const uint8_t*>(text.data()), i, static_cast<int32_t>(text.size()));
+        chars.push_back(text.substr(static_cast<size_t>(at), static_cast<size_t>(i - at)));
+    }
+    std::string out;
+    for (auto it = chars.rbegin(); it != chars.rend(); ++it) out += *it;
+    return out;
+}
+
+// What each glyph of a cluster shows: a lone glyph shows the whole cluster (a ligature,
+// a conjunct, a contextual form); among several, a glyph that the face's character map
+// gives for one of the cluster's characters shows that character, and the first glyph
+// left without one shows the characters left over. A glyph keeps the first text it got.
+// Right-to-left runs are shown backwards, and so are the several characters of one of
+// their glyphs, as readers of reverse-order text expect.
+void learn_texts(const PdfFontEntry& entry, const PdfItem& item, const Cluster& cluster,
+                 std::map<uint32_t, std::string>& texts) {
+    const std::string_view text = cluster_text(item, cluster);
+    if (text.empty()) return;
+    const auto shown = [&](std::string_view chars) {
+        return item.right_to_left ? reversed_chars(chars) : std::string(chars);
+    };
+    if (cluster.last - cluster.first == 1) {
+        const uint32_t glyph = item.glyphs[cluster.first].glyph;
+        if (!texts.count(glyph)) texts.emplace(glyph, shown(text));
+        return;
+    }
+    const std::vector<size_t> order = reading_order(item, cluster);
+    struct Char {
+        char32_t c;
+        std::string_view bytes;
+        bool taken = false;
+    };
+    std::vector<Char> chars;
+    for (int32_t i = 0; i < static_cast<int32_t>(text.size());) {
+        const int32_t at = i;
+        UChar32 c = 0;
+        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, static_cast<int32_t>(text.size()), c);
+        chars.push_back({c < 0 ? 0xFFFD : static_cast<char32_t>(c), text.substr(at, i - at)});
+    }
+    std::vector<std::string> shows(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        const uint32_t glyph = item.glyphs[order[k]].glyph;
+        for (Char& ch : chars) {
+            if (ch.taken || entry.nominal_glyph(ch.c) == 0 || entry.nominal_glyph(ch.c) != glyph) continue;
+            shows[k] = std::string(ch.bytes);
+            ch.taken = true;
+            break;
+        }
+    }
+    std::string rest;
+    for (const Char& ch : chars) {
+        if (!ch.taken) rest += ch.bytes;
+    }
+    for (size_t k = 0; k < order.size() && !rest.empty(); ++k) {
+        if (!shows[k].empty()) continue;
+        shows[k] = shown(rest);
+        rest.clear();
+    }
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (!shows[k].empty()) texts.emplace(item.glyphs[order[k]].glyph, std::move(shows[k]));
+    }
+}
+
+// Whether the glyphs' own texts give back the cluster's characters in order; where they
+// do not (a reordered vowel sign, a glyph that shows different text elsewhere), the
+// cluster carries its typed text as actual text.
+bool reads_back(const UsedGlyphs& used, const PdfItem& item, const Cluster& cluster) {
+    if (cluster.last - cluster.first == 1 && !item.right_to_left) {
+        auto it = used.texts.find(item.glyphs[cluster.first].glyph);
+        return it != used.texts.end() && it->second == cluster_text(item, cluster);
+    }
+    std::string drawn;
+    for (size_t i = cluster.first; i < cluster.last; ++i) {
+        auto it = used.texts.find(item.glyphs[i].glyph);
+        if (it == used.texts.end()) return false;
+        drawn += it->second;
+    }
+    return (item.right_to_left ? reversed_chars(drawn) : drawn) == cluster_text(item, cluster);
+}
 
 // The page's glyph runs as text operators; y turns from top-down to PDF's bottom-up.
 std::string page_content(PdfLayout& layout, const std::vector<PdfItem>& items, std::map<FontId, FontUse>& fonts) {
@@ -43,23 +163,35 @@ std::string page_content(PdfLayout& layout, const std::vector<PdfItem>& items, s
             pen = x;
             rise = y;
         };
-        start_at(0, 0);
-        for (const PdfGlyph& g : item.glyphs) {
-            const double gx = along + g.x_offset * size, gy = g.y_offset * size;
-            if (std::abs(gy - rise) > 0.0005) {
-                start_at(gx, gy);
-            } else if (std::abs(gx - pen) > 0.0005) {
-                out += number(-(gx - pen) * 1000.0 / size) + " ";
+        for (const Cluster& cluster : clusters_of(item)) {
+            const bool marked = !cluster_text(item, cluster).empty() && !reads_back(use.glyphs, item, cluster);
+            if (marked) {
+                if (open) out += "] TJ\n";
+                open = false;
+                out += "/Span << /ActualText " + text_string(cluster_text(item, cluster)) + " >> BDC\n";
             }
-            const uint16_t code = use.codes.at(g.glyph);
-            static const char hex[] = "0123456789ABCDEF";
-            out += '<';
-            out += {hex[code >> 12], hex[(code >> 8) & 15], hex[(code >> 4) & 15], hex[code & 15]};
-            out += "> ";
-            pen = gx + std::lround(entry.advance(g.glyph) * 1000.0f) / 1000.0 * size;
-            along += g.x_advance * size;
+            for (size_t i = cluster.first; i < cluster.last; ++i) {
+                const PdfGlyph& g = item.glyphs[i];
+                const double gx = along + g.x_offset * size, gy = g.y_offset * size;
+                if (!open || std::abs(gy - rise) > 0.0005) {
+                    start_at(gx, gy);
+                } else if (std::abs(gx - pen) > 0.0005) {
+                    out += number(-(gx - pen) * 1000.0 / size) + " ";
+                }
+                const uint16_t code = use.codes.at(g.glyph);
+                static const char hex[] = "0123456789ABCDEF";
+                out += '<';
+                out += {hex[code >> 12], hex[(code >> 8) & 15], hex[(code >> 4) & 15], hex[code & 15]};
+                out += "> ";
+                pen = gx + std::lround(entry.advance(g.glyph) * 1000.0f) / 1000.0 * size;
+                along += g.x_advance * size;
+            }
+            if (marked) {
+                out += "] TJ\nEMC\n";
+                open = false;
+            }
         }
-        out += "] TJ\n";
+        if (open) out += "] TJ\n";
     }
     out += "ET\n";
     return out;
@@ -74,15 +206,9 @@ uint32_t finish_to_bytes(PdfLayout& layout, std::string& out, std::string_view t
         if (progress.cancelled.load()) throw CoreError::refused(localization::text("Export cancelled."));
         for (const PdfItem& item : page) {
             UsedGlyphs& used = fonts[item.font].glyphs;
-            for (size_t i = 0; i < item.glyphs.size(); ++i) {
-                const PdfGlyph& g = item.glyphs[i];
-                used.glyphs.insert(g.glyph);
-                // A cluster's text goes with the first of its glyphs.
-                const bool leads = i == 0 || item.glyphs[i - 1].start != g.start;
-                if (leads && g.end > g.start && !used.texts.count(g.glyph)) {
-                    used.texts.emplace(g.glyph, item.text.substr(g.start, g.end - g.start));
-                }
-            }
+            const PdfFontEntry& entry = loaded_font(layout, item.font);
+            for (const PdfGlyph& g : item.glyphs) used.glyphs.insert(g.glyph);
+            for (const Cluster& cluster : clusters_of(item)) learn_texts(entry, item, cluster, used.texts);
         }
     }
 

@@ -70,8 +70,32 @@ LineBreakers& breakers(PdfLayout& layout) {
 
 const FontDatabase& database() { return FontDatabase::instance(); }
 
+enum class HanForms { simplified, traditional, japanese };
+
+// Han characters and kana have regional forms; the manuscript language says whose.
+HanForms han_forms(std::string_view language) {
+    std::string tag;
+    for (char c : language) tag += c == '_' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    auto has_subtag = [&](std::string_view subtag) {
+        for (size_t at = tag.find('-'); at != std::string::npos; at = tag.find('-', at + 1)) {
+            const size_t end = tag.find('-', at + 1);
+            if (std::string_view(tag).substr(at + 1, end == std::string::npos ? end : end - at - 1) == subtag) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const std::string_view primary = std::string_view(tag).substr(0, tag.find('-'));
+    if (primary == "ja") return HanForms::japanese;
+    if (primary == "zh" && !has_subtag("hans") &&
+        (has_subtag("hant") || has_subtag("tw") || has_subtag("hk") || has_subtag("mo"))) {
+        return HanForms::traditional;
+    }
+    return HanForms::simplified;
+}
+
 // Families that draw a script, asked in order before every face is scanned.
-std::vector<std::string_view> script_candidates(char32_t c) {
+std::vector<std::string_view> script_candidates(char32_t c, std::string_view language) {
     if (c >= 0x0590 && c <= 0x05FF) return {"Arial Hebrew", "Arial", "Times New Roman", "Noto Serif Hebrew"};
     if (c >= 0x0600 && c <= 0x08FF) return {"Geeza Pro", "Arial", "Times New Roman", "Segoe UI", "Noto Naskh Arabic"};
     if (c >= 0x0900 && c <= 0x097F) {
@@ -81,7 +105,13 @@ std::vector<std::string_view> script_candidates(char32_t c) {
     if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0xAC00 && c <= 0xD7A3)) {
         return {"AppleMyungjo", "Batang", "Malgun Gothic", "Noto Serif CJK KR"};
     }
-    if ((c >= 0x3000 && c <= 0x9FFF) || (c >= 0x20000 && c <= 0x2FFFF)) {
+    // Fullwidth punctuation and letters have regional forms as well.
+    if ((c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF)) {
+        switch (han_forms(language)) {
+            case HanForms::japanese: return {"Hiragino Mincho ProN", "Yu Mincho", "Noto Serif CJK JP"};
+            case HanForms::traditional: return {"Songti TC", "PingFang TC", "PMingLiU", "Noto Serif CJK TC"};
+            case HanForms::simplified: break;
+        }
         return {"Hiragino Mincho ProN", "Songti SC", "PingFang SC", "Yu Mincho", "SimSun", "Microsoft YaHei",
                 "Noto Serif CJK SC"};
     }
@@ -165,7 +195,7 @@ FontId font_for_char(PdfLayout& layout, bool bold, bool italic, bool mono, char3
     FontId base = base_font(layout, key);
     std::optional<FontId> chosen;
     if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) || db.draws(base, c)) chosen = base;
-    for (std::string_view family : chosen ? std::vector<std::string_view>{} : script_candidates(c)) {
+    for (std::string_view family : chosen ? std::vector<std::string_view>{} : script_candidates(c, layout.language)) {
         std::optional<FontId> found = db.match(family, bold, italic);
         if (found && db.draws(*found, c)) {
             chosen = found;
@@ -203,6 +233,7 @@ void shape_piece(PdfLayout& layout, float line_y, std::vector<PdfItem>& items, f
     item.x = x;
     item.y = line_y + style.size;
     item.size = style.size;
+    item.right_to_left = right_to_left;
     float advance = 0;
     for (const PdfGlyph& g : item.glyphs) advance += g.x_advance;
     x += advance * style.size;
@@ -364,7 +395,7 @@ void add_text_paragraph(PdfLayout& layout, std::string_view text, const PdfParag
 }
 
 BegunDocument begin_document(std::string_view title, std::string_view author, bool right_to_left,
-                             const std::optional<PreviewStyle>& style) {
+                             const std::optional<PreviewStyle>& style, std::string_view language) {
     BegunDocument doc;
     float size = 12, line_height = 24;
     if (style) {
@@ -374,6 +405,7 @@ BegunDocument begin_document(std::string_view title, std::string_view author, bo
     }
     doc.layout.pages.emplace_back();
     doc.layout.right_to_left = right_to_left;
+    doc.layout.language = std::string(language);
     doc.layout.y = style ? 216 : 222;
 
     PdfParagraphStyle heading;

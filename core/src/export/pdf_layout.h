@@ -51,6 +51,7 @@ struct PdfLayout {
     std::optional<PreviewTypeface> typeface;
     float y = kMargin;
     bool right_to_left = false;
+    std::string language;  // the manuscript's tag: it picks the regional forms of the CJK faces
     std::unique_ptr<LineBreakers> breakers;  // ICU iterators, made once per layout
 
     // Appends an empty page and puts the cursor at its top.
@@ -64,7 +65,7 @@ struct BegunDocument {
 
 // Lays out the title block on the first page; throws the font errors.
 BegunDocument begin_document(std::string_view title, std::string_view author, bool right_to_left,
-                             const std::optional<PreviewStyle>& style);
+                             const std::optional<PreviewStyle>& style, std::string_view language = {});
 
 FontId font_for_char(PdfLayout& layout, bool bold, bool italic, bool mono, char32_t c);
 PdfFontEntry& loaded_font(PdfLayout& layout, FontId id);

@@ -102,4 +102,9 @@ float PdfFontEntry::advance(uint32_t glyph) const {
     return static_cast<float>(hb_font_get_glyph_h_advance(font_, glyph)) / static_cast<float>(upem_);
 }
 
+uint32_t PdfFontEntry::nominal_glyph(char32_t c) const {
+    hb_codepoint_t glyph = 0;
+    return hb_font_get_nominal_glyph(font_, c, &glyph) ? glyph : 0;
+}
+
 }  // namespace quenbar::export_::pdf

@@ -33,6 +33,7 @@ struct PdfItem {
     std::vector<PdfGlyph> glyphs;  // visual order
     FontId font;
     float x = 0, y = 0, size = 0;
+    bool right_to_left = false;  // the glyphs run against the text's order
 };
 
 // Widths kept per face and direction; past this many words new ones are measured only.
@@ -50,6 +51,8 @@ public:
     float measure(std::string_view text, bool right_to_left);
     // Advance of a glyph in em, as the face's metrics give it.
     float advance(uint32_t glyph) const;
+    // The glyph the face's character map gives `c`, 0 when it has none.
+    uint32_t nominal_glyph(char32_t c) const;
 
     FontId id() const { return id_; }
     hb_face_t* face() const { return face_; }
