@@ -65,6 +65,6 @@ QString SearchHitRow::markedExcerpt(const Palette& colors) const {
     if (!fits) return escaped(excerpt);
     const auto start = qsizetype(range->start), length = qsizetype(range->end - range->start);
     return escaped(excerpt.left(start)) + QStringLiteral("<span style=\"background-color:%1; color:%2;\">")
-                                              .arg(colors.warningSoft.name(), colors.ink.name()) +
+                                              .arg(colors.hlSelected.name(), colors.ink.name()) +
            escaped(excerpt.mid(start, length)) + QStringLiteral("</span>") + escaped(excerpt.mid(start + length));
 }
