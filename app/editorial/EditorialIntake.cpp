@@ -25,6 +25,20 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 using ReadResult = std::variant<std::shared_ptr<core::ImportDraft>, std::string>;
 
+// A client's Word file may carry comments and tracked changes that the reading view
+// drops; the note tells how many, so the file is kept for the Word handoff. None for
+// any other source, or when they cannot be counted.
+std::optional<std::string> wordNoteFor(const quenbar::ImportSource& source) {
+    const auto* file = std::get_if<quenbar::ImportSource::file>(&source.value);
+    if (!file || !QString::fromStdString(file->path).endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive))
+        return std::nullopt;
+    try {
+        return core::wordFileNote(core::editorialWordReadComments(file->path));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 EditorialIntake::EditorialIntake(std::shared_ptr<core::BookLibrary> library, std::optional<quenbar::ReviewHeader> previous,
@@ -60,6 +74,11 @@ EditorialIntake::EditorialIntake(std::shared_ptr<core::BookLibrary> library, std
 
     count_ = new QLabel(this);
     column->addWidget(count_);
+    wordNote_ = new QLabel(this);
+    wordNote_->setObjectName(QStringLiteral("wordFileNote"));
+    wordNote_->setWordWrap(true);
+    wordNote_->setEnabled(false);
+    column->addWidget(wordNote_);
     chapters_ = new QLabel(this);
     chapters_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* scroll = new QScrollArea(this);
@@ -140,7 +159,9 @@ void EditorialIntake::readSource(const quenbar::ImportSource& source) {
     reading_ = true;
     showState();
     auto* watcher = new QFutureWatcher<ReadResult>(this);
-    connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher, serial] {
+    // Written by the worker before its result, read only once it has finished.
+    auto note = std::make_shared<std::optional<std::string>>();
+    connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher, serial, note] {
         const ReadResult result = watcher->result();
         watcher->deleteLater();
         if (serial != newestRead_) return;
@@ -150,14 +171,17 @@ void EditorialIntake::readSource(const quenbar::ImportSource& source) {
         } else {
             draft_ = std::get<std::shared_ptr<core::ImportDraft>>(result);
             if (title_ && title_->text().isEmpty()) title_->setText(qs(draft_->review().suggestedTitle));
+            wordNote_->setText(note->has_value() ? qs(**note) : QString());
             message_->clear();
         }
         showState();
         emit readEnded();
     });
-    watcher->setFuture(QtConcurrent::run([load = loader, source]() -> ReadResult {
+    watcher->setFuture(QtConcurrent::run([load = loader, source, note]() -> ReadResult {
         try {
-            return load(source);
+            auto draft = load(source);
+            *note = wordNoteFor(source);
+            return draft;
         } catch (const std::exception& error) {
             return std::string(error.what());
         }
@@ -171,6 +195,7 @@ void EditorialIntake::showState() {
     std::optional<quenbar::DraftView> view;
     if (draft_) view = draft_->review();
     count_->setVisible(view.has_value());
+    wordNote_->setVisible(view.has_value() && !wordNote_->text().isEmpty());
     chapters_->parentWidget()->parentWidget()->setVisible(view.has_value());
     if (view) {
         count_->setText(qs(view->countLabel));

@@ -42,6 +42,7 @@ public:
     QPlainTextEdit* pasteField() const { return paste_; }
     QLabel* messageLabel() const { return message_; }
     QLabel* countLabel() const { return count_; }
+    QLabel* wordNoteLabel() const { return wordNote_; }
 
 signals:
     void saved(const QString& projectId);
@@ -67,6 +68,7 @@ private:
     QPlainTextEdit* paste_ = nullptr;
     QPushButton* review_ = nullptr;
     QLabel* count_ = nullptr;
+    QLabel* wordNote_ = nullptr;
     QLabel* chapters_ = nullptr;
     QLabel* message_ = nullptr;
     QPushButton* primary_ = nullptr;

@@ -120,7 +120,8 @@ public:
     void deleteChapter(const quenbar::ChapterSummary& chapter);
     void dismissContinueCard();
     // Adds the sample book, or finds it, and opens it; the work goes on in the background.
-    void openSampleBook();
+    // With `showContinuity` the sample book opens on its continuity check.
+    void openSampleBook(bool showContinuity = false);
     quenbar::BookViewState bookViewState(const std::string& bookId);
     quenbar::Stage bookStage(const std::string& bookId);
 
@@ -194,7 +195,16 @@ public:
     // Answers of a first run that ended in the importer, applied to the book it makes.
     const std::optional<quenbar::FirstRunAnswers>& firstImportAnswers() const { return firstImportAnswers_; }
     void setFirstImportAnswers(std::optional<quenbar::FirstRunAnswers> answers);
-    // Makes a book of a reviewed import draft on a worker; `done` hears whether one was made.
+    // The book an import makes opens on its continuity check.
+    bool openGuardianAfterImport() const { return openGuardianAfterImport_; }
+    void setOpenGuardianAfterImport(bool value);
+    // The book an import just made; its revision plan opens once the importer closes.
+    const std::optional<std::string>& importedForRevision() const { return importedForRevision_; }
+    void setImportedForRevision(std::optional<std::string> value);
+    // What the importer leaves behind when it goes, however it closed.
+    void importerClosed();
+    // Makes a book of a reviewed import draft on a worker; `done` hears whether one was
+    // made. A book once made is opened even when a later step fails.
     void finishImport(std::shared_ptr<quenbar::bindings::ImportDraft> draft, std::string title, std::string language,
                       std::function<void(bool)> done);
 
@@ -219,6 +229,8 @@ signals:
     void restoringChanged();
     void importingChanged();
     void showImporterChanged();
+    void openGuardianAfterImportChanged();
+    void importedForRevisionChanged();
 
 private:
     template <class T>
@@ -262,6 +274,8 @@ private:
     bool importing_ = false;
     bool showImporter_ = false;
     std::optional<quenbar::FirstRunAnswers> firstImportAnswers_;
+    bool openGuardianAfterImport_ = false;
+    std::optional<std::string> importedForRevision_;
 
     SaveDocument saveDocument_;
     OpenDocument openDocument_;

@@ -146,7 +146,7 @@ quenbar::Stage LibraryModel::bookStage(const std::string& bookId) {
     return stage;
 }
 
-void LibraryModel::openSampleBook() {
+void LibraryModel::openSampleBook(bool showContinuity) {
     // One sample book or import at a time.
     if (!library_ || importing_) return;
     if (!leaveChapterOrAlert()) return;
@@ -158,12 +158,14 @@ void LibraryModel::openSampleBook() {
         } catch (const std::exception& error) {
             return errorMessage(error);
         }
-    }).then(this, [this](const Result& result) {
+    }).then(this, [this, showContinuity](const Result& result) {
         if (const auto* message = std::get_if<std::string>(&result)) {
             setAlert(*message);
         } else {
+            const std::string book = std::get<quenbar::SampleOutcome>(result).book.id;
             reloadBooks();
-            selectBook(std::get<quenbar::SampleOutcome>(result).book.id);
+            selectBook(book);
+            if (showContinuity && selectedBookID_ == book) showScreen("analysis:ai-continuity");
         }
         setImporting(false);
     });

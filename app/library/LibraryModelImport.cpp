@@ -8,6 +8,21 @@
 
 void LibraryModel::setShowImporter(bool value) { store(showImporter_, value, &LibraryModel::showImporterChanged); }
 
+void LibraryModel::setOpenGuardianAfterImport(bool value) {
+    store(openGuardianAfterImport_, value, &LibraryModel::openGuardianAfterImportChanged);
+}
+
+void LibraryModel::setImportedForRevision(std::optional<std::string> value) {
+    store(importedForRevision_, std::move(value), &LibraryModel::importedForRevisionChanged);
+}
+
+void LibraryModel::importerClosed() {
+    setFirstImportAnswers(std::nullopt);
+    setOpenGuardianAfterImport(false);
+    if (importedForRevision_ && importedForRevision_ == selectedBookID_) setRevisionPlanBook(importedForRevision_);
+    setImportedForRevision(std::nullopt);
+}
+
 void LibraryModel::finishImport(std::shared_ptr<quenbar::bindings::ImportDraft> draft, std::string title,
                                 std::string language, std::function<void(bool)> done) {
     // One sample book or import at a time.
@@ -19,29 +34,39 @@ void LibraryModel::finishImport(std::shared_ptr<quenbar::bindings::ImportDraft> 
     using Result = std::variant<quenbar::ImportResult, std::string>;
     // A watcher hears a job that ends before it is attached too.
     auto* watcher = new QFutureWatcher<Result>(this);
-    connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, done = std::move(done)] {
-        const Result result = watcher->result();
-        watcher->deleteLater();
-        setImporting(false);
-        if (const auto* message = std::get_if<std::string>(&result)) {
-            setAlert(*message);
-            done(false);
-            return;
-        }
-        reloadBooks();
-        selectBook(std::get<quenbar::ImportResult>(result).project.id);
-        done(true);
-    });
-    // The first run's answers go with this import only.
-    auto answers = std::exchange(firstImportAnswers_, std::nullopt);
-    watcher->setFuture(QtConcurrent::run([library = library_, draft, answers = std::move(answers),
+    connect(watcher, &QFutureWatcher<Result>::finished, this,
+            [this, watcher, library = library_, done = std::move(done)] {
+                const Result result = watcher->result();
+                watcher->deleteLater();
+                if (const auto* message = std::get_if<std::string>(&result)) {
+                    setAlert(*message);
+                    setImporting(false);
+                    done(false);
+                    return;
+                }
+                const std::string book = std::get<quenbar::ImportResult>(result).project.id;
+                // The book exists from here on: a failure below is shown, and the book
+                // still opens, so pressing Import again cannot make a second copy.
+                if (auto answers = std::exchange(firstImportAnswers_, std::nullopt))
+                    runAlerting([&] { library->firstRunApply(book, *answers); });
+                reloadBooks();
+                selectBook(book);
+                if (selectedBookID_ == book) {
+                    if (openGuardianAfterImport_) {
+                        showScreen("analysis:ai-continuity");
+                    } else {
+                        setImportedForRevision(book);
+                    }
+                }
+                setImporting(false);
+                done(true);
+            });
+    watcher->setFuture(QtConcurrent::run([library = library_, draft,
                                           book = quenbar::NewBook{std::move(title), std::move(language)}]() -> Result {
-            try {
-                quenbar::ImportResult result = library->importCreateBook(*draft, book);
-                if (answers) library->firstRunApply(result.project.id, *answers);
-                return result;
-            } catch (const std::exception& error) {
-                return errorMessage(error);
-            }
-        }));
+        try {
+            return library->importCreateBook(*draft, book);
+        } catch (const std::exception& error) {
+            return errorMessage(error);
+        }
+    }));
 }

@@ -16,6 +16,7 @@
 
 #include "account/AccountWorkspace.h"
 #include "controls/ButtonStyles.h"
+#include "library/ContinuityCard.h"
 #include "library/EmptyLibraryView.h"
 #include "settings/GettingStartedCard.h"
 #include "theme/Font.h"
@@ -209,6 +210,9 @@ void LibraryView::refresh() {
     };
     add(header());
     column_->insertWidget(column_->count() - 1, gettingStarted_);
+    // The continuity card stays: above the books while there are some, else below
+    // the empty panel.
+    if (!model_.books().empty()) add(new ContinuityCard(model_));
     if (home && home->continueWriting) add(continueRow());
     if (home && home->showStats) add(new LibraryProgress(model_));
     if (home && home->showSearch) {
@@ -221,10 +225,12 @@ void LibraryView::refresh() {
         setTextColor(noMatches, currentPalette().muted);
         add(noMatches);
     }
-    if (model_.books().empty())
+    if (model_.books().empty()) {
         add(new EmptyLibraryView(model_));
-    else
+        add(new ContinuityCard(model_));
+    } else {
         add(grid());
+    }
 }
 
 QWidget* LibraryView::header() {

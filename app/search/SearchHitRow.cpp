@@ -20,7 +20,7 @@ SearchHitRow::SearchHitRow(const quenbar::SearchHit& hit, QWidget* parent)
       hit_(hit),
       caption_(new QLabel(qs(hit.kindLabel) + u' ' + qs(hit.matchLabel), this)),
       title_(new QLabel(qs(hit.title), this)),
-      excerpt_(new QLabel(qs(hit.excerpt), this)) {
+      excerpt_(new QLabel(this)) {
     setObjectName(qs(hit.id));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -30,8 +30,8 @@ SearchHitRow::SearchHitRow(const quenbar::SearchHit& hit, QWidget* parent)
     title_->setFont(Font::system(13, QFont::Bold));
     title_->setWordWrap(true);
     column->addWidget(title_);
-    // Excerpts are the writer's own text: plain, never read as markup.
-    excerpt_->setTextFormat(Qt::PlainText);
+    // Rich text only for the mark on the match; the writer's text is escaped.
+    excerpt_->setTextFormat(Qt::RichText);
     excerpt_->setWordWrap(true);
     excerpt_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     excerpt_->setFont(Font::ui13());
@@ -52,4 +52,19 @@ void SearchHitRow::restyle() {
     setTextColor(caption_, colors.muted);
     setTextColor(title_, colors.ink);
     setTextColor(excerpt_, colors.ink2);
+    excerpt_->setText(markedExcerpt(colors));
+}
+
+// The excerpt with its first match on the search highlight; a range that does not
+// fit the excerpt marks nothing.
+QString SearchHitRow::markedExcerpt(const Palette& colors) const {
+    const QString excerpt = qs(hit_.excerpt);
+    const auto& range = hit_.highlight;
+    const bool fits = range && range->start < range->end && range->end <= uint32_t(excerpt.size());
+    auto escaped = [](const QString& text) { return text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")); };
+    if (!fits) return escaped(excerpt);
+    const auto start = qsizetype(range->start), length = qsizetype(range->end - range->start);
+    return escaped(excerpt.left(start)) + QStringLiteral("<span style=\"background-color:%1; color:%2;\">")
+                                              .arg(colors.hlSelected.name(), colors.ink.name()) +
+           escaped(excerpt.mid(start, length)) + QStringLiteral("</span>") + escaped(excerpt.mid(start + length));
 }

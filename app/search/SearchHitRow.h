@@ -1,6 +1,7 @@
 #pragma once
 // One hit of the manuscript search: its kind and match count, its title, the
-// excerpt the writer can select, and for a hit in a chapter the way to it.
+// excerpt the writer can select with its match marked, and for a hit in a chapter
+// the way to it.
 
 #include <QWidget>
 
@@ -8,6 +9,7 @@
 
 class QLabel;
 class StyledButton;
+struct Palette;
 
 class SearchHitRow : public QWidget {
     Q_OBJECT
@@ -26,6 +28,7 @@ signals:
 
 private:
     void restyle();
+    QString markedExcerpt(const Palette& colors) const;
 
     quenbar::SearchHit hit_;
     QLabel* caption_;

@@ -43,6 +43,9 @@ void ImportReviewChapterView::setExpanded(bool expanded) {
     expanded_ = expanded;
     disclosure_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     if (!expanded) {
+        // The title field outlives the content it sits in, with what was typed.
+        title_->hide();
+        title_->setParent(this);
         delete content_;
         content_ = nullptr;
         return;

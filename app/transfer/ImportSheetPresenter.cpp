@@ -16,6 +16,9 @@ void ImportSheetPresenter::present() {
     sheet_ = new ManuscriptImportSheet(model_, window_);
     sheet_->setAttribute(Qt::WA_DeleteOnClose);
     sheet_->setWindowModality(Qt::WindowModal);
-    connect(sheet_, &QDialog::finished, this, [this] { model_.setShowImporter(false); });
+    connect(sheet_, &QDialog::finished, this, [this] {
+        model_.setShowImporter(false);
+        model_.importerClosed();
+    });
     sheet_->open();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Shows the import sheet while the library model asks for it, and clears the
-// request when the sheet closes.
+// request and what the import carried when the sheet closes.
 
 #include <QObject>
 #include <QPointer>

@@ -1,5 +1,6 @@
 #include "transfer/ManuscriptImportSheet.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -19,6 +20,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrent>
+
+#include <map>
 
 #include "text/UiText.h"
 #include "theme/Font.h"
@@ -154,8 +157,19 @@ QWidget* ManuscriptImportSheet::reviewScreen() {
 void ManuscriptImportSheet::showReview(quenbar::DraftView view) {
     view_ = std::move(view);
     summary_->setText(qs(view_->countLabel) + QStringLiteral(" ") + qs(view_->summary));
+    // A row whose position, title and word label stay is the same row: it keeps
+    // whether it is open and what its title field holds.
+    const auto key = [draft = quintptr(draft_.get())](std::size_t position, const quenbar::DraftChapter& chapter) {
+        return QString::number(draft) + u':' + QString::number(position) + u'-' + qs(chapter.title) + u'-' +
+               qs(chapter.words);
+    };
+    std::map<QString, ImportReviewChapterView*> kept;
     while (QLayoutItem* item = rows_->takeAt(0)) {
-        delete item->widget();
+        auto* row = qobject_cast<ImportReviewChapterView*>(item->widget());
+        if (row && !row->property("rowKey").toString().isEmpty())
+            kept.emplace(row->property("rowKey").toString(), row);
+        else
+            delete item->widget();
         delete item;
     }
     QWidget* list = rows_->parentWidget();
@@ -176,8 +190,18 @@ void ManuscriptImportSheet::showReview(quenbar::DraftView view) {
             QMetaObject::invokeMethod(this, [this, next = std::move(next)]() mutable { showReview(std::move(next)); },
                                       Qt::QueuedConnection);
         };
-        rows_->addWidget(new ImportReviewChapterView(draft_, static_cast<uint32_t>(i), view_->chapters[i], update, list));
+        const QString rowKey = key(i, view_->chapters[i]);
+        ImportReviewChapterView* row = nullptr;
+        if (auto found = kept.find(rowKey); found != kept.end()) {
+            row = found->second;
+            kept.erase(found);
+        } else {
+            row = new ImportReviewChapterView(draft_, static_cast<uint32_t>(i), view_->chapters[i], update, list);
+            row->setProperty("rowKey", rowKey);
+        }
+        rows_->addWidget(row);
     }
+    for (auto& [unused, row] : kept) delete row;
     if (view_->tooMany) {
         rows_->addWidget(wrapped(qs(*view_->tooMany), list));
     } else if (view_->tooLarge) {
@@ -241,6 +265,11 @@ void ManuscriptImportSheet::readSource(quenbar::ImportSource source) {
         const ReadResult result = watcher->result();
         watcher->deleteLater();
         reading_ = false;
+        // A sheet closed during the read drops what it found.
+        if (closing_) {
+            emit readEnded();
+            return;
+        }
         if (const auto* message = std::get_if<std::string>(&result)) {
             error_ = qs(*message);
             showState();
@@ -315,14 +344,24 @@ void ManuscriptImportSheet::cancel() {
     QDialog::reject();
 }
 
-// Escape and the window's close ask first while there is a draft or a read.
+// Escape is Cancel's key: it asks first only while there is a draft, and a read
+// under way does not hold it.
 void ManuscriptImportSheet::reject() {
     if (closing_) {
         QDialog::reject();
         return;
     }
-    if (reading_) return;
     cancel();
+}
+
+// The window's own close does nothing while a draft or a read would be lost by it.
+void ManuscriptImportSheet::closeEvent(QCloseEvent* event) {
+    if (draft_ || reading_) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    QDialog::closeEvent(event);
 }
 
 void ManuscriptImportSheet::dragEnterEvent(QDragEnterEvent* event) {

@@ -6,6 +6,7 @@
 #include "document.h"
 #include "document_runs.h"
 #include "editor_text.h"
+#include "literal_pattern.h"
 #include "patterns.h"
 #include "store/ids.h"
 #include "store/queries.h"
@@ -82,8 +83,10 @@ Matcher::Matcher(std::string_view text, bool case_sensitive) {
     PCRE2_SIZE offset = 0;
     // In UTF mode caseless matching folds every character by its simple case
     // folding, one character against one, so ß never matches SS.
-    const uint32_t options = PCRE2_LITERAL | PCRE2_UTF | (case_sensitive ? 0 : PCRE2_CASELESS);
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), options, &error, &offset, nullptr);
+    const uint32_t options = PCRE2_UTF | (case_sensitive ? 0 : PCRE2_CASELESS);
+    const std::string pattern = literal_pattern::of(text);
+    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error, &offset,
+                          nullptr);
     if (code_ == nullptr) throw CoreError::refused("Couldn't search for that text (" + engine_message(error) + ").");
     // Without JIT the interpreter still matches, only slower.
     pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);

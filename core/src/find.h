@@ -20,7 +20,8 @@ struct pcre2_real_code_8;
 
 namespace quenbar::find {
 
-// A compiled literal query, optionally ignoring case by simple case folding.
+// A compiled literal query, optionally ignoring case by simple case folding, in
+// which a straight quote or apostrophe and its curled forms match one another.
 class Matcher {
 public:
     Matcher(std::string_view text, bool case_sensitive);

@@ -11,6 +11,7 @@
 #include "bible.h"
 #include "document.h"
 #include "editor_text.h"
+#include "literal_pattern.h"
 #include "patterns.h"
 #include "search_filters.h"
 #include "store/queries.h"
@@ -66,18 +67,7 @@ public:
     bool spans_white_space() const { return spans_white_space_; }
 
 private:
-    // Every ASCII character that is not a letter or digit is escaped; the rest stand
-    // for themselves.
-    static std::string literal(std::string_view query) {
-        std::string pattern = "(?i)";
-        for (char c : query) {
-            const auto byte = static_cast<unsigned char>(c);
-            const bool plain = byte >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-            if (!plain) pattern += '\\';
-            pattern += c;
-        }
-        return pattern;
-    }
+    static std::string literal(std::string_view query) { return "(?i)" + literal_pattern::of(query); }
 
     static bool has_white_space(std::string_view query) {
         for (std::size_t pos = 0; pos < query.size();)

@@ -31,8 +31,10 @@ TEST(PdfFonts, BaseFaceFollowsTheTypefaceAndItsMetricAlias) {
     const Case cases[] = {
         {PreviewTypeface::timesNewRoman, false, false, false, "LiberationSerif-Regular"},
         {PreviewTypeface::timesNewRoman, true, true, false, "LiberationSerif-BoldItalic"},
-        // No Georgia is installed and nothing stands in for it: the next family answers.
-        {PreviewTypeface::georgia, false, false, false, "LiberationSerif-Regular"},
+        // No Georgia is installed and nothing stands in for it: a sans face answers.
+        {PreviewTypeface::georgia, false, false, false, "LiberationSans-Regular"},
+        {PreviewTypeface::georgia, true, true, false, "LiberationSans-BoldItalic"},
+        {PreviewTypeface::georgia, false, false, true, "LiberationMono-Regular"},
         {PreviewTypeface::courierNew, false, false, false, "LiberationMono-Regular"},
         {std::nullopt, false, false, true, "LiberationMono-Regular"},
         {std::nullopt, true, false, false, "LiberationSerif-Bold"},

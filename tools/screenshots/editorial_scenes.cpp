@@ -73,6 +73,21 @@ QWidget& editorialIntake(Backstage& stage) {
     return intake;
 }
 
+QWidget& editorialIntakeWord(Backstage& stage) {
+    LibraryModel& model = stage.model();
+    // The client's Word file: an earlier manuscript written out as DOCX.
+    const std::string earlier = takeIn(model, "Harbour Lights", "Maren Olsen", "2026-03-01", harbour());
+    const QString file = stage.path(QStringLiteral("Harbour Lights.docx"));
+    quenbar::bindings::JobProgress progress;
+    model.library()->exportFile(earlier, file.toStdString(), quenbar::ExportFormat::docx, {"Maren Olsen"}, progress);
+    auto& intake = stage.make<EditorialIntake>(model.library(), std::nullopt);
+    intake.readSource(quenbar::ImportSource{quenbar::ImportSource::file{file.toStdString()}});
+    waitFor([&] { return !intake.reading(); }, "the Word file's chapters");
+    stage.show(intake, std::nullopt);
+    settle(100);
+    return intake;
+}
+
 QWidget& editorialRevisions(Backstage& stage) {
     LibraryModel& model = stage.model();
     const std::string id = secondVersion(model);

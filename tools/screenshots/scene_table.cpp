@@ -181,6 +181,7 @@ const std::vector<Scene>& scenes() {
         {"read-through", "the sample book's reading view window", readThrough},
         {"editorial-desk", "the editor desk with three client manuscripts, follow-ups by what each lacks", editorialDesk},
         {"editorial-intake", "the intake sheet after a pasted manuscript was read into three chapters", editorialIntake},
+        {"editorial-intake-word", "the intake sheet after a client's Word file was read, with its note", editorialIntakeWord},
         {"editorial-revisions", "a review's Revisions section after a second client version", editorialRevisions},
         {"editorial-comparison", "one chapter's lines between two client versions", editorialComparison},
         {"editorial-handoff", "a review's Client handoff with an approved query and the Word copy's dry run", editorialHandoff},

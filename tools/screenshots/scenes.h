@@ -204,6 +204,7 @@ QWidget& chapterContinuityPopover(Backstage& stage);
 // editorial_scenes.cpp
 QWidget& editorialDesk(Backstage& stage);
 QWidget& editorialIntake(Backstage& stage);
+QWidget& editorialIntakeWord(Backstage& stage);
 QWidget& editorialRevisions(Backstage& stage);
 QWidget& editorialComparison(Backstage& stage);
 QWidget& editorialHandoff(Backstage& stage);

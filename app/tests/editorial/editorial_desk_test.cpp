@@ -153,7 +153,8 @@ private slots:
         QProcess pandoc;
         pandoc.setWorkingDirectory(dir);
         pandoc.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                            QStringLiteral("printf '# Harbour\\n\\nThe keeper counted ships.\\n\\nFog lay "
+                                            QStringLiteral("printf '# Harbour\\n\\nThe keeper [Check the count.]{.comment-start id=\\\"0\\\" "
+                                                           "author=\\\"Ed\\\"}counted[]{.comment-end id=\\\"0\\\"} ships.\\n\\nFog lay "
                                                            "low.\\n' > v1.md && pandoc v1.md -o v1.docx && sed 's/low/thick/' v1.md > v2.md && "
                                                            "pandoc v2.md -o v2.docx")});
         QVERIFY(pandoc.waitForFinished());
@@ -165,6 +166,11 @@ private slots:
         QSignalSpy ended(&intake, &EditorialIntake::readEnded);
         button(&intake, QStringLiteral("Choose manuscript file"))->click();
         QVERIFY(ended.wait(10000));
+        // The client's comment stays in the Word file only, and the form says so.
+        QVERIFY(intake.wordNoteLabel()->isVisibleTo(&intake));
+        QCOMPARE(intake.wordNoteLabel()->text(),
+                 QStringLiteral("Original Word document: 1 comments and 0 tracked changes. Keep this file for the "
+                                "Word handoff; Quenbar's reading view uses the accepted text."));
         intake.consentBox()->setChecked(true);
         intake.titleField()->setText(QStringLiteral("Harbour"));
         QSignalSpy saved(&intake, &EditorialIntake::saved);

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "library/ContinuityCard.h"
 #include "library/EmptyLibraryView.h"
 #include "library/LibraryBookCard.h"
 #include "account/AccountWorkspace.h"
@@ -118,6 +119,32 @@ private slots:
         QCOMPARE(model->selectedBookID(), std::optional(model->books().front().id));
         QTRY_COMPARE(visibleCards(&view).size(), 1);
         QVERIFY(!named<QLabel>(visibleCards(&view).front(), "hint")->text().isEmpty());
+    }
+
+    void theContinuityCardImportsOrOpensTheSampleOnItsCheck() {
+        auto model = makeModel();
+        LibraryView view(*model);
+        // Without books the card sits below the empty panel.
+        auto* column = view.findChild<EmptyLibraryView*>()->parentWidget()->layout();
+        auto* card = view.findChild<ContinuityCard*>();
+        QVERIFY(card);
+        QVERIFY(column->indexOf(card) > column->indexOf(view.findChild<EmptyLibraryView*>()));
+
+        named<QAbstractButton>(card, "importAndCheck")->click();
+        QVERIFY(model->openGuardianAfterImport());
+        QVERIFY(model->showImporter());
+        model->setShowImporter(false);
+        model->importerClosed();
+        QVERIFY(!model->openGuardianAfterImport());
+
+        card->sampleButton()->click();
+        QVERIFY(!card->sampleButton()->isEnabled());
+        QTRY_VERIFY(!model->importing());
+        QVERIFY(!model->alert());
+        QCOMPARE(model->selectedBookID(), std::optional(model->books().front().id));
+        QCOMPARE(model->screenId(), std::string("analysis:ai-continuity"));
+        // With books the card moves above them.
+        QTRY_VERIFY(view.findChild<ContinuityCard*>() && !view.findChild<EmptyLibraryView*>());
     }
 
     void threeBooksShowAsCardsInTheCoresOrder() {

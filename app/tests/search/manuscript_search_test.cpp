@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QtTest>
 
@@ -23,6 +26,18 @@ const std::vector<std::pair<const char*, const char*>> lighthouse{
     {"The Keeper", "<p>Nobody had tended the lantern for years.</p>"},
     {"Storm", "<p>Rain came in sideways off the water.</p>"},
 };
+
+// What an excerpt shows, and the part of it on the search highlight.
+QString shown(const QLabel* excerpt) { return QTextDocumentFragment::fromHtml(excerpt->text()).toPlainText(); }
+QString marked(const QLabel* excerpt) {
+    QTextDocument document;
+    document.setHtml(excerpt->text());
+    QString out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().hasProperty(QTextFormat::BackgroundBrush)) out += it.fragment().text();
+    return out;
+}
 
 QStringList texts(const QList<QLabel*>& labels) {
     QStringList out;
@@ -86,7 +101,7 @@ private slots:
         QCOMPARE(runSql(space_->libraryPath(),
                         "INSERT INTO outline_card (id, project_id, title, summary, tags, position) VALUES ('card-lamp', '" +
                             QString::fromStdString(space_->book) +
-                            "', 'Lamp room', 'A cracked lantern on the sill', '[]', 9)"),
+                            "', 'Lamp room', 'A <b>cracked</b> Lantern on the sill', '[]', 9)"),
                  QString());
         auto sheet = this->sheet();
         search(*sheet, QStringLiteral("lantern"));
@@ -97,17 +112,18 @@ private slots:
         QVERIFY(arrival);
         QCOMPARE(arrival->caption()->text(), QStringLiteral("manuscript · 1 match"));
         QCOMPARE(arrival->title()->text(), QStringLiteral("Arrival"));
-        QCOMPARE(arrival->excerpt()->text(), QStringLiteral("Arrival She lit the lantern at dusk. The sea was calm."));
+        QCOMPARE(shown(arrival->excerpt()), QStringLiteral("Arrival She lit the lantern at dusk. The sea was calm."));
+        QCOMPARE(marked(arrival->excerpt()), QStringLiteral("lantern"));
         QVERIFY(arrival->goButton() && arrival->goButton()->isVisible());
         SearchHitRow* card = row(*sheet, "outline:card-lamp");
         QVERIFY(card);
         QCOMPARE(card->caption()->text(), QStringLiteral("outline · 1 match"));
         QCOMPARE(card->title()->text(), QStringLiteral("Lamp room"));
-        QCOMPARE(card->excerpt()->text(), QStringLiteral("Lamp room A cracked lantern on the sill"));
+        // The writer's text is never read as markup; the match keeps its own case.
+        QCOMPARE(shown(card->excerpt()), QStringLiteral("Lamp room A <b>cracked</b> Lantern on the sill"));
+        QCOMPARE(marked(card->excerpt()), QStringLiteral("Lantern"));
         // Outside the chapters there is nowhere to go.
         QVERIFY(!card->goButton());
-        // The writer's text is never read as markup.
-        QCOMPARE(card->excerpt()->textFormat(), Qt::PlainText);
     }
 
     void shortOrUnmatchedQueriesShowOnlyTheCoresLine_data() {

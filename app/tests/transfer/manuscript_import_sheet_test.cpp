@@ -1,6 +1,8 @@
 // The import sheet over a real library: pasted text read on a worker into the
 // review, chapter edits through the rows, the join of hard-wrapped lines, a file
-// the core refuses, and the finish that makes a book and closes the sheet.
+// the core refuses, the finish that makes one book and closes the sheet even when
+// a later step fails, Escape and the window's close, and what the shell clears
+// when the sheet goes.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,10 +13,13 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "support/planning_fixture.h"
+#include "support/sql_shell.h"
 #include "transfer/ImportReviewChapterView.h"
+#include "transfer/ImportSheetPresenter.h"
 #include "transfer/ManuscriptImportSheet.h"
 
 class ManuscriptImportSheetTest : public QObject {
@@ -38,10 +43,25 @@ class ManuscriptImportSheetTest : public QObject {
         QVERIFY(ended.wait(5000));
     }
 
+    static constexpr const char* manuscript = "Chapter 1\nThe lamp was lit.\nChapter 2\nThe sea rose.\n";
+
+    // The first-run answers that go with the next import.
+    static quenbar::FirstRunAnswers answers() {
+        quenbar::FirstRunAnswers kept{};
+        kept.genres = {"Mystery"};
+        kept.manuscriptLanguage = "en";
+        return kept;
+    }
+
+    // The rows in the order they are shown.
     static std::vector<ImportReviewChapterView*> rows(ManuscriptImportSheet& sheet) {
         QApplication::processEvents();
         auto found = sheet.findChildren<ImportReviewChapterView*>();
-        return {found.begin(), found.end()};
+        std::vector<ImportReviewChapterView*> shown(found.begin(), found.end());
+        std::sort(shown.begin(), shown.end(), [](QWidget* a, QWidget* b) {
+            return a->parentWidget()->layout()->indexOf(a) < b->parentWidget()->layout()->indexOf(b);
+        });
+        return shown;
     }
 
 private slots:
@@ -99,6 +119,32 @@ private slots:
         QCOMPARE(fixture_->model->selectedBook()->chapterCount, uint32_t(2));
     }
 
+    void aRowKeepsItselfUntilItsTitleOrWordsChange() {
+        auto shown = sheet();
+        read(*shown, manuscript);
+        auto first = rows(*shown)[0];
+        first->setExpanded(true);
+        first->titleField()->setText("   ");
+        QTest::keyClick(first->titleField(), Qt::Key_Return);
+        QApplication::processEvents();
+        // A blank title changes nothing: the same row, open, with what was typed.
+        QCOMPARE(rows(*shown)[0], first);
+        QVERIFY(first->expanded());
+        QCOMPARE(first->titleField()->text(), QStringLiteral("   "));
+        // Closed and opened again, the field is still there.
+        first->setExpanded(false);
+        first->setExpanded(true);
+        QCOMPARE(first->titleField()->text(), QStringLiteral("   "));
+
+        first->titleField()->setText("Opening");
+        QTest::keyClick(first->titleField(), Qt::Key_Return);
+        QApplication::processEvents();
+        auto renamed = rows(*shown)[0];
+        QVERIFY(!renamed->expanded());
+        renamed->setExpanded(true);
+        QCOMPARE(renamed->titleField()->text(), QStringLiteral("Opening"));
+    }
+
     void hardWrappedTextOffersTheJoinOnce() {
         auto shown = sheet();
         QString wrapped;
@@ -121,6 +167,90 @@ private slots:
         QVERIFY(!shown->reviewing());
         QVERIFY(shown->error()->startsWith("Quenbar can't read PDF."));
         QVERIFY(shown->findChild<QLabel*>("importError")->isVisible());
+    }
+    void aFailureAfterTheBookExistsStillOpensItOnce() {
+        // Applying the first run's answers fails once the book is made.
+        QCOMPARE(runSql(fixture_->libraryPath(),
+                        "CREATE TRIGGER no_phase BEFORE UPDATE OF phase ON project "
+                        "BEGIN SELECT RAISE(ABORT, 'The disk is full.'); END;"),
+                 QString());
+        fixture_->model->setFirstImportAnswers(answers());
+        auto shown = sheet();
+        read(*shown, manuscript);
+        shown->titleField()->setText("Harbour");
+        const auto before = fixture_->model->books().size();
+        QSignalSpy closed(shown.get(), &QDialog::finished);
+        shown->finishImport();
+        QTRY_VERIFY(!fixture_->model->importing());
+        // A sheet left open invites a second press, which must not copy the book.
+        if (shown->isVisible() && shown->importButton()->isEnabled()) {
+            shown->finishImport();
+            QTRY_VERIFY(!fixture_->model->importing());
+        }
+        QCOMPARE(fixture_->model->books().size(), before + 1);
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(fixture_->model->selectedBook()->title, std::string("Harbour"));
+        QVERIFY(fixture_->model->alert());
+        QVERIFY(!fixture_->model->firstImportAnswers());
+    }
+
+    void escapeClosesDuringAReadWhileTheWindowsCloseWaits() {
+        auto shown = sheet();
+        QSignalSpy ended(shown.get(), &ManuscriptImportSheet::readEnded);
+        QSignalSpy closed(shown.get(), &QDialog::finished);
+        shown->pasteArea()->setPlainText(manuscript);
+        shown->findChapters();
+        QVERIFY(shown->reading());
+        QVERIFY(!shown->close());
+        QVERIFY(shown->isVisible());
+        QTest::keyClick(shown.get(), Qt::Key_Escape);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(ended.wait(5000));
+        QVERIFY(!shown->reviewing());
+
+        // With a draft the window's close is refused without a word; Escape asks.
+        auto second = sheet();
+        std::vector<ManuscriptImportSheet::Prompt> asked;
+        second->setConfirm([&](ManuscriptImportSheet::Prompt prompt) {
+            asked.push_back(prompt);
+            return false;
+        });
+        read(*second, manuscript);
+        QVERIFY(!second->close());
+        QVERIFY(asked.empty());
+        QTest::keyClick(second.get(), Qt::Key_Escape);
+        QCOMPARE(asked, std::vector{ManuscriptImportSheet::Prompt::discard});
+        QVERIFY(second->isVisible());
+    }
+
+    void theShellClearsWhatTheImportCarried() {
+        QWidget window;
+        ImportSheetPresenter presenter(*fixture_->model, &window);
+        const auto present = [&] {
+            fixture_->model->setShowImporter(true);
+            QTRY_VERIFY(presenter.sheet());
+            presenter.sheet()->setConfirm([](ManuscriptImportSheet::Prompt) { return true; });
+        };
+
+        // Cancelled: the first run's answers do not wait for a later import.
+        fixture_->model->setFirstImportAnswers(answers());
+        fixture_->model->setOpenGuardianAfterImport(true);
+        present();
+        presenter.sheet()->cancel();
+        QTRY_VERIFY(!presenter.sheet());
+        QVERIFY(!fixture_->model->showImporter());
+        QVERIFY(!fixture_->model->firstImportAnswers());
+        QVERIFY(!fixture_->model->openGuardianAfterImport());
+
+        // Imported: the new book's revision plan opens once the sheet has gone.
+        present();
+        read(*presenter.sheet(), manuscript);
+        presenter.sheet()->titleField()->setText("Harbour");
+        presenter.sheet()->finishImport();
+        QTRY_VERIFY(!fixture_->model->showImporter());
+        QCOMPARE(fixture_->model->selectedBook()->title, std::string("Harbour"));
+        QCOMPARE(fixture_->model->revisionPlanBook(), fixture_->model->selectedBookID());
+        QVERIFY(!fixture_->model->importedForRevision());
     }
 };
 

@@ -125,9 +125,12 @@ FontId base_font(PdfLayout& layout, int key) {
     std::vector<std::string_view> families;
     if (mono) {
         families = {"Courier New", "Courier", "monospace"};
+    } else if (layout.typeface == PreviewTypeface::georgia) {
+        // The choice reads "Georgia / Sans": without Georgia it is a sans face, never
+        // the serif that "Times New Roman" prints in.
+        families = {"Georgia", "Liberation Sans", "Noto Sans", "DejaVu Sans", "sans-serif"};
     } else {
-        families = {layout.typeface == PreviewTypeface::georgia ? "Georgia" : "Times New Roman",
-                    "Times New Roman", "Times", "Liberation Serif", "Noto Serif", "DejaVu Serif", "serif"};
+        families = {"Times New Roman", "Times", "Liberation Serif", "Noto Serif", "DejaVu Serif", "serif"};
     }
     const FontDatabase& db = database();
     std::optional<FontId> chosen;
