@@ -138,10 +138,15 @@ std::vector<ParagraphStyle> ParagraphStyler::styles(const std::vector<BlockInfo>
                 ++depth;
             }
         }
-        if (innermost >= 0 && newItem[innermost]) {
+        if (innermost >= 0) {
             const OpenList& list = *open[innermost].list;
-            style.marker = markerText(markerFormat(list.kind, depth), list.base() + list.items - 1);
-            style.items = list.items;
+            style.listDepth = depth;
+            style.itemNumber = list.base() + list.items - 1;
+            style.itemMarker = markerText(markerFormat(list.kind, depth), style.itemNumber);
+            if (newItem[innermost]) {
+                style.marker = style.itemMarker;
+                style.items = list.items;
+            }
         }
         result.push_back(std::move(style));
     }

@@ -1,5 +1,6 @@
 // Typing through the core's input rules, Return and Delete in lists and around rules,
 // and the format commands; each change is one undo step with its name.
+#include <QAccessible>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
@@ -73,6 +74,7 @@ private slots:
     void refusedWhileReadOnly();
     void contextMenuOffersTheFormatCommands();
     void fontsAndColoursFollowEdits();
+    void screenReadersHearListItems();
 };
 
 void ProseTextViewTest::typing_data() {
@@ -442,6 +444,50 @@ void ProseTextViewTest::fontsAndColoursFollowEdits() {
     QCOMPARE(look(1, 3).foreground().color(), sepia.ink);
     QCOMPARE(f.view.palette().color(QPalette::Base), sepia.background);
     QCOMPARE(f.view.undoActionName(), QStringLiteral("Italic"));
+}
+
+// Each list paragraph is announced with the marker, number and depth of its item; the
+// text reads with paragraph ends as line ends, and edits made through it are typing.
+void ProseTextViewTest::screenReadersHearListItems() {
+    Fixture f(Document{{para("Intro"), para("One", {ordered(1, true, true)}), para("Two", {ordered(1, true, false)}),
+                        para("Three", {ordered(1, true, false)}),
+                        para("Sub", {ordered(1, false, false), bullet(true, true)}), para("Dot", {bullet(true, true)})}},
+              0);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&f.view);
+    QVERIFY(element);
+    QCOMPARE(element->role(), QAccessible::EditableText);
+    QCOMPARE(element->text(QAccessible::Name), QStringLiteral("Chapter text"));
+    QAccessibleTextInterface* text = element->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 27);
+    QCOMPARE(text->text(0, 13), QStringLiteral("Intro\nOne\nTwo"));
+
+    struct Expected {
+        int offset;
+        QString attributes;
+        int start, end;
+    };
+    const Expected cases[] = {
+        {2, QString(), 0, 6},
+        {6, "list-item-prefix:1.;list-item-index:1;list-item-level:0;", 6, 10},
+        {12, "list-item-prefix:2.;list-item-index:2;list-item-level:0;", 10, 14},
+        {14, "list-item-prefix:3.;list-item-index:3;list-item-level:0;", 14, 20},
+        {21, QStringLiteral("list-item-prefix:\u25E6;list-item-index:1;list-item-level:1;"), 20, 24},
+        {26, QStringLiteral("list-item-prefix:\u2022;list-item-index:1;list-item-level:0;"), 24, 27},
+        {28, QString(), -1, -1},
+    };
+    for (const Expected& expected : cases) {
+        int start = 0, end = 0;
+        QCOMPARE(text->attributes(expected.offset, &start, &end), expected.attributes);
+        QCOMPARE(start, expected.start);
+        QCOMPARE(end, expected.end);
+    }
+
+    element->editableTextInterface()->replaceText(6, 9, QStringLiteral("First"));
+    QCOMPARE(f.text().blocks.at(1), para("First", {ordered(1, true, true)}));
+    QCOMPARE(f.view.undoActionName(), QStringLiteral("Typing"));
+    text->setSelection(0, 0, 5);
+    QCOMPARE(f.view.textCursor().selectedText(), QStringLiteral("Intro"));
 }
 
 QTEST_MAIN(ProseTextViewTest)
