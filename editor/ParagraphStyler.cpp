@@ -138,15 +138,12 @@ std::vector<ParagraphStyle> ParagraphStyler::styles(const std::vector<BlockInfo>
                 ++depth;
             }
         }
-        if (innermost >= 0) {
+        if (innermost >= 0 && newItem[innermost]) {
             const OpenList& list = *open[innermost].list;
-            style.listDepth = depth;
             style.itemNumber = list.base() + list.items - 1;
-            style.itemMarker = markerText(markerFormat(list.kind, depth), style.itemNumber);
-            if (newItem[innermost]) {
-                style.marker = style.itemMarker;
-                style.items = list.items;
-            }
+            style.marker = markerText(markerFormat(list.kind, depth), style.itemNumber);
+            style.items = list.items;
+            style.listDepth = depth;
         }
         result.push_back(std::move(style));
     }

@@ -141,10 +141,10 @@ QString ProseTextAccessible::attributes(int offset, int* startOffset, int* endOf
     *endOffset = std::min(block.position() + block.length(), count);
     const auto& styles = view()->paragraphStyles();
     const int index = block.blockNumber();
-    if (index >= static_cast<int>(styles.size()) || styles[index].listDepth < 0) return {};
+    if (index >= static_cast<int>(styles.size()) || !styles[index].marker) return {};
     const ParagraphStyle& style = styles[index];
     return QStringLiteral("list-item-prefix:%1;list-item-index:%2;list-item-level:%3;")
-        .arg(style.itemMarker)
+        .arg(*style.marker)
         .arg(style.itemNumber)
         .arg(style.listDepth);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // What screen readers learn of the chapter text: its characters, caret and selection,
-// edits made through the view's own typing, and for each list paragraph the item it
-// belongs to (marker, number, nesting), since the list markers are painted rather than
-// held in the text.
+// edits made through the view's own typing, and for each list item its marker, number
+// and nesting, since the list markers are painted rather than held in the text.
 
 #include <QAccessibleWidget>
 
@@ -34,8 +33,8 @@ public:
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
-    // The paragraph around the offset is one run; a list paragraph's run carries
-    // "list-item-prefix", "list-item-index" and "list-item-level".
+    // The paragraph around the offset is one run; the run of a paragraph that starts a
+    // list item carries "list-item-prefix", "list-item-index" and "list-item-level".
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
     void deleteText(int startOffset, int endOffset) override;

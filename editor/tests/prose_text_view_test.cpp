@@ -446,11 +446,11 @@ void ProseTextViewTest::fontsAndColoursFollowEdits() {
     QCOMPARE(f.view.undoActionName(), QStringLiteral("Italic"));
 }
 
-// Each list paragraph is announced with the marker, number and depth of its item; the
+// Each list item is announced with its marker, number and depth; the
 // text reads with paragraph ends as line ends, and edits made through it are typing.
 void ProseTextViewTest::screenReadersHearListItems() {
     Fixture f(Document{{para("Intro"), para("One", {ordered(1, true, true)}), para("Two", {ordered(1, true, false)}),
-                        para("Three", {ordered(1, true, false)}),
+                        para("Still two", {ordered(1, false, false)}), para("Three", {ordered(1, true, false)}),
                         para("Sub", {ordered(1, false, false), bullet(true, true)}), para("Dot", {bullet(true, true)})}},
               0);
     QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&f.view);
@@ -459,7 +459,7 @@ void ProseTextViewTest::screenReadersHearListItems() {
     QCOMPARE(element->text(QAccessible::Name), QStringLiteral("Chapter text"));
     QAccessibleTextInterface* text = element->textInterface();
     QVERIFY(text);
-    QCOMPARE(text->characterCount(), 27);
+    QCOMPARE(text->characterCount(), 37);
     QCOMPARE(text->text(0, 13), QStringLiteral("Intro\nOne\nTwo"));
 
     struct Expected {
@@ -471,10 +471,11 @@ void ProseTextViewTest::screenReadersHearListItems() {
         {2, QString(), 0, 6},
         {6, "list-item-prefix:1.;list-item-index:1;list-item-level:0;", 6, 10},
         {12, "list-item-prefix:2.;list-item-index:2;list-item-level:0;", 10, 14},
-        {14, "list-item-prefix:3.;list-item-index:3;list-item-level:0;", 14, 20},
-        {21, QStringLiteral("list-item-prefix:\u25E6;list-item-index:1;list-item-level:1;"), 20, 24},
-        {26, QStringLiteral("list-item-prefix:\u2022;list-item-index:1;list-item-level:0;"), 24, 27},
-        {28, QString(), -1, -1},
+        {16, QString(), 14, 24},  // a further paragraph of the same item is no new item
+        {24, "list-item-prefix:3.;list-item-index:3;list-item-level:0;", 24, 30},
+        {31, QStringLiteral("list-item-prefix:\u25E6;list-item-index:1;list-item-level:1;"), 30, 34},
+        {36, QStringLiteral("list-item-prefix:\u2022;list-item-index:1;list-item-level:0;"), 34, 37},
+        {38, QString(), -1, -1},
     };
     for (const Expected& expected : cases) {
         int start = 0, end = 0;
