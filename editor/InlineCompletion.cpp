@@ -88,8 +88,8 @@ QString suggestionHelp(const QString& suggestion) {
            translated("Dismiss suggestion");
 }
 
-// The text view's own accessible object comes from Qt's plugin and takes no actions of
-// ours, so the shown suggestion is an element of its own that offers them.
+// The text view's accessible object speaks for the chapter text and takes no actions,
+// so the shown suggestion is an element of its own that offers them.
 class SuggestionAccessible : public QAccessibleWidget {
 public:
     explicit SuggestionAccessible(SuggestionOverlay* overlay)

@@ -140,8 +140,10 @@ std::vector<ParagraphStyle> ParagraphStyler::styles(const std::vector<BlockInfo>
         }
         if (innermost >= 0 && newItem[innermost]) {
             const OpenList& list = *open[innermost].list;
-            style.marker = markerText(markerFormat(list.kind, depth), list.base() + list.items - 1);
+            style.itemNumber = list.base() + list.items - 1;
+            style.marker = markerText(markerFormat(list.kind, depth), style.itemNumber);
             style.items = list.items;
+            style.listDepth = depth;
         }
         result.push_back(std::move(style));
     }

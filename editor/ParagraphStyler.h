@@ -20,6 +20,10 @@ struct ParagraphStyle {
     std::optional<QString> marker;
     // Items seen so far in the innermost list, this one included; 0 for no new item.
     int64_t items = 0;
+    // For a new item, as screen readers announce it: its number counted from the list's
+    // start, and how deep its list is nested (0 for a list in no other); -1 for no new item.
+    int64_t itemNumber = 0;
+    int listDepth = -1;
     bool operator==(const ParagraphStyle&) const = default;
 };
 

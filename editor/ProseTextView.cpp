@@ -11,6 +11,7 @@
 #include <QTextFrame>
 
 #include "ProseLayoutFragment.h"
+#include "ProseTextAccessible.h"
 #include "RuleAttachment.h"
 #include "ProofreadingMarks.h"
 #include "SpellingMarks.h"
@@ -20,6 +21,7 @@ namespace quenbar::editor {
 
 ProseTextView::ProseTextView(QWidget* parent)
     : QTextEdit(parent), document_(std::make_shared<QTextDocument>()), theme_(defaultProseTheme()) {
+    ProseTextAccessible::install();
     setDocument(document_.get());
     document_->setIndentWidth(1);
     setAcceptRichText(false);
@@ -36,6 +38,7 @@ ProseTextView::ProseTextView(QWidget* parent)
     // is cut off inside the editor's own edge rather than against what sits above it.
     setViewportMargins(0, 4, 0, 4);
     setAutoFillBackground(true);
+    viewport()->setMouseTracking(true);
     rule_ = RuleAttachment::install(*document_, theme_.rule);
     restyler_ = new TextRestyler(document_.get(), &theme_);
     spelling_ = std::make_unique<SpellingMarks>(this);

@@ -75,6 +75,13 @@ void ProseTextView::mousePressEvent(QMouseEvent* event) {
     QTextEdit::mousePressEvent(event);
 }
 
+// Links are character formats of our own rather than anchors, so the pointer is ours to set.
+void ProseTextView::mouseMoveEvent(QMouseEvent* event) {
+    QTextEdit::mouseMoveEvent(event);
+    const bool overLink = event->buttons() == Qt::NoButton && !linkAt(event->position().toPoint()).isEmpty();
+    viewport()->setCursor(overLink ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
 void ProseTextView::clickGuardianMark(const QPointF& point) {
     if (guardianHits_.empty() || !onGuardianClick || textCursor().hasSelection() || !window()) return;
     if (proofreading_->segmentAt(point)) return;

@@ -109,11 +109,21 @@ void ProseTextView::pasteAsPlainText() {
 
 void ProseTextView::pasteBlocks(const std::vector<DocBlock>& pasted) {
     const QTextCursor selection = textCursor();
-    const int from = selection.selectionStart();
-    const int to = selection.selectionEnd();
+    int from = selection.selectionStart();
+    int to = selection.selectionEnd();
     std::optional<std::string> before;
     if (from >= 1) before = QString(document_->characterAt(from - 1)).toStdString();
     const std::vector<DocBlock> blocks = bindings::pasteConvert(Document{pasted}, before).blocks;
+    // Nothing is ever written into a rule's own paragraph: open one beside it first.
+    if (from == to) {
+        const Paragraph at = AttributedDocument::paragraph(*document_, from);
+        if (isRuleParagraph(at)) {
+            insertBesideRule(at, from > at.start, QString());
+            const QTextCursor moved = textCursor();
+            from = moved.selectionStart();
+            to = moved.selectionEnd();
+        }
+    }
     if (blocks.empty()) {
         if (to > from) edit(QStringLiteral("Paste"), [&](QTextCursor& c) { removeKeepingParagraphs(c, from, to); });
         select(from);

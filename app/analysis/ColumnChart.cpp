@@ -8,11 +8,13 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "analysis/ColumnChartAccessible.h"
 #include "analysis/ToneColor.h"
 #include "theme/ThemeObserver.h"
 
 ColumnChart::ColumnChart(std::vector<quenbar::ColumnBar> columns, QWidget* parent)
     : QWidget(parent), columns_(std::move(columns)) {
+    column_chart_accessible::install();
     // Tall columns (a fraction above 1) grow the chart upwards past the row.
     qreal tallest = rowHeight;
     for (const auto& column : columns_) tallest = std::max(tallest, columnHeight(column.fraction) + 4);
@@ -54,8 +56,11 @@ bool ColumnChart::event(QEvent* event) {
 }
 
 void ColumnChart::mousePressEvent(QMouseEvent* event) {
-    const int index = columnAt(event->position().toPoint());
-    if (index >= 0) emit chosen(columns_[index].key);
+    choose(columnAt(event->position().toPoint()));
+}
+
+void ColumnChart::choose(int index) {
+    if (index >= 0 && index < int(columns_.size())) emit chosen(columns_[index].key);
 }
 
 void ColumnChart::paintEvent(QPaintEvent*) {

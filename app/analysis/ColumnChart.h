@@ -1,7 +1,8 @@
 #pragma once
 // A row of bottom-aligned columns, 17 points wide and 3 apart, in a 92-point row:
 // each as high as its fraction of 88 points (at least 1, with no upper limit), in its
-// tone, its tooltip on hover and as its accessible name. Pressing one chooses it.
+// tone, its tooltip on hover and as its accessible name, its value as its accessible
+// value. Pressing one chooses it.
 
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ public:
     int columnAt(const QPoint& point) const;
     QRect columnRect(int index) const;
     QSize sizeHint() const override;
+    const std::vector<quenbar::ColumnBar>& columns() const { return columns_; }
+    void choose(int index);
 
 signals:
     void chosen(const std::string& key);

@@ -1,5 +1,6 @@
 #include "draft/AidChip.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,13 +16,43 @@ constexpr int sideInset = 8;
 constexpr int topInset = 3;
 constexpr int symbolSize = 11;
 constexpr int spacing = 4;
+
+// A button whose value is its aid's state, its hover help the description.
+class AidChipAccessible : public QAccessibleWidget {
+public:
+    explicit AidChipAccessible(AidChip* chip) : QAccessibleWidget(chip, QAccessible::Button) {}
+
+    QString text(QAccessible::Text kind) const override {
+        const auto* chip = static_cast<const AidChip*>(widget());
+        if (kind == QAccessible::Value) return chip->readsOnOff() ? stateText(chip->on()) : QString();
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) static_cast<AidChip*>(widget())->click();
+        else QAccessibleWidget::doAction(name);
+    }
+
+    static QString stateText(bool on) { return on ? uiText("on") : uiText("off"); }
+};
+
+QAccessibleInterface* aidChipFactory(const QString&, QObject* object) {
+    if (auto* chip = qobject_cast<AidChip*>(object)) return new AidChipAccessible(chip);
+    return nullptr;
+}
+
 }  // namespace
 
 AidChip::AidChip(const QString& title, const QString& symbol, QWidget* parent)
     : QAbstractButton(parent), symbol_(symbol) {
+    // Before any setter: the first one asks for the chip's accessible object.
+    static const bool accessible = [] {
+        QAccessible::installFactory(aidChipFactory);
+        return true;
+    }();
+    (void)accessible;
     setText(title);
     setAccessibleName(title);
-    setAccessibleDescription(uiText("off"));
     setFont(Font::system(12));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
@@ -29,8 +60,12 @@ AidChip::AidChip(const QString& title, const QString& symbol, QWidget* parent)
 }
 
 void AidChip::setOn(bool on) {
+    const bool changed = on != on_;
     on_ = on;
-    setAccessibleDescription(on ? uiText("on") : uiText("off"));
+    if (changed && readsOnOff_ && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, AidChipAccessible::stateText(on));
+        QAccessible::updateAccessibility(&event);
+    }
     update();
 }
 

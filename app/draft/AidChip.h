@@ -12,6 +12,10 @@ public:
 
     bool on() const { return on_; }
     void setOn(bool on);
+    // Whether screen readers hear "on" or "off" as the chip's value; a chip whose title
+    // is its reading (the sprint's clock) has none.
+    bool readsOnOff() const { return readsOnOff_; }
+    void setReadsOnOff(bool reads) { readsOnOff_ = reads; }
     // Only the symbol, for a bar too narrow for every title; the title stays its accessible name.
     void setCompact(bool compact);
     // The width with its title, whether compact or not.
@@ -24,5 +28,6 @@ protected:
 private:
     QString symbol_;
     bool on_ = false;
+    bool readsOnOff_ = true;
     bool compact_ = false;
 };

@@ -1,12 +1,15 @@
 #include "draft/ChapterEditor.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include <quenbar/bindings.h>
@@ -66,12 +69,42 @@ protected:
     }
 };
 
-// Holds the editor column at most 720 wide, centred in all the space the bars leave.
+// Stands at the pane's edge for the text view's own bar, which stays hidden inside the
+// column: both move together, and it shows only while the text can scroll.
+class PaneScrollBar : public QScrollBar {
+public:
+    PaneScrollBar(QScrollBar* source, QWidget* parent) : QScrollBar(Qt::Vertical, parent), source_(source) {
+        setObjectName(QStringLiteral("editor-scroll-bar"));
+        connect(source_, &QScrollBar::rangeChanged, this, [this] {
+            follow();
+            // The view sets its page step right after the range.
+            QMetaObject::invokeMethod(this, [this] { follow(); }, Qt::QueuedConnection);
+        });
+        connect(source_, &QScrollBar::valueChanged, this, &QScrollBar::setValue);
+        connect(this, &QScrollBar::valueChanged, source_, &QScrollBar::setValue);
+        follow();
+    }
+
+    void follow() {
+        setSingleStep(source_->singleStep());
+        setPageStep(source_->pageStep());
+        setRange(source_->minimum(), source_->maximum());
+        setValue(source_->value());
+        setVisible(source_->maximum() > source_->minimum());
+    }
+
+private:
+    QScrollBar* source_;
+};
+
+// Holds the editor column at most 720 wide, centred in all the space the bars leave,
+// with the text's scroll bar along the pane's right edge over its whole height.
 class CenteredColumn : public QWidget {
 public:
     static constexpr int maximumWidth = 720;
 
-    CenteredColumn(QWidget* column, QWidget* parent) : QWidget(parent), column_(column) {
+    CenteredColumn(QWidget* column, QScrollBar* textBar, QWidget* parent)
+        : QWidget(parent), column_(column), bar_(new PaneScrollBar(textBar, this)) {
         column_->setParent(this);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
@@ -80,12 +113,20 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override {
-        const int w = std::min(width(), maximumWidth);
-        column_->setGeometry((width() - w) / 2, 0, w, height());
+        // The bar's place stays reserved, so the column never shifts when it appears.
+        const int barWidth = bar_->sizeHint().width();
+        const int room = std::max(0, width() - barWidth);
+        const int w = std::min(room, maximumWidth);
+        column_->setGeometry(std::min((width() - w) / 2, room - w), 0, w, height());
+        bar_->setGeometry(width() - barWidth, 0, barWidth, height());
+        bar_->raise();
     }
+    // The margins beside the column scroll the text as well.
+    void wheelEvent(QWheelEvent* event) override { QCoreApplication::sendEvent(bar_, event); }
 
 private:
     QWidget* column_;
+    PaneScrollBar* bar_;
 };
 
 }  // namespace
@@ -226,7 +267,8 @@ QWidget* ChapterEditor::makeChapterPage() {
         storyBible_->setIcon(icons::icon(QStringLiteral("book"), storyBible_->currentLook().label, 14));
     });
 
-    rows->addWidget(new CenteredColumn(column, page), 1);
+    editor_->textView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rows->addWidget(new CenteredColumn(column, editor_->textView()->verticalScrollBar(), page), 1);
     rows->addWidget(new ChapterSuggestions(model_, *editor_->textView(), page));
 
     errorRow_ = new ProofreadingErrorRow(page);

@@ -44,6 +44,7 @@ DraftProgress::DraftProgress(LibraryModel& model, QWidget* parent) : QWidget(par
     row->addWidget(typewriter_, 0, Qt::AlignVCenter);
 
     sprint_ = new AidChip(QString(), QStringLiteral("timer"), this);
+    sprint_->setReadsOnOff(false);
     sprint_->setObjectName(QStringLiteral("quenbar-tour-sprint-chip"));
     connect(sprint_, &AidChip::clicked, this, &DraftProgress::openSprint);
     row->addWidget(sprint_, 0, Qt::AlignVCenter);
@@ -78,7 +79,6 @@ void DraftProgress::refreshSprint() {
     sprint_->setOn(view.phase == quenbar::SprintPhase::running || view.phase == quenbar::SprintPhase::done);
     // The clock is its own value: the chip has a fixed name and no on/off reading.
     sprint_->setAccessibleName(uiText("Writing sprint"));
-    sprint_->setAccessibleDescription(QString());
     sprint_->updateGeometry();
 }
 

@@ -25,9 +25,9 @@ FormatMenu::FormatMenu(AccountWorkspace& account, QWidget* parent)
 
 bool FormatMenu::offered(FormatCommand command) {
     if (quenbar::editor::ProseTextView::performs(command)) return true;
-    // Dictation has no system service here; the history panel joins once it has content.
-    return command == FormatCommand::findReplace || command == FormatCommand::focusMode ||
-           command == FormatCommand::search;
+    // Dictation has no system service here.
+    return command == FormatCommand::findReplace || command == FormatCommand::history ||
+           command == FormatCommand::focusMode || command == FormatCommand::search;
 }
 
 bool FormatMenu::enabledFor(const LibraryModel& model) {

@@ -215,6 +215,23 @@ private slots:
         QVERIFY(f.view->textCursor().hasSelection());
         QVERIFY(f.opened.empty());
     }
+
+    void thePointerIsAHandOverLinksOnly() {
+        Fixture f("<p>See <a href=\"https://example.com/map\">the map</a> now.</p>");
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QWidget* viewport = f.view->viewport();
+        auto hover = [&](int position) {
+            QMouseEvent move(QEvent::MouseMove, f.pointAt(position), viewport->mapToGlobal(f.pointAt(position)),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            return viewport->cursor().shape();
+        };
+        QCOMPARE(hover(6), Qt::PointingHandCursor);
+        QCOMPARE(hover(1), Qt::IBeamCursor);
+        QCOMPARE(hover(9), Qt::PointingHandCursor);
+        QCOMPARE(hover(14), Qt::IBeamCursor);
+    }
 };
 
 QTEST_MAIN(ProseAnnotationsTest)

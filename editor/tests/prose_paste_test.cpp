@@ -101,6 +101,30 @@ private slots:
         typed.view.undo();
         QCOMPARE(typed.text().blocks.at(0).runs, (std::vector<TextRun>{run("see example.com ")}));
     }
+
+    // The caret sits either before or after the rule character; the paste opens a
+    // paragraph on that side and lands in it, an escape step of its own before "Paste".
+    void pastingOnARuleOpensAParagraphBesideIt() {
+        const DocBlock rule{BlockType{BlockType::horizontalRule{}}, {}, {}};
+        const Document start{{para({run("Above")}), rule, para({run("Below")})}};
+        for (const bool after : {true, false}) {
+            Fixture fixture(start, after ? 7 : 6);
+            QApplication::clipboard()->setText("Pasted");
+            fixture.view.paste();
+            const Document pasted = fixture.text();
+            QCOMPARE(pasted.blocks.size(), size_t(4));
+            const std::size_t rulePlace = after ? 1 : 2;
+            QVERIFY(std::holds_alternative<BlockType::horizontalRule>(pasted.blocks[rulePlace].kind.value));
+            QCOMPARE(pasted.blocks[after ? 2 : 1].runs, (std::vector<TextRun>{run("Pasted")}));
+            QCOMPARE(pasted.blocks[0].runs, (std::vector<TextRun>{run("Above")}));
+            QCOMPARE(pasted.blocks[3].runs, (std::vector<TextRun>{run("Below")}));
+            QCOMPARE(fixture.view.undoActionName(), QStringLiteral("Paste"));
+            fixture.view.undo();
+            QCOMPARE(fixture.view.undoActionName(), QStringLiteral("Typing"));
+            fixture.view.undo();
+            QCOMPARE(fixture.text(), start);
+        }
+    }
 };
 
 QTEST_MAIN(ProsePasteTest)

@@ -1,5 +1,6 @@
 // Typing through the core's input rules, Return and Delete in lists and around rules,
 // and the format commands; each change is one undo step with its name.
+#include <QAccessible>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
@@ -73,6 +74,7 @@ private slots:
     void refusedWhileReadOnly();
     void contextMenuOffersTheFormatCommands();
     void fontsAndColoursFollowEdits();
+    void screenReadersHearListItems();
 };
 
 void ProseTextViewTest::typing_data() {
@@ -442,6 +444,51 @@ void ProseTextViewTest::fontsAndColoursFollowEdits() {
     QCOMPARE(look(1, 3).foreground().color(), sepia.ink);
     QCOMPARE(f.view.palette().color(QPalette::Base), sepia.background);
     QCOMPARE(f.view.undoActionName(), QStringLiteral("Italic"));
+}
+
+// Each list item is announced with its marker, number and depth; the
+// text reads with paragraph ends as line ends, and edits made through it are typing.
+void ProseTextViewTest::screenReadersHearListItems() {
+    Fixture f(Document{{para("Intro"), para("One", {ordered(1, true, true)}), para("Two", {ordered(1, true, false)}),
+                        para("Still two", {ordered(1, false, false)}), para("Three", {ordered(1, true, false)}),
+                        para("Sub", {ordered(1, false, false), bullet(true, true)}), para("Dot", {bullet(true, true)})}},
+              0);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&f.view);
+    QVERIFY(element);
+    QCOMPARE(element->role(), QAccessible::EditableText);
+    QCOMPARE(element->text(QAccessible::Name), QStringLiteral("Chapter text"));
+    QAccessibleTextInterface* text = element->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 37);
+    QCOMPARE(text->text(0, 13), QStringLiteral("Intro\nOne\nTwo"));
+
+    struct Expected {
+        int offset;
+        QString attributes;
+        int start, end;
+    };
+    const Expected cases[] = {
+        {2, QString(), 0, 6},
+        {6, "list-item-prefix:1.;list-item-index:1;list-item-level:0;", 6, 10},
+        {12, "list-item-prefix:2.;list-item-index:2;list-item-level:0;", 10, 14},
+        {16, QString(), 14, 24},  // a further paragraph of the same item is no new item
+        {24, "list-item-prefix:3.;list-item-index:3;list-item-level:0;", 24, 30},
+        {31, QStringLiteral("list-item-prefix:\u25E6;list-item-index:1;list-item-level:1;"), 30, 34},
+        {36, QStringLiteral("list-item-prefix:\u2022;list-item-index:1;list-item-level:0;"), 34, 37},
+        {38, QString(), -1, -1},
+    };
+    for (const Expected& expected : cases) {
+        int start = 0, end = 0;
+        QCOMPARE(text->attributes(expected.offset, &start, &end), expected.attributes);
+        QCOMPARE(start, expected.start);
+        QCOMPARE(end, expected.end);
+    }
+
+    element->editableTextInterface()->replaceText(6, 9, QStringLiteral("First"));
+    QCOMPARE(f.text().blocks.at(1), para("First", {ordered(1, true, true)}));
+    QCOMPARE(f.view.undoActionName(), QStringLiteral("Typing"));
+    text->setSelection(0, 0, 5);
+    QCOMPARE(f.view.textCursor().selectedText(), QStringLiteral("Intro"));
 }
 
 QTEST_MAIN(ProseTextViewTest)

@@ -3,6 +3,7 @@
 // a speed preset drops a typed speed, a card and a column choose what they show, and
 // a count table copies its text.
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -163,6 +164,32 @@ private slots:
         QVERIFY(chosen);
         QCOMPARE(chosen->text(), QString::fromStdString(columns.at(1).tooltip));
         QVERIFY(chosen->parentWidget()->findChildren<QLabel*>().size() > 3);  // the detail's figures follow
+    }
+
+    // Screen readers meet each painted column as a button of its own that chooses it.
+    void eachColumnIsAnAccessibleElement() {
+        ManuscriptReports* reports = open("analysis:narrative-distance");
+        QVERIFY(reports && reports->report());
+        auto* chart = reports->findChild<ColumnChart*>();
+        QVERIFY(chart);
+        const auto& columns = first<quenbar::ReportBlock::columns>(*reports->report()).columns;
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(chart);
+        QVERIFY(element);
+        QCOMPARE(element->childCount(), int(columns.size()));
+        for (int i = 0; i < element->childCount(); ++i) {
+            QAccessibleInterface* column = element->child(i);
+            QCOMPARE(column->role(), QAccessible::Button);
+            QCOMPARE(column->text(QAccessible::Name), QString::fromStdString(columns[i].tooltip));
+            QCOMPARE(column->text(QAccessible::Value), QString::fromStdString(columns[i].value));
+            QCOMPARE(column->parent(), element);
+            QCOMPARE(element->indexOfChild(column), i);
+        }
+        const int last = element->childCount() - 1;
+        QVERIFY(last >= 1);
+        QCOMPARE(element->childAt(element->child(last)->rect().center().x(), element->child(last)->rect().center().y()),
+                 element->child(last));
+        element->child(last)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(reports->columnKey(), columns.at(last).key);
     }
 
     void aTableCopiesItsText() {

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -286,8 +287,38 @@ private slots:
 
         screen->resize(500, 640);
         QApplication::processEvents();
+        auto* bar = screen->findChild<QScrollBar*>(QStringLiteral("editor-scroll-bar"));
+        QVERIFY(bar);
         QCOMPARE(column->geometry().x(), 0);
-        QCOMPARE(column->width(), 500);
+        QCOMPARE(column->width(), 500 - bar->width());
+    }
+
+    // The text's scroll bar runs down the pane's right edge from the top bar to the rows
+    // below, not inside the column under the title, and scrolls the text it stands for.
+    void theScrollBarSpansThePaneAtItsRightEdge() {
+        auto model = makeModel();
+        model->createBook("Book", "en");
+        QString paragraphs;
+        for (int i = 0; i < 80; ++i) paragraphs += QStringLiteral("<p>Line %1 of a long chapter.</p>").arg(i);
+        storeText(*model, paragraphs);
+        auto screen = showScreen(*model, fixture_->theme);
+        QApplication::processEvents();
+        QWidget* column = child(*screen, "editor-column");
+        auto* bar = screen->findChild<QScrollBar*>(QStringLiteral("editor-scroll-bar"));
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible());
+        QWidget* pane = bar->parentWidget();
+        QCOMPARE(pane, column->parentWidget());
+        QCOMPARE(bar->geometry(), QRect(pane->width() - bar->width(), 0, bar->width(), pane->height()));
+        QCOMPARE(bar->mapTo(screen.get(), QPoint(bar->width(), 0)).x(), screen->width());
+        QScrollBar* own = screen->proseEditor()->textView()->verticalScrollBar();
+        QVERIFY(!own->isVisible());
+        QCOMPARE(bar->maximum(), own->maximum());
+        QTRY_COMPARE(bar->pageStep(), own->pageStep());
+        bar->setValue(bar->maximum() / 2);
+        QCOMPARE(own->value(), bar->maximum() / 2);
+        own->setValue(0);
+        QCOMPARE(bar->value(), 0);
     }
 };
 

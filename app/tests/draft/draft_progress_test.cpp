@@ -1,6 +1,7 @@
 // The word-count bar's aid chips follow the model and the writing-AI settings, the
 // typewriter chip switches the stored mode, and a bar too narrow folds the aids to symbols.
 
+#include <QAccessible>
 #include <QtTest>
 
 #include "draft/AidChip.h"
@@ -11,6 +12,14 @@
 #include "support/themed_test.h"
 #include "theme/Icons.h"
 #include "writing_ai/WritingConnection.h"
+
+namespace {
+
+QString spoken(QWidget* widget, QAccessible::Text kind) {
+    return QAccessible::queryAccessibleInterface(widget)->text(kind);
+}
+
+}  // namespace
 
 class DraftProgressTest : public QObject {
     Q_OBJECT
@@ -38,7 +47,9 @@ private slots:
         QVERIFY(model_->writingAI().configuration().autocomplete);
         QVERIFY(!model_->writingAI().configuration().isReady());
         QVERIFY(!row.autocompleteChip()->on());
-        QCOMPARE(row.autocompleteChip()->accessibleDescription(), QStringLiteral("off"));
+        QCOMPARE(spoken(row.autocompleteChip(), QAccessible::Value), QStringLiteral("off"));
+        QCOMPARE(spoken(row.autocompleteChip(), QAccessible::Description),
+                 QStringLiteral("Autocomplete settings. Option-Backslash asks for a suggestion now."));
         QCOMPARE(row.autocompleteChip()->text(), QStringLiteral("Autocomplete"));
         row.autocompleteChip()->click();
         QVERIFY(row.autocompletePopover());
@@ -59,11 +70,16 @@ private slots:
         chip->click();
         QVERIFY(model_->library()->progressTypewriter());
         QVERIFY(chip->on());
-        QCOMPARE(chip->accessibleDescription(), QStringLiteral("on"));
+        QCOMPARE(spoken(chip, QAccessible::Value), QStringLiteral("on"));
         QCOMPARE(chip->toolTip(), QStringLiteral("Disable typewriter mode"));
         chip->click();
         QVERIFY(!model_->library()->progressTypewriter());
         QVERIFY(!chip->on());
+        // Screen readers press it like any button; the sprint's clock reads as its name alone.
+        QAccessible::queryAccessibleInterface(chip)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(chip->on());
+        QCOMPARE(spoken(row.sprintChip(), QAccessible::Name), QStringLiteral("Writing sprint"));
+        QCOMPARE(spoken(row.sprintChip(), QAccessible::Value), QString());
     }
 
     void aNarrowBarFoldsTheAidsButKeepsTheSprintClock() {

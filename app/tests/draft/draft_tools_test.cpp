@@ -58,7 +58,7 @@ quenbar::editor::CommentSheet* openSheet() {
 
 const QStringList toolbarCommands{"Bold",        "Italic",     "Underline",     "Highlight",  "Chapter title",
                                   "Section heading", "Sub-heading", "Epigraph / block quote", "Scene break",
-                                  "Undo",        "Redo",       "Find & replace", "Focus mode", "Search"};
+                                  "Undo",        "Redo",       "Find & replace", "History", "Focus mode", "Search"};
 
 }  // namespace
 
@@ -112,11 +112,12 @@ private slots:
         auto model = makeModel();
         auto screen = showChapter(*model, "<p>Words.</p>");
         QVERIFY(screen);
-        // Only the core's toolbar groups: no strikethrough or code block; no dictation
-        // here, and no history until its panel exists.
+        // Only the core's toolbar groups: no strikethrough or code block; no dictation here.
         QCOMPARE(shownButtons(*screen), toolbarCommands + QStringList({"Comment", "Writing aids"}));
         QCOMPARE(button(*screen, "Bold")->toolTip(), QStringLiteral("Bold (Ctrl+B)"));
         QCOMPARE(button(*screen, "Writing aids")->toolTip(), QStringLiteral("Writing aids and proofreading"));
+        button(*screen, "History")->click();
+        QCOMPARE(model->openPanel(), std::optional<quenbar::RailPanel>(quenbar::RailPanel::history));
 
         button(*screen, "Focus mode")->click();
         QVERIFY(model->focusMode());

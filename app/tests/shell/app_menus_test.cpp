@@ -111,13 +111,13 @@ private slots:
         QCOMPARE(shown(menus().viewMenu()), (QStringList{"Your Library\tCtrl+Shift+L", "Theme >"}));
         QMenu* themes = menus().viewMenu()->actions().at(1)->menu();
         QCOMPARE(shown(themes), (QStringList{"System", "Light", "Sepia", "Dark"}));
-        // The core's order; dictation and the history panel are not offered. The doubled
+        // The core's order; dictation is not offered. The doubled
         // ampersand shows as one.
         QCOMPARE(shown(menus().formatMenu()),
                  (QStringList{"Bold\tCtrl+B", "Italic\tCtrl+I", "Underline\tCtrl+U", "Highlight\tCtrl+Shift+H",
                               "Chapter title\tCtrl+Alt+1", "Section heading\tCtrl+Alt+2", "Sub-heading\tCtrl+Alt+3",
                               "Epigraph / block quote\tCtrl+Shift+B", "Scene break", "Undo\tCtrl+Z",
-                              "Redo\tCtrl+Shift+Z", "Find && replace\tCtrl+Shift+F", "Focus mode", "Search",
+                              "Redo\tCtrl+Shift+Z", "Find && replace\tCtrl+Shift+F", "History", "Focus mode", "Search",
                               "Strikethrough\tCtrl+Shift+S", "Code\tCtrl+E",
                               "Paragraph\tCtrl+Alt+0", "Bulleted list\tCtrl+Shift+8", "Numbered list\tCtrl+Shift+7",
                               "Code block\tCtrl+Alt+C", "Line break\tShift+Return"}));
@@ -211,6 +211,8 @@ private slots:
         QVERIFY(model().focusMode());
         menus().formatMenu()->item(quenbar::FormatCommand::focusMode)->trigger();
         QVERIFY(!model().focusMode());
+        menus().formatMenu()->item(quenbar::FormatCommand::history)->trigger();
+        QCOMPARE(model().openPanel(), std::optional<quenbar::RailPanel>(quenbar::RailPanel::history));
     }
 
     void themeItemsStoreAndShowTheChoice() {
