@@ -160,7 +160,7 @@ const std::vector<Scene>& scenes() {
         {"copilot-sheet", "the book chat from a selection: one answered turn, the passage and a new question", copilotSheet},
         {"copilot-panel", "the book chat of a book with no conversation yet, with its quick prompts", copilotPanel},
         {"copilot-credits", "the book chat on account credits with no account: the prices could not load", copilotCredits},
-        {"key-problem-banner", "the key-problem banner after Anthropic declined the saved key", keyProblemBanner},
+        {"key-problem-notice", "the key-problem notice after Anthropic declined the saved key", keyProblemNotice},
         {"writer-tools-list", "the writer's tools: two tools, the AI one selected with no output yet", writerToolsList},
         {"writer-tools-form", "the form editing an AI tool that reads excerpts, the story bible and the outline",
          writerToolsForm},

@@ -16,7 +16,7 @@
 #include "shell/AlertPresenter.h"
 #include "shell/ContentView.h"
 #include "shell/ScreenTourHost.h"
-#include "shell/TourSpotlight.h"
+#include "controls/TourSpotlight.h"
 
 namespace {
 
