@@ -2,8 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include "controls/ButtonStyles.h"
+#include "controls/PromptSurface.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
@@ -13,9 +15,16 @@
 #include "writing_ai/WritingConnection.h"
 
 KeyProblemNotice::KeyProblemNotice(LibraryModel& model, WritingConnection& connection, QWidget* parent)
-    : PromptSurface(parent), connection_(connection), symbol_(new QLabel(this)), label_(new QLabel(this)) {
+    : QWidget(parent), connection_(connection) {
     setObjectName(QStringLiteral("key-problem-notice"));
-    auto* row = new QHBoxLayout(this);
+    // Set off from the window's edges as the tour offer below it is.
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(8, 4, 8, 4);
+    auto* surface = new PromptSurface(this);
+    frame->addWidget(surface);
+    symbol_ = new QLabel(surface);
+    label_ = new QLabel(surface);
+    auto* row = new QHBoxLayout(surface);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
     symbol_->setAccessibleName(QString());
@@ -26,10 +35,10 @@ KeyProblemNotice::KeyProblemNotice(LibraryModel& model, WritingConnection& conne
     label_->setFont(Font::ui13());
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(label_, 1, Qt::AlignVCenter);
-    auto* settings = new StyledButton(ButtonKind::secondary, uiText("Writing AI Settings…"), this);
+    auto* settings = new StyledButton(ButtonKind::secondary, uiText("Writing AI Settings…"), surface);
     settings->setObjectName(QStringLiteral("key-problem-settings"));
     row->addWidget(settings, 0, Qt::AlignVCenter);
-    auto* dismiss = new StyledButton(ButtonKind::quiet, uiText("Dismiss"), this);
+    auto* dismiss = new StyledButton(ButtonKind::quiet, uiText("Dismiss"), surface);
     dismiss->setObjectName(QStringLiteral("key-problem-dismiss"));
     row->addWidget(dismiss, 0, Qt::AlignVCenter);
     connect(settings, &QAbstractButton::clicked, &model, [&model] { model.setShowAISettings(true); });

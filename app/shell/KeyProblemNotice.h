@@ -4,13 +4,13 @@
 // "Dismiss", which keeps it away until a request succeeds, a key is saved or the
 // service changes.
 
-#include "controls/PromptSurface.h"
+#include <QWidget>
 
 class LibraryModel;
 class QLabel;
 class WritingConnection;
 
-class KeyProblemNotice : public PromptSurface {
+class KeyProblemNotice : public QWidget {
     Q_OBJECT
 public:
     KeyProblemNotice(LibraryModel& model, WritingConnection& connection, QWidget* parent = nullptr);

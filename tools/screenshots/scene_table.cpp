@@ -32,6 +32,7 @@ const std::vector<Scene>& scenes() {
         {"settings-account", "the settings window's account section with nobody signed in", settingsAccount},
         {"settings-feedback", "the contact form after a note sent without an account", settingsFeedback},
         {"tour-offer", "a book's draft with the offer of the screen's tour", tourOffer},
+        {"key-problem-window", "a book's draft with the key-problem notice above the tour offer", keyProblemOverOffer},
         {"tour-step", "the write tour's first step ringing the chapter list", tourStep},
         {"tour-last-step", "the write tour's last step on the book's settings", tourLastStep},
         {"tour-not-ready", "a tour with none of its elements on screen", tourNotReady},

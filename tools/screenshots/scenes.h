@@ -164,6 +164,7 @@ QWidget& writingAiOpenAi(Backstage& stage);
 QWidget& writingAiOpenRouter(Backstage& stage);
 QWidget& writingAiCredits(Backstage& stage);
 QWidget& keyProblemNotice(Backstage& stage);
+QWidget& keyProblemOverOffer(Backstage& stage);
 
 // writer_actions_scenes.cpp
 QWidget& rewriteSheet(Backstage& stage);
