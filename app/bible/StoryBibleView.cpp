@@ -32,6 +32,7 @@ StoryBibleView::StoryBibleView(PlanningView& host) : QWidget(&host), host_(host)
     title_ = new QLabel(uiText("Story bible"), this);
     title_->setFont(Font::system(22, QFont::DemiBold));
     scan_ = new StyledButton(ButtonKind::secondary, uiText("Scan manuscript…"), this);
+    scan_->setObjectName(QStringLiteral("quenbar-tour-story-bible-suggest"));
     connect(scan_, &StyledButton::clicked, this, &StoryBibleView::openScan);
     auto* header = new QHBoxLayout;
     header->addWidget(title_);

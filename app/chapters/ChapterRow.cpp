@@ -116,6 +116,8 @@ void StatusPill::paintEvent(QPaintEvent*) {
 }
 
 OpenChapterSummary::OpenChapterSummary(ChapterListModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    // The open chapter's status, target and notes: only one row is open at a time.
+    setObjectName(QStringLiteral("quenbar-tour-chapter-tools"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 0, 10, 10);
     column->setSpacing(7);

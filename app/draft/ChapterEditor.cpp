@@ -207,6 +207,7 @@ QWidget* ChapterEditor::makeChapterPage() {
     tools->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tools->setWidgetResizable(true);
     tools->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    tools->setObjectName(QStringLiteral("quenbar-tour-editor-toolbar"));
     tools->setWidget(new DraftTools(model_, tools));
     topBar->layout()->addWidget(tools);
     auto* copilot = new StyledButton(ButtonKind::quiet, uiText("Copilot"), topBar);
@@ -242,6 +243,8 @@ QWidget* ChapterEditor::makeChapterPage() {
     opening_ = new QStackedWidget(column);
     editor_ = new ProseEditor(opening_);
     editor_->setObjectName(QStringLiteral("quenbar-tour-editor-surface"));
+    // The proofreading and continuity marks are drawn in the text itself.
+    editor_->textView()->setObjectName(QStringLiteral("quenbar-tour-review-marks"));
     editor_->textView()->linkOpener = [](const QUrl& url) { UrlOpener::open(url.toString(QUrl::FullyEncoded)); };
     ruler_ = new ProofRuler(editor_);
     ruler_->reveal = [this](const quenbar::ProofreadIssue& issue) { proofreading_->revealIssue(issue); };

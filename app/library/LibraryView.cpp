@@ -214,7 +214,11 @@ void LibraryView::refresh() {
     // the empty panel.
     if (!model_.books().empty()) add(new ContinuityCard(model_));
     if (home && home->continueWriting) add(continueRow());
-    if (home && home->showStats) add(new LibraryProgress(model_));
+    if (home && home->showStats) {
+        auto* progress = new LibraryProgress(model_);
+        progress->setObjectName(QStringLiteral("quenbar-tour-writing-stats"));
+        add(progress);
+    }
     if (home && home->showSearch) {
         column_->insertWidget(column_->count() - 1, search_);
         search_->show();
@@ -283,7 +287,8 @@ QWidget* LibraryView::header() {
     if (AccountWorkspace* account = model_.accountWorkspace()) {
         const QString status = account->statusLabel();
         auto* button = new StyledButton(ButtonKind::secondary, status, header);
-        button->setObjectName(QStringLiteral("account"));
+        // The account screen shows the plan and its billing.
+        button->setObjectName(QStringLiteral("quenbar-tour-billing-link"));
         button->setIcon(icons::icon(QStringLiteral("person.crop.circle"), button->currentLook().label, 14));
         const bool nobody = !account->summary() && account->savedSession() == AccountWorkspace::SavedSession::none;
         button->setAccessibleName(nobody ? uiText("Sign in") : uiText("Quenbar account"));

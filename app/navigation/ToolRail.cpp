@@ -1,5 +1,6 @@
 #include "navigation/ToolRail.h"
 
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -27,18 +28,25 @@ const QFont& labelFont() {
 
 }  // namespace
 
-RailButton::RailButton(quenbar::RailPanel panel, bool open, QWidget* parent)
-    : QAbstractButton(parent), panel_(panel) {
-    const QString label = QString::fromStdString(quenbar::bindings::railPanelTitle(panel));
+RailTile::RailTile(QString symbol, const QString& label, QWidget* parent)
+    : QAbstractButton(parent), symbol_(std::move(symbol)) {
     setText(label);
     setAccessibleName(label);
-    // Checked stands for the selected trait of the open panel.
-    setCheckable(true);
-    setChecked(open);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     followTheme(this, [this] { update(); });
+}
+
+RailButton::RailButton(quenbar::RailPanel panel, bool open, QWidget* parent)
+    : RailTile(ToolRail::railSymbol(panel), QString::fromStdString(quenbar::bindings::railPanelTitle(panel)), parent),
+      panel_(panel) {
+    // Checked stands for the selected trait of the open panel.
+    setCheckable(true);
+    setChecked(open);
+    // The tour points at the ways into the book chat and into writer tools of one's own.
+    if (panel == quenbar::RailPanel::copilot) setObjectName(QStringLiteral("quenbar-tour-copilot-toggle"));
+    if (panel == quenbar::RailPanel::tools) setObjectName(QStringLiteral("quenbar-tour-build-tool-entry"));
 }
 
 void RailButton::setOpen(bool open) {
@@ -47,15 +55,15 @@ void RailButton::setOpen(bool open) {
     update();
 }
 
-QSize RailButton::sizeHint() const {
+QSize RailTile::sizeHint() const {
     const QFontMetrics metrics(labelFont());
     return {metrics.horizontalAdvance(text()), 2 * verticalInset + symbolHeight + labelGap + metrics.height()};
 }
 
 // The button takes the rail's inner width; a long label truncates rather than widening it.
-QSize RailButton::minimumSizeHint() const { return {0, sizeHint().height()}; }
+QSize RailTile::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
-void RailButton::paintEvent(QPaintEvent*) {
+void RailTile::paintEvent(QPaintEvent*) {
     const Palette& colors = currentPalette();
     const bool open = isChecked();
     QPainter painter(this);
@@ -78,8 +86,7 @@ void RailButton::paintEvent(QPaintEvent*) {
         painter.strokePath(ring, QPen(colors.accent, 2));
     }
     const QColor ink = open || hovering_ ? colors.ink : colors.ink2;
-    icons::draw(painter, QRectF(0, verticalInset, width(), symbolHeight), ToolRail::railSymbol(panel_), ink,
-                            symbolSize);
+    icons::draw(painter, QRectF(0, verticalInset, width(), symbolHeight), symbol_, ink, symbolSize);
     const QFontMetrics metrics(labelFont());
     const QRect labelBox(0, verticalInset + symbolHeight + labelGap, width(), metrics.height());
     painter.setFont(labelFont());
@@ -88,26 +95,48 @@ void RailButton::paintEvent(QPaintEvent*) {
                      metrics.elidedText(text(), Qt::ElideRight, labelBox.width()));
 }
 
-void RailButton::enterEvent(QEnterEvent* event) {
+void RailTile::enterEvent(QEnterEvent* event) {
     hovering_ = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void RailButton::leaveEvent(QEvent* event) {
+void RailTile::leaveEvent(QEvent* event) {
     hovering_ = false;
     update();
     QAbstractButton::leaveEvent(event);
 }
 
-ToolRail::ToolRail(QWidget* parent) : QWidget(parent), column_(new QVBoxLayout(this)) {
+ToolRail::ToolRail(QWidget* parent)
+    : QWidget(parent), column_(new QVBoxLayout(this)),
+      help_(new RailTile(QStringLiteral("questionmark.circle"), uiText("Help"), this)) {
     setAccessibleName(uiText("Tools"));
     setFixedWidth(railWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     column_->setContentsMargins(5, 8, 5, 8);
     column_->setSpacing(2);
     column_->addStretch(1);
+    help_->setObjectName(QStringLiteral("quenbar-tour-utility-tools"));
+    help_->setToolTip(uiText("Help"));
+    column_->addWidget(help_);
+    connect(help_, &QAbstractButton::clicked, this, [this] {
+        QMenu* menu = helpMenu();
+        menu->popup(help_->mapToGlobal(QPoint(0, 0)) - QPoint(menu->sizeHint().width(), 0));
+    });
     followTheme(this, [this] { update(); });
+}
+
+QMenu* ToolRail::helpMenu() {
+    // Made afresh each time, so the entries follow the screen in view.
+    if (helpMenu_) helpMenu_->deleteLater();
+    helpMenu_ = new QMenu(this);
+    helpMenu_->setObjectName(QStringLiteral("rail-help-menu"));
+    for (const quenbar::HelpItem& item : quenbar::bindings::helpMenu(quenbar::HelpSurface::bookPanel, helpContext_)) {
+        if (item.separatorBefore && !helpMenu_->isEmpty()) helpMenu_->addSeparator();
+        QAction* action = helpMenu_->addAction(QString::fromStdString(item.label));
+        connect(action, &QAction::triggered, this, [this, item] { emit helpChosen(item); });
+    }
+    return helpMenu_;
 }
 
 void ToolRail::setRail(const std::vector<quenbar::RailPanel>& rail) {

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QPointer>
 #include <optional>
 #include <vector>
 
@@ -12,15 +13,14 @@
 
 class QVBoxLayout;
 
-// The symbol and label button of one panel.
-class RailButton : public QAbstractButton {
+class QMenu;
+
+// A symbol over a short label, as every button of the rail is drawn.
+class RailTile : public QAbstractButton {
     Q_OBJECT
 public:
-    RailButton(quenbar::RailPanel panel, bool open, QWidget* parent = nullptr);
+    RailTile(QString symbol, const QString& label, QWidget* parent = nullptr);
 
-    quenbar::RailPanel panel() const { return panel_; }
-    bool open() const { return isChecked(); }
-    void setOpen(bool open);
     bool hovering() const { return hovering_; }
 
     QSize sizeHint() const override;
@@ -30,12 +30,28 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+
+private:
+    QString symbol_;
+    bool hovering_ = false;
+};
+
+// The symbol and label button of one panel.
+class RailButton : public RailTile {
+    Q_OBJECT
+public:
+    RailButton(quenbar::RailPanel panel, bool open, QWidget* parent = nullptr);
+
+    quenbar::RailPanel panel() const { return panel_; }
+    bool open() const { return isChecked(); }
+    void setOpen(bool open);
+
+protected:
     // The checked state mirrors the open panel, never a click.
     void nextCheckState() override {}
 
 private:
     quenbar::RailPanel panel_;
-    bool hovering_ = false;
 };
 
 class ToolRail : public QWidget {
@@ -49,11 +65,17 @@ public:
     void setRail(const std::vector<quenbar::RailPanel>& rail);
     void setOpenPanel(std::optional<quenbar::RailPanel> panel);
     const QList<RailButton*>& buttons() const { return buttons_; }
+    // "Help" at the foot of the rail: the book's help entries in a menu.
+    RailTile* helpButton() const { return help_; }
+    // The entries the help menu lists for the screen in view.
+    void setHelpContext(const quenbar::HelpContext& context) { helpContext_ = context; }
+    QMenu* helpMenu();
 
     static QString railSymbol(quenbar::RailPanel panel);
 
 signals:
     void togglePanel(quenbar::RailPanel panel);
+    void helpChosen(const quenbar::HelpItem& item);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,4 +85,7 @@ private:
     QList<RailButton*> buttons_;
     std::vector<quenbar::RailPanel> rail_;
     std::optional<quenbar::RailPanel> openPanel_;
+    RailTile* help_;
+    QPointer<QMenu> helpMenu_;
+    quenbar::HelpContext helpContext_{true, false, false};
 };

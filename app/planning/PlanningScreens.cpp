@@ -81,3 +81,10 @@ PlanningScreenMaker planningScreenFor(const std::string& screenId) {
 }
 
 bool planningScreenScrolls(const std::string& screenId) { return screenId != "preview:"; }
+
+QString planningTourAnchor(const std::string& screenId) {
+    if (screenId == "outline:matrix") return QStringLiteral("chapter-matrix");
+    if (screenId == "story-bible:") return QStringLiteral("story-bible-list");
+    if (screenId == "preview:") return QStringLiteral("preview-surface");
+    return {};
+}

@@ -3,6 +3,7 @@
 // own is one row of the table in PlanningScreens.cpp, the outline tools rows of
 // PlanningTools'; any other id shows the placeholder with the screen's label.
 
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -16,3 +17,6 @@ PlanningScreenMaker planningScreenFor(const std::string& screenId);
 
 // False for a screen that scrolls itself and takes the page's whole height.
 bool planningScreenScrolls(const std::string& screenId);
+
+// The tour anchor a screen's whole content carries, or the empty text.
+QString planningTourAnchor(const std::string& screenId);

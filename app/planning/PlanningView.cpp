@@ -18,6 +18,18 @@ constexpr int pagePadding = 20;
 constexpr int pageSpacing = 12;
 constexpr int pageMaxWidth = 960;
 
+// The screen's content, in a frame marked for the tour when the screen is one it points at.
+QWidget* framed(QWidget* content, const std::string& screenId) {
+    const QString anchor = planningTourAnchor(screenId);
+    if (anchor.isEmpty()) return content;
+    auto* frame = new QWidget(content->parentWidget());
+    frame->setObjectName(QStringLiteral("quenbar-tour-") + anchor);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    return frame;
+}
+
 }  // namespace
 
 PlanningView::PlanningView(LibraryModel& model, Theme& theme, quenbar::ProjectSummary book, quenbar::Screen screen,
@@ -37,7 +49,7 @@ PlanningView::PlanningView(LibraryModel& model, Theme& theme, quenbar::ProjectSu
         outer->setContentsMargins(pagePadding, pagePadding, pagePadding, pagePadding);
         content_ = make(*this);
         content_->setParent(this);
-        outer->addWidget(content_, 1);
+        outer->addWidget(framed(content_, screen_.id), 1);
         return;
     }
     scroll_ = new QScrollArea(this);
@@ -58,7 +70,7 @@ PlanningView::PlanningView(LibraryModel& model, Theme& theme, quenbar::ProjectSu
     blockColumn->addWidget(new ToolHeaderBar(*this));
     content_ = make(*this);
     content_->setParent(block);
-    blockColumn->addWidget(content_);
+    blockColumn->addWidget(framed(content_, screen_.id));
     blockColumn->addStretch(1);
     if (screen_.id == "outline:board") pageRow->addStretch(1);
     pageRow->addWidget(block, 1000);

@@ -122,6 +122,8 @@ void ToolGridView::addSection(const quenbar::ToolSection& section) {
     auto* grid = new ToolTileGrid(this);
     for (const quenbar::ToolTile* tile : offered) {
         auto* view = new ToolTileView(*tile, grid);
+        // The outline grid's way into the chapter matrix stands for the matrix in the tour.
+        if (tile->screenId == "outline:matrix") view->setObjectName(QStringLiteral("quenbar-tour-chapter-matrix"));
         connect(view, &ToolTileView::openRequested, this,
                 [this](const std::string& screenId) { host_.model().showScreen(screenId); });
         connect(view, &ToolTileView::pinRequested, this, [this](const std::string& toolId) {

@@ -5,7 +5,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <quenbar/bindings.h>
+
 #include "controls/ButtonStyles.h"
+#include "controls/TourSpotlight.h"
 #include "progress/DayBarChart.h"
 #include "progress/HeatMapView.h"
 #include "progress/HourBarChart.h"
@@ -21,13 +24,15 @@ const QString dot = QStringLiteral(" · ");
 
 }  // namespace
 
-AnalyticsSheet::AnalyticsSheet(const quenbar::AnalyticsPage& page, QWidget* parent) : QDialog(parent) {
+AnalyticsSheet::AnalyticsSheet(const quenbar::AnalyticsPage& page, std::function<void()> tourFinished,
+                               QWidget* parent)
+    : QDialog(parent), tourFinished_(std::move(tourFinished)) {
     setObjectName(QStringLiteral("analytics-sheet"));
     setWindowTitle(qs(page.title));
     resize(600, 550);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
@@ -53,6 +58,10 @@ AnalyticsSheet::AnalyticsSheet(const quenbar::AnalyticsPage& page, QWidget* pare
     texts.emplace_back(title, false);
     header->addWidget(title);
     header->addStretch(1);
+    tour_ = new StyledButton(ButtonKind::secondary, uiText("Tour this screen"), body);
+    tour_->setObjectName(QStringLiteral("analytics-tour"));
+    connect(tour_, &StyledButton::clicked, this, &AnalyticsSheet::startTour);
+    header->addWidget(tour_);
     close_ = new StyledButton(ButtonKind::secondary, uiText("Close"), body);
     connect(close_, &StyledButton::clicked, this, &QDialog::reject);
     header->addWidget(close_);
@@ -99,4 +108,17 @@ QStringList AnalyticsSheet::lines() const {
     for (auto* label : findChildren<QLabel*>())
         if (!label->text().isEmpty()) out << label->text();
     return out;
+}
+
+TourSpotlight* AnalyticsSheet::spotlight() const { return spotlight_; }
+
+void AnalyticsSheet::startTour() {
+    if (spotlight_) return;
+    // Over the scrolling statistics, so a step's element can be brought into view.
+    spotlight_ = new TourSpotlight(*scroll_, quenbar::bindings::helpTourSteps(quenbar::WriterTour::analytics),
+                                   [this](bool finished) {
+                                       if (spotlight_) spotlight_->deleteLater();
+                                       spotlight_ = nullptr;
+                                       if (finished && tourFinished_) tourFinished_();
+                                   });
 }

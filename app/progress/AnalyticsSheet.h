@@ -3,21 +3,35 @@
 // and hourly charts, words by book and today's line, all as the core wrote them.
 
 #include <QDialog>
+#include <QPointer>
+#include <functional>
 
 #include <quenbar/records.h>
 
 class QLabel;
+class QScrollArea;
 class StyledButton;
+class TourSpotlight;
 
 class AnalyticsSheet : public QDialog {
     Q_OBJECT
 public:
-    explicit AnalyticsSheet(const quenbar::AnalyticsPage& page, QWidget* parent = nullptr);
+    // `tourFinished` runs when the writer went through the sheet's tour to its end.
+    explicit AnalyticsSheet(const quenbar::AnalyticsPage& page, std::function<void()> tourFinished = {},
+                            QWidget* parent = nullptr);
 
     StyledButton* closeButton() const { return close_; }
+    StyledButton* tourButton() const { return tour_; }
+    // The tour over the statistics while it shows.
+    TourSpotlight* spotlight() const;
+    void startTour();
     // Every text line of the sheet, top to bottom, for tests and the screenshots.
     QStringList lines() const;
 
 private:
     StyledButton* close_;
+    StyledButton* tour_;
+    QScrollArea* scroll_;
+    std::function<void()> tourFinished_;
+    QPointer<TourSpotlight> spotlight_;
 };

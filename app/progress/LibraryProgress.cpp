@@ -153,7 +153,14 @@ void LibraryProgress::openAnalytics() {
         if (const auto library = model_.library()) analytics = library->statsLoad(model_.nowMs());
     });
     if (!analytics) return;
-    auto* sheet = new AnalyticsSheet(*analytics, this);
+    auto* sheet = new AnalyticsSheet(
+        *analytics,
+        [this] {
+            model_.runAlerting([&] {
+                if (const auto library = model_.library()) library->guideMarkTourSeen(quenbar::WriterTour::analytics);
+            });
+        },
+        this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet_ = sheet;
     sheet->open();

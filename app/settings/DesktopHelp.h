@@ -17,6 +17,7 @@ public:
     DesktopHelp(const quenbar::HelpItem& item, LibraryModel& model, Theme& theme, std::function<void()> quit,
                 QWidget* parent = nullptr);
 
+    const quenbar::HelpItem& item() const { return item_; }
     int position() const { return position_; }
     int slideCount() const { return static_cast<int>(slides_.size()); }
     void showSlide(int position);

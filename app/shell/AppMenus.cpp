@@ -9,7 +9,6 @@
 #include "account/AccountWorkspace.h"
 #include "library/LibraryModel.h"
 #include "platform/DesktopUpdater.h"
-#include "settings/DesktopHelp.h"
 #include "settings/DesktopSettingsPane.h"
 #include "settings/SettingsView.h"
 #include "shell/AlertPresenter.h"
@@ -123,16 +122,8 @@ void AppMenus::fillHelpMenu() {
     for (const quenbar::HelpItem& entry : items) {
         QAction* action = helpMenu_->addAction(QString::fromStdString(entry.label));
         action->setData(static_cast<int>(entry.action));
-        // The main window runs the tours over what it shows.
-        if (entry.action == quenbar::HelpAction::quickTour || entry.action == quenbar::HelpAction::thisScreen) {
-            connect(action, &QAction::triggered, this, [this, entry] { account_.activeLibrary().setHelpItem(entry); });
-            continue;
-        }
-        connect(action, &QAction::triggered, this, [this, entry] {
-            auto* help = new DesktopHelp(entry, account_.activeLibrary(), theme_, [this] { window_.close(); }, &window_);
-            help->setAttribute(Qt::WA_DeleteOnClose);
-            help->open();
-        });
+        // The main window runs the tours over what it shows and opens the help window.
+        connect(action, &QAction::triggered, this, [this, entry] { account_.activeLibrary().setHelpItem(entry); });
     }
     helpMenu_->addSeparator();
     QAction* community = helpMenu_->addAction(catalogText("Quenbar Community"));

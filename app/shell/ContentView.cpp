@@ -1,12 +1,15 @@
 #include "shell/ContentView.h"
 
+#include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <quenbar/bindings.h>
 
+#include "settings/DesktopHelp.h"
 #include "settings/FirstRunView.h"
 #include "shell/AlertPresenter.h"
+#include "shell/KeyProblemNotice.h"
 #include "shell/RestorePickerPresenter.h"
 #include "shell/ScreenTourHost.h"
 #include "workspace/BookFormSheet.h"
@@ -55,8 +58,9 @@ ContentView::ContentView(LibraryModel& model, Theme& theme, AlertPresenter& aler
     });
     showHeader();
     showMainContent();
-    // The offer sits between the header and the content.
-    tours_ = new ScreenTourHost(model_, *this, *column_, header_ ? 1 : 0);
+    // Between the header and the content: the key problem, then the tour offer.
+    column_->insertWidget(header_ ? 1 : 0, new KeyProblemNotice(model_, model_.writingAI(), this));
+    tours_ = new ScreenTourHost(model_, *this, *column_, header_ ? 2 : 1);
     for (auto changed : {&LibraryModel::needsFirstRunChanged, &LibraryModel::selectedBookIDChanged,
                          &LibraryModel::workspaceChanged, &LibraryModel::librarySectionChanged,
                          &LibraryModel::booksChanged})
@@ -79,6 +83,9 @@ ContentView::ContentView(LibraryModel& model, Theme& theme, AlertPresenter& aler
     });
     connect(&model_, &LibraryModel::bookFormChanged, this,
             [this] { QTimer::singleShot(0, this, &ContentView::presentBookForm); });
+    // The tours take their own help items at once; every other one opens the help window.
+    connect(&model_, &LibraryModel::helpItemChanged, this,
+            [this] { QTimer::singleShot(0, this, &ContentView::presentHelp); });
     new ExportSheetPresenter(model_, this);
     new ReadOnlyBookPresenter(model_, this);
     new ImportSheetPresenter(model_, this);
@@ -152,8 +159,9 @@ void ContentView::showMainContent() {
                                       : QString();
     if (key == mainKey_ && bool(mainContent_) == !key.isEmpty()) return;
     // The change may come from a click inside the content being replaced.
-    dispose(mainContent_);
+    dispose(mainFrame_);
     mainContent_ = nullptr;
+    mainFrame_ = nullptr;
     mainKey_ = key;
     if (firstRun)
         mainContent_ = new FirstRunView(model_, this);
@@ -167,7 +175,40 @@ void ContentView::showMainContent() {
         mainContent_ = new SeriesLibrary(model_, this);
     else if (sprints)
         mainContent_ = new LibrarySprints(model_, quenbar::bindings::sprintLengthOptions(), this);
-    if (mainContent_) column_->addWidget(mainContent_, 1);
+    if (!mainContent_) return;
+    mainFrame_ = mainContent_;
+    if (firstRun) {
+        // The questions keep to one centred column, however wide the window.
+        mainFrame_ = new QWidget(this);
+        mainFrame_->setObjectName(QStringLiteral("first-run-column"));
+        auto* row = new QHBoxLayout(mainFrame_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        mainContent_->setMaximumWidth(firstRunWidth);
+        row->addStretch(1);
+        row->addWidget(mainContent_, 1000);
+        row->addStretch(1);
+    }
+    column_->addWidget(mainFrame_, 1);
+}
+
+void ContentView::presentHelp() {
+    const auto& item = model_.helpItem();
+    const bool sheet = item && item->action != quenbar::HelpAction::quickTour &&
+                       item->action != quenbar::HelpAction::thisScreen;
+    if (help_ && (!sheet || !(help_->item() == *item))) {
+        help_->disconnect(this);
+        help_->reject();
+        help_ = nullptr;
+    }
+    if (!sheet || help_) return;
+    help_ = new DesktopHelp(*item, model_, theme_, [this] { window()->close(); }, this);
+    help_->setAttribute(Qt::WA_DeleteOnClose);
+    const quenbar::HelpItem shown = *item;
+    connect(help_, &QDialog::finished, this, [this, shown] {
+        if (model_.helpItem() == shown) model_.setHelpItem(std::nullopt);
+    });
+    help_->open();
 }
 
 BookFormHost ContentView::bookFormHost() {

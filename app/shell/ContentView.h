@@ -12,6 +12,7 @@
 #include "navigation/WorkspaceHeader.h"
 
 class AlertPresenter;
+class DesktopHelp;
 class BookFormSheet;
 struct BookFormHost;
 class QVBoxLayout;
@@ -22,6 +23,8 @@ struct Alert;
 class ContentView : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int firstRunWidth = 520;
+
     ContentView(LibraryModel& model, Theme& theme, AlertPresenter& alerts, QWidget* parent = nullptr);
 
     LibraryModel& model() const { return model_; }
@@ -55,6 +58,7 @@ private:
     void presentWaiting();
     void presentDialog();
     void presentBookForm();
+    void presentHelp();
     BookFormHost bookFormHost();
 
     LibraryModel& model_;
@@ -64,6 +68,9 @@ private:
     QPointer<AppHeader> header_;
     QString headerKey_;
     QPointer<QWidget> mainContent_;
+    // What holds the content in the column: the content itself, or the first run's centred column.
+    QPointer<QWidget> mainFrame_;
+    QPointer<DesktopHelp> help_;
     QString mainKey_;
     QPointer<BookFormSheet> bookForm_;
     bool fullScreen_ = false;

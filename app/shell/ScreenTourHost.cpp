@@ -8,7 +8,7 @@
 #include "controls/ButtonStyles.h"
 #include "controls/PromptSurface.h"
 #include "library/LibraryModel.h"
-#include "shell/TourSpotlight.h"
+#include "controls/TourSpotlight.h"
 #include "theme/Font.h"
 
 namespace {

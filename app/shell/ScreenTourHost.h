@@ -9,7 +9,7 @@
 
 #include <quenbar/records.h>
 
-#include "shell/TourSpotlight.h"
+#include "controls/TourSpotlight.h"
 
 class LibraryModel;
 class PromptSurface;

@@ -79,6 +79,7 @@ const std::vector<std::pair<QString, QString>>& table() {
         {"pencil.line", "edit"},
         {"person", "person"},
         {"person.crop.circle", "account_circle"},
+        {"questionmark.circle", "help_outline"},
         {"pin.fill", "push_pin"},
         {"plus", "add"},
         {"point.3.connected.trianglepath.dotted", "device_hub"},

@@ -18,7 +18,6 @@
 #include "navigation/PlanScreenPicker.h"
 #include "navigation/ScreenRowView.h"
 #include "navigation/ToolRail.h"
-#include "writing_ai/KeyProblemBanner.h"
 
 BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSummary& book, QWidget* parent)
     : QWidget(parent),
@@ -35,7 +34,6 @@ BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSumm
     screenRow_->setObjectName(QStringLiteral("quenbar-tour-surface-row"));
     screenRow_->setBook(book_);
     column->addWidget(screenRow_);
-    column->addWidget(new KeyProblemBanner(model_.writingAI(), this));
     workingArea_->setContentsMargins(0, 0, 0, 0);
     workingArea_->setSpacing(0);
     workingArea_->addWidget(content_, 1);
@@ -50,6 +48,8 @@ BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSumm
         connect(&model_, changed, this, &BookView::refreshScreens);
     connect(screenRow_, &ScreenRowView::pickingChanged, this, &BookView::presentPicker);
     connect(toolRail_, &ToolRail::togglePanel, &model_, &LibraryModel::togglePanel);
+    connect(toolRail_, &ToolRail::helpChosen, &model_,
+            [this](const quenbar::HelpItem& item) { model_.setHelpItem(item); });
     for (auto changed : {&LibraryModel::stageChanged, &LibraryModel::openPanelChanged, &LibraryModel::focusModeChanged,
                          &LibraryModel::screenIdChanged})
         connect(&model_, changed, this, &BookView::refreshPanels);
@@ -95,6 +95,9 @@ void BookView::refreshPanels() {
         if (DraftSidePanel::offers(panel) || PlanningDockView::offers(panel)) rail.push_back(panel);
     const bool shown = !focusWriting() && !rail.empty();
     toolRail_->setVisible(shown);
+    const auto screen = model_.currentScreen();
+    toolRail_->setHelpContext({true, quenbar::bindings::helpScreenKind(screen ? screen->mode : "dashboard").has_value(),
+                               quenbar::bindings::helpReleaseNotes().has_value()});
     toolRail_->setRail(rail);
     auto panel = model_.openPanel();
     if (!shown || (panel && std::find(rail.begin(), rail.end(), *panel) == rail.end())) panel.reset();

@@ -163,7 +163,8 @@ QWidget& writingAiLmStudioOffline(Backstage& stage);
 QWidget& writingAiOpenAi(Backstage& stage);
 QWidget& writingAiOpenRouter(Backstage& stage);
 QWidget& writingAiCredits(Backstage& stage);
-QWidget& keyProblemBanner(Backstage& stage);
+QWidget& keyProblemNotice(Backstage& stage);
+QWidget& keyProblemOverOffer(Backstage& stage);
 
 // writer_actions_scenes.cpp
 QWidget& rewriteSheet(Backstage& stage);

@@ -32,6 +32,7 @@
 #include "settings/GettingStartedCard.h"
 #include "settings/SettingsView.h"
 #include "shell/AlertPresenter.h"
+#include "shell/ContentView.h"
 
 namespace {
 
@@ -43,11 +44,15 @@ T& child(QWidget& view, const char* name) {
     throw SceneError(std::string("the first run shows no ") + name);
 }
 
-// The setup on a page, with the answers a new planner might give.
+// The setup on a page in the main window, with the answers a new planner might give.
 QWidget& firstRunAt(Backstage& stage, int page) {
     LibraryModel& model = stage.model();
-    auto& view = stage.make<FirstRunView>(model);
-    stage.show(view, QSize{1240, 820});
+    model.setNeedsFirstRun(true);
+    auto& window = stage.make<ContentView>(model, stage.theme(), AlertPresenter::shared());
+    stage.show(window, QSize{1240, 820});
+    auto* shown = qobject_cast<FirstRunView*>(window.mainContent());
+    if (!shown) throw SceneError("the main window shows no first run");
+    FirstRunView& view = *shown;
     auto& writer = child<QComboBox>(view, "setup-Writer");
     writer.setCurrentIndex(writer.findData(QStringLiteral("aspiring")));
     auto& process = child<QComboBox>(view, "setup-How you work");
@@ -65,7 +70,7 @@ QWidget& firstRunAt(Backstage& stage, int page) {
     }
     settle();
     if (view.step() != page) throw SceneError("the first run did not reach its page");
-    return view;
+    return window;
 }
 
 }  // namespace

@@ -16,7 +16,8 @@
 #include "shell/AlertPresenter.h"
 #include "shell/ContentView.h"
 #include "shell/ScreenTourHost.h"
-#include "shell/TourSpotlight.h"
+#include "controls/TourSpotlight.h"
+#include "writing_ai/WritingConnection.h"
 
 namespace {
 
@@ -36,6 +37,13 @@ ContentView& bookWindow(Backstage& stage) {
 }  // namespace
 
 QWidget& tourOffer(Backstage& stage) { return bookWindow(stage); }
+
+QWidget& keyProblemOverOffer(Backstage& stage) {
+    ContentView& window = bookWindow(stage);
+    window.model().writingAI().setKeyProblem(QStringLiteral("OpenAI · Save your API key in AI settings."));
+    settle();
+    return window;
+}
 
 QWidget& tourStep(Backstage& stage) {
     ContentView& window = bookWindow(stage);

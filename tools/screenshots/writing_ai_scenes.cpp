@@ -2,12 +2,13 @@
 // an in-memory key store; a local model server is played by a socket on 127.0.0.1.
 
 #include <QTcpServer>
+#include <QVBoxLayout>
 
 #include "Backstage.h"
 #include "OneReplyServer.h"
 #include "platform/SecretStore.h"
 #include "scenes.h"
-#include "writing_ai/KeyProblemBanner.h"
+#include "shell/KeyProblemNotice.h"
 #include "writing_ai/WritingAISettings.h"
 #include "writing_ai/WritingConnection.h"
 
@@ -77,10 +78,13 @@ QWidget& writingAiCredits(Backstage& stage) {
     return sheetOf(stage, connection);
 }
 
-QWidget& keyProblemBanner(Backstage& stage) {
+QWidget& keyProblemNotice(Backstage& stage) {
     auto& connection = connectionOf(stage, ModelService::anthropic, "claude-sonnet-4");
     connection.setKeyProblem(QStringLiteral("Anthropic · ") + ModelError{ModelError::Kind::rejected, 401}.message());
-    auto& banner = stage.make<KeyProblemBanner>(connection);
-    stage.show(banner, QSize(720, 40));
-    return banner;
+    auto& frame = stage.make<QWidget>();
+    auto* column = new QVBoxLayout(&frame);
+    column->addWidget(new KeyProblemNotice(stage.model(), connection, &frame));
+    column->addStretch(1);
+    stage.show(frame, QSize(900, 80));
+    return frame;
 }

@@ -90,7 +90,7 @@ private slots:
         QVERIFY(!named(&view, "checkBackups"));
         QVERIFY(!named(&view, "bookGrid"));
         QVERIFY(named<QLabel>(&view, "location")->text().endsWith(QStringLiteral("On this computer")));
-        QVERIFY(!named(&view, "account"));
+        QVERIFY(!named(&view, "quenbar-tour-billing-link"));
 
         auto* panel = view.findChild<EmptyLibraryView*>();
         QCOMPARE(named<QLabel>(panel, "title")->text(), QStringLiteral("No projects yet"));
@@ -355,7 +355,7 @@ private slots:
     void theAccountButtonOpensTheAccountScreen() {
         AccountWorkspace account(makeModel());
         LibraryView view(account.activeLibrary());
-        auto* button = named<QAbstractButton>(&view, "account");
+        auto* button = named<QAbstractButton>(&view, "quenbar-tour-billing-link");
         QVERIFY(button);
         QCOMPARE(button->text(), QStringLiteral("Sign in"));
         QCOMPARE(button->accessibleName(), QStringLiteral("Sign in"));

@@ -2,6 +2,7 @@
 // buttons, the arrows in both directions, clicks swallowed, the not-ready case, and
 // in the main window the write tour offered, shown and stored as seen.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -15,7 +16,7 @@
 #include "shell/ContentView.h"
 #include "shell/MainWindow.h"
 #include "shell/ScreenTourHost.h"
-#include "shell/TourSpotlight.h"
+#include "controls/TourSpotlight.h"
 #include "support/recording_presenter.h"
 #include "support/sql_shell.h"
 #include "support/themed_test.h"
@@ -142,6 +143,28 @@ private slots:
         QTest::keyClick(&spotlight, Qt::Key_Right);
         QTest::keyClick(&spotlight, Qt::Key_Right);
         QCOMPARE(closed_, std::optional(true));
+    }
+
+    void theStepTitleTakesAccessibilityFocusOnEachStep() {
+        QWidget host;
+        host.resize(800, 600);
+        marked(host, "one", {20, 20, 100, 40});
+        marked(host, "two", {20, 400, 100, 40});
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        TourSpotlight spotlight(host, {step("a", "one"), step("b", "two")}, recordClose());
+        auto* title = spotlight.findChild<QLabel*>("tour-title");
+        QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(title);
+        QVERIFY(heading);
+        QCOMPARE(heading->role(), QAccessible::Heading);
+        QCOMPARE(heading->text(QAccessible::Name), QString("Title a"));
+        QSignalSpy announced(&spotlight, &TourSpotlight::announced);
+        QTest::keyClick(&spotlight, Qt::Key_Right);
+        QCOMPARE(announced.count(), 1);
+        QCOMPARE(announced.at(0).at(0).value<QWidget*>(), static_cast<QWidget*>(title));
+        QCOMPARE(heading->text(QAccessible::Name), QString("Title b"));
+        // The keys stay with the overlay.
+        QTRY_VERIFY(spotlight.hasFocus());
     }
 
     void closeAndEscapeEndTheTourUnfinished() {

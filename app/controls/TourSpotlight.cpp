@@ -1,5 +1,7 @@
-#include "shell/TourSpotlight.h"
+#include "controls/TourSpotlight.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -47,8 +49,21 @@ protected:
     }
 };
 
-QLabel* label(const QString& value, const QFont& font, QWidget* parent) {
-    auto* item = new QLabel(value, parent);
+// The step's title reads as a heading to assistive technology.
+class TourStepTitle : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+};
+
+QAccessibleInterface* titleFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("TourStepTitle") || !object || !object->isWidgetType()) return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Heading);
+}
+
+QLabel* label(const QString& value, const QFont& font, QWidget* parent, QLabel* item = nullptr) {
+    if (!item) item = new QLabel(parent);
+    item->setText(value);
     item->setFont(font);
     item->setWordWrap(true);
     item->setTextFormat(Qt::PlainText);
@@ -155,14 +170,25 @@ void TourSpotlight::stepChanged() {
     }
     fillCallout();
     placeCallout();
+    // Keys stay with the overlay; assistive technology moves to the step's title.
     setFocus(Qt::OtherFocusReason);
+    if (step) {
+        QAccessibleEvent announce(title_, QAccessible::Focus);
+        QAccessible::updateAccessibility(&announce);
+        emit announced(title_);
+    }
     update();
 }
 
 void TourSpotlight::buildCallout() {
     counter_ = label({}, Font::caption(), callout_);
     counter_->setObjectName(QStringLiteral("tour-counter"));
-    title_ = label({}, Font::headline(), callout_);
+    static const bool headings = [] {
+        QAccessible::installFactory(titleFactory);
+        return true;
+    }();
+    (void)headings;
+    title_ = label({}, Font::headline(), callout_, new TourStepTitle(callout_));
     title_->setObjectName(QStringLiteral("tour-title"));
     body_ = label({}, Font::callout(), callout_);
     body_->setObjectName(QStringLiteral("tour-body"));
@@ -252,3 +278,5 @@ void TourSpotlight::keyPressEvent(QKeyEvent* event) {
 void TourSpotlight::mousePressEvent(QMouseEvent* event) { event->accept(); }
 void TourSpotlight::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 void TourSpotlight::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
+#include "TourSpotlight.moc"

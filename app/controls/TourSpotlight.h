@@ -38,6 +38,12 @@ public:
     QWidget* callout() const { return callout_; }
 
     void move(int delta);
+
+signals:
+    // The step's title took accessibility focus, as it does on every step.
+    void announced(QWidget* title);
+
+public:
     // Collects the marks again, as the screens below lay out on their own.
     void refresh();
 
