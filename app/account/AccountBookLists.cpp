@@ -111,11 +111,11 @@ void AccountBookLists::refresh() {
     }
     content_ = new QWidget(this);
     auto* sections = column(content_, 18);
-    if (account_.summary()) {
-        // The books to review follow in the account screen's own section.
-        for (QWidget* section : {projectsSection(content_), draftsSection(content_), copySection(content_)})
-            if (section) sections->addWidget(section);
-    }
+    // The books to review come before copying, and show even before the summary arrives.
+    const bool summary = account_.summary().has_value();
+    for (QWidget* section : {summary ? projectsSection(content_) : nullptr, summary ? draftsSection(content_) : nullptr,
+                             conflictsSection(content_), summary ? copySection(content_) : nullptr})
+        if (section) sections->addWidget(section);
     content_->setVisible(sections->count() > 0);
     column_->addWidget(content_);
 }
@@ -214,6 +214,37 @@ QWidget* AccountBookLists::projectRow(const AccountBook& project, QWidget* paren
         line->addWidget(save, 0, Qt::AlignVCenter);
     }
     return row;
+}
+
+QWidget* AccountBookLists::conflictsSection(QWidget* parent) {
+    if (account_.conflicts().empty()) return nullptr;
+    auto* section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("account-conflicts"));
+    auto* layout = column(section, 18);
+    // The map keeps its book ids in ascending order.
+    for (const auto& [id, title] : account_.conflicts()) {
+        auto* conflict = new QWidget(section);
+        conflict->setObjectName(QStringLiteral("account-conflict"));
+        auto* inner = column(conflict, 6);
+        auto* heading = new QHBoxLayout;
+        heading->setSpacing(6);
+        auto* symbol = new QLabel(conflict);
+        symbol->setPixmap(icons::pixmap(QStringLiteral("arrow.triangle.2.circlepath"), currentPalette().ink, 16,
+                                        symbol->devicePixelRatioF()));
+        heading->addWidget(symbol);
+        heading->addWidget(textLine(qs(title), Font::ui13(), false, conflict), 1);
+        inner->addLayout(heading);
+        inner->addWidget(textLine(uiText("Keep your edited copy on this computer and use the latest online version "
+                                         "in your account."),
+                                  Font::ui13(), false, conflict));
+        auto* keep = new StyledButton(ButtonKind::secondary, uiText("Keep both versions"), conflict);
+        keep->setObjectName(QStringLiteral("account-keep-both"));
+        keep->setEnabled(!account_.busy());
+        connect(keep, &QAbstractButton::clicked, this, [this, id = id] { account_.keepBothVersions(id); });
+        inner->addWidget(keep, 0, Qt::AlignLeft);
+        layout->addWidget(conflict);
+    }
+    return section;
 }
 
 QWidget* AccountBookLists::draftsSection(QWidget* parent) {

@@ -1,7 +1,8 @@
 #pragma once
 // The book sections of the account screen while signed in: the projects of the web
 // library with their place and rights, the account drafts kept only on this computer,
-// and copying a book of this computer into the account. Rebuilt from the workspace
+// the books whose sync needs a decision, and copying a book of this computer into the
+// account. Rebuilt from the workspace
 // whenever it or either library's books change.
 
 #include <QPointer>
@@ -44,6 +45,7 @@ private:
     QWidget* projectsSection(QWidget* parent);
     QWidget* projectRow(const AccountBook& project, QWidget* parent);
     QWidget* draftsSection(QWidget* parent);
+    QWidget* conflictsSection(QWidget* parent);
     QWidget* copySection(QWidget* parent);
     void open(const std::string& bookId);
     void askMakeEditable(const AccountBook& project);

@@ -80,7 +80,11 @@ quint64 AccountTransport::send(const QString& path, const QByteArray& method, co
             case Outcome::tooLarge: return done(AccountFailure::unexpected());
             case Outcome::cancelled: return done(AccountFailure::cancellation());
             case Outcome::timedOut: return done(AccountFailure::local(uiText("The request timed out.")));
-            case Outcome::failed: return done(AccountFailure::local(reply.error));
+            case Outcome::failed:
+                // The network library's own words name hosts and sockets; the writer needs to
+                // know only that the server could not be reached.
+                if (reply.unreachable) return done(AccountFailure::local(uiText("Could not connect to the server.")));
+                return done(AccountFailure::local(reply.error));
         }
     });
 }

@@ -157,6 +157,10 @@ private:
     void runSyncPass(std::shared_ptr<SyncPass> pass, AccountSummary first);
     void syncNextBook(std::shared_ptr<SyncPass> pass);
     void syncBook(std::shared_ptr<SyncPass> pass, const std::string& bookId, std::function<void(const AccountResult<bool>&)> done);
+    // The rest of one book's sync, once its first snapshot is taken.
+    void syncBookFrom(std::shared_ptr<SyncPass> pass, const std::string& bookId,
+                      const std::optional<quenbar::CloudSnapshot>& snapshot,
+                      std::function<void(const AccountResult<bool>&)> done);
     void finishSyncPass(std::shared_ptr<SyncPass> pass);
     void endSyncPass(std::shared_ptr<SyncPass> pass, const std::optional<AccountFailure>& failure);
     void reopenReplacedBook(const std::string& bookId, LibraryModel& model);

@@ -3,6 +3,8 @@
 // A 409 makes the book a conflict; nothing written on either side is lost.
 
 #include <QDateTime>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <map>
 #include <set>
 
@@ -130,13 +132,28 @@ void AccountWorkspace::syncNextBook(std::shared_ptr<SyncPass> pass) {
 
 void AccountWorkspace::syncBook(std::shared_ptr<SyncPass> pass, const std::string& bookId,
                                 std::function<void(const AccountResult<bool>&)> done) {
-    auto& library = *cloud_->library();
-    std::optional<quenbar::CloudSnapshot> snapshot;
-    try {
-        snapshot = library.cloudLocalSnapshot(bookId);
-    } catch (const std::exception& error) {
-        return done(coreFailure(error));
-    }
+    // The whole-book snapshot of a long book takes a while: it is built off the main thread.
+    using Taken = std::variant<std::optional<quenbar::CloudSnapshot>, AccountFailure>;
+    auto* watcher = new QFutureWatcher<Taken>(this);
+    connect(watcher, &QFutureWatcher<Taken>::finished, this, [this, watcher, pass, bookId, done] {
+        watcher->deleteLater();
+        if (!current(pass->captured) || !cloud_ || !cloud_->library()) return done(AccountFailure::cancellation());
+        const Taken taken = watcher->result();
+        if (const auto* failure = std::get_if<AccountFailure>(&taken)) return done(*failure);
+        syncBookFrom(pass, bookId, std::get<std::optional<quenbar::CloudSnapshot>>(taken), done);
+    });
+    watcher->setFuture(QtConcurrent::run([library = cloud_->library(), bookId]() -> Taken {
+        try {
+            return library->cloudLocalSnapshot(bookId);
+        } catch (const std::exception& error) {
+            return coreFailure(error);
+        }
+    }));
+}
+
+void AccountWorkspace::syncBookFrom(std::shared_ptr<SyncPass> pass, const std::string& bookId,
+                                    const std::optional<quenbar::CloudSnapshot>& snapshot,
+                                    std::function<void(const AccountResult<bool>&)> done) {
     const auto linkAt = pass->links.find(bookId);
     const auto onlineAt = pass->online.find(bookId);
     const std::optional<quenbar::CloudBookLink> link =

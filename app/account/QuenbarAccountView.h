@@ -55,7 +55,6 @@ private:
     QWidget* lockedBlock();
     QWidget* checkingBlock();
     QWidget* sessionEndedBlock();
-    QWidget* conflictsSection();
     QWidget* writingAIGroup();
     QWidget* testerServer();
     void loadTesterFields();

@@ -151,38 +151,12 @@ QWidget* QuenbarAccountView::signedInBlock(const AccountSummary& summary) {
 
     rows->addWidget(bookLists_);
     bookLists_->setVisible(true);
-    if (!account_.conflicts().empty()) rows->addWidget(conflictsSection());
 
     rows->addWidget(divider(widget));
     auto* signOut = new StyledButton(ButtonKind::secondary, uiText("Sign out of this computer"), widget);
     signOut->setObjectName(QStringLiteral("account-sign-out"));
     connect(signOut, &QAbstractButton::clicked, this, [this] { account_.signOut(); });
     rows->addWidget(signOut, 0, Qt::AlignLeft);
-    return widget;
-}
-
-QWidget* QuenbarAccountView::conflictsSection() {
-    QVBoxLayout* rows = nullptr;
-    QWidget* widget = block("account-conflicts", 18, &rows);
-    // The map keeps its book ids in ascending order.
-    for (const auto& [id, title] : account_.conflicts()) {
-        QVBoxLayout* inner = nullptr;
-        QWidget* conflict = block("account-conflict", 6, &inner);
-        auto* heading = new QHBoxLayout;
-        heading->setSpacing(6);
-        heading->addWidget(symbolLabel(QStringLiteral("arrow.triangle.2.circlepath"), conflict));
-        heading->addWidget(line(QString::fromStdString(title), Font::ui13(), conflict), 1);
-        inner->addLayout(heading);
-        inner->addWidget(line(uiText("Keep your edited copy on this computer and use the latest online version in "
-                                     "your account."),
-                              callout(), conflict));
-        auto* keep = new StyledButton(ButtonKind::secondary, uiText("Keep both versions"), conflict);
-        keep->setObjectName(QStringLiteral("account-keep-both"));
-        keep->setEnabled(!account_.busy());
-        connect(keep, &QAbstractButton::clicked, this, [this, id] { account_.keepBothVersions(id); });
-        inner->addWidget(keep, 0, Qt::AlignLeft);
-        rows->addWidget(conflict);
-    }
     return widget;
 }
 

@@ -119,6 +119,7 @@ void AIReportCatalog::reload() {
     group_ = new DisclosureGroup(uiFormat("AI tools ({count})", {{"count", QString::number(rows_.size())}}),
                                  content, this);
     group_->heading()->setFont(Font::system(14, QFont::DemiBold));
+    group_->setLabelSymbol(QStringLiteral("sparkles"));
     group_->setExpanded(expanded_ || !query_.isEmpty());
     // Connected only now, so a search opening the group is not taken for the writer's
     // choice; folding by hand while a search holds it open only clears that choice.

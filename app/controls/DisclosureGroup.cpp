@@ -1,5 +1,7 @@
 #include "controls/DisclosureGroup.h"
 
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -10,6 +12,7 @@
 namespace {
 
 constexpr int chevronSize = 14;
+constexpr int symbolGap = 4;
 
 }  // namespace
 
@@ -43,9 +46,32 @@ bool DisclosureGroup::expanded() const { return heading_->isChecked(); }
 
 void DisclosureGroup::setExpanded(bool expanded) { heading_->setChecked(expanded); }
 
+void DisclosureGroup::setLabelSymbol(const QString& symbol) {
+    if (symbol_ == symbol) return;
+    symbol_ = symbol;
+    restyle();
+}
+
 void DisclosureGroup::restyle() {
     const Palette& colors = currentPalette();
-    heading_->setIcon(icons::icon(expanded() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
-                                  colors.muted, chevronSize));
+    const QString chevron = expanded() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right");
+    if (symbol_.isEmpty()) {
+        heading_->setIconSize(QSize(chevronSize, chevronSize));
+        heading_->setIcon(icons::icon(chevron, colors.muted, chevronSize));
+    } else {
+        // One picture holds both, so the label keeps its place beside the icon.
+        const qreal ratio = devicePixelRatioF();
+        const QSize size(2 * chevronSize + symbolGap, chevronSize);
+        QPixmap picture(size * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        icons::draw(painter, QRectF(0, 0, chevronSize, chevronSize), chevron, colors.muted, chevronSize);
+        icons::draw(painter, QRectF(chevronSize + symbolGap, 0, chevronSize, chevronSize), symbol_, colors.ink,
+                    chevronSize);
+        painter.end();
+        heading_->setIconSize(size);
+        heading_->setIcon(QIcon(picture));
+    }
     setTextColor(heading_, colors.ink);
 }

@@ -13,6 +13,8 @@ public:
 
     bool expanded() const;
     void setExpanded(bool expanded);
+    // A symbol drawn between the chevron and the label; none by default.
+    void setLabelSymbol(const QString& symbol);
     QToolButton* heading() const { return heading_; }
     QWidget* content() const { return content_; }
 
@@ -24,4 +26,5 @@ private:
 
     QToolButton* heading_;
     QWidget* content_;
+    QString symbol_;
 };

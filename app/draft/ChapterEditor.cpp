@@ -17,6 +17,8 @@
 #include "controls/ButtonStyles.h"
 #include "draft/ChapterContinuity.h"
 #include "draft/ChapterProofreading.h"
+#include "draft/CreditsNotice.h"
+#include "draft/CreditsPause.h"
 #include "draft/ChapterSuggestions.h"
 #include "draft/ChapterTitle.h"
 #include "progress/ManuscriptMilestoneBanner.h"
@@ -135,7 +137,8 @@ ChapterEditor::ChapterEditor(LibraryModel& model, Theme& theme, QWidget* parent)
     : QWidget(parent), model_(model), theme_(theme) {
     setObjectName(QStringLiteral("chapter-editor"));
     setAutoFillBackground(true);
-    proofreading_ = new ChapterProofreading(model_, this);
+    pause_ = new CreditsPause(model_, this);
+    proofreading_ = new ChapterProofreading(model_, *pause_, this);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -272,16 +275,25 @@ QWidget* ChapterEditor::makeChapterPage() {
 
     editor_->textView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rows->addWidget(new CenteredColumn(column, editor_->textView()->verticalScrollBar(), page), 1);
-    rows->addWidget(new ChapterSuggestions(model_, *editor_->textView(), page));
+    rows->addWidget(new StuckStartersCard(model_, page));
+    creditsNotice_ = new CreditsNotice(model_, page);
+    creditsNotice_->setVisible(pause_->aiPaused());
+    rows->addWidget(creditsNotice_);
+    auto* suggestions = new ChapterSuggestions(model_, *pause_, *editor_->textView(), page);
+    rows->addWidget(suggestions);
 
     errorRow_ = new ProofreadingErrorRow(page);
     errorRow_->hide();
+    connect(pause_, &CreditsPause::changed, this, [this] {
+        creditsNotice_->setVisible(pause_->aiPaused());
+        showProofreadingActivity();
+    });
     connect(errorRow_, &ProofreadingErrorRow::retry, this, [this] { proofreading_->retryAI(); });
     rows->addWidget(errorRow_);
-    rows->addWidget(new StuckStartersCard(model_, page));
 
     statusBar_ = new StatusBar(model_, page);
     rows->addWidget(statusBar_);
+    suggestions->setStatusBar(statusBar_);
     return page;
 }
 
@@ -408,7 +420,7 @@ void ChapterEditor::showProofreading() {
 void ChapterEditor::showProofreadingActivity() {
     const auto& error = proofreading_->proofError();
     if (error) errorRow_->setMessage(*error);
-    errorRow_->setVisible(error.has_value());
+    errorRow_->setVisible(error.has_value() && !pause_->aiPaused());
     // The suggestion's own activity, when it shows, is left in place.
     const QString checking = uiText("Checking this passage…");
     if (proofreading_->proofBusy())

@@ -13,6 +13,8 @@
 class ChapterContinuity;
 class ChapterProofreading;
 class ChapterTitle;
+class CreditsNotice;
+class CreditsPause;
 class LibraryModel;
 class ProofRuler;
 class ProofreadingErrorRow;
@@ -38,6 +40,7 @@ public:
     ProofRuler* proofRuler() const { return ruler_; }
     ProofreadingMarksMenu* proofreadingMarksMenu() const { return marksMenu_; }
     ProofreadingErrorRow* proofreadingErrorRow() const { return errorRow_; }
+    CreditsNotice* creditsNotice() const { return creditsNotice_; }
     ChapterContinuity* continuity() const { return continuity_; }
 
 private:
@@ -75,6 +78,8 @@ private:
     ProofRuler* ruler_ = nullptr;
     ProofreadingMarksMenu* marksMenu_ = nullptr;
     ProofreadingErrorRow* errorRow_ = nullptr;
+    CreditsPause* pause_ = nullptr;
+    CreditsNotice* creditsNotice_ = nullptr;
     ChapterContinuity* continuity_ = nullptr;
     std::optional<quenbar::editor::ProseSelection> selection_;
     SelectionToolbar* floatingBar_ = nullptr;

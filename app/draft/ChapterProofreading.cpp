@@ -8,10 +8,12 @@
 
 #include <quenbar/bindings.h>
 
+#include "draft/CreditsPause.h"
 #include "library/LibraryModel.h"
 #include "writing_ai/WritingConnection.h"
 
-ChapterProofreading::ChapterProofreading(LibraryModel& model, QObject* parent) : QObject(parent), model_(model) {
+ChapterProofreading::ChapterProofreading(LibraryModel& model, const CreditsPause& pause, QObject* parent)
+    : QObject(parent), model_(model), pause_(pause) {
     localWait_ = new QTimer(this);
     localWait_->setSingleShot(true);
     connect(localWait_, &QTimer::timeout, this, &ChapterProofreading::runLocal);
@@ -22,6 +24,7 @@ ChapterProofreading::ChapterProofreading(LibraryModel& model, QObject* parent) :
                          &LibraryModel::proofSettingsChanged})
         connect(&model_, changed, this, &ChapterProofreading::follow);
     connect(&model_.writingAI(), &WritingConnection::configurationChanged, this, &ChapterProofreading::follow);
+    connect(&pause_, &CreditsPause::changed, this, &ChapterProofreading::follow);
 }
 
 ChapterProofreading::~ChapterProofreading() {

@@ -20,6 +20,7 @@
 #include "ProseTextView.h"
 #include "writing_ai/WritingConfiguration.h"
 
+class CreditsPause;
 class LibraryModel;
 class QTimer;
 
@@ -35,6 +36,7 @@ public:
     };
     // What the AI pass depends on besides the document.
     struct AIProofRequest {
+        bool paused = false;
         ProofRequest document;
         WritingConfiguration config;
         int retry = 0;
@@ -43,7 +45,8 @@ public:
     // How long after a save the passage goes to the model.
     static constexpr int aiDelayMs = 3000;
 
-    ChapterProofreading(LibraryModel& model, QObject* parent = nullptr);
+    // While `pause` holds, the AI pass does not run; the local one is not affected.
+    ChapterProofreading(LibraryModel& model, const CreditsPause& pause, QObject* parent = nullptr);
     ~ChapterProofreading() override;
 
     // While the editor screen shows, the pass follows its key; stopping cancels it.
@@ -87,6 +90,7 @@ private:
     void cancelRequest();
 
     LibraryModel& model_;
+    const CreditsPause& pause_;
     bool running_ = false;
     std::optional<ProofRequest> localKey_;
     // Each pass holds the generation it started in; a newer one makes it stale.

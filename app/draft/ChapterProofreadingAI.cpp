@@ -9,6 +9,7 @@
 #include <quenbar/bindings.h>
 
 #include "draft/ChapterProofreading.h"
+#include "draft/CreditsPause.h"
 #include "library/LibraryModel.h"
 #include "writing_ai/WritingConnection.h"
 
@@ -31,7 +32,7 @@ void ChapterProofreading::retryAI() {
 }
 
 void ChapterProofreading::followAI() {
-    const AIProofRequest key{currentRequest(), model_.writingAI().configuration(), proofRetry_};
+    const AIProofRequest key{pause_.aiPaused(), currentRequest(), model_.writingAI().configuration(), proofRetry_};
     if (aiKey_ == key) return;
     aiKey_ = key;
     ++*aiGeneration_;
@@ -41,7 +42,7 @@ void ChapterProofreading::followAI() {
     setError(std::nullopt);
     setBusy(false);
     const auto& settings = key.document.settings;
-    if (!key.config.isReady() || !settings || !wantsAI(*settings)) return;
+    if (key.paused || !key.config.isReady() || !settings || !wantsAI(*settings)) return;
     aiWait_->start(aiDelayMs);
 }
 

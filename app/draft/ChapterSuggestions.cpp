@@ -9,6 +9,7 @@
 #include <quenbar/bindings.h>
 
 #include "controls/ButtonStyles.h"
+#include "draft/CreditsPause.h"
 #include "draft/StatusBar.h"
 #include "library/LibraryModel.h"
 #include "ProseTextView.h"
@@ -44,8 +45,9 @@ protected:
 
 }  // namespace
 
-ChapterSuggestions::ChapterSuggestions(LibraryModel& model, quenbar::editor::ProseTextView& view, QWidget* parent)
-    : QWidget(parent), model_(model), view_(view), message_(new QLabel(this)),
+ChapterSuggestions::ChapterSuggestions(LibraryModel& model, const CreditsPause& pause,
+                                       quenbar::editor::ProseTextView& view, QWidget* parent)
+    : QWidget(parent), model_(model), pause_(pause), view_(view), message_(new QLabel(this)),
       dismiss_(new StyledButton(ButtonKind::quiet, uiText("Dismiss"), this)) {
     setObjectName(QStringLiteral("suggestion-message-row"));
     auto* outer = new QHBoxLayout(this);
@@ -71,6 +73,7 @@ ChapterSuggestions::ChapterSuggestions(LibraryModel& model, quenbar::editor::Pro
         else InlineCompletion::of(view_).dismiss();
     });
     connect(&model_.writingAI(), &WritingConnection::configurationChanged, this, &ChapterSuggestions::applyOptions);
+    connect(&pause_, &CreditsPause::changed, this, &ChapterSuggestions::applyOptions);
     followTheme(this, [this] { setTextColor(message_, currentPalette().ink); });
     applyOptions();
 }
@@ -83,15 +86,18 @@ std::optional<QString> ChapterSuggestions::statusText(const CompletionDisplay& d
 
 void ChapterSuggestions::applyOptions() {
     const WritingConfiguration c = model_.writingAI().configuration();
-    // The credits pause stays off here: the account's balance does not reach this screen.
-    InlineCompletion::of(view_).setOptions({c.isReady() && c.autocomplete, c.automatic, c.delay});
+    const bool paused = pause_.aiPaused();
+    InlineCompletion::of(view_).setOptions({!paused && c.isReady() && c.autocomplete, c.automatic, c.delay});
+    // The credits notice stands in the message row's place.
+    setVisible(messageShown_ && !paused);
 }
 
 void ChapterSuggestions::showDisplay(const CompletionDisplay& display) {
     const bool message = display.kind == CompletionDisplay::Kind::message;
     if (message) message_->setText(display.text);
-    setVisible(message);
-    auto* bar = parentWidget() ? parentWidget()->findChild<StatusBar*>() : nullptr;
+    messageShown_ = message;
+    setVisible(message && !pause_.aiPaused());
+    StatusBar* bar = statusBar_;
     if (!bar) return;
     const auto status = statusText(display);
     if (status) bar->setSuggesting(status);

@@ -209,6 +209,8 @@ void EditorialRunner::secondPass(std::shared_ptr<Run> run) {
         WritingRequest request;
         request.prompt = run->review->prompt;
         request.feature = QString::fromStdString(run->tool.pinId);
+        // The reviewer answers with indices, not with findings of the tool's shape.
+        request.plainText = true;
         run->send = model_.writingAI().send(request, [this, run](const WritingOutcome& reply) {
             if (!live(run)) return;
             run->send.reset();

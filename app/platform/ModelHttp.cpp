@@ -110,6 +110,11 @@ quint64 ModelHttp::send(const Request& request, Done done) {
             out.body = p->body;
         } else {
             out.error = reply->errorString();
+            const auto error = reply->error();
+            out.unreachable = error == QNetworkReply::HostNotFoundError ||
+                              error == QNetworkReply::ConnectionRefusedError ||
+                              error == QNetworkReply::TemporaryNetworkFailureError ||
+                              error == QNetworkReply::NetworkSessionFailedError;
         }
         finish(id, std::move(out));
     });

@@ -38,6 +38,8 @@ public:
         int status = 0;
         QByteArray body;
         QString error;
+        // A failure to reach the server at all: no such host, refused, no route.
+        bool unreachable = false;
     };
     using Done = std::function<void(const Reply&)>;
 

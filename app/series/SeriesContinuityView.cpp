@@ -202,7 +202,9 @@ void SeriesContinuityView::startCheck() {
         if (!self || self->check_ != check) return;
         self->send_.reset();
         if (const auto* failure = std::get_if<WritingFailure>(&outcome)) {
-            if (failure->cancelled()) return;
+            // The sheet's own cancel never gets here; a cancellation now came from the
+            // connection, when the AI settings changed, and the check must end with it.
+            if (failure->cancelled()) return self->finish(std::nullopt, uiText("The check was cancelled."));
             return self->finish(std::nullopt, failure->message());
         }
         quenbar::SeriesReviewResult result;

@@ -43,6 +43,18 @@ std::string excerpt_around(std::string_view passage, std::size_t at) {
     return std::string(passage.substr(begin, end - begin));
 }
 
+// The lenient reader would take the first object of an array; a scan answer must be the
+// object itself.
+std::optional<safe_json::Value> parse_reply(std::string_view reply) {
+    const auto brace = reply.find('{');
+    const auto bracket = reply.find('[');
+    if (bracket < brace) {
+        const auto value = safe_json::parse_first(reply.substr(bracket));
+        if (value && value->is_array()) return std::nullopt;
+    }
+    return safe_json::parse_object(reply);
+}
+
 bool entry_exists(store::Connection& connection, const std::string& book_id, const std::string& kind,
                   const std::string& name) {
     return store::read_one(connection,
@@ -57,7 +69,7 @@ bool entry_exists(store::Connection& connection, const std::string& book_id, con
 std::vector<BibleCandidate> apply_scan_result(store::Library& library, const std::string& book_id,
                                               const BibleScanPassage& source, const std::string& reply,
                                               const std::optional<std::string>& profile) {
-    const auto object = safe_json::parse_object(reply);
+    const auto object = parse_reply(reply);
     if (!object) throw CoreError::refused("The model returned an incomplete report. Try again or choose another model.");
     const auto entities = object->find("entities");
     if (entities == object->end() || !entities->is_array())

@@ -4,6 +4,7 @@
 
 #include "ai_reports/catalog.h"
 #include "core_error.h"
+#include "safe_json.h"
 
 namespace quenbar::ai_reports {
 namespace {
@@ -46,6 +47,16 @@ TEST(AiReportCatalog, SchemasFeedbackAndContinuity) {
     EXPECT_TRUE(generation_schema("outline:opening-variety")->starts_with("{\"type\":\"object\""));
     EXPECT_NE(generation_schema("publishing:query-letter#synopsis")->find("\"synopsis\""), std::string::npos);
     EXPECT_FALSE(generation_schema("tool:missing"));
+    EXPECT_FALSE(generation_schema("tool:"));
+    // An editorial tool's reply schema comes from its check catalogue, written compactly.
+    const auto pov = generation_schema("tool:pov-check");
+    ASSERT_TRUE(pov);
+    EXPECT_TRUE(pov->starts_with("{\"additionalProperties\":false,\"properties\":{\"findings\":"));
+    const auto parsed = safe_json::parse_whole(*pov);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ((*parsed)["required"], (safe_json::Value{"summary", "findings"}));
+    EXPECT_EQ((*parsed)["properties"]["findings"]["items"]["properties"]["category"]["enum"],
+              safe_json::Value::array({"character"}));
     EXPECT_FALSE(generation_schema("analysis:unknown"));
 
     EXPECT_EQ(feedback_reasons("publishing:cover-copy", false, 3).reason, "Incomplete coverage");

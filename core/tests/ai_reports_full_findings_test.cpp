@@ -38,22 +38,21 @@ TEST(AiReportsFullFindings, ChapterReferences) {
 }
 
 TEST(AiReportsFullFindings, LocatingQuotes) {
-    // Twice in the named chapter, once in two chapters with no chapter named, across paragraphs.
-    EXPECT_FALSE(locate_quote(book, "Chapter 1", "The door was red."));
-    EXPECT_FALSE(locate_quote(book, "Nowhere", "She had grey eyes."));
-    EXPECT_FALSE(locate_quote(book, "Chapter 1", "grey eyes.\nThe door"));
-    EXPECT_FALSE(locate_quote(book, "Chapter 1", "   "));
-    const auto found = locate_quote(book, " chapter 2 ", "\n She had grey eyes. ");
+    // Both texts are trimmed before the search; twice in the named chapter, or a quote across
+    // paragraphs, is not found.
+    const auto located = [](const std::string& chapter, const std::string& quote) {
+        const Json list = Json::array({{{"chapter", chapter}, {"quote", quote}, {"title", "t"}, {"kind", "query"}}});
+        const auto accepted = locate_findings(book, list);
+        return accepted.empty() ? std::nullopt : std::optional(accepted[0].quote);
+    };
+    EXPECT_FALSE(located("Chapter 1", "The door was red."));
+    EXPECT_FALSE(located("Chapter 1", "grey eyes.\nThe door"));
+    EXPECT_FALSE(located("Chapter 1", "   "));
+    const auto found = located(" chapter 2 ", "\n She had grey eyes. ");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->chapterId, "c2");
     EXPECT_EQ(found->quote, "She had grey eyes.");
-    EXPECT_EQ(found->paragraph, 1u);
-    EXPECT_EQ(found->start, 0u);
-    // Offsets count UTF-16 units: "É" is one unit, two UTF-8 bytes.
-    const auto accented = locate_quote(book, "Chapter 3", "hola");
-    ASSERT_TRUE(accented);
-    EXPECT_EQ(accented->start, 9u);
-    EXPECT_EQ(accented->end, 13u);
+    EXPECT_EQ(found->span, (TextSpan{1, 0, 18}));
 }
 
 Json finding(const std::string& chapter, const std::string& quote, const std::string& other_chapter,

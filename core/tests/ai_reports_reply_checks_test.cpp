@@ -71,6 +71,19 @@ TEST(AiReportReply, ChecksWithoutSchemaRefuse) {
     }
 }
 
+TEST(AiReportReply, EditorialToolRepliesFollowTheToolSchema) {
+    const std::string finding =
+        R"({"title":"t","description":"d","kind":"error","category":"prose","severity":"minor","suggestion":"s",)"
+        R"("evidence":[{"chapterId":"c1","quote":"A quoted passage."}]})";
+    EXPECT_NO_THROW(validate_analysis_report("tool:prose", R"({"summary":"s","findings":[)" + finding + "]}"));
+    // "prose" allows only prose and style findings.
+    std::string continuity = finding;
+    continuity.replace(continuity.find("\"prose\""), 7, "\"continuity\"");
+    EXPECT_NE(refusal([&] { validate_analysis_report("tool:prose", R"({"summary":"s","findings":[)" + continuity + "]}"); }),
+              "");
+    EXPECT_NE(refusal([&] { validate_analysis_report("tool:prose", R"({"summary":"s"})"); }), "");
+}
+
 TEST(AiReportReply, ValidateAnalysisNamesTheFirstFailingNode) {
     struct Case {
         std::string reply;

@@ -172,6 +172,9 @@ TEST_F(StoryScanTest, RepliesAreReadOnlyWhenTheyHoldAnEntityList) {
     const std::pair<std::string, std::string> cases[]{
         {R"(["entities", []])", "The model returned an incomplete report. Try again or choose another model."},
         {"no json here", "The model returned an incomplete report. Try again or choose another model."},
+        {R"([{"entities": []}])", "The model returned an incomplete report. Try again or choose another model."},
+        {"Found these:\n[{\"entities\": []}]", "The model returned an incomplete report. Try again or choose another model."},
+        {R"(Found [one] entity: {"entities": []})", "no failure"},
         {R"({"entities": {}})", "The model returned no story bible entity list."},
         {R"({"other": []})", "The model returned no story bible entity list."},
         {R"({"entities": []})", "no failure"},

@@ -1,6 +1,7 @@
 // The account screen over a throwaway account service on 127.0.0.1: a code waiting in
 // the browser, a saved sign-in still locked, and a book edited on two computers, on
-// the account screen and on the account library's home.
+// the account screen and on the account library's home; and the chapter editor of the
+// account's library once its credits are used up.
 
 #include <QDir>
 
@@ -10,7 +11,9 @@
 #include "account/AccountWorkspace.h"
 #include "account/QuenbarAccountView.h"
 #include "account/fake_account_server.h"
+#include "draft/ChapterEditor.h"
 #include "library/LibraryView.h"
+#include "writing_ai/WritingConnection.h"
 #include "platform/SecretStore.h"
 #include "scenes.h"
 
@@ -146,4 +149,28 @@ QWidget& accountSyncReview(Backstage& stage) {
     stage.show(home, QSize{1000, 620});
     settle();
     return home;
+}
+
+QWidget& chapterEditorCreditsPaused(Backstage& stage) {
+    AccountStage& account = accountStage(stage);
+    account.server.credits = 0;
+    account.server.suggestAllowance = 0;
+    AccountWorkspace& ws = account.computer(stage, "Quenbar");
+    signIn(ws);
+    LibraryModel& cloud = *ws.cloud();
+    cloud.createBook("The Salt Road", "en");
+    waitFor([&] { return cloud.openToken().has_value(); }, "the new book's chapter");
+    WritingConfiguration config = cloud.writingAI().configuration();
+    config.enabled = true;
+    config.service = ModelService::quenbar;
+    config.allowedCloudService = ModelService::quenbar;
+    config.setModel(QStringLiteral("automatic"));
+    config.autocomplete = true;
+    cloud.writingAI().setConfiguration(config);
+    auto& screen = stage.make<ChapterEditor>(cloud, stage.theme());
+    stage.show(screen, QSize(960, 640));
+    auto* notice = screen.findChild<QWidget*>(QStringLiteral("credits-notice"));
+    if (!notice || !notice->isVisible()) throw SceneError("the credits notice does not show");
+    settle();
+    return screen;
 }

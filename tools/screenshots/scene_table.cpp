@@ -215,6 +215,8 @@ const std::vector<Scene>& scenes() {
          accountConflict},
         {"account-sync-review", "the account library's home with that book's card saying sync needs review",
          accountSyncReview},
+        {"chapter-editor-credits-paused", "the account library's chapter editor once its credits are used up",
+         chapterEditorCreditsPaused},
     };
     return table;
 }

@@ -246,3 +246,4 @@ QWidget& accountCodePending(Backstage& stage);
 QWidget& accountLocked(Backstage& stage);
 QWidget& accountConflict(Backstage& stage);
 QWidget& accountSyncReview(Backstage& stage);
+QWidget& chapterEditorCreditsPaused(Backstage& stage);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -75,6 +76,7 @@ private slots:
     void anEndedSessionSignsOutAndKeepsTheLibrary();
     void theServiceRefusals();
     void oversizedRepliesAreRefused();
+    void anUnreachableServerIsNamedPlainly();
     void originCheck_data();
     void originCheck();
     void manifestSeal();
@@ -241,6 +243,23 @@ void AccountWorkspaceTest::oversizedRepliesAreRefused() {
     api.downloadProject("big", "good", [&](const auto& r) { book = r; });
     QVERIFY(QTest::qWaitFor([&] { return book.has_value(); }, 20'000));
     QVERIFY(std::holds_alternative<AccountProjectReply>(*book));
+}
+
+void AccountWorkspaceTest::anUnreachableServerIsNamedPlainly() {
+    Home home;
+    // A port that was just given up: nothing listens there, so the connection is refused.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const QUrl closed(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
+    probe.close();
+    QDir().mkpath(home.dir.filePath("Quenbar"));
+    auto device = std::make_unique<LibraryModel>(home.libraryPath(), home.defaults,
+                                                 home.dir.filePath("Quenbar/Backups").toStdString(), nullptr, nullptr);
+    AccountWorkspace ws(std::move(device), home.defaults, home.libraryPath(), new AccountTransport({closed, closed}),
+                        std::make_unique<SharedSecretStore>(home.secrets), true);
+    ws.vault().setLockProbe([](QObject*, std::function<void(bool)> done) { done(false); });
+    QVERIFY(!Home::signIn(ws));
+    QCOMPARE(ws.message(), std::optional<QString>(QStringLiteral("Could not connect to the server.")));
 }
 
 void AccountWorkspaceTest::originCheck_data() {

@@ -231,6 +231,13 @@ void QuenbarAccountViewTest::conflictKeepsBothVersions() {
     }));
     QVERIFY(screen.label("Tide North"));
     QAbstractButton* keep = screen.button("Keep both versions");
+    // The books to review stand before copying a book to the account.
+    b->device().createBook("Harbour", "en");
+    QVERIFY(screen.waitFor([&] { return screen.label("Copy a book to your account") != nullptr; }));
+    keep = screen.button("Keep both versions");
+    QVERIFY(keep);
+    const auto top = [&](QWidget* widget) { return widget->mapTo(&screen.view, QPoint(0, 0)).y(); };
+    QVERIFY(top(keep) < top(screen.label("Copy a book to your account")));
     keep->click();
     QVERIFY(screen.waitFor([&] { return screen.named("account-message") == "Your edited copy is in On this computer."; }));
     QVERIFY(!screen.button("Keep both versions"));

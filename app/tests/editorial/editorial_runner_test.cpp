@@ -43,7 +43,7 @@ std::string ollamaReply(const std::string& content) {
 
 std::string findingReply(const std::string& chapterId, const std::string& description) {
     return R"({"summary":"Checked.","findings":[{"title":"Doubled word","description":")" + description +
-           R"(","kind":"issue","category":"grammar","severity":"minor","evidence":[{"chapterId":")" + chapterId +
+           R"(","kind":"error","category":"prose","severity":"minor","evidence":[{"chapterId":")" + chapterId +
            R"(","quote":"climbed to the the lamp"}],"suggestion":"Drop one the."}]})";
 }
 
@@ -226,6 +226,14 @@ private slots:
         QVERIFY(ends());
         QCOMPARE(sent(), before + 2);
         QCOMPARE(findings(header.projectId), QStringLiteral("1"));
+        // The check asks for the tool's reply shape; the reviewer's answer is no finding list.
+        const auto captured = server_.captured();
+        const auto format = [&](std::size_t back) {
+            const auto body = QJsonDocument::fromJson(QByteArray::fromStdString(captured[captured.size() - back].body));
+            return body.object().value("format");
+        };
+        QVERIFY(format(2).toObject().value("properties").toObject().contains("findings"));
+        QVERIFY(!format(1).isObject() || !format(1).toObject().value("properties").toObject().contains("findings"));
         QVERIFY(QTest::qWaitFor([&] {
             auto* shown = again.findChild<QLabel*>(QStringLiteral("checkMessage"));
             return shown && shown->text().endsWith(QStringLiteral("1 findings"));

@@ -1,6 +1,7 @@
 // The series continuity sheet against a fake Ollama on 127.0.0.1: one request however
 // often "Check series" is pressed, the core's refusal of a quote in the wrong letter
-// case, a book edited while the reply is awaited, and a cancelled check that shows nothing.
+// case, a book edited while the reply is awaited, a cancelled check that shows nothing, and
+// a check ended by a change of the AI settings.
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -171,6 +172,28 @@ private slots:
         release = true;
         QTest::qWait(300);
         QVERIFY(sheet->message().isEmpty());
+        QVERIFY(!sheet->result());
+        answer(report("eyes are green"));
+    }
+
+    void changedSettingsEndTheCheckWithAMessage() {
+        std::atomic<bool> release{false};
+        answer(report("eyes are green"), [&release] {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        auto sheet = openSheet();
+        QVERIFY(sheet);
+        const int before = server_.count("/api/chat");
+        sheet->startCheck();
+        QVERIFY(QTest::qWaitFor([&] { return server_.count("/api/chat") == before + 1; }, 20000));
+        WritingConfiguration config = model_->writingAI().configuration();
+        config.delay += 100;
+        model_->writingAI().setConfiguration(config);
+        QTRY_VERIFY(!sheet->running());
+        release = true;
+        QCOMPARE(sheet->message(), QStringLiteral("The check was cancelled."));
+        QVERIFY(!sheet->cancelButton()->isVisibleTo(sheet.get()));
+        QVERIFY(sheet->runButton()->isVisibleTo(sheet.get()));
         QVERIFY(!sheet->result());
         answer(report("eyes are green"));
     }

@@ -2,6 +2,7 @@
 
 #include "ai_report_data.h"
 #include "core_error.h"
+#include "editorial/ai_checks.h"
 #include "localization.h"
 
 namespace quenbar::ai_reports {
@@ -56,9 +57,13 @@ std::vector<Screen> report_catalog(const std::string& surface) {
 }
 
 std::optional<std::string> generation_schema(const std::string& id) {
-    // Editorial tools carry their schemas in their own catalogue; until it is embedded no
-    // tool id has one.
-    if (id.starts_with("tool:")) return std::nullopt;
+    // Editorial tools carry their reply schemas in the editorial check catalogue.
+    if (id.starts_with("tool:")) {
+        const Value* tool = find(editorial::ai_checks::prompt_catalog(), id.substr(5));
+        const Value* schema = tool ? find(*tool, "schema") : nullptr;
+        if (!schema || !schema->is_object()) return std::nullopt;
+        return safe_json::write(*schema);
+    }
     try {
         const Value* schema = find(catalog_entry(id), "generationSchema");
         if (!schema || !schema->is_string()) return std::nullopt;

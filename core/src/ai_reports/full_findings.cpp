@@ -7,6 +7,7 @@
 #include "store/settings.h"
 #include "text.h"
 #include "text_helpers.h"
+#include "writing_ai/locate_quote.h"
 #include "localization.h"
 
 namespace quenbar::ai_reports {
@@ -53,39 +54,17 @@ namespace quenbar::ai_reports::full {
 
 namespace {
 
-bool same_passage(const LocatedQuote& a, const LocatedQuote& b) {
-    return a.chapterId == b.chapterId && a.paragraph == b.paragraph && a.start == b.start && a.end == b.end;
+bool same_passage(const StorySource& a, const StorySource& b) {
+    return a.chapterId == b.chapterId && a.span == b.span;
+}
+
+// Both texts are trimmed before the quote is looked for.
+std::optional<StorySource> locate(const std::vector<bible::ChapterText>& chapters, const std::string& reference,
+                                  const std::string& quote) {
+    return writing_ai::locate_quote(chapters, trimmed(reference), trimmed(quote));
 }
 
 }  // namespace
-
-std::optional<LocatedQuote> locate_quote(const std::vector<bible::ChapterText>& chapters,
-                                         const std::string& reference, const std::string& quote) {
-    const std::string ref = trimmed(reference);
-    const std::string needle = trimmed(quote);
-    if (needle.empty()) return std::nullopt;
-
-    std::vector<std::size_t> searched;
-    for (std::size_t i = 0; i < chapters.size(); ++i)
-        if (matches_chapter_ref(ref, i, chapters[i].title)) searched.push_back(i);
-    if (searched.empty())
-        for (std::size_t i = 0; i < chapters.size(); ++i) searched.push_back(i);
-
-    std::optional<LocatedQuote> found;
-    for (const std::size_t i : searched) {
-        const bible::ChapterText& chapter = chapters[i];
-        for (std::size_t p = 0; p < chapter.paragraphs.size(); ++p) {
-            const std::string& text = chapter.paragraphs[p];
-            for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
-                if (found) return std::nullopt;
-                const uint32_t start = text_helpers::utf16_length(std::string_view(text).substr(0, at));
-                found = LocatedQuote{chapter.id, chapter.title, needle, static_cast<uint32_t>(p), start,
-                                     start + text_helpers::utf16_length(needle)};
-            }
-        }
-    }
-    return found;
-}
 
 std::vector<LocatedFinding> locate_findings(const std::vector<bible::ChapterText>& chapters,
                                             const safe_json::Value& findings) {
@@ -94,16 +73,16 @@ std::vector<LocatedFinding> locate_findings(const std::vector<bible::ChapterText
     std::set<std::tuple<std::string, uint32_t, uint32_t, uint32_t, std::string>> seen;
     for (const auto& finding : findings) {
         if (accepted.size() >= max_located_findings) break;
-        const auto quote = locate_quote(chapters, member_text(finding, "chapter"), member_text(finding, "quote"));
+        const auto quote = locate(chapters, member_text(finding, "chapter"), member_text(finding, "quote"));
         if (!quote) continue;
-        const auto conflict = locate_quote(chapters, member_text(finding, "conflictsWithChapter"),
-                                           member_text(finding, "conflictsWithQuote"));
+        const auto conflict =
+            locate(chapters, member_text(finding, "conflictsWithChapter"), member_text(finding, "conflictsWithQuote"));
         if (trimmed(member_text(finding, "kind")) != "query") {
             if (!conflict || same_passage(*quote, *conflict)) continue;
         }
         const std::string title = trimmed(member_text(finding, "title"));
         if (title.empty()) continue;
-        if (!seen.emplace(quote->chapterId, quote->paragraph, quote->start, quote->end, text::to_lower(title)).second)
+        if (!seen.emplace(quote->chapterId, quote->span.block, quote->span.start, quote->span.end, text::to_lower(title)).second)
             continue;
         accepted.push_back(LocatedFinding{finding_key(finding), title, trimmed(member_text(finding, "description")),
                                           trimmed(member_text(finding, "suggestion")),

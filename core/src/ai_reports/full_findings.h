@@ -26,15 +26,6 @@ std::map<std::string, GuardianDecision> guardian_decisions(store::Connection& co
 
 namespace quenbar::ai_reports::full {
 
-struct LocatedQuote {
-    std::string chapterId;
-    std::string chapterTitle;
-    std::string quote;
-    uint32_t paragraph = 0;
-    // UTF-16 code units within the paragraph's text.
-    uint32_t start = 0;
-    uint32_t end = 0;
-};
 
 struct LocatedFinding {
     std::string key;
@@ -42,16 +33,12 @@ struct LocatedFinding {
     std::string description;
     std::string suggestion;
     std::string severity;
-    LocatedQuote quote;
-    std::optional<LocatedQuote> conflict;
+    // Located by the one quote locator of the writing requests.
+    StorySource quote;
+    std::optional<StorySource> conflict;
 };
 
 constexpr std::size_t max_located_findings = 30;
-
-// The one occurrence of the quote in the chapters the reference names (all chapters when
-// it names none); nothing when it occurs never or more than once.
-std::optional<LocatedQuote> locate_quote(const std::vector<bible::ChapterText>& chapters,
-                                         const std::string& reference, const std::string& quote);
 
 // The findings whose quotes hold up, in list order, at most 30.
 std::vector<LocatedFinding> locate_findings(const std::vector<bible::ChapterText>& chapters,
