@@ -78,6 +78,8 @@ const std::vector<Scene>& scenes() {
         {"chapter-sidebar-notes", "the sidebar with a chapter's notes open", chapterSidebarNotes},
         {"chapter-act-picker", "the act picker over a chapter's act badge", chapterActPicker},
         {"manuscript-search", "the search sheet: a word in two chapters, a note and filters, a preset", manuscriptSearch},
+        {"manuscript-search-meaning", "the search sheet's similar-meaning mode: passages ranked by meaning",
+         manuscriptSearchMeaning},
         {"manuscript-replace", "the replace sheet previewing its matches by chapter", manuscriptReplace},
         {"plot-threads", "the plot-threads board: each health, a resolved and an abandoned thread, one open",
          plotThreads},
