@@ -147,7 +147,7 @@ const std::vector<Scene>& scenes() {
          beatSheet},
         {"themes", "the themes tool: two themes, one open with its motifs and chapters", themesTool},
         {"foreshadowing", "the foreshadowing tool: three clues, one planted in a chapter that is gone", foreshadowing},
-        {"writing-ai-ollama", "the writing-AI settings with Ollama: three installed models, one chosen", writingAiOllama},
+        {"writing-ai-ollama", "the writing-AI settings with Ollama: four installed models, one chosen, and its embedding model", writingAiOllama},
         {"writing-ai-lm-studio-offline", "the writing-AI settings with LM Studio not running: the listing message",
          writingAiLmStudioOffline},
         {"writing-ai-openai", "the writing-AI settings with OpenAI: the key field and the consent given",

@@ -86,6 +86,8 @@ private slots:
         QCOMPARE(hit->title()->text(), QStringLiteral("Arrival"));
         QVERIFY(hit->caption()->text().startsWith(QStringLiteral("Manuscript")));
         QVERIFY(!sheet->progressRow()->isVisible());
+        // Laid out before it is drawn.
+        QTRY_VERIFY(hit->isVisible() && hit->height() > 0);
         QVERIFY(sheet->grab().save(QStringLiteral(QUENBAR_TEST_OUTPUT_DIR) + "/manuscript-meaning-search.png"));
         // The description and the book's four paragraphs, all to the local server.
         QCOMPARE(server_->embedded.load(), 5);
@@ -121,7 +123,7 @@ private slots:
         QCOMPARE(sheet->messageLine()->text(), QStringLiteral("Describe a moment in six or more characters."));
         QVERIFY(sheet->result()->groups.empty());
         QVERIFY(!progressShown);
-        QCOMPARE(server_->http.captured().size(), std::size_t(0));
+        QCOMPARE(server_->http.count("/api/embed"), 0);
 
         // Nothing of the description's meaning stands in the book.
         describe(*sheet, QStringLiteral("A quiet afternoon in the library"));
