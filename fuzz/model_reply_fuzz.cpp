@@ -1,5 +1,5 @@
-// Replies of model services come off the network: reading them, and the local servers'
-// model lists, must take any bytes and fail only with the core's own refusal.
+// Replies of model services come off the network: reading them, the local servers'
+// model lists and their sentence vectors, must take any bytes and fail only with the core's own refusal.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +7,7 @@
 
 #include "core_error.h"
 #include "writing_ai.h"
+#include "writing_ai/embeddings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
@@ -17,5 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const quenbar::CoreError&) {
     }
     quenbar::writing_ai::model_context_length(provider, "m", reply);
+    quenbar::writing_ai::embeddings::embedding_models(provider, reply);
+    try {
+        quenbar::writing_ai::embeddings::embedding_reply(provider, reply, data[0] % 4);
+    } catch (const quenbar::CoreError&) {
+    }
     return 0;
 }

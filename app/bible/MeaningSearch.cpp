@@ -38,6 +38,14 @@ std::string displayName(const std::string& code) {
     return QLocale::languageToString(locale.language()).toStdString();
 }
 
+SearchError noModel(const std::string& language) {
+    const std::string name = displayName(language);
+    return SearchError(uiText("This computer has no sentence model for {language}. Use keyword search for this language.")
+                           .replace(QStringLiteral("{language}"), QString::fromStdString(name))
+                           .toStdString(),
+                       name);
+}
+
 void stopIf(const MeaningSearch::Cancelled& cancelled) {
     if (cancelled()) throw MeaningSearch::Stopped();
 }
@@ -96,7 +104,10 @@ std::vector<MeaningSearch::Encoded> MeaningSearch::passages(const quenbar::Docum
                                                             const Cancelled& cancelled) {
     static const QRegularExpression word(QStringLiteral("\\S+"));
     constexpr int window = 48;
-    std::vector<Encoded> out;
+    // Every window is cut first, then embedded in batches: a model behind a server answers
+    // a batch as fast as one passage.
+    std::vector<Encoded> cut;
+    QStringList excerpts;
     for (std::size_t block = 0; block < document.blocks.size(); ++block) {
         stopIf(cancelled);
         std::string joined;
@@ -108,19 +119,26 @@ std::vector<MeaningSearch::Encoded> MeaningSearch::passages(const quenbar::Docum
             words.emplace_back(found.capturedStart(), found.capturedEnd());
         }
         for (std::size_t first = 0; first < words.size(); first += window) {
-            stopIf(cancelled);
             const std::size_t last = std::min(first + window, words.size()) - 1;
             const qsizetype start = words[first].first;
             const qsizetype end = words[last].second;
-            const QString excerpt = text.mid(start, end - start);
-            auto vector = embedding.vector(excerpt);
-            if (!vector) continue;
-            const double size = length(*vector);
-            if (!(size > 0)) continue;
-            for (double& value : *vector) value /= size;
-            out.push_back({excerpt, quenbar::TextSpan{uint32_t(block), uint32_t(start), uint32_t(end)},
-                           std::move(*vector)});
+            cut.push_back({text.mid(start, end - start),
+                           quenbar::TextSpan{uint32_t(block), uint32_t(start), uint32_t(end)}, {}});
+            excerpts << cut.back().excerpt;
         }
+    }
+    stopIf(cancelled);
+    auto vectors = embedding.vectors(excerpts, cancelled);
+    stopIf(cancelled);
+    std::vector<Encoded> out;
+    for (std::size_t i = 0; i < cut.size() && i < vectors.size(); ++i) {
+        auto& vector = vectors[i];
+        if (!vector) continue;
+        const double size = length(*vector);
+        if (!(size > 0)) continue;
+        for (double& value : *vector) value /= size;
+        cut[i].vector = std::move(*vector);
+        out.push_back(std::move(cut[i]));
     }
     return out;
 }
@@ -139,17 +157,15 @@ std::vector<MeaningSearch::Match> MeaningSearch::runSearch(const Query& query, L
     if (language.empty() || language == "und")
         language = firstPiece(quenbar::bindings::languageChoices(trimmed.toStdString()).value_or("en"));
     const auto embedding = embedder_->embedding(language);
-    const auto asked = embedding ? embedding->vector(trimmed) : std::nullopt;
-    if (!asked) {
-        const std::string name = displayName(language);
-        throw SearchError(uiText("This computer has no sentence model for {language}. Use keyword search for this language.")
-                              .replace(QStringLiteral("{language}"), QString::fromStdString(name))
-                              .toStdString(),
-                          name);
+    std::optional<std::vector<double>> asked;
+    try {
+        if (embedding) asked = embedding->vector(trimmed);
+    } catch (const SentenceEmbedder::Unavailable&) {
     }
+    if (!asked) throw noModel(language);
     const double size = length(*asked);
     if (!(size > 0)) return {};
-    enterScope(query.bookId + "/" + language);
+    enterScope(query.bookId + "/" + language + "/" + embedding->identity());
 
     const auto chapters = library.libraryChapterRows(query.bookId);
     std::set<std::string> present;
@@ -162,15 +178,20 @@ std::vector<MeaningSearch::Match> MeaningSearch::runSearch(const Query& query, L
         stopIf(cancelled);
         std::vector<Encoded> live;
         const std::vector<Encoded>* cut = nullptr;
-        if (query.live && query.live->chapterId == chapter.id) {
-            live = passages(query.live->document, *embedding, cancelled);
-            cut = &live;
-        } else if (const auto kept = cache_.find(chapter.id);
-                   kept != cache_.end() && kept->second.revision == chapter.updatedAtMs) {
-            cut = &kept->second.passages;
-        } else {
-            auto fresh = passages(library.libraryChapterDocument(chapter.id), *embedding, cancelled);
-            cut = &(cache_[chapter.id] = Cached{chapter.updatedAtMs, std::move(fresh)}).passages;
+        try {
+            if (query.live && query.live->chapterId == chapter.id) {
+                live = passages(query.live->document, *embedding, cancelled);
+                cut = &live;
+            } else if (const auto kept = cache_.find(chapter.id);
+                       kept != cache_.end() && kept->second.revision == chapter.updatedAtMs) {
+                cut = &kept->second.passages;
+            } else {
+                auto fresh = passages(library.libraryChapterDocument(chapter.id), *embedding, cancelled);
+                cut = &(cache_[chapter.id] = Cached{chapter.updatedAtMs, std::move(fresh)}).passages;
+            }
+        } catch (const SentenceEmbedder::Unavailable&) {
+            // The model went away mid-search: the chapters embedded so far stay cached.
+            throw noModel(language);
         }
         for (const Encoded& passage : *cut) {
             double dot = 0;
@@ -192,10 +213,16 @@ void MeaningSearch::runIndex(const quenbar::ChapterSummary& chapter, Library& li
     const std::string code = language == "und" || pieces.isEmpty() ? "en" : pieces.front().toStdString();
     const auto embedding = embedder_->embedding(code);
     if (!embedding) return;
-    enterScope(chapter.projectId + "/" + code);
+    enterScope(chapter.projectId + "/" + code + "/" + embedding->identity());
     if (const auto kept = cache_.find(chapter.id); kept != cache_.end() && kept->second.revision == chapter.updatedAtMs)
         return;
-    auto cut = passages(library.libraryChapterDocument(chapter.id), *embedding, cancelled);
+    std::vector<Encoded> cut;
+    try {
+        cut = passages(library.libraryChapterDocument(chapter.id), *embedding, cancelled);
+    } catch (const SentenceEmbedder::Unavailable&) {
+        // As without a model: nothing is kept, and the next search tries again.
+        return;
+    }
     stopIf(cancelled);
     cache_[chapter.id] = Cached{chapter.updatedAtMs, std::move(cut)};
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Passages of a book close in meaning to a query, by sentence embeddings. Chapters are
 // cut into windows of 48 words, embedded once per saved change and kept in memory for one
-// book and language at a time. Every operation runs on the object's one worker thread,
+// book, language and sentence model at a time. Every operation runs on the object's one worker thread,
 // one at a time; cancelling an operation's future stops it at its next check.
 
 #include <QFuture>

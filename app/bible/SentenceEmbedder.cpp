@@ -1,12 +1,11 @@
 #include "bible/SentenceEmbedder.h"
 
-namespace {
-
-class NoSentenceModel final : public SentenceEmbedder {
-public:
-    std::shared_ptr<const Embedding> embedding(const std::string&) const override { return nullptr; }
-};
-
-}  // namespace
-
-std::unique_ptr<SentenceEmbedder> SentenceEmbedder::shipped() { return std::make_unique<NoSentenceModel>(); }
+std::vector<std::optional<std::vector<double>>> SentenceEmbedder::Embedding::vectors(
+    const QStringList& texts, const std::function<bool()>& cancelled) const {
+    std::vector<std::optional<std::vector<double>>> out;
+    for (const QString& text : texts) {
+        if (cancelled()) break;
+        out.push_back(vector(text));
+    }
+    return out;
+}

@@ -1,11 +1,22 @@
 #include "library/LibraryModel.h"
 
+#include "bible/LocalSentenceEmbedder.h"
 #include "bible/MeaningSearch.h"
-#include "bible/SentenceEmbedder.h"
+#include "writing_ai/WritingConnection.h"
 
-// Made on first use with the computer's sentence models; it lives as long as the model.
+// Made on first use with the sentence model of the writer's local model service; it lives
+// as long as the model.
 MeaningSearch& LibraryModel::meaningIndex() {
-    if (!meaningIndex_) meaningIndex_ = std::make_shared<MeaningSearch>(SentenceEmbedder::shipped());
+    if (!meaningIndex_) {
+        auto embedder = std::make_unique<LocalSentenceEmbedder>(writingAI().configuration());
+        LocalSentenceEmbedder* local = embedder.get();
+        meaningIndex_ = std::make_shared<MeaningSearch>(std::move(embedder));
+        // It follows the writer's choice of service, port and embedding model.
+        connect(&writingAI(), &WritingConnection::configurationChanged, this,
+                [this, local, search = std::weak_ptr<MeaningSearch>(meaningIndex_)] {
+                    if (const auto alive = search.lock()) local->follow(writingAI().configuration());
+                });
+    }
     return *meaningIndex_;
 }
 

@@ -1,10 +1,12 @@
 #include "search/ManuscriptSearch.h"
 
 #include <QComboBox>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -13,6 +15,8 @@
 
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
+#include "controls/Segmented.h"
+#include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "search/FieldStyle.h"
 #include "search/SheetHeader.h"
@@ -66,6 +70,18 @@ QLineEdit* field(const QString& placeholder, QWidget* parent) {
 
 using Outcome = std::variant<quenbar::SearchResults, std::string>;
 
+int characters(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() > 0) ++count;
+    return count;
+}
+
+QString placeholder(bool meaning) {
+    return meaning ? uiText("Describe the moment you want to find…")
+                   : uiText("Search manuscript, notes, outline, and story bible…");
+}
+
 }  // namespace
 
 ManuscriptSearch::ManuscriptSearch(std::shared_ptr<Library> db, std::string book, LibraryModel& model, QWidget* parent)
@@ -81,7 +97,22 @@ ManuscriptSearch::ManuscriptSearch(std::shared_ptr<Library> db, std::string book
 
     close_ = addSheetHeader(*this, *column, uiText("Search manuscript"));
 
-    query_ = field(uiText("Search manuscript, notes, outline, and story bible…"), this);
+    modeRow_ = new QWidget(this);
+    auto* modeLine = new QHBoxLayout(modeRow_);
+    modeLine->setContentsMargins(0, 0, 0, 0);
+    modeLine->setSpacing(8);
+    mode_ = new Segmented(uiText("Search mode"),
+                          {{false, uiText("Keyword")}, {true, uiText("Similar meaning")}}, false, false, 12, 12, 4,
+                          false, modeRow_);
+    mode_->setObjectName(QStringLiteral("search-mode"));
+    auto* modeLabel = new QLabel(uiText("Search mode"), modeRow_);
+    modeLine->addWidget(modeLabel, 0, Qt::AlignVCenter);
+    modeLine->addWidget(mode_, 0, Qt::AlignVCenter);
+    modeLine->addStretch(1);
+    column->addWidget(modeRow_);
+    connect(mode_, &Segmented::select, this, [this](const QVariant& choice) { setMeaning(choice.toBool()); });
+
+    query_ = field(placeholder(false), this);
     query_->setObjectName(QStringLiteral("search-query"));
     column->addWidget(query_);
     // The writer opens the sheet to type: the query, not "Close", takes the keys.
@@ -115,11 +146,23 @@ ManuscriptSearch::ManuscriptSearch(std::shared_ptr<Library> db, std::string book
         filters_ = new DisclosureGroup(uiText("Filters"), content, this);
         filters_->setObjectName(QStringLiteral("search-filters"));
         column->addWidget(filters_);
+        // The similar-meaning mode offers the chapter alone; the other filters keep their values.
+        meaningFilters_ = new QWidget(this);
+        auto* meaningRow = new QHBoxLayout(meaningFilters_);
+        meaningRow->setContentsMargins(0, 0, 0, 0);
+        meaningChapter_ = picker(choices->chapters, meaningFilters_);
+        meaningChapter_->setObjectName(QStringLiteral("meaning-chapter"));
+        meaningRow->addLayout(labelled(uiText("Chapter"), meaningChapter_, meaningFilters_));
+        meaningRow->addStretch(1);
+        column->insertWidget(column->indexOf(query_) + 1, meaningFilters_);
         for (auto [box, value] : {std::pair{chapterPicker_, &chapter_}, std::pair{statusPicker_, &status_},
-                                  std::pair{actPicker_, &act_}}) {
+                                  std::pair{actPicker_, &act_}, std::pair{meaningChapter_, &chapter_}}) {
             selectValue(box, *value);
             connect(box, &QComboBox::activated, this, [this, box, value](int index) {
                 *value = box->itemData(index).toString();
+                // Both chapter pickers show the one chapter filter.
+                selectValue(chapterPicker_, chapter_);
+                selectValue(meaningChapter_, chapter_);
                 inputsChanged();
             });
         }
@@ -147,6 +190,19 @@ ManuscriptSearch::ManuscriptSearch(std::shared_ptr<Library> db, std::string book
     column->addWidget(presets_);
     connect(save_, &StyledButton::clicked, this, &ManuscriptSearch::savePreset);
     connect(name_, &QLineEdit::textChanged, this, &ManuscriptSearch::refreshSave);
+
+    progress_ = new QWidget(this);
+    progress_->setObjectName(QStringLiteral("search-progress"));
+    auto* progressLine = new QHBoxLayout(progress_);
+    progressLine->setContentsMargins(0, 0, 0, 0);
+    progressLine->setSpacing(6);
+    progressLine->addWidget(new Spinner(progress_, 12), 0, Qt::AlignVCenter);
+    auto* finding = new QLabel(uiText("Finding similar passages…"), progress_);
+    finding->setFont(Font::system(11));
+    progressLine->addWidget(finding, 0, Qt::AlignVCenter);
+    progressLine->addStretch(1);
+    progress_->hide();
+    column->addWidget(progress_);
 
     failureLine_ = new QLabel(this);
     failureLine_->setObjectName(QStringLiteral("search-failure"));
@@ -184,11 +240,31 @@ ManuscriptSearch::ManuscriptSearch(std::shared_ptr<Library> db, std::string book
     connect(query_, &QLineEdit::textChanged, this, &ManuscriptSearch::refreshSave);
 
     refreshSave();
+    showMode();
     followTheme(this, [this] { restyle(); });
     startRun();
 }
 
-ManuscriptSearch::~ManuscriptSearch() = default;
+ManuscriptSearch::~ManuscriptSearch() {
+    // A closed sheet's search stops with it.
+    if (meaningTask_) meaningTask_->cancel();
+}
+
+void ManuscriptSearch::setMeaning(bool meaning) {
+    if (meaning == meaning_) return;
+    meaning_ = meaning;
+    showMode();
+    inputsChanged();
+}
+
+void ManuscriptSearch::showMode() {
+    mode_->setSelection(meaning_);
+    query_->setPlaceholderText(placeholder(meaning_));
+    query_->setAccessibleName(placeholder(meaning_));
+    if (filters_) filters_->setVisible(!meaning_);
+    if (meaningFilters_) meaningFilters_->setVisible(meaning_);
+    presets_->setVisible(!meaning_);
+}
 
 std::optional<uint32_t> ManuscriptSearch::parseAct(const QString& text) {
     QStringView digits(text);
@@ -215,9 +291,8 @@ quenbar::SearchFilters ManuscriptSearch::currentFilters() const {
 }
 
 QStringList ManuscriptSearch::identity() const {
-    // The last entry is the mode: only the keyword mode exists so far.
     return {qs(book_), query_->text(), chapter_, status_, act_, pov_->text(), date_->text(), thread_->text(),
-            QStringLiteral("false")};
+            meaning_ ? QStringLiteral("true") : QStringLiteral("false")};
 }
 
 void ManuscriptSearch::inputsChanged() {
@@ -228,8 +303,11 @@ void ManuscriptSearch::startRun() {
     // A new run supersedes the one before it, waiting or under way.
     ++run_;
     started_ = identity();
+    if (meaningTask_) meaningTask_->cancel();
+    meaningTask_.reset();
     result_.reset();
     failure_.reset();
+    searching_ = false;
     showResults();
     debounce_->start();
 }
@@ -240,6 +318,7 @@ void ManuscriptSearch::runSearch(quint64 run) {
     std::optional<quenbar::LiveChapter> live;
     const auto& chapter = model_.selectedChapterID();
     if (chapter && model_.openChapterID() == chapter) live = quenbar::LiveChapter{*chapter, model_.document()};
+    if (meaning_) return runMeaning(run, std::move(live));
     QtConcurrent::run([db = db_, book = book_, query = query_->text().toStdString(), filters = currentFilters(),
                        live = std::move(live)]() -> Outcome {
         try {
@@ -253,6 +332,65 @@ void ManuscriptSearch::runSearch(quint64 run) {
         else
             finishRun(run, std::nullopt, qs(std::get<std::string>(outcome)));
     });
+}
+
+void ManuscriptSearch::runMeaning(quint64 run, std::optional<quenbar::LiveChapter> live) {
+    if (characters(query_->text().trimmed()) < meaningMinimum) {
+        quenbar::SearchResults prompt;
+        prompt.prompt = uiText("Describe a moment in six or more characters.").toStdString();
+        return finishRun(run, prompt, std::nullopt);
+    }
+    searching_ = true;
+    showResults();
+    const auto book = model_.selectedBook();
+    MeaningSearch::Query query{query_->text(),
+                               book_,
+                               book ? book->manuscriptLanguage : std::string("und"),
+                               currentFilters().chapterId,
+                               std::move(live),
+                               meaningLimit,
+                               meaningMinimum};
+    meaningTask_ = model_.meaningIndex().search(std::move(query), db_);
+    using Matches = MeaningSearch::Outcome<std::vector<MeaningSearch::Match>>;
+    auto* watcher = new QFutureWatcher<Matches>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run] {
+        watcher->deleteLater();
+        const auto future = watcher->future();
+        // A superseded run leaves everything to its successor.
+        if (run != run_ || future.isCanceled() || future.resultCount() == 0) return;
+        meaningTask_.reset();
+        searching_ = false;
+        const Matches outcome = future.result();
+        if (const auto* error = std::get_if<std::exception_ptr>(&outcome)) {
+            try {
+                std::rethrow_exception(*error);
+            } catch (const std::exception& e) {
+                return finishRun(run, std::nullopt, qs(LibraryModel::errorMessage(e)));
+            }
+        }
+        quenbar::SearchResults results;
+        quenbar::SearchGroup group;
+        for (const auto& match : std::get<std::vector<MeaningSearch::Match>>(outcome)) {
+            quenbar::SearchHit hit;
+            hit.id = match.chapter + ":" + std::to_string(match.span.block) + ":" + std::to_string(match.span.start);
+            hit.kind = quenbar::SearchKind::manuscript;
+            hit.kindLabel = uiText("Manuscript").toStdString();
+            hit.chapterId = match.chapter;
+            hit.title = match.title;
+            hit.excerpt = match.excerpt.toStdString();
+            hit.reveal = match.span;
+            group.hits.push_back(std::move(hit));
+        }
+        if (group.hits.empty()) {
+            results.empty = uiText("No similar passages found.").toStdString();
+        } else {
+            group.title = uiText("Similar passages").toStdString();
+            group.countLabel = std::to_string(group.hits.size());
+            results.groups.push_back(std::move(group));
+        }
+        finishRun(run, results, std::nullopt);
+    });
+    watcher->setFuture(*meaningTask_);
 }
 
 void ManuscriptSearch::finishRun(quint64 run, const std::optional<quenbar::SearchResults>& result,
@@ -269,6 +407,7 @@ void ManuscriptSearch::finishRun(quint64 run, const std::optional<quenbar::Searc
 }
 
 void ManuscriptSearch::showResults() {
+    progress_->setVisible(searching_);
     failureLine_->setVisible(failure_.has_value());
     failureLine_->setText(failure_.value_or(QString()));
     // Everything below the message line goes; the stretch at the end stays.

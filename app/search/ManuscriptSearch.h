@@ -1,11 +1,13 @@
 #pragma once
-// The sheet that searches one book by keyword: chapters, chapter notes, outline
+// The sheet that searches one book, by keyword (chapters, chapter notes, outline
 // cards and the story bible, narrowed by filters, with named filter sets kept in
-// the library. The core searches; the sheet holds the query and filters, waits
-// for typing to pause, and drops the answer of any run a newer input replaced.
-// A hit in a chapter opens it in the editor with the match selected.
+// the library) or by similar meaning (manuscript passages ranked by the meaning
+// index). The core and the index search; the sheet holds the query and filters,
+// waits for typing to pause, and drops the answer of any run a newer input
+// replaced. A hit in a chapter opens it in the editor with the match selected.
 
 #include <QDialog>
+#include <QFuture>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -14,6 +16,8 @@
 
 #include <quenbar/bindings.h>
 #include <quenbar/records.h>
+
+#include "bible/MeaningSearch.h"
 
 class DisclosureGroup;
 class LibraryModel;
@@ -24,6 +28,7 @@ class QScrollArea;
 class QTimer;
 class QVBoxLayout;
 class SearchHitRow;
+class Segmented;
 class StyledButton;
 
 class ManuscriptSearch : public QDialog {
@@ -31,6 +36,9 @@ class ManuscriptSearch : public QDialog {
 public:
     using Library = quenbar::bindings::BookLibrary;
     static constexpr int debounceMs = 150;
+    // The similar-meaning search's most matches and its shortest description.
+    static constexpr int meaningLimit = 8;
+    static constexpr int meaningMinimum = 6;
 
     ManuscriptSearch(std::shared_ptr<Library> db, std::string book, LibraryModel& model, QWidget* parent = nullptr);
     ~ManuscriptSearch() override;
@@ -47,11 +55,19 @@ public:
 
     const std::optional<quenbar::SearchResults>& result() const { return result_; }
     const std::optional<QString>& failure() const { return failure_; }
+    bool meaning() const { return meaning_; }
+    void setMeaning(bool meaning);
+    bool searching() const { return searching_; }
 
     QLineEdit* queryField() const { return query_; }
     // Absent when the filter choices could not be read.
     DisclosureGroup* filtersGroup() const { return filters_; }
     QComboBox* chapterPicker() const { return chapterPicker_; }
+    Segmented* modePicker() const { return mode_; }
+    // The similar-meaning mode's chapter picker; absent when the choices could not be read.
+    QComboBox* meaningChapterPicker() const { return meaningChapter_; }
+    // "Finding similar passages…" with its spinner.
+    QWidget* progressRow() const { return progress_; }
     QComboBox* statusPicker() const { return statusPicker_; }
     QComboBox* actPicker() const { return actPicker_; }
     QLineEdit* povField() const { return pov_; }
@@ -76,6 +92,8 @@ private:
     void inputsChanged();
     void startRun();
     void runSearch(quint64 run);
+    void runMeaning(quint64 run, std::optional<quenbar::LiveChapter> live);
+    void showMode();
     void finishRun(quint64 run, const std::optional<quenbar::SearchResults>& result, const std::optional<QString>& failure);
     void showPresets();
     void showResults();
@@ -91,13 +109,21 @@ private:
     QString chapter_;
     QString status_;
     QString act_;
+    bool meaning_ = false;
+    bool searching_ = false;
+    std::optional<QFuture<MeaningSearch::Outcome<std::vector<MeaningSearch::Match>>>> meaningTask_;
     std::optional<quenbar::SearchResults> result_;
     std::optional<QString> failure_;
     // The identity of the latest run; any other value of it starts a new run.
     QStringList started_;
     quint64 run_ = 0;
 
+    Segmented* mode_;
+    QWidget* modeRow_;
     QLineEdit* query_;
+    QWidget* meaningFilters_ = nullptr;
+    QComboBox* meaningChapter_ = nullptr;
+    QWidget* progress_;
     DisclosureGroup* filters_ = nullptr;
     QComboBox* chapterPicker_ = nullptr;
     QComboBox* statusPicker_ = nullptr;

@@ -51,7 +51,7 @@ QLabel* fieldLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     int widest = 0;
     for (const char* other : {QB_TEXT("Provider"), QB_TEXT("API key"), QB_TEXT("Model name"), QB_TEXT("Local port"),
-                               QB_TEXT("Installed models")})
+                               QB_TEXT("Installed models"), QB_TEXT("Embedding model")})
         widest = std::max(widest, label->fontMetrics().horizontalAdvance(uiText(other)));
     label->setMinimumWidth(widest);
     return label;
@@ -212,6 +212,7 @@ void WritingAISettings::buildBlock() {
     }
     port_ = nullptr;
     installed_ = nullptr;
+    embedding_ = nullptr;
     key_ = nullptr;
     saveKey_ = nullptr;
     consent_ = nullptr;
@@ -273,6 +274,20 @@ void WritingAISettings::buildLocalBlock(QVBoxLayout* block, const WritingConfigu
         write(next);
     });
     installedLabel->setObjectName(QStringLiteral("installed-models-label"));
+
+    // Meaning search's sentence vectors come from this server's embedding model.
+    auto* embeddingForm = new QFormLayout;
+    embedding_ = new QComboBox(block_);
+    embedding_->setObjectName(QStringLiteral("embedding-model"));
+    auto* embeddingLabel = fieldLabel(uiText("Embedding model"), block_);
+    embeddingLabel->setObjectName(QStringLiteral("embedding-model-label"));
+    embeddingForm->addRow(embeddingLabel, embedding_);
+    block->addLayout(embeddingForm);
+    connect(embedding_, &QComboBox::activated, this, [this](int index) {
+        WritingConfiguration next = connection_.configuration();
+        next.setEmbeddingModel(embedding_->itemText(index));
+        write(next);
+    });
 
     captions_ << caption(uiText("Requests go to the model service on this computer."), block_);
     block->addWidget(captions_.back());
@@ -392,6 +407,17 @@ void WritingAISettings::sync() {
         installed_->setVisible(shown);
         if (auto* label = block_->findChild<QLabel*>(QStringLiteral("installed-models-label"))) label->setVisible(shown);
     }
+    if (embedding_) {
+        const QSignalBlocker b(embedding_);
+        embedding_->clear();
+        embedding_->addItems(embeddingModels_);
+        // The first listed serves until the writer picks another.
+        const int chosen = int(embeddingModels_.indexOf(c.embeddingModel()));
+        embedding_->setCurrentIndex(embeddingModels_.isEmpty() ? -1 : std::max(chosen, 0));
+        const bool shown = !embeddingModels_.isEmpty();
+        embedding_->setVisible(shown);
+        if (auto* label = block_->findChild<QLabel*>(QStringLiteral("embedding-model-label"))) label->setVisible(shown);
+    }
     status_->setText(connection_.status().value_or(QString()));
     status_->setVisible(connection_.status().has_value());
     messageLine_->setText(message_);
@@ -411,8 +437,10 @@ void WritingAISettings::listModels() {
     listingIdentity_ = model_service::rawValue(c.service) + '/' + QString::number(c.port()) + '/' + QString::number(reload_);
     const int run = ++listingRun_;
     models_.clear();
+    embeddingModels_.clear();
     sync();
     if (!model_service::isLocal(c.service)) return;
+    listEmbeddingModels(run);
     const ModelService service = c.service;
     connection_.localModels([self = QPointer<WritingAISettings>(this), run, service](const std::variant<QStringList, WritingFailure>& result) {
         if (!self || run != self->listingRun_) return;
@@ -431,6 +459,15 @@ void WritingAISettings::listModels() {
             next.setModel(self->models_.value(0));
             self->connection_.setConfiguration(next);
         }
+        self->sync();
+    });
+}
+
+void WritingAISettings::listEmbeddingModels(int run) {
+    connection_.embeddingModels([self = QPointer<WritingAISettings>(this), run](const std::variant<QStringList, WritingFailure>& result) {
+        // The installed models' listing speaks for an unreachable server.
+        if (!self || run != self->listingRun_ || !std::holds_alternative<QStringList>(result)) return;
+        self->embeddingModels_ = std::get<QStringList>(result);
         self->sync();
     });
 }

@@ -28,6 +28,7 @@ public:
 
     QString message() const { return message_; }
     QStringList models() const { return models_; }
+    QStringList embeddingModels() const { return embeddingModels_; }
 
 private:
     void write(const WritingConfiguration& next);
@@ -38,11 +39,13 @@ private:
     void sync();
     void setMessage(const QString& text);
     void listModels();
+    void listEmbeddingModels(int run);
     void restyle();
 
     WritingConnection& connection_;
     QString apiKey_;
     QStringList models_;
+    QStringList embeddingModels_;
     QString message_;
     int reload_ = 0;
     QString listingIdentity_;
@@ -67,6 +70,7 @@ private:
     // Widgets of the local and cloud blocks, recreated with the block.
     QLineEdit* port_ = nullptr;
     QComboBox* installed_ = nullptr;
+    QComboBox* embedding_ = nullptr;
     QLineEdit* key_ = nullptr;
     StyledButton* saveKey_ = nullptr;
     QCheckBox* consent_ = nullptr;

@@ -15,6 +15,10 @@ QString WritingConfiguration::model() const {
 
 void WritingConfiguration::setModel(const QString& name) { models[model_service::rawValue(service)] = name.trimmed(); }
 
+void WritingConfiguration::setEmbeddingModel(const QString& name) {
+    embeddingModels[model_service::rawValue(service)] = name.trimmed();
+}
+
 quint16 WritingConfiguration::port() const {
     return ports.value(model_service::rawValue(service), model_service::defaultPort(service));
 }
@@ -62,6 +66,11 @@ QByteArray WritingConfiguration::toJson() const {
     object["autocomplete"] = autocomplete;
     object["automatic"] = automatic;
     object["delay"] = delay;
+    if (!embeddingModels.isEmpty()) {
+        QJsonObject embeddingObject;
+        for (auto it = embeddingModels.cbegin(); it != embeddingModels.cend(); ++it) embeddingObject[it.key()] = it.value();
+        object["embeddingModels"] = embeddingObject;
+    }
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -121,5 +130,15 @@ std::optional<WritingConfiguration> WritingConfiguration::fromJson(const QByteAr
     c.autocomplete = o["autocomplete"].toBool();
     c.automatic = o["automatic"].toBool();
     c.delay = o["delay"].toInt();
+    const QJsonValue embedding = o.value("embeddingModels");
+    if (embedding.isObject()) {
+        const QJsonObject chosen = embedding.toObject();
+        for (auto it = chosen.begin(); it != chosen.end(); ++it) {
+            if (!it.value().isString()) return std::nullopt;
+            c.embeddingModels.insert(it.key(), it.value().toString());
+        }
+    } else if (!embedding.isUndefined() && !embedding.isNull()) {
+        return std::nullopt;
+    }
     return c;
 }

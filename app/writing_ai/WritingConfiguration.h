@@ -20,12 +20,18 @@ struct WritingConfiguration {
     bool autocomplete = true;
     bool automatic = true;
     int delay = 800;
+    // The embedding model meaning search asks each local server for, by raw value; none
+    // chosen takes the first the server lists. Stored under an optional key.
+    QMap<QString, QString> embeddingModels;
 
     bool operator==(const WritingConfiguration&) const = default;
 
     QString model() const;
     // Trimmed of white space and line breaks; an empty result is stored as empty.
     void setModel(const QString& name);
+    // The current service's chosen embedding model, or empty when none was chosen.
+    QString embeddingModel() const { return embeddingModels.value(model_service::rawValue(service)); }
+    void setEmbeddingModel(const QString& name);
     quint16 port() const;
     void setPort(quint16 port);
     bool isReady() const;

@@ -94,6 +94,9 @@ public:
     // The sorted model names of the chosen local server; empty for other services.
     using ModelsDone = std::function<void(const std::variant<QStringList, WritingFailure>&)>;
     void localModels(ModelsDone done);
+    // The embedding models the chosen local server lists, in its order, for meaning search;
+    // empty for other services and for a server that lists none.
+    void embeddingModels(ModelsDone done);
     // Whether the chosen model can take a whole manuscript at once; never fails.
     void hasWideContext(const WritingConfiguration& configuration, std::function<void(bool)> done);
 

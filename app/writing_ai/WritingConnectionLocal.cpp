@@ -1,5 +1,5 @@
-// What the writer's local model server offers: its installed models for the picker, and
-// whether the loaded model takes a whole manuscript.
+// What the writer's local model server offers: its installed models for the picker, its
+// embedding models for meaning search, and whether the loaded model takes a whole manuscript.
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,6 +69,27 @@ void WritingConnection::localModels(ModelsDone done) {
         QStringList names = namesIn(service, document.object());
         if (names.isEmpty()) return done(WritingFailure::of({ModelError::Kind::noModels}));
         std::sort(names.begin(), names.end());
+        done(names);
+    });
+}
+
+void WritingConnection::embeddingModels(ModelsDone done) {
+    const WritingConfiguration c = configuration_;
+    if (!model_service::isLocal(c.service)) return done(QStringList());
+    const auto provider = *model_service::provider(c.service);
+    ModelHttp::Request request;
+    request.url = QUrl(QString::fromStdString(quenbar::bindings::embeddingModelsUrl(provider, c.port())), QUrl::StrictMode);
+    request.limits = {60'000, 600'000, listCap};
+    http_->send(request, [provider, done = std::move(done)](const ModelHttp::Reply& reply) {
+        using O = ModelHttp::Reply::Outcome;
+        if (reply.outcome == O::tooLarge) return done(WritingFailure::of({ModelError::Kind::invalidResponse}));
+        if (reply.outcome != O::response)
+            return done(WritingFailure::passed(WritingFailure::Source::transport, reply.error));
+        if (reply.status < 200 || reply.status > 299)
+            return done(WritingFailure::of({ModelError::Kind::rejected, reply.status}));
+        QStringList names;
+        for (const auto& name : quenbar::bindings::embeddingModels(provider, reply.body.toStdString()))
+            names << QString::fromStdString(name);
         done(names);
     });
 }

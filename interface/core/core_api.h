@@ -103,6 +103,7 @@
 #include "writer_actions.h"
 #include "writing_ai.h"
 #include "writing_ai/completion.h"
+#include "writing_ai/embeddings.h"
 #include "writing_ai/inline_proofread.h"
 
 namespace quenbar::objects {

@@ -96,6 +96,7 @@ QWidget& publishingExport(Backstage& stage);
 
 // search_scenes.cpp
 QWidget& manuscriptSearch(Backstage& stage);
+QWidget& manuscriptSearchMeaning(Backstage& stage);
 QWidget& manuscriptReplace(Backstage& stage);
 
 // planning_scenes.cpp

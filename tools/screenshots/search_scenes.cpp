@@ -1,12 +1,16 @@
 // Searching and replacing across a book: the search sheet with its filters and a
-// saved preset open over a word found in two chapters and an outline card, and
-// the replace sheet previewing its matches chapter by chapter.
+// saved preset open over a word found in two chapters and an outline card, its
+// similar-meaning mode ranking passages, and the replace sheet previewing its
+// matches chapter by chapter.
 
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <map>
 
 #include <quenbar/bindings.h>
 
 #include "Backstage.h"
+#include "bible/SentenceEmbedder.h"
 #include "controls/DisclosureGroup.h"
 #include "scenes.h"
 #include "search/ManuscriptReplace.h"
@@ -38,6 +42,25 @@ LibraryModel& harbourBook(Backstage& stage) {
     return model;
 }
 
+// A sentence model of the scene's own in place of the writer's local service: words of
+// the weather and of lamplight each count along one axis.
+class WeatherAndLight final : public SentenceEmbedder {
+    class Axes final : public Embedding {
+    public:
+        std::optional<std::vector<double>> vector(const QString& text) const override {
+            static const std::map<QString, int> axes{{"rain", 0}, {"water", 0}, {"fog", 0},   {"squall", 0},
+                                                     {"waves", 0}, {"sea", 0},  {"lantern", 1}, {"lit", 1}};
+            std::vector<double> out(2, 0.0);
+            for (const QString& word : text.toLower().split(QRegularExpression("[^a-z]+"), Qt::SkipEmptyParts))
+                if (const auto axis = axes.find(word); axis != axes.end()) out[std::size_t(axis->second)] += 1;
+            return out;
+        }
+    };
+
+public:
+    std::shared_ptr<const Embedding> embedding(const std::string&) const override { return std::make_shared<Axes>(); }
+};
+
 }  // namespace
 
 QWidget& manuscriptSearch(Backstage& stage) {
@@ -50,6 +73,18 @@ QWidget& manuscriptSearch(Backstage& stage) {
     sheet.queryField()->setText(QStringLiteral("lantern"));
     stage.show(sheet, QSize(640, 720));
     waitFor([&] { return sheet.result().has_value(); }, "the search results");
+    settle();
+    return sheet;
+}
+
+QWidget& manuscriptSearchMeaning(Backstage& stage) {
+    LibraryModel& model = harbourBook(stage);
+    model.useSentenceModels(std::make_unique<WeatherAndLight>());
+    auto& sheet = stage.make<ManuscriptSearch>(model.library(), *model.selectedBookID(), model);
+    sheet.setMeaning(true);
+    sheet.queryField()->setText(QStringLiteral("A squall breaking over the waves"));
+    stage.show(sheet, QSize(640, 560));
+    waitFor([&] { return sheet.result().has_value(); }, "the similar passages");
     settle();
     return sheet;
 }

@@ -35,10 +35,10 @@ WritingAISettings& sheetOf(Backstage& stage, WritingConnection& connection) {
 }  // namespace
 
 QWidget& writingAiOllama(Backstage& stage) {
-    auto& server = stage.make<OneReplyServer>(R"({"models":[{"name":"gemma3:4b"},{"name":"llama3.2:3b"},{"name":"qwen3:8b"}]})");
+    auto& server = stage.make<OneReplyServer>(R"({"models":[{"name":"gemma3:4b"},{"name":"llama3.2:3b"},{"name":"nomic-embed-text:latest"},{"name":"qwen3:8b"}]})");
     auto& connection = connectionOf(stage, ModelService::ollama, "llama3.2:3b", server.serverPort());
     auto& sheet = sheetOf(stage, connection);
-    waitFor([&] { return !sheet.models().isEmpty(); }, "the installed models");
+    waitFor([&] { return !sheet.models().isEmpty() && !sheet.embeddingModels().isEmpty(); }, "the installed models");
     settle();
     return sheet;
 }

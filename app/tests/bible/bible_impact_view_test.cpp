@@ -1,5 +1,5 @@
-// The continuity impact sheet over a real library with the shipped sentence embedder,
-// which has a model for no language: the name and alias matches are listed with the
+// The continuity impact sheet over a real library with writing AI off, so that meaning
+// search has no sentence model: the name and alias matches are listed with the
 // sheet's note, a passage opens marked in the chapter editor, and a passage of a chapter
 // saved since the search asks for a refresh first.
 

@@ -1,6 +1,7 @@
 // Meaning search over a real library with a deterministic sentence model whose words
-// stand for axes, and with the shipped embedder that has no model for any language:
-// passages, caching per saved change, scoring and ranking, and the entry impact.
+// stand for axes, and with the local model service's embedder against a fake server of
+// the tests' own: passages, caching per saved change, scoring and ranking, the entry
+// impact, and the fallback when no local service offers an embedding model.
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -12,9 +13,11 @@
 
 #include <quenbar/bindings.h>
 
+#include "bible/LocalSentenceEmbedder.h"
 #include "bible/MeaningSearch.h"
 #include "bible/SearchError.h"
 #include "bible/SentenceEmbedder.h"
+#include "support/fake_embedding_service.h"
 
 namespace {
 
@@ -60,6 +63,19 @@ T take(QFuture<MeaningSearch::Outcome<T>> future) {
     if (const auto* error = std::get_if<std::exception_ptr>(&outcome)) std::rethrow_exception(*error);
     return std::get<T>(outcome);
 }
+
+// A hosted service chosen for writing: meaning search has no model and asks nobody.
+std::unique_ptr<SentenceEmbedder> hostedChoice() {
+    WritingConfiguration c;
+    c.enabled = true;
+    c.service = ModelService::openAI;
+    c.allowedCloudService = ModelService::openAI;
+    c.setModel("gpt-5");
+    return std::make_unique<LocalSentenceEmbedder>(c);
+}
+
+const QString englishFallback =
+    QStringLiteral("This computer has no sentence model for English. Use keyword search for this language.");
 
 QString failure(const std::function<void()>& call) {
     try {
@@ -214,20 +230,126 @@ private slots:
         QCOMPARE(missing, QStringLiteral("This computer has no sentence model for xx. Use keyword search for this language."));
     }
 
-    void theShippedEmbedderHasNoModel() {
-        chapter("One", "Robert walked to the lighthouse.");
-        MeaningSearch shipped(SentenceEmbedder::shipped());
-        try {
-            take(shipped.search({"lighthouse", book_, "en-US", std::nullopt, std::nullopt, 8, 6}, library_));
-            QFAIL("search ran without a sentence model");
-        } catch (const SearchError& error) {
-            QCOMPARE(QString::fromUtf8(error.what()),
-                     QStringLiteral("This computer has no sentence model for English. Use keyword search for this language."));
+    void theLocalServiceFindsTheSameMeaning() {
+        const auto storm = chapter("Storm", "The tide rolled over the shore and the surf broke white.");
+        const auto funeral = chapter("Funeral", "They wept at the funeral, heavy with sorrow.");
+        chapter("Hearth", "Embers glowed and smoke rose from the burning logs.");
+        for (const ModelService service : {ModelService::ollama, ModelService::lmStudio}) {
+            FakeEmbeddingService server(service);
+            MeaningSearch local(std::make_unique<LocalSentenceEmbedder>(server.configuration()));
+            const auto search = [&](const QString& text) {
+                return take(local.search({text, book_, "en", std::nullopt, std::nullopt, 8, 6}, library_));
+            };
+            // No word of the query stands in any passage.
+            const auto hits = search("waves of the ocean");
+            QCOMPARE(hits.size(), std::size_t(1));
+            QCOMPARE(hits[0].chapter, storm);
+            QVERIFY(hits[0].relevance > 0.99);
+            QCOMPARE(search("mourning and grief")[0].chapter, funeral);
+            const std::string model = service == ModelService::ollama ? FakeEmbeddingService::ollamaModel
+                                                                      : FakeEmbeddingService::lmStudioModel;
+            for (const auto& request : server.http.captured())
+                if (request.method == "POST") QVERIFY(request.body.find("\"model\":\"" + model + "\"") != std::string::npos);
+            // Three chapters embedded once, and the two queries.
+            QCOMPARE(server.embedded.load(), 3 + 2);
         }
+    }
+
+    void theServerEmbedsEachChapterOncePerChange() {
+        const auto storm = chapter("Storm", "The tide rolled over the shore.");
+        chapter("Funeral", "They wept at the funeral.");
+        FakeEmbeddingService server;
+        MeaningSearch local(std::make_unique<LocalSentenceEmbedder>(server.configuration()));
+        for (const auto& row : library_->libraryChapterRows(book_)) take(local.index(row, library_, "en"));
+        QCOMPARE(server.embedded.load(), 2);
+        const auto search = [&] {
+            return take(local.search({"the open sea", book_, "en", std::nullopt, std::nullopt, 8, 6}, library_));
+        };
+        QCOMPARE(search()[0].chapter, storm);
+        QCOMPARE(server.embedded.load(), 2 + 1);
+        edit(storm, "Flames and smoke, then the sea.");
+        QCOMPARE(search()[0].excerpt, QStringLiteral("Flames and smoke, then the sea."));
+        // The changed chapter and the query, nothing else.
+        QCOMPARE(server.embedded.load(), 3 + 2);
+        // A long chapter goes in batches, and each vector stays with its passage.
+        const int windows = LocalSentenceEmbedder::batchSize + 1;
+        edit(storm, words(48 * windows, "tide"));
+        const auto many =
+            take(local.search({"the open sea", book_, "en", std::nullopt, std::nullopt, 99, 6}, library_));
+        QCOMPARE(many.size(), std::size_t(windows));
+        QCOMPARE(many.back().span.start, uint32_t((windows - 1) * 48 * 5));
+        QVERIFY(many.back().relevance > 0.99);
+        QCOMPARE(server.http.count("/api/embed"), 2 + 1 + 2 + 1 + 2);
+    }
+
+    void theChosenEmbeddingModelServesWhileListed() {
+        chapter("Storm", "The tide rolled over the shore.");
+        FakeEmbeddingService server;
+        WritingConfiguration c = server.configuration();
+        c.setEmbeddingModel(FakeEmbeddingService::otherOllamaModel);
+        LocalSentenceEmbedder* embedder = nullptr;
+        auto owned = std::make_unique<LocalSentenceEmbedder>(c);
+        embedder = owned.get();
+        MeaningSearch local(std::move(owned));
+        const auto lastModel = [&] {
+            const auto requests = server.http.captured();
+            return QJsonDocument::fromJson(QByteArray::fromStdString(requests.back().body))["model"].toString();
+        };
+        take(local.search({"the open sea", book_, "en", std::nullopt, std::nullopt, 8, 6}, library_));
+        QCOMPARE(lastModel(), QString(FakeEmbeddingService::otherOllamaModel));
+        const int before = server.embedded.load();
+        // Another model's vectors are never compared with these: the chapter is embedded again.
+        c.setEmbeddingModel("gone:latest");
+        embedder->follow(c);
+        take(local.search({"the open sea", book_, "en", std::nullopt, std::nullopt, 8, 6}, library_));
+        QCOMPARE(lastModel(), QString(FakeEmbeddingService::ollamaModel));
+        QCOMPARE(server.embedded.load(), before + 2);
+    }
+
+    void withoutALocalEmbeddingModelTheFallbackStands() {
+        chapter("One", "Robert walked to the lighthouse.");
+        const auto fails = [&](MeaningSearch& search) {
+            try {
+                take(search.search({"lighthouse", book_, "en-US", std::nullopt, std::nullopt, 8, 6}, library_));
+            } catch (const SearchError& error) {
+                return QString::fromUtf8(error.what());
+            }
+            return QString();
+        };
+        // A server with chat models only is asked for its list and nothing else.
+        FakeEmbeddingService chatOnly(ModelService::ollama, false);
+        MeaningSearch noEmbedding(std::make_unique<LocalSentenceEmbedder>(chatOnly.configuration()));
+        QCOMPARE(fails(noEmbedding), englishFallback);
+        take(noEmbedding.index(library_->libraryChapterRows(book_)[0], library_, "en"));
+        QCOMPARE(chatOnly.http.count("/api/embed"), 0);
+        QCOMPARE(chatOnly.http.count("/api/tags"), 2);
+
+        // No server on the port.
+        FakeEmbeddingService stopped;
+        const WritingConfiguration gone = stopped.configuration();
+        stopped.http.stop();
+        MeaningSearch unreachable(std::make_unique<LocalSentenceEmbedder>(gone));
+        QCOMPARE(fails(unreachable), englishFallback);
+
+        // A hosted service is never asked for vectors; the fake stands where a local one would.
+        FakeEmbeddingService watching;
+        WritingConfiguration hosted = watching.configuration();
+        hosted.service = ModelService::openAI;
+        hosted.allowedCloudService = ModelService::openAI;
+        hosted.ports[model_service::rawValue(ModelService::openAI)] = quint16(watching.http.port());
+        MeaningSearch cloud(std::make_unique<LocalSentenceEmbedder>(hosted));
+        QCOMPARE(fails(cloud), englishFallback);
+        take(cloud.index(library_->libraryChapterRows(book_)[0], library_, "en"));
+        // Nor is the local server while writing AI is off.
+        WritingConfiguration off = watching.configuration();
+        off.enabled = false;
+        MeaningSearch resting(std::make_unique<LocalSentenceEmbedder>(off));
+        QCOMPARE(fails(resting), englishFallback);
+        QCOMPARE(watching.http.captured().size(), std::size_t(0));
+
         // Too short to search: nothing, and no error.
-        QCOMPARE(take(shipped.search({" light ", book_, "en", std::nullopt, std::nullopt, 8, 6}, library_)).size(),
+        QCOMPARE(take(cloud.search({" light ", book_, "en", std::nullopt, std::nullopt, 8, 6}, library_)).size(),
                  std::size_t(0));
-        take(shipped.index(library_->libraryChapterRows(book_)[0], library_, "en"));
     }
 
     void impactTermsAndRanking() {
@@ -261,7 +383,7 @@ private slots:
         QVERIFY(qAbs(impact.hits[2].score - (std::sqrt(0.5) + 0.08)) < 1e-9);
 
         // Without a sentence model only the keyword matches remain.
-        MeaningSearch shipped(SentenceEmbedder::shipped());
+        MeaningSearch shipped(hostedChoice());
         const auto names = take(shipped.impact(entry, library_, summary_));
         QVERIFY(!names.meaningRan);
         QCOMPARE(names.hits.size(), std::size_t(3));

@@ -1,5 +1,6 @@
 // The writing-AI settings sheet: what each service shows, what a change of service
-// withdraws, the key buttons and the installed-model picker over a fake local server.
+// withdraws, the key buttons, and the installed-model and embedding-model pickers over a
+// fake local server.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@ private slots:
     void serviceChangeWithdrawsConsentAndShowsItsBlock();
     void keyButtons();
     void installedModelsPicker();
+    void embeddingModelPicker();
 
 private:
     template <class T>
@@ -109,6 +111,37 @@ void WritingAISettingsTest::installedModelsPicker() {
     find<StyledButton>(sheet, "refresh-models")->click();
     QVERIFY(WritingFixture::waitFor([&] { return !sheet.message().isEmpty(); }));
     QCOMPARE(sheet.message(), QString("Start Ollama on this computer, load a model, then refresh."));
+}
+
+void WritingAISettingsTest::embeddingModelPicker() {
+    WritingFixture f;
+    std::string models = R"({"models":[{"name":"gemma3:4b","details":{"family":"gemma3"}},)"
+                         R"({"name":"nomic-embed-text:latest","details":{"family":"nomic-bert"}},)"
+                         R"({"name":"all-minilm:latest","details":{"family":"bert"}}]})";
+    f.server.get("/api/tags", [&](const auto&, auto& res) { res.set_content(models, "application/json"); });
+    f.start();
+    f.choose(ModelService::ollama, "gemma3:4b");
+    WritingAISettings sheet(*f.connection);
+    sheet.show();
+    auto* picker = find<QComboBox>(sheet, "embedding-model");
+    QVERIFY(WritingFixture::waitFor([&] { return !sheet.embeddingModels().isEmpty(); }));
+    QCOMPARE(sheet.embeddingModels(), QStringList({"nomic-embed-text:latest", "all-minilm:latest"}));
+    // The server's first serves until the writer picks one; nothing is stored for it.
+    QCOMPARE(picker->currentText(), QString("nomic-embed-text:latest"));
+    QVERIFY(picker->isVisible());
+    QVERIFY(f.connection->configuration().embeddingModel().isEmpty());
+    picker->setCurrentIndex(1);
+    emit picker->activated(1);
+    QCOMPARE(f.connection->configuration().embeddingModel(), QString("all-minilm:latest"));
+    QVERIFY(QString::fromUtf8(f.defaults.value(WritingConnection::configurationKey).toByteArray())
+                .contains(R"("embeddingModels":{"Ollama":"all-minilm:latest"})"));
+    QCOMPARE(picker->currentText(), QString("all-minilm:latest"));
+
+    // A server without one shows no row.
+    models = R"({"models":[{"name":"gemma3:4b","details":{"family":"gemma3"}}]})";
+    find<StyledButton>(sheet, "refresh-models")->click();
+    QVERIFY(WritingFixture::waitFor([&] { return !picker->isVisible(); }));
+    QVERIFY(!find<QLabel>(sheet, "embedding-model-label")->isVisible());
 }
 
 QTEST_MAIN(WritingAISettingsTest)

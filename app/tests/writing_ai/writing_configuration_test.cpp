@@ -39,6 +39,9 @@ void WritingConfigurationTest::firstLaunchAndStoredValues() {
         {R"({"enabled":"yes","service":"Ollama","models":{},"ports":{},"autocomplete":true,"automatic":true,"delay":1})", false},
         {R"({"enabled":true,"service":"Ollama","models":{},"ports":{"Ollama":70000},"autocomplete":true,"automatic":true,"delay":1})", false},
         {R"({"enabled":true,"service":"Ollama","models":{},"ports":{},"autocomplete":true,"automatic":true,"delay":1,"allowedCloudService":"Nobody"})", false},
+        {R"({"enabled":true,"service":"Ollama","models":{},"ports":{},"autocomplete":true,"automatic":true,"delay":1,"embeddingModels":{"Ollama":"nomic-embed-text"}})", true},
+        {R"({"enabled":true,"service":"Ollama","models":{},"ports":{},"autocomplete":true,"automatic":true,"delay":1,"embeddingModels":null})", true},
+        {R"({"enabled":true,"service":"Ollama","models":{},"ports":{},"autocomplete":true,"automatic":true,"delay":1,"embeddingModels":{"Ollama":3}})", false},
         {"not json", false},
     };
     for (const auto& c : cases) {
