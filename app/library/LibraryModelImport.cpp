@@ -1,9 +1,8 @@
 // The import sheet's request and the book made of a reviewed import draft.
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
+#include "BackgroundWork.h"
 #include "library/LibraryModel.h"
 
 void LibraryModel::setShowImporter(bool value) { store(showImporter_, value, &LibraryModel::showImporterChanged); }
@@ -17,25 +16,12 @@ void LibraryModel::finishImport(std::shared_ptr<quenbar::bindings::ImportDraft> 
     }
     setImporting(true);
     using Result = std::variant<quenbar::ImportResult, std::string>;
-    // A watcher hears a job that ends before it is attached too.
-    auto* watcher = new QFutureWatcher<Result>(this);
-    connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, done = std::move(done)] {
-        const Result result = watcher->result();
-        watcher->deleteLater();
-        setImporting(false);
-        if (const auto* message = std::get_if<std::string>(&result)) {
-            setAlert(*message);
-            done(false);
-            return;
-        }
-        reloadBooks();
-        selectBook(std::get<quenbar::ImportResult>(result).project.id);
-        done(true);
-    });
     // The first run's answers go with this import only.
     auto answers = std::exchange(firstImportAnswers_, std::nullopt);
-    watcher->setFuture(QtConcurrent::run([library = library_, draft, answers = std::move(answers),
-                                          book = quenbar::NewBook{std::move(title), std::move(language)}]() -> Result {
+    quenbar::background::run(
+        this,
+        [library = library_, draft, answers = std::move(answers),
+         book = quenbar::NewBook{std::move(title), std::move(language)}]() -> Result {
             try {
                 quenbar::ImportResult result = library->importCreateBook(*draft, book);
                 if (answers) library->firstRunApply(result.project.id, *answers);
@@ -43,5 +29,16 @@ void LibraryModel::finishImport(std::shared_ptr<quenbar::bindings::ImportDraft> 
             } catch (const std::exception& error) {
                 return errorMessage(error);
             }
-        }));
+        },
+        [this, done = std::move(done)](const Result& result) {
+            setImporting(false);
+            if (const auto* message = std::get_if<std::string>(&result)) {
+                setAlert(*message);
+                done(false);
+                return;
+            }
+            reloadBooks();
+            selectBook(std::get<quenbar::ImportResult>(result).project.id);
+            done(true);
+        });
 }

@@ -7,10 +7,10 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <limits>
 #include <variant>
 
+#include "BackgroundWork.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
 #include "library/LibraryModel.h"
@@ -240,14 +240,15 @@ void ManuscriptSearch::runSearch(quint64 run) {
     std::optional<quenbar::LiveChapter> live;
     const auto& chapter = model_.selectedChapterID();
     if (chapter && model_.openChapterID() == chapter) live = quenbar::LiveChapter{*chapter, model_.document()};
-    QtConcurrent::run([db = db_, book = book_, query = query_->text().toStdString(), filters = currentFilters(),
+    quenbar::background::run(this, [db = db_, book = book_, query = query_->text().toStdString(),
+                                    filters = currentFilters(),
                        live = std::move(live)]() -> Outcome {
         try {
             return db->searchText(book, query, filters, live);
         } catch (const std::exception& error) {
             return LibraryModel::errorMessage(error);
         }
-    }).then(this, [this, run](const Outcome& outcome) {
+    }, [this, run](const Outcome& outcome) {
         if (const auto* results = std::get_if<quenbar::SearchResults>(&outcome))
             finishRun(run, *results, std::nullopt);
         else
