@@ -1,12 +1,11 @@
 #include "account/AccountReadOnlyBook.h"
 
 #include <QFrame>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
+#include "BackgroundWork.h"
 #include "account/AccountWorkspace.h"
 #include "controls/ButtonStyles.h"
 #include "controls/Spinner.h"
@@ -94,19 +93,17 @@ QString AccountReadOnlyBook::notice() const {
 }
 
 void AccountReadOnlyBook::load() {
-    auto* watcher = new QFutureWatcher<Loaded>(this);
-    connect(watcher, &QFutureWatcher<Loaded>::finished, this, [this, watcher] {
-        present(watcher->result());
-        watcher->deleteLater();
-    });
     // The worker keeps its own reference to the library.
-    watcher->setFuture(QtConcurrent::run([db = db_, id = book_.id]() -> Loaded {
-        try {
-            return db->previewReadThrough(id);
-        } catch (const std::exception& error) {
-            return QString::fromStdString(LibraryModel::errorMessage(error));
-        }
-    }));
+    quenbar::background::run(
+        this,
+        [db = db_, id = book_.id]() -> Loaded {
+            try {
+                return db->previewReadThrough(id);
+            } catch (const std::exception& error) {
+                return QString::fromStdString(LibraryModel::errorMessage(error));
+            }
+        },
+        [this](const Loaded& result) { present(result); });
 }
 
 void AccountReadOnlyBook::present(const Loaded& result) {

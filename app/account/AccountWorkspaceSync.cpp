@@ -3,13 +3,12 @@
 // A 409 makes the book a conflict; nothing written on either side is lost.
 
 #include <QDateTime>
-#include <QFutureWatcher>
-#include <QtConcurrent>
 #include <map>
 #include <set>
 
 #include <quenbar/bindings.h>
 
+#include "BackgroundWork.h"
 #include "account/AccountWorkspace.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
@@ -134,21 +133,20 @@ void AccountWorkspace::syncBook(std::shared_ptr<SyncPass> pass, const std::strin
                                 std::function<void(const AccountResult<bool>&)> done) {
     // The whole-book snapshot of a long book takes a while: it is built off the main thread.
     using Taken = std::variant<std::optional<quenbar::CloudSnapshot>, AccountFailure>;
-    auto* watcher = new QFutureWatcher<Taken>(this);
-    connect(watcher, &QFutureWatcher<Taken>::finished, this, [this, watcher, pass, bookId, done] {
-        watcher->deleteLater();
-        if (!current(pass->captured) || !cloud_ || !cloud_->library()) return done(AccountFailure::cancellation());
-        const Taken taken = watcher->result();
-        if (const auto* failure = std::get_if<AccountFailure>(&taken)) return done(*failure);
-        syncBookFrom(pass, bookId, std::get<std::optional<quenbar::CloudSnapshot>>(taken), done);
-    });
-    watcher->setFuture(QtConcurrent::run([library = cloud_->library(), bookId]() -> Taken {
-        try {
-            return library->cloudLocalSnapshot(bookId);
-        } catch (const std::exception& error) {
-            return coreFailure(error);
-        }
-    }));
+    quenbar::background::run(
+        this,
+        [library = cloud_->library(), bookId]() -> Taken {
+            try {
+                return library->cloudLocalSnapshot(bookId);
+            } catch (const std::exception& error) {
+                return coreFailure(error);
+            }
+        },
+        [this, pass, bookId, done](const Taken& taken) {
+            if (!current(pass->captured) || !cloud_ || !cloud_->library()) return done(AccountFailure::cancellation());
+            if (const auto* failure = std::get_if<AccountFailure>(&taken)) return done(*failure);
+            syncBookFrom(pass, bookId, std::get<std::optional<quenbar::CloudSnapshot>>(taken), done);
+        });
 }
 
 void AccountWorkspace::syncBookFrom(std::shared_ptr<SyncPass> pass, const std::string& bookId,

@@ -1,10 +1,9 @@
 #include "ai_reports/FullAiReport.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <optional>
 
+#include "BackgroundWork.h"
 #include "ai_reports/ReportRuns.h"
 
 struct FullAiReport::Run {
@@ -90,23 +89,22 @@ bool FullAiReport::stale(const std::shared_ptr<Run>& run) const { return run_ !=
 
 template <typename Result, typename Work, typename Then>
 void FullAiReport::offMain(const std::shared_ptr<Run>& run, Work work, Then then) {
-    auto* watcher = new QFutureWatcher<Returned<Result>>(this);
     run->coreCall = true;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run, then] {
-        watcher->deleteLater();
-        run->coreCall = false;
-        const Returned<Result> result = watcher->result();
-        if (stale(run)) return;
-        if (const auto* failure = std::get_if<WritingFailure>(&result)) return finish(run, *failure);
-        then(std::get<Result>(result));
-    });
-    watcher->setFuture(QtConcurrent::run([work]() -> Returned<Result> {
-        try {
-            return work();
-        } catch (const std::exception& e) {
-            return coreFailure(e);
-        }
-    }));
+    quenbar::background::run(
+        this,
+        [work]() -> Returned<Result> {
+            try {
+                return work();
+            } catch (const std::exception& e) {
+                return coreFailure(e);
+            }
+        },
+        [this, run, then](const Returned<Result>& result) {
+            run->coreCall = false;
+            if (stale(run)) return;
+            if (const auto* failure = std::get_if<WritingFailure>(&result)) return finish(run, *failure);
+            then(std::get<Result>(result));
+        });
 }
 
 void FullAiReport::prepare(const std::shared_ptr<Run>& run, bool wide) {

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
+#include "BackgroundWork.h"
 #include "analysis/ReportBlockView.h"
 #include "library/LibraryModel.h"
 #include "planning/PlanField.h"
@@ -77,14 +77,14 @@ void ManuscriptReports::runTool() {
     std::vector<quenbar::ToolInput> inputs;
     for (const auto& [id, value] : inputs_) inputs.push_back(quenbar::ToolInput{id, value});
     using Outcome = std::variant<quenbar::ToolReport, std::string>;
-    QtConcurrent::run([library, book = host_.book().id, screen = host_.screen().id,
+    quenbar::background::run(this, [library, book = host_.book().id, screen = host_.screen().id,
                        inputs = std::move(inputs)]() -> Outcome {
         try {
             return library->analysisRun(book, screen, inputs);
         } catch (const std::exception& error) {
             return std::string(error.what());
         }
-    }).then(this, [this, generation](const Outcome& outcome) {
+    }, [this, generation](const Outcome& outcome) {
         apply(generation, std::get_if<quenbar::ToolReport>(&outcome), std::get_if<std::string>(&outcome));
     });
 }

@@ -1,6 +1,5 @@
 #include "bible/BibleImpactView.h"
 
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -8,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "BackgroundWork.h"
 #include "controls/ButtonStyles.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
@@ -111,12 +111,9 @@ void BibleImpactView::run() {
     if (!library) return;
     const int count = refreshCount_;
     task_ = model_.meaningIndex().impact(entry_, library, book_);
-    auto* watcher = new QFutureWatcher<MeaningSearch::Outcome<MeaningSearch::Impact>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, count] {
-        watcher->deleteLater();
-        const auto future = watcher->future();
-        if (count != refreshCount_ || future.isCanceled() || future.resultCount() == 0) return;
-        const auto outcome = future.result();
+    using Outcome = MeaningSearch::Outcome<MeaningSearch::Impact>;
+    quenbar::background::whenDone(this, *task_, [this, count](const Outcome& outcome) {
+        if (count != refreshCount_) return;
         if (const auto* impact = std::get_if<MeaningSearch::Impact>(&outcome)) {
             hits_ = impact->hits;
             if (!impact->meaningRan)
@@ -135,7 +132,6 @@ void BibleImpactView::run() {
         showHits();
         refresh();
     });
-    watcher->setFuture(*task_);
 }
 
 std::vector<StyledButton*> BibleImpactView::hitButtons() const {

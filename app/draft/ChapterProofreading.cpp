@@ -1,13 +1,12 @@
 #include "draft/ChapterProofreading.h"
 
-#include <QFutureWatcher>
 #include <algorithm>
 #include <QPointer>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <quenbar/bindings.h>
 
+#include "BackgroundWork.h"
 #include "draft/CreditsPause.h"
 #include "library/LibraryModel.h"
 #include "writing_ai/WritingConnection.h"
@@ -89,15 +88,15 @@ void ChapterProofreading::runLocal() {
     if (!settings) return;
     const uint64_t generation = *localGeneration_;
     const std::shared_ptr<uint64_t> current = localGeneration_;
-    auto* watcher = new QFutureWatcher<std::vector<quenbar::ProofreadIssue>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, current] {
-        watcher->deleteLater();
-        if (*current != generation) return;
-        setLocalIssues(watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run([document = model_.document(), checks = settings->checks] {
-        return quenbar::bindings::proofreadDocument(document, checks);
-    }));
+    quenbar::background::run(
+        this,
+        [document = model_.document(), checks = settings->checks] {
+            return quenbar::bindings::proofreadDocument(document, checks);
+        },
+        [this, generation, current](const std::vector<quenbar::ProofreadIssue>& issues) {
+            if (*current != generation) return;
+            setLocalIssues(issues);
+        });
 }
 
 void ChapterProofreading::setLocalIssues(std::vector<quenbar::ProofreadIssue> issues) {

@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QtConcurrent>
 
 #include <quenbar/bindings.h>
 
+#include "BackgroundWork.h"
 #include "controls/ButtonStyles.h"
 #include "draft/CreditsPause.h"
 #include "draft/StatusBar.h"
@@ -123,13 +123,15 @@ std::function<void()> ChapterSuggestions::fetch(const QString& context, InlineCo
     using Built = std::variant<quenbar::WritingPrompt, std::string>;
     const std::string chapterId = chapter->id;
     const std::string before = context.toStdString();
-    QtConcurrent::run([library, chapterId, before]() -> Built {
+    // Delivered to the completion that waits, not to this bar: should the bar go first,
+    // the completion still hears that its call ended.
+    quenbar::background::run(&InlineCompletion::of(view_), [library, chapterId, before]() -> Built {
         try {
             return library->writingAiCompletionRequest(chapterId, before);
         } catch (const std::exception& error) {
             return LibraryModel::errorMessage(error);
         }
-    }).then(this, [self, call, done, context, before, book = chapter->projectId](const Built& built) {
+    }, [self, call, done, context, before, book = chapter->projectId](const Built& built) {
         if (!self || call->cancelled) return done({std::nullopt, std::nullopt, true});
         if (const auto* failure = std::get_if<std::string>(&built))
             return done({std::nullopt, QString::fromStdString(*failure), false});

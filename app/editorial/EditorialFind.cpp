@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
+#include "BackgroundWork.h"
 #include "text/UiText.h"
 #include "theme/Theme.h"
 
@@ -73,14 +73,14 @@ void EditorialFind::search() {
         return;
     }
     using Results = std::optional<quenbar::ManuscriptSearchResults>;
-    QtConcurrent::run([library = library_, project = project_, query = query_.toStdString(),
+    quenbar::background::run(this, [library = library_, project = project_, query = query_.toStdString(),
                        matchCase = state_.matchCase, wholeWord = state_.wholeWord]() -> Results {
         try {
             return library->editorialTextSearch(project, query, matchCase, wholeWord);
         } catch (const std::exception&) {
             return std::nullopt;
         }
-    }).then(this, [this, asked = newest_](const Results& results) {
+    }, [this, asked = newest_](const Results& results) {
         if (asked == newest_) showResults(results);
     });
 }

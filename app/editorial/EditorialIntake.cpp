@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,8 +11,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
+#include "BackgroundWork.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 
@@ -158,34 +157,33 @@ void EditorialIntake::readSource(const quenbar::ImportSource& source) {
     const uint64_t serial = ++newestRead_;
     reading_ = true;
     showState();
-    auto* watcher = new QFutureWatcher<ReadResult>(this);
-    // Written by the worker before its result, read only once it has finished.
+    // Written by the worker before its result, read only once it has been delivered.
     auto note = std::make_shared<std::optional<std::string>>();
-    connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher, serial, note] {
-        const ReadResult result = watcher->result();
-        watcher->deleteLater();
-        if (serial != newestRead_) return;
-        reading_ = false;
-        if (const auto* failure = std::get_if<std::string>(&result)) {
-            message_->setText(qs(*failure));
-        } else {
-            draft_ = std::get<std::shared_ptr<core::ImportDraft>>(result);
-            if (title_ && title_->text().isEmpty()) title_->setText(qs(draft_->review().suggestedTitle));
-            wordNote_->setText(note->has_value() ? qs(**note) : QString());
-            message_->clear();
-        }
-        showState();
-        emit readEnded();
-    });
-    watcher->setFuture(QtConcurrent::run([load = loader, source, note]() -> ReadResult {
-        try {
-            auto draft = load(source);
-            *note = wordNoteFor(source);
-            return draft;
-        } catch (const std::exception& error) {
-            return std::string(error.what());
-        }
-    }));
+    quenbar::background::run(
+        this,
+        [load = loader, source, note]() -> ReadResult {
+            try {
+                auto draft = load(source);
+                *note = wordNoteFor(source);
+                return draft;
+            } catch (const std::exception& error) {
+                return std::string(error.what());
+            }
+        },
+        [this, serial, note](const ReadResult& result) {
+            if (serial != newestRead_) return;
+            reading_ = false;
+            if (const auto* failure = std::get_if<std::string>(&result)) {
+                message_->setText(qs(*failure));
+            } else {
+                draft_ = std::get<std::shared_ptr<core::ImportDraft>>(result);
+                if (title_ && title_->text().isEmpty()) title_->setText(qs(draft_->review().suggestedTitle));
+                wordNote_->setText(note->has_value() ? qs(**note) : QString());
+                message_->clear();
+            }
+            showState();
+            emit readEnded();
+        });
 }
 
 void EditorialIntake::showState() {

@@ -4,11 +4,11 @@
 #include <variant>
 
 #include <QStringList>
-#include <QThreadPool>
 #include <QUuid>
-#include <QtConcurrent>
 
 #include <quenbar/bindings.h>
+
+#include "BackgroundWork.h"
 
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
@@ -21,16 +21,19 @@ using Library = LibraryModel::Library;
 template <typename T>
 using CoreOutcome = std::variant<T, QString>;
 
-// One core call on the pool; the answer comes back to the runner's thread, queued.
-template <typename T, typename Call>
-QFuture<CoreOutcome<T>> onPool(Call call) {
-    return QtConcurrent::run(QThreadPool::globalInstance(), [call = std::move(call)]() -> CoreOutcome<T> {
-        try {
-            return call();
-        } catch (const std::exception& error) {
-            return QString::fromStdString(LibraryModel::errorMessage(error));
-        }
-    });
+// One core call on the pool; the answer comes back to `receiver`'s thread, later.
+template <typename T, typename Call, typename Deliver>
+void onPool(QObject* receiver, Call call, Deliver deliver) {
+    quenbar::background::run(
+        receiver,
+        [call = std::move(call)]() -> CoreOutcome<T> {
+            try {
+                return call();
+            } catch (const std::exception& error) {
+                return QString::fromStdString(LibraryModel::errorMessage(error));
+            }
+        },
+        std::move(deliver));
 }
 
 QString cancelled() { return uiText("The check was cancelled."); }
@@ -140,10 +143,10 @@ void EditorialRunner::nextStep(std::shared_ptr<Run> run) {
 
 void EditorialRunner::ruleStep(std::shared_ptr<Run> run) {
     const auto& h = run->header;
-    onPool<quenbar::CheckOutcome>([library = run->library, id = h.projectId, preset = run->current().preset,
+    onPool<quenbar::CheckOutcome>(this, [library = run->library, id = h.projectId, preset = run->current().preset,
                                    scope = run->scope, revision = h.revision] {
         return library->editorialCheckRun(id, preset, scope, revision);
-    }).then(this, [this, run](const CoreOutcome<quenbar::CheckOutcome>& outcome) {
+    }, [this, run](const CoreOutcome<quenbar::CheckOutcome>& outcome) {
         if (!live(run)) return;
         if (const auto* failure = std::get_if<QString>(&outcome)) return failStep(run, *failure);
         finishStep(run, std::get<quenbar::CheckOutcome>(outcome));
@@ -156,10 +159,10 @@ void EditorialRunner::aiStep(std::shared_ptr<Run> run) {
         if (!text.empty()) parts << QString::fromStdString(text);
     run->instructions = parts.join(u'\n').toStdString();
     const auto& h = run->header;
-    onPool<quenbar::EditorialAiCheck>([library = run->library, id = h.projectId, preset = run->current().preset,
+    onPool<quenbar::EditorialAiCheck>(this, [library = run->library, id = h.projectId, preset = run->current().preset,
                                        scope = run->scope, revision = h.revision, instructions = run->instructions] {
         return library->editorialAiCheckRequest(id, preset, scope, revision, instructions);
-    }).then(this, [this, run](const CoreOutcome<quenbar::EditorialAiCheck>& outcome) {
+    }, [this, run](const CoreOutcome<quenbar::EditorialAiCheck>& outcome) {
         if (!live(run)) return;
         if (const auto* failure = std::get_if<QString>(&outcome)) return failStep(run, *failure);
         run->check = std::get<quenbar::EditorialAiCheck>(outcome);
@@ -197,10 +200,11 @@ void EditorialRunner::firstReply(std::shared_ptr<Run> run, const QString& reply)
 
 void EditorialRunner::secondPass(std::shared_ptr<Run> run) {
     const auto& h = run->header;
-    onPool<std::string>([library = run->library, id = h.projectId, preset = run->current().preset, scope = run->scope,
+    onPool<std::string>(this, [library = run->library, id = h.projectId, preset = run->current().preset,
+                               scope = run->scope,
                          revision = h.revision, instructions = run->instructions] {
         return library->editorialAiCheckRequest(id, preset, scope, revision, instructions).inputHash;
-    }).then(this, [this, run](const CoreOutcome<std::string>& hash) {
+    }, [this, run](const CoreOutcome<std::string>& hash) {
         if (!live(run)) return;
         if (const auto* failure = std::get_if<QString>(&hash)) return failStep(run, *failure);
         // The manuscript, the style sheet or the settings changed while the first reply was out.
@@ -228,11 +232,11 @@ void EditorialRunner::secondPass(std::shared_ptr<Run> run) {
 
 void EditorialRunner::save(std::shared_ptr<Run> run) {
     const auto& h = run->header;
-    onPool<quenbar::CheckOutcome>([library = run->library, id = h.projectId, preset = run->current().preset,
+    onPool<quenbar::CheckOutcome>(this, [library = run->library, id = h.projectId, preset = run->current().preset,
                                    scope = run->scope, revision = h.revision, instructions = run->instructions,
                                    hash = run->check.inputHash, reply = run->firstReply] {
         return library->editorialAiCheckSave(id, preset, scope, revision, instructions, hash, reply);
-    }).then(this, [this, run](const CoreOutcome<quenbar::CheckOutcome>& outcome) {
+    }, [this, run](const CoreOutcome<quenbar::CheckOutcome>& outcome) {
         if (!live(run)) return;
         if (const auto* failure = std::get_if<QString>(&outcome)) return failStep(run, *failure);
         finishStep(run, std::get<quenbar::CheckOutcome>(outcome));

@@ -9,12 +9,12 @@
 #include <QJsonObject>
 #include <QPromise>
 #include <QSettings>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <memory>
 #include <variant>
 
+#include "BackgroundWork.h"
 #include "library/LibraryModel.h"
 
 namespace {
@@ -85,7 +85,7 @@ void LibraryModel::runScheduledBackup() {
         backupTask_.reset();
         done->finish();
     };
-    QtConcurrent::run([library = library_, folder = *backupsFolder_, now]() mutable -> BackupResult {
+    quenbar::background::run(this, [library = library_, folder = *backupsFolder_, now]() mutable -> BackupResult {
         // Let go of the handle before the result is reported, so a restore waiting
         // for this backup finds the library closed.
         const auto held = std::move(library);
@@ -94,7 +94,7 @@ void LibraryModel::runScheduledBackup() {
         } catch (const std::exception& error) {
             return errorMessage(error);
         }
-    }).then(this, [this, finish](const BackupResult& result) {
+    }, [this, finish](const BackupResult& result) {
         if (const auto* message = std::get_if<std::string>(&result)) {
             setAlert(*message);
             finish();
@@ -106,7 +106,7 @@ void LibraryModel::runScheduledBackup() {
             finish();
             return;
         }
-        checkLocalBackups().then(this, finish);
+        quenbar::background::whenDone(this, checkLocalBackups(), finish);
     });
 }
 
@@ -121,11 +121,16 @@ QFuture<void> LibraryModel::checkLocalBackups() {
     const std::string folder = effectiveBackupsFolder();
     backupCheck_ = token;
     setCheckingLocalBackups(true);
-    return QtConcurrent::run([folder] { return quenbar::bindings::backupContents(folder); })
-        .then(this, [this, token, folder](const std::optional<quenbar::LocalBackupContents>& contents) {
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    quenbar::background::run(
+        this, [folder] { return quenbar::bindings::backupContents(folder); },
+        [this, token, folder, done](const std::optional<quenbar::LocalBackupContents>& contents) {
             // A newer check, or a result applied meanwhile, has taken over.
             if (backupCheck_ == token) applyBackupCheck(contents, folder);
+            done->finish();
         });
+    return done->future();
 }
 
 void LibraryModel::applyBackupCheck(const std::optional<quenbar::LocalBackupContents>& contents,

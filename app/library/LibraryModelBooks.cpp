@@ -1,8 +1,7 @@
 // Dialogs, book forms and the book and chapter operations: each asks the core
 // through the library object and then reloads what the screens show.
 
-#include <QtConcurrent/QtConcurrentRun>
-
+#include "BackgroundWork.h"
 #include "library/LibraryModel.h"
 
 namespace {
@@ -152,13 +151,13 @@ void LibraryModel::openSampleBook(bool showContinuity) {
     if (!leaveChapterOrAlert()) return;
     setImporting(true);
     using Result = std::variant<quenbar::SampleOutcome, std::string>;
-    QtConcurrent::run([library = library_]() -> Result {
+    quenbar::background::run(this, [library = library_]() -> Result {
         try {
             return library->sampleBook();
         } catch (const std::exception& error) {
             return errorMessage(error);
         }
-    }).then(this, [this, showContinuity](const Result& result) {
+    }, [this, showContinuity](const Result& result) {
         if (const auto* message = std::get_if<std::string>(&result)) {
             setAlert(*message);
         } else {

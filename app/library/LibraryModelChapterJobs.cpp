@@ -7,8 +7,8 @@
 
 #include <QPointer>
 #include <QTimer>
-#include <QtConcurrent>
 
+#include "BackgroundWork.h"
 #include "bible/MeaningSearch.h"
 #include "library/LibraryModel.h"
 #include "writing_ai/WritingConnection.h"
@@ -22,15 +22,18 @@ constexpr const char* scanStep = "bible-scan";
 template <typename T>
 using CoreOutcome = std::variant<T, std::string>;
 
-template <typename T, typename Call>
-QFuture<CoreOutcome<T>> onWorker(Call call) {
-    return QtConcurrent::run([call = std::move(call)]() -> CoreOutcome<T> {
-        try {
-            return call();
-        } catch (const std::exception& error) {
-            return LibraryModel::errorMessage(error);
-        }
-    });
+template <typename T, typename Call, typename Deliver>
+void onWorker(QObject* receiver, Call call, Deliver deliver) {
+    quenbar::background::run(
+        receiver,
+        [call = std::move(call)]() -> CoreOutcome<T> {
+            try {
+                return call();
+            } catch (const std::exception& error) {
+                return LibraryModel::errorMessage(error);
+            }
+        },
+        std::move(deliver));
 }
 
 }  // namespace
@@ -71,8 +74,9 @@ bool LibraryModel::chapterJobSituationHolds(const ChapterJob& job) {
 
 void LibraryModel::askChapterJob(std::shared_ptr<ChapterJob> job) {
     using Request = std::optional<quenbar::ChapterBackgroundRequest>;
-    onWorker<Request>([library = job->library, id = job->chapter.id] { return library->chapterBackgroundRequest(id); })
-        .then(this, [this, job](const CoreOutcome<Request>& outcome) {
+    onWorker<Request>(
+        this, [library = job->library, id = job->chapter.id] { return library->chapterBackgroundRequest(id); },
+        [this, job](const CoreOutcome<Request>& outcome) {
             if (job->cancelled) return;
             if (const auto* failure = std::get_if<std::string>(&outcome)) return failChapterJob(job, *failure, nullptr);
             const Request& request = std::get<Request>(outcome);
@@ -100,10 +104,10 @@ void LibraryModel::runChapterSummary(std::shared_ptr<ChapterJob> job) {
             return failChapterJob(job, failure->message().toStdString(), summaryStep);
         }
         const auto& r = *job->request;
-        onWorker<bool>([library = job->library, id = job->chapter.id, fingerprint = r.fingerprint,
+        onWorker<bool>(this, [library = job->library, id = job->chapter.id, fingerprint = r.fingerprint,
                         previous = r.previousSummary, summary = std::get<QString>(outcome).toStdString()] {
             return library->chapterBackgroundSave(id, fingerprint, previous, summary, false);
-        }).then(this, [this, job](const CoreOutcome<bool>& saved) {
+        }, [this, job](const CoreOutcome<bool>& saved) {
             if (job->cancelled) return;
             if (const auto* failure = std::get_if<std::string>(&saved)) return failChapterJob(job, *failure, summaryStep);
             if (std::get<bool>(saved) && selectedChapterID_ == job->chapter.id) chapterList_.reload();
@@ -130,11 +134,12 @@ void LibraryModel::runChapterScan(std::shared_ptr<ChapterJob> job) {
             return failChapterJob(job, failure->message().toStdString(), scanStep);
         }
         const auto& r = *job->request;
-        onWorker<bool>([library = job->library, id = job->chapter.id, r, reply = std::get<QString>(outcome).toStdString()] {
+        onWorker<bool>(this, [library = job->library, id = job->chapter.id, r,
+                              reply = std::get<QString>(outcome).toStdString()] {
             // The suggestions it finds wait in the story bible's review list.
             library->storyAiScanTakeSourceReply(r.bookId, *r.storyPassage, reply);
             return library->chapterBackgroundSave(id, r.fingerprint, r.previousSummary, std::nullopt, true);
-        }).then(this, [this, job](const CoreOutcome<bool>& saved) {
+        }, [this, job](const CoreOutcome<bool>& saved) {
             if (job->cancelled) return;
             if (const auto* failure = std::get_if<std::string>(&saved)) return failChapterJob(job, *failure, scanStep);
             indexChapterJob(job);
@@ -147,9 +152,9 @@ void LibraryModel::indexChapterJob(std::shared_ptr<ChapterJob> job) {
     std::string language = "und";
     for (const auto& book : books_)
         if (book.id == job->chapter.projectId) language = book.manuscriptLanguage;
-    meaningIndex()
-        .index(job->chapter, job->library, language)
-        .then(this, [this, job](const MeaningSearch::Outcome<std::monostate>& outcome) {
+    quenbar::background::whenDone(
+        this, meaningIndex().index(job->chapter, job->library, language),
+        [this, job](const MeaningSearch::Outcome<std::monostate>& outcome) {
             if (job->cancelled) return;
             if (const auto* error = std::get_if<std::exception_ptr>(&outcome)) {
                 try {

@@ -1,9 +1,8 @@
 // The import sheet's request and the book made of a reviewed import draft.
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
+#include "BackgroundWork.h"
 #include "library/LibraryModel.h"
 
 void LibraryModel::setShowImporter(bool value) { store(showImporter_, value, &LibraryModel::showImporterChanged); }
@@ -32,41 +31,37 @@ void LibraryModel::finishImport(std::shared_ptr<quenbar::bindings::ImportDraft> 
     }
     setImporting(true);
     using Result = std::variant<quenbar::ImportResult, std::string>;
-    // A watcher hears a job that ends before it is attached too.
-    auto* watcher = new QFutureWatcher<Result>(this);
-    connect(watcher, &QFutureWatcher<Result>::finished, this,
-            [this, watcher, library = library_, done = std::move(done)] {
-                const Result result = watcher->result();
-                watcher->deleteLater();
-                if (const auto* message = std::get_if<std::string>(&result)) {
-                    setAlert(*message);
-                    setImporting(false);
-                    done(false);
-                    return;
-                }
-                const std::string book = std::get<quenbar::ImportResult>(result).project.id;
-                // The book exists from here on: a failure below is shown, and the book
-                // still opens, so pressing Import again cannot make a second copy.
-                if (auto answers = std::exchange(firstImportAnswers_, std::nullopt))
-                    runAlerting([&] { library->firstRunApply(book, *answers); });
-                reloadBooks();
-                selectBook(book);
-                if (selectedBookID_ == book) {
-                    if (openGuardianAfterImport_) {
-                        showScreen("analysis:ai-continuity");
-                    } else {
-                        setImportedForRevision(book);
-                    }
-                }
+    quenbar::background::run(
+        this,
+        [library = library_, draft, book = quenbar::NewBook{std::move(title), std::move(language)}]() -> Result {
+            try {
+                return library->importCreateBook(*draft, book);
+            } catch (const std::exception& error) {
+                return errorMessage(error);
+            }
+        },
+        [this, library = library_, done = std::move(done)](const Result& result) {
+            if (const auto* message = std::get_if<std::string>(&result)) {
+                setAlert(*message);
                 setImporting(false);
-                done(true);
-            });
-    watcher->setFuture(QtConcurrent::run([library = library_, draft,
-                                          book = quenbar::NewBook{std::move(title), std::move(language)}]() -> Result {
-        try {
-            return library->importCreateBook(*draft, book);
-        } catch (const std::exception& error) {
-            return errorMessage(error);
-        }
-    }));
+                done(false);
+                return;
+            }
+            const std::string book = std::get<quenbar::ImportResult>(result).project.id;
+            // The book exists from here on: a failure below is shown, and the book
+            // still opens, so pressing Import again cannot make a second copy.
+            if (auto answers = std::exchange(firstImportAnswers_, std::nullopt))
+                runAlerting([&] { library->firstRunApply(book, *answers); });
+            reloadBooks();
+            selectBook(book);
+            if (selectedBookID_ == book) {
+                if (openGuardianAfterImport_) {
+                    showScreen("analysis:ai-continuity");
+                } else {
+                    setImportedForRevision(book);
+                }
+            }
+            setImporting(false);
+            done(true);
+        });
 }

@@ -3,12 +3,12 @@
 // thread, and the library opens again with the writer back on their book.
 
 #include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>
 #include <variant>
 
+#include "BackgroundWork.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 
@@ -39,7 +39,8 @@ QFuture<void> LibraryModel::restoreBackup(const std::string& backupPath) {
     // The core refuses while any handle of this process is open, and a running
     // backup holds one: wait for it, whatever its outcome.
     if (backupTask_) {
-        backupTask_->then(this, [this, backupPath, finish] { replaceLibrary(backupPath, finish); });
+        quenbar::background::whenDone(this, *backupTask_,
+                                      [this, backupPath, finish] { replaceLibrary(backupPath, finish); });
     } else {
         replaceLibrary(backupPath, finish);
     }
@@ -57,20 +58,21 @@ void LibraryModel::replaceLibrary(const std::string& backupPath, const std::func
     }
     setLibrary(nullptr);
 
-    QtConcurrent::run([library = databasePath_, backupPath, folder = effectiveBackupsFolder(),
-                       now = currentTimeMs()]() -> RestoreResult {
+    quenbar::background::run(this, [library = databasePath_, backupPath, folder = effectiveBackupsFolder(),
+                                    now = currentTimeMs()]() -> RestoreResult {
         try {
             return quenbar::bindings::backupRestore(library, backupPath, folder, now);
         } catch (const std::exception& error) {
             return errorMessage(error);
         }
-    }).then(this, [this, bookId, done](const RestoreResult& result) {
+    }, [this, bookId, done](const RestoreResult& result) {
         if (const auto* message = std::get_if<std::string>(&result)) {
             setAlert(*message);
             endRestore(bookId, done);
         } else if (std::get<quenbar::RestoreReport>(result).safetyBackup) {
             // The book cards then count the safety copy as the latest backup.
-            checkLocalBackups().then(this, [this, bookId, done] { endRestore(bookId, done); });
+            quenbar::background::whenDone(this, checkLocalBackups(),
+                                          [this, bookId, done] { endRestore(bookId, done); });
         } else {
             endRestore(bookId, done);
         }

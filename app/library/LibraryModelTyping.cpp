@@ -3,8 +3,8 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include "BackgroundWork.h"
 #include "library/LibraryModel.h"
 #include "ProseTextView.h"
 
@@ -49,8 +49,9 @@ void LibraryModel::recountWordsLater(std::string text, std::string token) {
     wordCounter_ = cancelled;
     QTimer::singleShot(recountDelayMs, this, [this, cancelled, text = std::move(text), token = std::move(token)] {
         if (*cancelled) return;
-        QtConcurrent::run([text] { return quenbar::bindings::countWords(text); })
-            .then(this, [this, cancelled, token](uint64_t count) {
+        quenbar::background::run(
+            this, [text] { return quenbar::bindings::countWords(text); },
+            [this, cancelled, token](uint64_t count) {
                 // A newer edit or another opening makes this count stale.
                 if (*cancelled || openToken_ != token) return;
                 setWordCount(count);

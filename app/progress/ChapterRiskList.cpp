@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
+#include "BackgroundWork.h"
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
@@ -41,20 +41,6 @@ ChapterRiskList::ChapterRiskList(std::shared_ptr<quenbar::bindings::BookLibrary>
     list_ = new QVBoxLayout();
     list_->setSpacing(4);
     column->addLayout(list_);
-    watcher_ = new QFutureWatcher<std::shared_ptr<Loaded>>(this);
-    connect(watcher_, &QFutureWatcherBase::finished, this, [this] {
-        const auto loaded = watcher_->result();
-        // A newer refresh replaced this one.
-        if (!loaded || loaded->generation != generation_) return;
-        if (loaded->rows) {
-            rows_ = *loaded->rows;
-            message_->clear();
-        } else {
-            message_->setText(QString::fromStdString(loaded->error));
-        }
-        loading_ = false;
-        display();
-    });
     followTheme(this, [this, title] {
         setTextColor(title, currentPalette().ink);
         display();
@@ -62,7 +48,7 @@ ChapterRiskList::ChapterRiskList(std::shared_ptr<quenbar::bindings::BookLibrary>
     refresh();
 }
 
-ChapterRiskList::~ChapterRiskList() { watcher_->waitForFinished(); }
+ChapterRiskList::~ChapterRiskList() { task_.waitForFinished(); }
 
 void ChapterRiskList::refresh() {
     loading_ = true;
@@ -73,16 +59,30 @@ void ChapterRiskList::refresh() {
         display();
         return;
     }
-    watcher_->setFuture(QtConcurrent::run([db = db_, book = book_, generation] {
-        auto loaded = std::make_shared<Loaded>();
-        loaded->generation = generation;
-        try {
-            loaded->rows = db->statusBoardSignals(book);
-        } catch (const std::exception& error) {
-            loaded->error = LibraryModel::errorMessage(error);
-        }
-        return loaded;
-    }));
+    task_ = quenbar::background::run(
+        this,
+        [db = db_, book = book_, generation] {
+            auto loaded = std::make_shared<Loaded>();
+            loaded->generation = generation;
+            try {
+                loaded->rows = db->statusBoardSignals(book);
+            } catch (const std::exception& error) {
+                loaded->error = LibraryModel::errorMessage(error);
+            }
+            return loaded;
+        },
+        [this](const std::shared_ptr<Loaded>& loaded) {
+            // A newer refresh replaced this one.
+            if (!loaded || loaded->generation != generation_) return;
+            if (loaded->rows) {
+                rows_ = *loaded->rows;
+                message_->clear();
+            } else {
+                message_->setText(QString::fromStdString(loaded->error));
+            }
+            loading_ = false;
+            display();
+        });
 }
 
 void ChapterRiskList::display() {

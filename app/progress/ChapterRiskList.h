@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <QFutureWatcher>
+#include <QFuture>
 #include <QGroupBox>
 
 #include <quenbar/bindings.h>
@@ -41,5 +41,5 @@ private:
     StyledButton* refresh_;
     QLabel* message_;
     QVBoxLayout* list_;
-    QFutureWatcher<std::shared_ptr<Loaded>>* watcher_;
+    QFuture<std::shared_ptr<Loaded>> task_;
 };

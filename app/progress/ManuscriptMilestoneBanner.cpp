@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
+#include "BackgroundWork.h"
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
@@ -47,12 +47,6 @@ ManuscriptMilestoneBanner::ManuscriptMilestoneBanner(LibraryModel& model, const 
     dismiss_->setCursor(Qt::PointingHandCursor);
     connect(dismiss_, &QToolButton::clicked, this, &ManuscriptMilestoneBanner::dismiss);
     row->addWidget(dismiss_, 0, Qt::AlignVCenter);
-    watcher_ = new QFutureWatcher<std::optional<quenbar::ManuscriptOffer>>(this);
-    connect(watcher_, &QFutureWatcherBase::finished, this, [this] {
-        // A load for an older state of the book is dropped.
-        if (loadingKey_ != book_.updatedAtMs) return;
-        display(watcher_->result());
-    });
     // Outside focus mode only; a newer summary of the book may bring another offer.
     connect(&model_, &LibraryModel::focusModeChanged, this, [this] { display(offer_); });
     connect(&model_, &LibraryModel::booksChanged, this, [this] {
@@ -64,7 +58,7 @@ ManuscriptMilestoneBanner::ManuscriptMilestoneBanner(LibraryModel& model, const 
     load();
 }
 
-ManuscriptMilestoneBanner::~ManuscriptMilestoneBanner() { watcher_->waitForFinished(); }
+ManuscriptMilestoneBanner::~ManuscriptMilestoneBanner() { task_.waitForFinished(); }
 
 void ManuscriptMilestoneBanner::setBook(const quenbar::ProjectSummary& book) {
     const bool changed = book.updatedAtMs != book_.updatedAtMs;
@@ -78,13 +72,20 @@ void ManuscriptMilestoneBanner::load() {
     loadingKey_ = book_.updatedAtMs;
     const std::string id = book_.id;
     // A failed read shows no banner and says nothing.
-    watcher_->setFuture(QtConcurrent::run([library, id]() -> std::optional<quenbar::ManuscriptOffer> {
-        try {
-            return library->libraryStageOffer(id);
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    }));
+    task_ = quenbar::background::run(
+        this,
+        [library, id]() -> std::optional<quenbar::ManuscriptOffer> {
+            try {
+                return library->libraryStageOffer(id);
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        },
+        [this, key = loadingKey_](const std::optional<quenbar::ManuscriptOffer>& offer) {
+            // A load for an older state of the book is dropped.
+            if (key != loadingKey_ || loadingKey_ != book_.updatedAtMs) return;
+            display(offer);
+        });
 }
 
 void ManuscriptMilestoneBanner::display(std::optional<quenbar::ManuscriptOffer> offer) {

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include <QFutureWatcher>
+#include <QFuture>
 #include <QWidget>
 
 #include <quenbar/records.h>
@@ -43,7 +43,7 @@ private:
     quenbar::ProjectSummary book_;
     std::optional<quenbar::ManuscriptOffer> offer_;
     QString symbol_;
-    QFutureWatcher<std::optional<quenbar::ManuscriptOffer>>* watcher_;
+    QFuture<std::optional<quenbar::ManuscriptOffer>> task_;
     int64_t loadingKey_ = 0;
     QLabel* icon_;
     QLabel* title_;

@@ -6,9 +6,9 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <variant>
 
+#include "BackgroundWork.h"
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
 #include "search/ChapterMatchRow.h"
@@ -130,13 +130,13 @@ void ManuscriptReplace::startPreview() {
 
 void ManuscriptReplace::runPreview(quint64 run, quenbar::FindQuery query) {
     // The stored chapters are searched: the open chapter was written when the sheet opened.
-    QtConcurrent::run([db = db_, book = book_, query]() -> Outcome {
+    quenbar::background::run(this, [db = db_, book = book_, query]() -> Outcome {
         try {
             return db->findInBook(book, query, std::nullopt);
         } catch (const std::exception& error) {
             return LibraryModel::errorMessage(error);
         }
-    }).then(this, [this, run, query](const Outcome& outcome) {
+    }, [this, run, query](const Outcome& outcome) {
         if (run != run_) return;
         if (const auto* found = std::get_if<quenbar::FindResults>(&outcome)) {
             result_ = *found;

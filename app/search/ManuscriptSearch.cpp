@@ -1,7 +1,6 @@
 #include "search/ManuscriptSearch.h"
 
 #include <QComboBox>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,10 +8,10 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <limits>
 #include <variant>
 
+#include "BackgroundWork.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
 #include "controls/Segmented.h"
@@ -319,14 +318,15 @@ void ManuscriptSearch::runSearch(quint64 run) {
     const auto& chapter = model_.selectedChapterID();
     if (chapter && model_.openChapterID() == chapter) live = quenbar::LiveChapter{*chapter, model_.document()};
     if (meaning_) return runMeaning(run, std::move(live));
-    QtConcurrent::run([db = db_, book = book_, query = query_->text().toStdString(), filters = currentFilters(),
+    quenbar::background::run(this, [db = db_, book = book_, query = query_->text().toStdString(),
+                                    filters = currentFilters(),
                        live = std::move(live)]() -> Outcome {
         try {
             return db->searchText(book, query, filters, live);
         } catch (const std::exception& error) {
             return LibraryModel::errorMessage(error);
         }
-    }).then(this, [this, run](const Outcome& outcome) {
+    }, [this, run](const Outcome& outcome) {
         if (const auto* results = std::get_if<quenbar::SearchResults>(&outcome))
             finishRun(run, *results, std::nullopt);
         else
@@ -352,15 +352,11 @@ void ManuscriptSearch::runMeaning(quint64 run, std::optional<quenbar::LiveChapte
                                meaningMinimum};
     meaningTask_ = model_.meaningIndex().search(std::move(query), db_);
     using Matches = MeaningSearch::Outcome<std::vector<MeaningSearch::Match>>;
-    auto* watcher = new QFutureWatcher<Matches>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run] {
-        watcher->deleteLater();
-        const auto future = watcher->future();
+    quenbar::background::whenDone(this, *meaningTask_, [this, run](const Matches& outcome) {
         // A superseded run leaves everything to its successor.
-        if (run != run_ || future.isCanceled() || future.resultCount() == 0) return;
+        if (run != run_) return;
         meaningTask_.reset();
         searching_ = false;
-        const Matches outcome = future.result();
         if (const auto* error = std::get_if<std::exception_ptr>(&outcome)) {
             try {
                 std::rethrow_exception(*error);
@@ -390,7 +386,6 @@ void ManuscriptSearch::runMeaning(quint64 run, std::optional<quenbar::LiveChapte
         }
         finishRun(run, results, std::nullopt);
     });
-    watcher->setFuture(*meaningTask_);
 }
 
 void ManuscriptSearch::finishRun(quint64 run, const std::optional<quenbar::SearchResults>& result,

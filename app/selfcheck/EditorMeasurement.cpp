@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPalette>
 #include <QPixmap>
 #include <QSaveFile>
@@ -13,7 +12,6 @@
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -28,6 +26,7 @@
 
 #include <quenbar/bindings.h>
 
+#include "BackgroundWork.h"
 #include "ProseEditor.h"
 #include "platform/SystemColorScheme.h"
 #include "theme/EditorTheme.h"
@@ -249,11 +248,9 @@ private:
         const ProseSnapshot snapshot = latestCapture_();
         const double t1 = nowMs();
         const double t2 = nowMs();
-        auto* conversion = new QFutureWatcher<quenbar::Document>(this);
-        connect(conversion, &QFutureWatcher<quenbar::Document>::finished, this, [this, conversion, t0, t1, t2] {
-            const quenbar::Document document = conversion->result();
+        quenbar::background::run(this, [snapshot] { return snapshot.document(); },
+                                 [this, t0, t1, t2](const quenbar::Document& document) {
             const double background = nowMs() - t2;
-            conversion->deleteLater();
             if (document.blocks.empty()) {
                 fail(QStringLiteral("Captured an empty document"));
                 return;
@@ -268,7 +265,6 @@ private:
             }
             saveAndReopen(document);
         });
-        conversion->setFuture(QtConcurrent::run([snapshot] { return snapshot.document(); }));
     }
 
     void saveAndReopen(const quenbar::Document& document) {

@@ -7,11 +7,11 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 #include <variant>
 
 #include <quenbar/bindings.h>
 
+#include "BackgroundWork.h"
 #include "controls/ButtonStyles.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
@@ -177,7 +177,8 @@ void SeriesContinuityView::done(int result) {
 
 void SeriesContinuityView::loadRequest() {
     QPointer<SeriesContinuityView> self(this);
-    QtConcurrent::run(prepare, db_, id_.toStdString()).then(this, [self](const Prepared& prepared) {
+    const auto load = [db = db_, id = id_.toStdString()] { return prepare(db, id); };
+    quenbar::background::run(this, load, [self](const Prepared& prepared) {
         if (!self || self->closed_) return;
         if (const auto* failure = std::get_if<std::string>(&prepared))
             self->message_ = qs(*failure);
@@ -213,8 +214,9 @@ void SeriesContinuityView::startCheck() {
         } catch (const std::exception& error) {
             return self->finish(std::nullopt, qs(LibraryModel::errorMessage(error)));
         }
-        QtConcurrent::run(prepare, self->db_, self->id_.toStdString())
-            .then(self.data(), [self, check, sent, result](const Prepared& prepared) {
+        quenbar::background::run(
+            self.data(), [db = self->db_, id = self->id_.toStdString()] { return prepare(db, id); },
+            [self, check, sent, result](const Prepared& prepared) {
                 if (!self || self->check_ != check) return;
                 if (const auto* failure = std::get_if<std::string>(&prepared))
                     return self->finish(std::nullopt, qs(*failure));

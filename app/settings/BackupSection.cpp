@@ -12,12 +12,11 @@
 #include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 #include <variant>
 
 #include <quenbar/bindings.h>
 
+#include "BackgroundWork.h"
 #include "controls/ButtonStyles.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
@@ -62,12 +61,14 @@ void BackupSection::load() {
     const auto library = model_.library();
     const std::string folder = model_.effectiveBackupsFolder();
     using Result = std::variant<quenbar::BackupPanel, std::string>;
-    // The watcher goes with the section, so a load that ends after the section closed
-    // calls nothing (a continuation bound to the section would reach a deleted object).
-    auto* watcher = new QFutureWatcher<Result>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        const Result result = watcher->result();
-        watcher->deleteLater();
+    quenbar::background::run(this, [library, folder]() -> Result {
+        try {
+            if (library) return library->backupPanel(folder, quenbar::Platform::linux_);
+            return quenbar::bindings::backupPanelForPlatform(folder, quenbar::Platform::linux_);
+        } catch (const std::exception& error) {
+            return LibraryModel::errorMessage(error);
+        }
+    }, [this](const Result& result) {
         if (const auto* panel = std::get_if<quenbar::BackupPanel>(&result))
             panel_ = *panel;
         else
@@ -76,14 +77,6 @@ void BackupSection::load() {
         model_.checkLocalBackups();
         emit loaded();
     });
-    watcher->setFuture(QtConcurrent::run([library, folder]() -> Result {
-        try {
-            if (library) return library->backupPanel(folder, quenbar::Platform::linux_);
-            return quenbar::bindings::backupPanelForPlatform(folder, quenbar::Platform::linux_);
-        } catch (const std::exception& error) {
-            return LibraryModel::errorMessage(error);
-        }
-    }));
 }
 
 void BackupSection::updateSettings(bool automatic, std::optional<std::string> alsoFolder) {
@@ -107,14 +100,14 @@ void BackupSection::makeBackup() {
     const std::string folder = model_.effectiveBackupsFolder();
     using Result = std::variant<quenbar::BackupOutcome, std::string>;
     const QPointer<BackupSection> self(this);
-    QtConcurrent::run([library, folder]() -> Result {
+    quenbar::background::run(this, [library, folder]() -> Result {
         try {
             // The manual kind: the session-start call skips when nothing changed.
             return library->backupNow(folder, QDateTime::currentMSecsSinceEpoch());
         } catch (const std::exception& error) {
             return LibraryModel::errorMessage(error);
         }
-    }).then(this, [self](const Result& result) {
+    }, [self](const Result& result) {
         if (!self) return;
         if (const auto* outcome = std::get_if<quenbar::BackupOutcome>(&result)) {
             QStringList failures;
@@ -132,7 +125,7 @@ void BackupSection::confirmRestore(const QString& path) {
     if (alerts_.run(restoreQuestion(QFileInfo(path).fileName())).button != 0) return;
     setBusy(true);
     const QPointer<BackupSection> self(this);
-    model_.restoreBackup(path.toStdString()).then(this, [self] {
+    quenbar::background::whenDone(this, model_.restoreBackup(path.toStdString()), [self] {
         if (!self) return;
         const auto& alert = self->model_.alert();
         self->error_ = alert ? std::optional(text(*alert)) : std::nullopt;

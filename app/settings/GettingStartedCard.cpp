@@ -6,10 +6,10 @@
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <quenbar/bindings.h>
 
+#include "BackgroundWork.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
 #include "controls/ProgressBar.h"
@@ -38,14 +38,14 @@ void GettingStartedCard::refresh() {
     if (!library) return;
     const int generation = ++generation_;
     const QPointer<GettingStartedCard> self(this);
-    QtConcurrent::run([library]() -> std::optional<quenbar::GettingStarted> {
+    quenbar::background::run(this, [library]() -> std::optional<quenbar::GettingStarted> {
         try {
             return library->firstRunGettingStarted();
         } catch (const std::exception&) {
             // No card rather than a message.
             return std::nullopt;
         }
-    }).then(this, [self, generation](const std::optional<quenbar::GettingStarted>& card) {
+    }, [self, generation](const std::optional<quenbar::GettingStarted>& card) {
         if (!self || generation != self->generation_) return;
         if (card != self->card_) self->setCard(card);
     });

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "BackgroundWork.h"
 #include "controls/ButtonStyles.h"
 #include "controls/ProgressBar.h"
 #include "text/UiText.h"
@@ -164,8 +165,9 @@ void ManuscriptExportSheet::chooseFile() {
     bar_->setFraction(0);
     poll_->start();
     showState();
-    model_.export_(book_.id, format.format, path.toStdString(), author().toStdString(), progress)
-        .then(this, [this, progress](const LibraryModel::ExportResult& result) { finish(progress, result); });
+    quenbar::background::whenDone(
+        this, model_.export_(book_.id, format.format, path.toStdString(), author().toStdString(), progress),
+        [this, progress](const LibraryModel::ExportResult& result) { finish(progress, result); });
 }
 
 void ManuscriptExportSheet::finish(const std::shared_ptr<quenbar::bindings::JobProgress>& progress,

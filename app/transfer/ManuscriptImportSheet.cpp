@@ -6,7 +6,6 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,10 +18,10 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrent>
 
 #include <map>
 
+#include "BackgroundWork.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "transfer/ImportReviewChapterView.h"
@@ -259,36 +258,34 @@ void ManuscriptImportSheet::readSource(quenbar::ImportSource source) {
     reading_ = true;
     error_.reset();
     showState();
-    // A watcher hears a read that ends before it is attached too.
-    auto* watcher = new QFutureWatcher<ReadResult>(this);
-    connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher] {
-        const ReadResult result = watcher->result();
-        watcher->deleteLater();
-        reading_ = false;
-        // A sheet closed during the read drops what it found.
-        if (closing_) {
+    quenbar::background::run(
+        this,
+        [source = std::move(source)]() -> ReadResult {
+            try {
+                return std::make_shared<core::ImportDraft>(core::importLoadSource(source));
+            } catch (const std::exception& error) {
+                return std::string(error.what());
+            }
+        },
+        [this](const ReadResult& result) {
+            reading_ = false;
+            // A sheet closed during the read drops what it found.
+            if (closing_) {
+                emit readEnded();
+                return;
+            }
+            if (const auto* message = std::get_if<std::string>(&result)) {
+                error_ = qs(*message);
+                showState();
+            } else {
+                draft_ = std::get<std::shared_ptr<core::ImportDraft>>(result);
+                quenbar::DraftView view = draft_->review();
+                if (screens_->count() == 1) screens_->addWidget(reviewScreen());
+                title_->setText(qs(view.suggestedTitle));
+                showReview(std::move(view));
+            }
             emit readEnded();
-            return;
-        }
-        if (const auto* message = std::get_if<std::string>(&result)) {
-            error_ = qs(*message);
-            showState();
-        } else {
-            draft_ = std::get<std::shared_ptr<core::ImportDraft>>(result);
-            quenbar::DraftView view = draft_->review();
-            if (screens_->count() == 1) screens_->addWidget(reviewScreen());
-            title_->setText(qs(view.suggestedTitle));
-            showReview(std::move(view));
-        }
-        emit readEnded();
-    });
-    watcher->setFuture(QtConcurrent::run([source = std::move(source)]() -> ReadResult {
-        try {
-            return std::make_shared<core::ImportDraft>(core::importLoadSource(source));
-        } catch (const std::exception& error) {
-            return std::string(error.what());
-        }
-    }));
+        });
 }
 
 bool ManuscriptImportSheet::ask(Prompt prompt) {

@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QComboBox>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -17,8 +16,8 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
+#include "BackgroundWork.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
@@ -35,18 +34,16 @@ using Outcome = std::variant<T, std::exception_ptr>;
 // A core call on a worker, its value or its failure handed back to the main thread.
 template <typename T, typename Call, typename Done>
 void runAside(QObject* owner, Call call, Done done) {
-    auto* watcher = new QFutureWatcher<Outcome<T>>(owner);
-    QObject::connect(watcher, &QFutureWatcher<Outcome<T>>::finished, owner, [watcher, done] {
-        done(watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run([call]() -> Outcome<T> {
-        try {
-            return call();
-        } catch (...) {
-            return std::current_exception();
-        }
-    }));
+    quenbar::background::run(
+        owner,
+        [call]() -> Outcome<T> {
+            try {
+                return call();
+            } catch (...) {
+                return std::current_exception();
+            }
+        },
+        [done](const Outcome<T>& outcome) { done(outcome); });
 }
 
 QPdfDocument* pdfDocument(const std::vector<uint8_t>& bytes, QObject* owner) {

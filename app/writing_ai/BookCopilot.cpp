@@ -13,8 +13,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
+#include "BackgroundWork.h"
 #include "controls/ButtonStyles.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
@@ -278,13 +278,14 @@ void BookCopilot::ask() {
 
     using Built = std::variant<quenbar::WritingPrompt, std::string>;
     QPointer<BookCopilot> self(this);
-    QtConcurrent::run([library, book = bookId_, full = asked.full.toStdString(), chapter = asked.chapter]() -> Built {
+    quenbar::background::run(this, [library, book = bookId_, full = asked.full.toStdString(),
+                                    chapter = asked.chapter]() -> Built {
         try {
             return library->writerActionTurnRequest(book, full, chapter);
         } catch (const std::exception& error) {
             return LibraryModel::errorMessage(error);
         }
-    }).then(this, [self, asked](const Built& built) {
+    }, [self, asked](const Built& built) {
         if (!self || self->attempt_ != asked.attempt) return;
         if (const auto* failure = std::get_if<std::string>(&built)) return self->failed(asked, QString::fromStdString(*failure));
         // Settings changed while the prompt was built: the question ends without a word.

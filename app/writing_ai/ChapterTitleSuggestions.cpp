@@ -8,10 +8,10 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include <quenbar/bindings.h>
 
+#include "BackgroundWork.h"
 #include "controls/ButtonStyles.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
@@ -127,13 +127,13 @@ void ChapterTitleSuggestions::request() {
     const int attempt = attempt_;
     QPointer<ChapterTitleSuggestions> self(this);
     using Built = std::variant<quenbar::WritingPrompt, std::string>;
-    QtConcurrent::run([library, id = chapter_.id]() -> Built {
+    quenbar::background::run(this, [library, id = chapter_.id]() -> Built {
         try {
             return library->writerTitlesRequest(id);
         } catch (const std::exception& error) {
             return LibraryModel::errorMessage(error);
         }
-    }).then(this, [self, attempt](const Built& built) {
+    }, [self, attempt](const Built& built) {
         if (!self || self->attempt_ != attempt) return;
         if (const auto* failure = std::get_if<std::string>(&built)) return self->finish({}, QString::fromStdString(*failure));
         WritingRequest request;

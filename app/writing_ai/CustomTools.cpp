@@ -1,15 +1,14 @@
 #include "writing_ai/CustomTools.h"
 
 #include <QCoreApplication>
-#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QTimer>
-#include <QtConcurrent>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "BackgroundWork.h"
 #include "text/UiText.h"
 #include "writing_ai/ModelErrorException.h"
 #include "writing_ai/ToolProblem.h"
@@ -238,15 +237,11 @@ CustomTools::Outcome<QString> stored(Library& library, const quenbar::WriterTool
     }
 }
 
-// Runs `work` on a pool thread and hands its outcome to `then` on the main thread.
+// Runs `work` on a pool thread and hands its outcome to `then` on the main thread; the
+// task's own state says whether the outcome is still wanted.
 void offMainThread(std::function<CustomTools::Outcome<QString>()> work,
                    std::function<void(const CustomTools::Outcome<QString>&)> then) {
-    auto* watcher = new QFutureWatcher<CustomTools::Outcome<QString>>();
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, then] {
-        then(watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    quenbar::background::run(QCoreApplication::instance(), std::move(work), std::move(then));
 }
 
 }  // namespace

@@ -69,10 +69,11 @@ class ManuscriptReportsTest : public QObject {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
+    // The outcome may be shown before the change returns.
     static bool rerun(ManuscriptReports* reports, const std::function<void()>& change) {
         QSignalSpy shown(reports, &ManuscriptReports::shown);
         change();
-        return shown.wait(30000);
+        return !shown.isEmpty() || shown.wait(30000);
     }
 
 private slots:

@@ -80,9 +80,16 @@ void tickBox(QCheckBox* box) {
 
 // Opens the picker's list and takes the row, as the editor would.
 void choose(QWidget* root, const char* name, const QString& text) {
-    // A rebuild the last step asked for lands first.
+    // A rebuild the last step asked for lands first; under load it may still be
+    // replacing the picker, so the one on screen is taken.
     QTest::qWait(100);
-    const QPointer<QComboBox> box = root->findChild<QComboBox*>(QString::fromLatin1(name));
+    const auto shown = [&]() -> QComboBox* {
+        for (auto* found : root->findChildren<QComboBox*>(QString::fromLatin1(name)))
+            if (found->isVisible()) return found;
+        return nullptr;
+    };
+    QTRY_VERIFY(shown());
+    const QPointer<QComboBox> box = shown();
     QVERIFY(box);
     const int row = box->findText(text);
     QVERIFY2(row >= 0, qPrintable(text));
@@ -138,6 +145,7 @@ private slots:
         auto* desk = qobject_cast<EditorialDesk*>(window.content()->mainContent());
 
         // Take in: paste, review the chapters, title, consent, save.
+        QTRY_VERIFY(button(desk, QStringLiteral("New manuscript")));
         click(button(desk, QStringLiteral("New manuscript")));
         QTRY_VERIFY(desk->findChild<EditorialIntake*>());
         auto* intake = desk->findChild<EditorialIntake*>();
@@ -197,6 +205,7 @@ private slots:
                     desk->findChild<QLabel*>(QStringLiteral("checkMessage"))->text() == runner.checkMessage());
 
         // The queue: the doubled word ticked and confirmed in a batch, then approved in its sheet.
+        QTRY_VERIFY(button(desk, QStringLiteral("Review findings")));
         click(button(desk, QStringLiteral("Review findings")));
         QTRY_VERIFY(desk->findChild<EditorialQueue*>() && desk->findChild<EditorialQueue*>()->isVisible());
         QTest::qWait(300);

@@ -5,9 +5,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QtTest>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -157,9 +159,12 @@ private slots:
     }
 
     void aCancelledCheckShowsNothing() {
-        std::atomic<bool> release{false};
-        answer(report("eyes are green"), [&release] {
-            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Shared with the server's thread, and set however the test ends, so a failed
+        // check never leaves the held request spinning on a dead flag.
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        const auto let = qScopeGuard([release] { *release = true; });
+        answer(report("eyes are green"), [release] {
+            while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         });
         auto sheet = openSheet();
         QVERIFY(sheet);
@@ -169,7 +174,7 @@ private slots:
         sheet->cancelButton()->click();
         QVERIFY(!sheet->running());
         QVERIFY(!sheet->cancelButton()->isVisibleTo(sheet.get()));
-        release = true;
+        *release = true;
         QTest::qWait(300);
         QVERIFY(sheet->message().isEmpty());
         QVERIFY(!sheet->result());
@@ -177,9 +182,12 @@ private slots:
     }
 
     void changedSettingsEndTheCheckWithAMessage() {
-        std::atomic<bool> release{false};
-        answer(report("eyes are green"), [&release] {
-            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Shared with the server's thread, and set however the test ends, so a failed
+        // check never leaves the held request spinning on a dead flag.
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        const auto let = qScopeGuard([release] { *release = true; });
+        answer(report("eyes are green"), [release] {
+            while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         });
         auto sheet = openSheet();
         QVERIFY(sheet);
@@ -190,7 +198,7 @@ private slots:
         config.delay += 100;
         model_->writingAI().setConfiguration(config);
         QTRY_VERIFY(!sheet->running());
-        release = true;
+        *release = true;
         QCOMPARE(sheet->message(), QStringLiteral("The check was cancelled."));
         QVERIFY(!sheet->cancelButton()->isVisibleTo(sheet.get()));
         QVERIFY(sheet->runButton()->isVisibleTo(sheet.get()));

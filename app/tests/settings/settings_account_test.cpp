@@ -129,10 +129,13 @@ private slots:
         // The service asks to wait: the message stays and may be sent again.
         server_->refuseWith429 = true;
         type(pane, "  The outline board forgets my card colours.\n");
-        send()->click();
-        QCOMPARE(send()->text(), QString("Sending…"));
-        QVERIFY(!send()->isEnabled());
-        QVERIFY(!visible<QPlainTextEdit>(pane, "settings-mail")->isEnabled());
+        // The refusal may be back at the next event, so the sending state is read before any runs.
+        QAbstractButton* sending = send();
+        QPlainTextEdit* mail = visible<QPlainTextEdit>(pane, "settings-mail");
+        sending->click();
+        QCOMPARE(sending->text(), QString("Sending…"));
+        QVERIFY(!sending->isEnabled());
+        QVERIFY(!mail->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(status(pane), QString("Please wait a minute before sending feedback again."), 20'000);
         QVERIFY(send()->isEnabled());
         QCOMPARE(visible<QPlainTextEdit>(pane, "settings-mail")->toPlainText(),
