@@ -5,7 +5,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QScopeGuard>
 #include <QtTest>
 #include <atomic>
 #include <functional>
@@ -63,6 +62,29 @@ class SeriesContinuityViewTest : public QObject {
         std::lock_guard lock(mutex_);
         reply_ = std::move(reply);
         beforeReply_ = std::move(before);
+    }
+
+    // Holds the server's reply until released. The flag is shared with the server's
+    // thread and released however the test ends, so a held request never spins on a
+    // flag that is gone.
+    class HeldReply {
+    public:
+        explicit HeldReply(std::shared_ptr<std::atomic<bool>> flag) : flag_(std::move(flag)) {}
+        HeldReply(const HeldReply&) = delete;
+        HeldReply& operator=(const HeldReply&) = delete;
+        ~HeldReply() { release(); }
+        void release() { *flag_ = true; }
+
+    private:
+        std::shared_ptr<std::atomic<bool>> flag_;
+    };
+
+    HeldReply holdReply(QString reply) {
+        auto flag = std::make_shared<std::atomic<bool>>(false);
+        answer(std::move(reply), [flag] {
+            while (!*flag) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        return HeldReply(flag);
     }
 
 private slots:
@@ -159,13 +181,7 @@ private slots:
     }
 
     void aCancelledCheckShowsNothing() {
-        // Shared with the server's thread, and set however the test ends, so a failed
-        // check never leaves the held request spinning on a dead flag.
-        auto release = std::make_shared<std::atomic<bool>>(false);
-        const auto let = qScopeGuard([release] { *release = true; });
-        answer(report("eyes are green"), [release] {
-            while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        });
+        HeldReply held = holdReply(report("eyes are green"));
         auto sheet = openSheet();
         QVERIFY(sheet);
         const int before = server_.count("/api/chat");
@@ -174,7 +190,7 @@ private slots:
         sheet->cancelButton()->click();
         QVERIFY(!sheet->running());
         QVERIFY(!sheet->cancelButton()->isVisibleTo(sheet.get()));
-        *release = true;
+        held.release();
         QTest::qWait(300);
         QVERIFY(sheet->message().isEmpty());
         QVERIFY(!sheet->result());
@@ -182,13 +198,7 @@ private slots:
     }
 
     void changedSettingsEndTheCheckWithAMessage() {
-        // Shared with the server's thread, and set however the test ends, so a failed
-        // check never leaves the held request spinning on a dead flag.
-        auto release = std::make_shared<std::atomic<bool>>(false);
-        const auto let = qScopeGuard([release] { *release = true; });
-        answer(report("eyes are green"), [release] {
-            while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        });
+        HeldReply held = holdReply(report("eyes are green"));
         auto sheet = openSheet();
         QVERIFY(sheet);
         const int before = server_.count("/api/chat");
@@ -198,7 +208,7 @@ private slots:
         config.delay += 100;
         model_->writingAI().setConfiguration(config);
         QTRY_VERIFY(!sheet->running());
-        *release = true;
+        held.release();
         QCOMPARE(sheet->message(), QStringLiteral("The check was cancelled."));
         QVERIFY(!sheet->cancelButton()->isVisibleTo(sheet.get()));
         QVERIFY(sheet->runButton()->isVisibleTo(sheet.get()));
