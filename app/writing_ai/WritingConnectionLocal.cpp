@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
+#include <optional>
 
 #include <quenbar/bindings.h>
 
@@ -47,6 +48,15 @@ QStringList namesIn(ModelService service, const QJsonObject& top) {
     return names;
 }
 
+// Why a model listing's reply has no body to read, if it has none.
+std::optional<WritingFailure> listingFailure(const ModelHttp::Reply& reply) {
+    using O = ModelHttp::Reply::Outcome;
+    if (reply.outcome == O::tooLarge) return WritingFailure::of({ModelError::Kind::invalidResponse});
+    if (reply.outcome != O::response) return WritingFailure::passed(WritingFailure::Source::transport, reply.error);
+    if (reply.status < 200 || reply.status > 299) return WritingFailure::of({ModelError::Kind::rejected, reply.status});
+    return std::nullopt;
+}
+
 }  // namespace
 
 void WritingConnection::localModels(ModelsDone done) {
@@ -56,12 +66,7 @@ void WritingConnection::localModels(ModelsDone done) {
     request.url = localAddress(c, "api/tags", "v1/models");
     request.limits = {60'000, 600'000, listCap};
     http_->send(request, [service = c.service, done = std::move(done)](const ModelHttp::Reply& reply) {
-        using O = ModelHttp::Reply::Outcome;
-        if (reply.outcome == O::tooLarge) return done(WritingFailure::of({ModelError::Kind::invalidResponse}));
-        if (reply.outcome != O::response)
-            return done(WritingFailure::passed(WritingFailure::Source::transport, reply.error));
-        if (reply.status < 200 || reply.status > 299)
-            return done(WritingFailure::of({ModelError::Kind::rejected, reply.status}));
+        if (auto failure = listingFailure(reply)) return done(*failure);
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
         if (error.error != QJsonParseError::NoError)
@@ -81,12 +86,7 @@ void WritingConnection::embeddingModels(ModelsDone done) {
     request.url = QUrl(QString::fromStdString(quenbar::bindings::embeddingModelsUrl(provider, c.port())), QUrl::StrictMode);
     request.limits = {60'000, 600'000, listCap};
     http_->send(request, [provider, done = std::move(done)](const ModelHttp::Reply& reply) {
-        using O = ModelHttp::Reply::Outcome;
-        if (reply.outcome == O::tooLarge) return done(WritingFailure::of({ModelError::Kind::invalidResponse}));
-        if (reply.outcome != O::response)
-            return done(WritingFailure::passed(WritingFailure::Source::transport, reply.error));
-        if (reply.status < 200 || reply.status > 299)
-            return done(WritingFailure::of({ModelError::Kind::rejected, reply.status}));
+        if (auto failure = listingFailure(reply)) return done(*failure);
         QStringList names;
         for (const auto& name : quenbar::bindings::embeddingModels(provider, reply.body.toStdString()))
             names << QString::fromStdString(name);
