@@ -22,6 +22,7 @@
 #include "editorial/EditorialToolsPanel.h"
 #include "editorial/EditorialWorkbenchForm.h"
 #include "controls/DisclosureGroup.h"
+#include "controls/TourSpotlight.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
@@ -61,6 +62,7 @@ EditorialDesk::EditorialDesk(LibraryModel& model, QWidget* parent) : QWidget(par
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget(scroll);
@@ -108,11 +110,25 @@ void EditorialDesk::rebuild() {
     emit rebuilt();
 }
 
+TourSpotlight* EditorialDesk::spotlight() const { return spotlight_; }
+
+void EditorialDesk::startTour() {
+    if (spotlight_) return;
+    spotlight_ = new TourSpotlight(*scroll_, quenbar::bindings::helpGuideSlides(project_.has_value()), [this](bool) {
+        if (spotlight_) spotlight_->deleteLater();
+        spotlight_ = nullptr;
+    });
+}
+
 void EditorialDesk::buildList(QVBoxLayout* column) {
     auto* top = new QHBoxLayout;
     top->addWidget(largeTitle(uiText("Editor desk"), content_));
     top->addStretch(1);
+    auto* tour = new QPushButton(uiText("Quick tour"), content_);
+    connect(tour, &QPushButton::clicked, this, &EditorialDesk::startTour);
+    top->addWidget(tour);
     auto* add = new QPushButton(uiText("New manuscript"), content_);
+    add->setObjectName(QStringLiteral("quenbar-tour-editor-new-review"));
     connect(add, &QPushButton::clicked, this, &EditorialDesk::openIntake);
     top->addWidget(add);
     column->addLayout(top);
@@ -126,7 +142,11 @@ void EditorialDesk::buildList(QVBoxLayout* column) {
     } catch (const std::exception&) {
         return;
     }
-    if (desk.subtitle) column->addWidget(secondary(qs(*desk.subtitle), content_));
+    if (desk.subtitle) {
+        auto* subtitle = secondary(qs(*desk.subtitle), content_);
+        subtitle->setObjectName(QStringLiteral("quenbar-tour-editor-manuscripts"));
+        column->addWidget(subtitle);
+    }
     auto* tabs = new QHBoxLayout;
     for (const auto& tab : desk.tabs) {
         auto* button = new QPushButton(qs(tab.label) + QStringLiteral(" (") + QString::number(tab.count) + u')', content_);
@@ -189,7 +209,7 @@ void EditorialDesk::buildReview(QVBoxLayout* column, const quenbar::ReviewHeader
     column->addWidget(secondary(qs(header.subtitle) + QStringLiteral(" · ") + qs(header.decidedLabel), content_));
     auto* picker = new QComboBox(content_);
     picker->setAccessibleName(uiText("Review workspace"));
-    picker->setObjectName(QStringLiteral("reviewSection"));
+    picker->setObjectName(QStringLiteral("quenbar-tour-editor-handoff"));
     for (const QString& name : sections()) picker->addItem(uiText(name), name);
     picker->setCurrentIndex(std::max(0, picker->findData(section_)));
     picker->setMaximumWidth(330);
@@ -204,6 +224,9 @@ void EditorialDesk::buildReview(QVBoxLayout* column, const quenbar::ReviewHeader
         form->open();
     });
     column->addWidget(customize, 0, Qt::AlignLeft);
+    auto* tour = new QPushButton(uiText("Quick tour"), content_);
+    connect(tour, &QPushButton::clicked, this, &EditorialDesk::startTour);
+    column->addWidget(tour, 0, Qt::AlignLeft);
 
     if (section_ == QStringLiteral("Read")) {
         column->addWidget(new EditorialReadingPane(

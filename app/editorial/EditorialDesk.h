@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include <QPointer>
 #include <QWidget>
 
 #include <quenbar/records.h>
@@ -17,6 +18,8 @@
 class LibraryModel;
 class QVBoxLayout;
 class QLineEdit;
+class QScrollArea;
+class TourSpotlight;
 
 class EditorialDesk : public QWidget {
     Q_OBJECT
@@ -51,6 +54,11 @@ public:
     void commentOn(const quenbar::Passage& passage, uint32_t revision);
     void savePassageComment();
 
+    // The desk's quick tour: the list's steps, or the workspace's while a manuscript is
+    // open, over the scrolling desk.
+    void startTour();
+    TourSpotlight* spotlight() const;
+
 signals:
     void rebuilt();
     void chapterChanged();
@@ -72,6 +80,8 @@ private:
     void startPin(const std::string& pinId);
 
     LibraryModel& model_;
+    QScrollArea* scroll_ = nullptr;
+    QPointer<TourSpotlight> spotlight_;
     QVBoxLayout* column_ = nullptr;
     QWidget* content_ = nullptr;
     std::optional<std::string> project_;

@@ -61,6 +61,14 @@ QWidget& editorialDesk(Backstage& stage) {
     return desk;
 }
 
+QWidget& editorialDeskTour(Backstage& stage) {
+    QWidget& shown = editorialDesk(stage);
+    auto& desk = static_cast<EditorialDesk&>(shown);
+    desk.startTour();
+    settle(200);
+    return desk;
+}
+
 QWidget& editorialIntake(Backstage& stage) {
     LibraryModel& model = stage.model();
     auto& intake = stage.make<EditorialIntake>(model.library(), std::nullopt);

@@ -183,6 +183,7 @@ const std::vector<Scene>& scenes() {
         {"preview-georgia", "the same preview with the Georgia choice", previewGeorgia},
         {"read-through", "the sample book's reading view window", readThrough},
         {"editorial-desk", "the editor desk with three client manuscripts, follow-ups by what each lacks", editorialDesk},
+        {"editorial-desk-tour", "the editor desk's quick tour on its first step", editorialDeskTour},
         {"editorial-intake", "the intake sheet after a pasted manuscript was read into three chapters", editorialIntake},
         {"editorial-intake-word", "the intake sheet after a client's Word file was read, with its note", editorialIntakeWord},
         {"editorial-revisions", "a review's Revisions section after a second client version", editorialRevisions},

@@ -205,6 +205,7 @@ QWidget& chapterContinuityPopover(Backstage& stage);
 
 // editorial_scenes.cpp
 QWidget& editorialDesk(Backstage& stage);
+QWidget& editorialDeskTour(Backstage& stage);
 QWidget& editorialIntake(Backstage& stage);
 QWidget& editorialIntakeWord(Backstage& stage);
 QWidget& editorialRevisions(Backstage& stage);

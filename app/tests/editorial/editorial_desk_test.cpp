@@ -16,6 +16,7 @@
 #include <memory>
 #include <thread>
 
+#include "controls/TourSpotlight.h"
 #include "editorial/EditorialComparisonSheet.h"
 #include "editorial/EditorialDesk.h"
 #include "editorial/EditorialIntake.h"
@@ -146,6 +147,32 @@ private slots:
         // The older read finished last and changed nothing.
         QCOMPARE(ended.count(), 1);
         QVERIFY(chapterList().endsWith(QStringLiteral("2 words")));
+    }
+
+    void quickTourShowsTheStepsOfTheFaceOnScreen() {
+        const std::string id = takeIn("Tour Draft", "Client", "2030-01-01");
+        EditorialDesk desk(*fixture_.model);
+        desk.resize(900, 700);
+        desk.show();
+        waitRebuilt(desk);
+        const auto anchors = [&] {
+            QStringList out;
+            for (const auto& step : desk.spotlight()->steps()) out << QString::fromStdString(step.anchor);
+            return out;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return button(&desk, QStringLiteral("Quick tour")) != nullptr; }));
+        button(&desk, QStringLiteral("Quick tour"))->click();
+        QVERIFY(desk.spotlight());
+        QTRY_COMPARE(anchors(), (QStringList{"editor-new-review", "editor-manuscripts"}));
+        QTest::keyClick(desk.spotlight(), Qt::Key_Escape);
+        QTRY_VERIFY(!desk.spotlight());
+
+        desk.openManuscript(id);
+        QVERIFY(QTest::qWaitFor([&] { return button(&desk, QStringLiteral("Customize workspace")) != nullptr; }));
+        button(&desk, QStringLiteral("Quick tour"))->click();
+        QVERIFY(desk.spotlight());
+        // The reading face shows its own elements; the tools' steps wait for their section.
+        QTRY_COMPARE(anchors(), (QStringList{"editor-read", "editor-layout", "editor-handoff"}));
     }
 
     void wordFileThenSecondVersionIsCompared() {

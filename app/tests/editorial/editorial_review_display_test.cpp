@@ -192,7 +192,7 @@ private slots:
                      QStringLiteral("1"));
 
         // The quick checks, from the tools and workflows section.
-        choose(desk, "reviewSection", QStringLiteral("Tools and workflows"));
+        choose(desk, "quenbar-tour-editor-handoff", QStringLiteral("Tools and workflows"));
         QTRY_VERIFY(button(desk, QStringLiteral("Quick checks · free")));
         click(button(desk, QStringLiteral("Quick checks · free")));
         EditorialRunner& runner = model().editorialRunner();
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(sql(QStringLiteral("SELECT status || '|' || approved ") + where), QStringLiteral("confirmed|1"));
 
         // The client report as PDF; the save panel answers with a file in the test's folder.
-        choose(desk, "reviewSection", QStringLiteral("Client handoff"));
+        choose(desk, "quenbar-tour-editor-handoff", QStringLiteral("Client handoff"));
         QTRY_VERIFY(desk->findChild<EditorialHandoff*>() &&
                     desk->findChild<EditorialHandoff*>()->exportButton(quenbar::ReportFormat::pdf)->isVisible());
         auto* handoff = desk->findChild<EditorialHandoff*>();
