@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QUrlQuery>
+#include <optional>
 
 #include "text/UiText.h"
 
@@ -59,12 +60,15 @@ std::variant<QMap<QString, QString>, OpenRouterAuthorization::Refusal> OpenRoute
     if (now > expires || !returned.userName().isEmpty() || !returned.password().isEmpty() || returned.port() != -1)
         return Refusal::callback;
     const QUrlQuery query(returned);
-    if (query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded) == QLatin1String("access_denied"))
-        return Refusal::cancelled;
-    if (!query.hasQueryItem(QStringLiteral("state")) ||
-        query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != state)
-        return Refusal::callback;
-    const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    // A name given twice is not read at all, so a second "state" cannot stand in for the first.
+    const auto single = [&query](const QString& name) -> std::optional<QString> {
+        const QStringList values = query.allQueryItemValues(name, QUrl::FullyDecoded);
+        if (values.size() != 1) return std::nullopt;
+        return values.front();
+    };
+    if (single(QStringLiteral("error")) == QStringLiteral("access_denied")) return Refusal::cancelled;
+    if (single(QStringLiteral("state")) != state) return Refusal::callback;
+    const QString code = single(QStringLiteral("code")).value_or(QString());
     if (code.isEmpty() || code.size() > 4096) return Refusal::callback;
     return QMap<QString, QString>{{QStringLiteral("code"), code},
                                   {QStringLiteral("code_verifier"), verifier},

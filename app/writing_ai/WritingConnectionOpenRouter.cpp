@@ -43,8 +43,7 @@ void WritingConnection::handleOpenRouterCallback(const QUrl& address) {
         // A sign-in started again, or another service chosen, makes this answer stale.
         if (configuration_.service != ModelService::openRouter || openRouterFlow_) return;
         using O = ModelHttp::Reply::Outcome;
-        if (reply.outcome == O::tooLarge)
-            return setStatus(ModelError{ModelError::Kind::invalidResponse}.message());
+        if (reply.outcome == O::tooLarge) return setStatus(uiText("The service returned an unexpected response."));
         if (reply.outcome != O::response) return setStatus(reply.error);
         if (reply.status < 200 || reply.status > 299)
             return setStatus(

@@ -43,6 +43,10 @@ void OpenRouterSignInTest::returnAddressChecks() {
         {"quenbar://openrouter/callback?code=abc", 0, R::callback},
         {"quenbar://openrouter/callback?error=access_denied&state=" + flow.state, 0, R::cancelled},
         {ok + "abc&error=server_error", 0, std::nullopt},
+        // A name given twice counts as not given.
+        {ok + "abc&state=" + flow.state, 0, R::callback},
+        {ok + "abc&code=def", 0, R::callback},
+        {ok + "abc&error=access_denied&error=access_denied", 0, std::nullopt},
         {"quenbar://user@openrouter/callback?state=" + flow.state + "&code=abc", 0, R::callback},
         {"quenbar://openrouter:99/callback?state=" + flow.state + "&code=abc", 0, R::callback},
     };
