@@ -562,6 +562,8 @@ private:
     void indexChapterJob(std::shared_ptr<ChapterJob> job);
     void failChapterJob(const std::shared_ptr<ChapterJob>& job, const std::string& message, const char* step);
     void finishChapterJob(const std::shared_ptr<ChapterJob>& job);
+    // Cancels every running chapter job and forgets them all.
+    void cancelChapterJobs();
 
     std::map<std::string, std::shared_ptr<ChapterJob>> backgroundJobs_;
     // Chapter id, fingerprint and step of each failed step: never resent for that text.

@@ -82,6 +82,9 @@ void LibraryModel::askChapterJob(std::shared_ptr<ChapterJob> job) {
             const Request& request = std::get<Request>(outcome);
             if (!request) return indexChapterJob(job);
             job->request = *request;
+            // With account credits the job is for the selected book only, indexing included.
+            if (job->configuration.service == ModelService::quenbar && selectedBookID_ != request->bookId)
+                return finishChapterJob(job);
             runChapterSummary(job);
         });
 }
@@ -179,4 +182,12 @@ void LibraryModel::finishChapterJob(const std::shared_ptr<ChapterJob>& job) {
     if (job->cancelled) return;
     const auto entry = backgroundJobs_.find(job->chapter.id);
     if (entry != backgroundJobs_.end() && entry->second == job) backgroundJobs_.erase(entry);
+}
+
+void LibraryModel::cancelChapterJobs() {
+    for (const auto& [chapter, job] : backgroundJobs_) {
+        job->cancelled = true;
+        if (job->send) writingAI().cancel(*job->send);
+    }
+    backgroundJobs_.clear();
 }

@@ -31,6 +31,8 @@ QFuture<void> LibraryModel::restoreBackup(const std::string& backupPath) {
         finish();
         return finished;
     }
+    // Chapter jobs end here even when a check below stops the restore.
+    cancelChapterJobs();
     if (restoring_ || importing_ || exportID_ || !leaveChapterOrAlert()) {
         finish();
         return finished;

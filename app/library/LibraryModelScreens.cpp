@@ -54,14 +54,15 @@ void LibraryModel::applyStage(quenbar::Stage stage) {
 }
 
 void LibraryModel::selectScreen(const std::string& screenId) {
+    // The preview measurement's clock runs from this choice to the last page drawn, even
+    // when the stage does not show the preview.
+    if (screenId == "preview:" && screenId != screenId_) {
+        if (PreviewMeasurement* measurement = PreviewMeasurement::shared()) measurement->start();
+    }
     const auto screens = layoutScreens(currentLayout());
     if (std::none_of(screens.begin(), screens.end(), [&](const Screen& screen) { return screen.id == screenId; }))
         return;
     if (screenId != screenId_ && !flushPendingSave()) return;
-    // The preview measurement's clock runs from this choice to the last page drawn.
-    if (screenId == "preview:" && screenId != screenId_) {
-        if (PreviewMeasurement* measurement = PreviewMeasurement::shared()) measurement->start();
-    }
     setScreenId(screenId);
 }
 

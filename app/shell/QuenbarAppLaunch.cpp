@@ -110,8 +110,8 @@ int QuenbarApp::launch(const StartupOptions& options, Start start) {
         if (AddressHandOver::isOwnAddress(options.address) && AddressHandOver::send(options.address)) return 0;
         const Alert alert = lockAlert(start.lockError, quenbar::bindings::instanceLockMessage());
         AlertPresenter::shared().run(alert);
-        // Not 0: whoever started this copy learns that it did not open.
-        return 1;
+        // The writer was told; this copy ends normally without a window.
+        return 0;
     }
 
     QuenbarApp app;

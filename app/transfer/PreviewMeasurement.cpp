@@ -77,9 +77,12 @@ void PreviewMeasurement::capture(QPointer<PdfPages> view, QString label, int las
 }
 
 void PreviewMeasurement::write(PdfPages& view, const QImage& image, int lastPage, double seconds) {
+    const auto report = [](const QString& error) { qWarning("Preview measurement: %s", qPrintable(error)); };
     QDir dir(directory_);
-    if (!dir.mkpath(QStringLiteral("."))) return;
-    image.save(dir.filePath(QStringLiteral("last-page.png")), "PNG");
+    if (!dir.mkpath(QStringLiteral("."))) return report(QStringLiteral("could not create ") + directory_);
+    const QString picture = dir.filePath(QStringLiteral("last-page.png"));
+    if (!image.save(picture, "PNG")) return report(QStringLiteral("could not write ") + picture);
+    // The PDF copy is a convenience: its failure is not reported.
     QSaveFile pdf(dir.filePath(QStringLiteral("preview.pdf")));
     const QByteArray bytes = view.document()->property("pdfBytes").toByteArray();
     if (bytes.isEmpty() || !pdf.open(QIODevice::WriteOnly) || pdf.write(bytes) != bytes.size() || !pdf.commit()) return;
@@ -92,7 +95,7 @@ void PreviewMeasurement::write(PdfPages& view, const QImage& image, int lastPage
         {QStringLiteral("drawnHeight"), image.height()},
     };
     QSaveFile json(dir.filePath(QStringLiteral("measurement.json")));
-    if (!json.open(QIODevice::WriteOnly)) return;
-    json.write(QJsonDocument(result).toJson());
-    json.commit();
+    const QByteArray text = QJsonDocument(result).toJson();
+    if (!json.open(QIODevice::WriteOnly) || json.write(text) != text.size() || !json.commit())
+        return report(json.errorString());
 }

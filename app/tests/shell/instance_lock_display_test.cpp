@@ -61,7 +61,7 @@ private slots:
         library_ = home_.filePath("Books/library.sqlite");
     }
 
-    void aSecondCopyShowsTheLockAlertAndFails() {
+    void aSecondCopyShowsTheLockAlertAndEnds() {
         QProcess first;
         startCopy(first);
         QTRY_VERIFY_WITH_TIMEOUT(lockHeld(library_ + ".lock"), 15000);
@@ -70,7 +70,7 @@ private slots:
         startCopy(second);
         QVERIFY(second.waitForFinished(15000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(second.exitCode(), 0);
         QVERIFY2(second.readAllStandardError().contains(lockAlertLine), "the lock alert was not shown");
 
         QTest::qWait(500);
