@@ -2,12 +2,14 @@
 
 #include <variant>
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include "BackgroundWork.h"
 #include "analysis/ReportBlockView.h"
+#include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "planning/PlanField.h"
 #include "planning/PlanningView.h"
@@ -113,10 +115,18 @@ void ManuscriptReports::render() {
         return;
     }
     if (!report_) {
-        auto* waiting = new QLabel(uiText("Analyzing manuscript…"), this);
+        auto* row = new QWidget(this);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* spinner = new Spinner(row);
+        spinner->setAccessibleName(uiText("Analyzing manuscript…"));
+        line->addWidget(spinner);
+        auto* waiting = new QLabel(uiText("Analyzing manuscript…"), row);
         waiting->setObjectName("reportWaiting");
         waiting->setFont(Font::ui13());
-        column_->addWidget(waiting);
+        line->addWidget(waiting);
+        line->addStretch(1);
+        column_->addWidget(row);
         return;
     }
     if (report_->title) {

@@ -294,8 +294,11 @@ ReportBlockView::ReportBlockView(const ReportBlock& block, ManuscriptReports& sc
                         picker->addItem(qs(option.label), qs(option.value));
                     }
                     picker->setCurrentIndex(current);
-                    connect(picker, &QComboBox::activated, &screen, [&screen, picker, input](int index) {
-                        screen.setInput(input, picker->itemData(index).toString().toStdString());
+                    // Like the buttons, the picker shows the report's choice until the new report comes.
+                    connect(picker, &QComboBox::activated, &screen, [&screen, picker, input, current](int index) {
+                        const std::string value = picker->itemData(index).toString().toStdString();
+                        picker->setCurrentIndex(current);
+                        screen.setInput(input, value);
                     });
                     line->addWidget(picker);
                     line->addStretch(1);
@@ -306,8 +309,10 @@ ReportBlockView::ReportBlockView(const ReportBlock& block, ManuscriptReports& sc
                 auto* toggle = new QCheckBox(qs(kind.label), this);
                 toggle->setChecked(kind.on);
                 const std::string input = kind.input;
-                connect(toggle, &QCheckBox::clicked, &screen,
-                        [&screen, input](bool on) { screen.storeInput(input, on ? "1" : "0"); });
+                connect(toggle, &QCheckBox::clicked, &screen, [&screen, toggle, input, was = kind.on](bool on) {
+                    toggle->setChecked(was);
+                    screen.storeInput(input, on ? "1" : "0");
+                });
                 layout->addWidget(toggle);
             } else if constexpr (std::is_same_v<Kind, ReportBlock::field>) {
                 setObjectName("reportField");

@@ -55,6 +55,9 @@ DraftReferencePanel::DraftReferencePanel(LibraryModel& model, std::string select
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(uiText("Search entries..."));
     connect(search_, &QLineEdit::textChanged, this, &DraftReferencePanel::refresh);
+    // The lookups read the open library and the selected book.
+    connect(&model_, &LibraryModel::libraryChanged, this, &DraftReferencePanel::refresh);
+    connect(&model_, &LibraryModel::selectedBookIDChanged, this, &DraftReferencePanel::refresh);
     column->addWidget(search_);
     empty_ = plainLabel(QString(), Font::ui13(), this);
     column->addWidget(empty_);

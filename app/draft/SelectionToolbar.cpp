@@ -26,7 +26,14 @@ SelectionToolbar::SelectionToolbar(LibraryModel& model, quenbar::editor::ProseTe
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(3, 0, 3, 0);
     row->setSpacing(2);
-    // "Comment" joins the bar with its feature.
+    auto* comment = new StyledButton(ButtonKind::quiet, uiText("Comment"), this);
+    comment->setObjectName(QStringLiteral("comment"));
+    comment->setAccessibleName(uiText("Add comment"));
+    connect(comment, &StyledButton::clicked, this, [] {
+        if (quenbar::editor::ProseTextView* editor = LibraryModel::keyWindowEditor()) editor->promptForComment();
+    });
+    row->addWidget(comment, 0, Qt::AlignVCenter);
+    followTheme(comment, [comment] { comment->setIcon(icons::icon(QStringLiteral("text.bubble"), comment->currentLook().label, 14)); });
     auto* rewrite = new StyledButton(ButtonKind::quiet, uiText("Rewrite"), this);
     rewrite->setObjectName(QStringLiteral("rewrite"));
     rewrite->setAccessibleName(uiText("Rewrite selection"));

@@ -75,14 +75,6 @@ StatusBar::StatusBar(LibraryModel& model, QWidget* parent) : QWidget(parent), mo
     checkedRow->addWidget(checkedText_, 0, Qt::AlignVCenter);
     itemRow->addWidget(checked_, 0, Qt::AlignVCenter);
 
-    progress_ = new DraftProgress(model_, items);
-    itemRow->addWidget(progress_, 0, Qt::AlignVCenter);
-    connect(&model_, &LibraryModel::focusModeChanged, this, [this] {
-        progress_->setVisible(!model_.focusMode());
-        goal_->setVisible(!model_.focusMode());
-    });
-    progress_->setVisible(!model_.focusMode());
-
     suggestion_ = new QWidget(items);
     suggestion_->setObjectName(QStringLiteral("status-suggestion"));
     auto* suggestionRow = new QHBoxLayout(suggestion_);
@@ -95,6 +87,14 @@ StatusBar::StatusBar(LibraryModel& model, QWidget* parent) : QWidget(parent), mo
     suggestionRow->addWidget(suggestionText_, 0, Qt::AlignVCenter);
     suggestion_->hide();
     itemRow->addWidget(suggestion_, 0, Qt::AlignVCenter);
+
+    progress_ = new DraftProgress(model_, items);
+    itemRow->addWidget(progress_, 0, Qt::AlignVCenter);
+    connect(&model_, &LibraryModel::focusModeChanged, this, [this] {
+        progress_->setVisible(!model_.focusMode());
+        goal_->setVisible(!model_.focusMode());
+    });
+    progress_->setVisible(!model_.focusMode());
     itemRow->addStretch(1);
     scroll->setWidget(items);
     // The bar paints its own background under the scrolled row.

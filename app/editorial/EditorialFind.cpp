@@ -24,6 +24,7 @@ EditorialFind::EditorialFind(std::shared_ptr<quenbar::bindings::BookLibrary> lib
     column->setContentsMargins(0, 0, 0, 0);
     field_ = new QLineEdit(query_, this);
     field_->setPlaceholderText(uiText("Find in manuscript"));
+    field_->setAccessibleName(uiText("Find in manuscript"));
     field_->setClearButtonEnabled(true);
     column->addWidget(field_);
     auto* options = new QHBoxLayout;

@@ -26,9 +26,11 @@ ManualFindingForm::ManualFindingForm(const QString& quote, Save save, QWidget* p
     column->addWidget(quote_);
     title_ = new QLineEdit(this);
     title_->setPlaceholderText(uiText("Finding title"));
+    title_->setAccessibleName(uiText("Finding title"));
     column->addWidget(title_);
     note_ = new QPlainTextEdit(this);
     note_->setPlaceholderText(uiText("Description"));
+    note_->setAccessibleName(uiText("Description"));
     note_->setMinimumHeight(80);
     column->addWidget(note_, 1);
     error_ = new QLabel(this);

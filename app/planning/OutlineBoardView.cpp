@@ -13,6 +13,7 @@
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
@@ -62,6 +63,7 @@ OutlineBoardView::OutlineBoardView(PlanningView& host) : QWidget(&host), host_(h
     followTheme(this, [this] {
         title_->setStyleSheet(QStringLiteral("color: %1;").arg(currentPalette().ink.name()));
         summary_->setStyleSheet(QStringLiteral("color: %1;").arg(currentPalette().muted.name()));
+        addButton_->setIcon(icons::icon(QStringLiteral("plus"), addButton_->currentLook().label, 14));
     });
     connect(&host_, &PlanningView::reload, this, &OutlineBoardView::reload);
     reload();

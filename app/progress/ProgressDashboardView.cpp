@@ -1,6 +1,7 @@
 #include "progress/ProgressDashboardView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QLabel>
 #include <QPointer>
@@ -37,7 +38,9 @@ QWidget* progressRow(const QString& label, double fraction, QWidget* parent) {
     bar->setRange(0, 1000);
     bar->setTextVisible(false);
     bar->setFixedHeight(5);
-    bar->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 1000));
+    bar->setAccessibleName(label);
+    // A value that is not a number shows as none.
+    bar->setValue(static_cast<int>((std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0) * 1000));
     column->addWidget(bar);
     return row;
 }

@@ -53,8 +53,8 @@ ReadThroughView::ReadThroughView(quenbar::ReadThrough read, QWidget* parent) : Q
 
 void ReadThroughView::setChapter(int block) {
     chapter_ = block;
-    const int index = picker_->findData(block);
-    if (index >= 0) picker_->setCurrentIndex(index);
+    // No chapter starting at the block shows (and reads out) no title.
+    picker_->setCurrentIndex(picker_->findData(block));
     QString name;
     for (const auto& chapter : read_.chapters)
         if (static_cast<int>(chapter.block) == block) name = QString::fromStdString(chapter.title);

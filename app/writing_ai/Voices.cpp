@@ -148,6 +148,10 @@ void Voices::save(const std::optional<VoiceProfile>& profile, const QString& tar
         cache_.reset();
         return later([done] { done(std::nullopt); });
     }
+    // With nothing stored the read needs no key, so a profile over the limits is refused
+    // before a key is made for it.
+    if (profile && !withinLimits(*profile) && storage_.value(storageKey_).toByteArray().isEmpty())
+        return later([done] { done(overLimits()); });
     // Read, change and write in one step once the key is at hand, so two saves never
     // start from the same copy.
     key([this, done, profile, target](const Outcome<QByteArray>& key) {
