@@ -53,7 +53,7 @@ var QuenbarTools = (function () {
   ].join("\n");
 
   var DRAFT_TEXT = [
-    "You design analysis tools for a novel-writing app. The writer describes what they want; you return a tool specification.",
+    "You design analysis tools for a novel-writing app. The writer describes what they want; you return a tool definition.",
     "",
     "Return ONLY valid JSON:",
     "{",

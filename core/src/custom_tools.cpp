@@ -28,10 +28,8 @@ std::optional<std::vector<WriterTool>> read_list(std::string_view text) {
     for (const auto& item : *value) {
         if (!item.is_object()) return std::nullopt;
         WriterTool tool;
-        // Lists written before the member was named "spec" hold the source under "definition".
-        const char* source = item.contains("spec") ? "spec" : "definition";
         for (auto [field, name] : {std::pair{&tool.id, "id"}, {&tool.version, "version"}, {&tool.name, "name"},
-                                   {&tool.definition, source}}) {
+                                   {&tool.definition, "definition"}}) {
             const auto member = item.find(name);
             if (member == item.end() || !member->is_string()) return std::nullopt;
             *field = member->get<std::string>();
@@ -81,7 +79,7 @@ void save_tools(store::Connection& connection, const std::vector<WriterTool>& to
     for (const auto& tool : tools) {
         if (text.size() > 1) text += ",";
         text += "{\"id\":" + json_text(tool.id) + ",\"version\":" + json_text(tool.version) +
-                ",\"name\":" + json_text(tool.name) + ",\"spec\":" + json_text(tool.definition) + "}";
+                ",\"name\":" + json_text(tool.name) + ",\"definition\":" + json_text(tool.definition) + "}";
     }
     text += "]";
     store::set_setting(connection, tools_key, text);
