@@ -5,6 +5,7 @@
 // account. Rebuilt from the workspace
 // whenever it or either library's books change.
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>

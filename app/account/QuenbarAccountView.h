@@ -5,6 +5,7 @@
 // library, and the tester server fields where the build allows one. It renders the
 // workspace again whenever the workspace reports a change and keeps only view state.
 
+#include <QDialog>
 #include <QPointer>
 #include <QString>
 #include <QWidget>

@@ -3,6 +3,7 @@
 // asks for it, and clears the request when the sheet closes.
 
 #include <QObject>
+#include <QDialog>
 #include <QPointer>
 
 class AccountWorkspace;

@@ -4,6 +4,7 @@
 // reports how it went in its alert.
 
 #include <QObject>
+#include <QWidget>
 #include <QString>
 #include <functional>
 

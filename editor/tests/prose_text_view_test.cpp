@@ -69,6 +69,7 @@ private slots:
     void lineBreaksAndPastedLines();
     void formatCommands_data();
     void formatCommands();
+    void sceneBreakAtAParagraphsEnd();
     void marksToggleWholeSelections();
     void typingMarksWithoutSelection();
     void refusedWhileReadOnly();
@@ -330,6 +331,12 @@ void ProseTextViewTest::formatCommands_data() {
                                        << "Format paragraph";
     QTest::newRow("scene break splits the paragraph")
         << Document{{para("abcd")}} << 2 << 2 << FormatCommand::sceneBreak << Document{{para("ab"), rule(), para("cd")}} << "Paste";
+    QTest::newRow("scene break at a paragraph's end")
+        << Document{{para("ab"), para("cd")}} << 2 << 2 << FormatCommand::sceneBreak << Document{{para("ab"), rule(), para("cd")}}
+        << "Paste";
+    QTest::newRow("scene break in an empty paragraph takes its place")
+        << Document{{para("ab"), para(""), para("cd")}} << 3 << 3 << FormatCommand::sceneBreak
+        << Document{{para("ab"), rule(), para("cd")}} << "Paste";
 }
 
 void ProseTextViewTest::formatCommands() {
@@ -347,6 +354,16 @@ void ProseTextViewTest::formatCommands() {
     QCOMPARE(f.text(), start);
     f.view.performCommand(FormatCommand::redo);
     QCOMPARE(f.text(), expected);
+}
+
+// After a scene break at a paragraph's end the caret stands after the rule, and
+// typing there opens the paragraph below it.
+void ProseTextViewTest::sceneBreakAtAParagraphsEnd() {
+    Fixture f(Document{{para("ab"), para("cd")}}, 2);
+    f.view.performCommand(FormatCommand::sceneBreak);
+    QCOMPARE(f.view.textCursor().position(), 4);
+    QTest::keyClicks(&f.view, QStringLiteral("x"));
+    QCOMPARE(f.text(), (Document{{para("ab"), rule(), para("x"), para("cd")}}));
 }
 
 void ProseTextViewTest::marksToggleWholeSelections() {
