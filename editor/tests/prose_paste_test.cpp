@@ -94,6 +94,10 @@ private slots:
             {"<ol type=\"a\"><li>x</li><li>y</li></ol>",
              {para({run("x")}, {Container{Container::orderedItem{1, "a", true, true}}}),
               para({run("y")}, {Container{Container::orderedItem{1, "a", true, false}}})}},
+            {"<html><head><meta charset=\"utf-8\"><title>Page</title><style>p{color:red}</style></head><body>\n"
+             "<!--StartFragment--><b style=\"font-weight:normal\" id=\"docs-guid\"><p>Plain <span "
+             "style=\"font-style:italic\">slanted</span></p></b><script>x()</script><!--EndFragment-->\n</body></html>",
+             {para({run("Plain "), run("slanted", {italic})})}},
             {"<ol><li>one</li></ol><p>after</p>",
              {para({run("one")}, {Container{Container::orderedItem{1, std::nullopt, true, true}}}), para({run("after")})}},
         };
