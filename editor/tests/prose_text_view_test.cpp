@@ -269,8 +269,12 @@ void ProseTextViewTest::lineBreaksAndPastedLines() {
     Fixture f(Document{{para("ab")}}, 1);
     QTest::keyClick(&f.view, Qt::Key_Return, Qt::ShiftModifier);
     QCOMPARE(f.text(), Document{{para("a\nb")}});
-    QTest::keyClick(&f.view, Qt::Key_Return, Qt::AltModifier);
-    QCOMPARE(f.text(), Document{{para("a\nb")}});
+    for (const Qt::KeyboardModifiers plainReturn : {Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers(Qt::MetaModifier),
+                                                    Qt::ControlModifier | Qt::AltModifier}) {
+        Fixture split(Document{{para("ab")}}, 1);
+        QTest::keyClick(&split.view, Qt::Key_Return, plainReturn);
+        QCOMPARE(split.text(), (Document{{para("a"), para("b")}}));
+    }
 
     Fixture marker(Document{{para("-")}}, 1);
     QTest::keyClick(&marker.view, Qt::Key_Return, Qt::ShiftModifier);
