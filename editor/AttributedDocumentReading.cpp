@@ -30,6 +30,11 @@ void addText(std::vector<Segment>& segments, QString text, const std::vector<Mar
 // Reads pasted HTML without letting it load anything: a stylesheet or image named in
 // it must not make the editor open a file.
 class ForeignDocument : public QTextDocument {
+public:
+    ForeignDocument() {
+        setResourceProvider([](const QUrl&) { return QVariant(); });
+    }
+
 protected:
     QVariant loadResource(int, const QUrl&) override { return {}; }
 };

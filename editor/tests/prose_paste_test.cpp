@@ -3,6 +3,9 @@
 // and addresses become links.
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QMimeData>
 #include <QTest>
 #include <QTextCursor>
@@ -112,6 +115,18 @@ private slots:
             QCOMPARE(fixture.view.undoActionName(), QStringLiteral("Paste"));
         }
         QVERIFY(AttributedDocument::blocksImportingHtml(QString()).empty());
+    }
+
+    // Pasted HTML that names a stylesheet on disk must not make the editor read it.
+    void foreignHtmlLoadsNothing() {
+        QTemporaryDir folder;
+        QFile sheet(folder.filePath("style.css"));
+        QVERIFY(sheet.open(QIODevice::WriteOnly));
+        sheet.write("p { font-weight: bold; font-style: italic }");
+        sheet.close();
+        const QString html = "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"" +
+                             QUrl::fromLocalFile(sheet.fileName()).toString() + "\"></head><body><p>Plain</p></body></html>";
+        QCOMPARE(AttributedDocument::blocksImportingHtml(html), (std::vector<DocBlock>{para({run("Plain")})}));
     }
 
     void markdownStyleTextPastesWithMarks() {
