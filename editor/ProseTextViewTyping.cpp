@@ -397,6 +397,11 @@ void ProseTextView::keyPressEvent(QKeyEvent* event) {
         }
         return;
     }
+    // The usual key for pasting without the source's formatting.
+    if (key == Qt::Key_V && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        if (!isReadOnly()) pasteAsPlainText();
+        return;
+    }
     if (key == Qt::Key_Backspace && !(mods & ~Qt::ShiftModifier)) {
         deleteBackward();
         return;

@@ -129,6 +129,18 @@ private slots:
         QCOMPARE(AttributedDocument::blocksImportingHtml(html), (std::vector<DocBlock>{para({run("Plain")})}));
     }
 
+    // Ctrl+Shift+V takes the plain text and the marks at the caret, never the source's.
+    void pastingAsPlainText() {
+        Fixture fixture(Document{{para({run("ab", {italic})})}}, 1);
+        auto* data = new QMimeData;
+        data->setHtml("<h1>Big <b>bold</b></h1>");
+        data->setText("Big bold");
+        QApplication::clipboard()->setMimeData(data);
+        QTest::keyClick(&fixture.view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(fixture.text(), (Document{{para({run("aBig boldb", {italic})})}}));
+        QCOMPARE(fixture.view.undoActionName(), QStringLiteral("Paste"));
+    }
+
     void markdownStyleTextPastesWithMarks() {
         Fixture plain(Document{{para({})}}, 0);
         QApplication::clipboard()->setText("**b** and _i_");
