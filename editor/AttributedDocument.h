@@ -135,6 +135,10 @@ Document document(const EditorText& text);
 Document document(const QTextDocument& document);
 std::vector<DocBlock> blocks(const EditorParagraph& paragraph);
 std::vector<DocBlock> blocksFromPlainText(const QString& text, const std::vector<Mark>& marks);
+// Rich text from another program, flattened to paragraphs with lists and the marks
+// its fonts show; headings, quotes, code and highlights are not recognised.
+std::vector<DocBlock> blocksImporting(const QTextDocument& foreign);
+std::vector<DocBlock> blocksImportingHtml(const QString& html);
 
 // Container-list changes for typing and formatting.
 std::vector<Container> continuationContainers(const std::vector<Container>& containers);

@@ -1,5 +1,8 @@
 // Editor text back to the core's Document.
 #include <QTextCursor>
+#include <QTextList>
+#include <QUrl>
+#include <QVariant>
 
 #include "AttributedDocument.h"
 
@@ -22,6 +25,45 @@ void addText(std::vector<Segment>& segments, QString text, const std::vector<Mar
     } else {
         runs.push_back(TextRun{text.toStdString(), marks});
     }
+}
+
+// Reads pasted HTML without letting it load anything: a stylesheet or image named in
+// it must not make the editor open a file.
+class ForeignDocument : public QTextDocument {
+public:
+    ForeignDocument() {
+        setResourceProvider([](const QUrl&) { return QVariant(); });
+    }
+
+protected:
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+std::vector<Mark> foreignMarks(const QTextCharFormat& format) {
+    std::vector<Mark> result;
+    const QString href = format.isAnchor() ? format.anchorHref() : QString();
+    if (!href.isEmpty()) result.push_back(Mark{Mark::link{href.toStdString()}});
+    if (format.fontWeight() >= QFont::DemiBold) result.push_back(Mark{Mark::bold{}});
+    if (format.fontItalic()) result.push_back(Mark{Mark::italic{}});
+    if (format.fontStrikeOut()) result.push_back(Mark{Mark::strike{}});
+    // The reader underlines every link itself; that is the link's look, not a mark.
+    if (format.fontUnderline() && href.isEmpty()) result.push_back(Mark{Mark::underline{}});
+    return result;
+}
+
+Container foreignContainer(const QTextList& list, bool starts, bool innermost) {
+    const bool startsItem = starts || innermost;
+    std::optional<std::string> type;
+    switch (list.format().style()) {
+        case QTextListFormat::ListDecimal: break;
+        case QTextListFormat::ListLowerAlpha: type = "a"; break;
+        case QTextListFormat::ListUpperAlpha: type = "A"; break;
+        case QTextListFormat::ListLowerRoman: type = "i"; break;
+        case QTextListFormat::ListUpperRoman: type = "I"; break;
+        default: return Container{Container::bulletItem{startsItem, starts}};
+    }
+    // The HTML reader numbers every list from 1.
+    return Container{Container::orderedItem{1, type, startsItem, starts}};
 }
 
 }  // namespace
@@ -102,6 +144,52 @@ std::vector<DocBlock> blocksFromPlainText(const QString& input, const std::vecto
         result.push_back(std::move(block));
     }
     return result;
+}
+
+std::vector<DocBlock> blocksImporting(const QTextDocument& foreign) {
+    std::vector<DocBlock> result;
+    if (foreign.characterCount() <= 1) return result;
+    // A paragraph holds one list; the lists around it are the open lists of lower indent.
+    std::vector<const QTextList*> previous;
+    for (QTextBlock block = foreign.begin(); block.isValid(); block = block.next()) {
+        std::vector<const QTextList*> lists;
+        if (const QTextList* list = block.textList()) {
+            for (const QTextList* open : previous)
+                if (open != list && open->format().indent() < list->format().indent()) lists.push_back(open);
+            lists.push_back(list);
+        }
+        DocBlock paragraph{BlockType{BlockType::paragraph{}}, {}, {}};
+        for (std::size_t i = 0; i < lists.size(); ++i) {
+            const bool starts = i >= previous.size() || previous[i] != lists[i];
+            paragraph.containers.push_back(foreignContainer(*lists[i], starts, i + 1 == lists.size()));
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid()) continue;
+            const QTextCharFormat format = fragment.charFormat();
+            QString text = fragment.text();
+            if (format.objectType() != QTextFormat::NoObject || format.isImageFormat()) text.remove(QChar(objectReplacement));
+            text.replace(QChar(lineSeparator), u'\n');
+            text.replace(QChar(0x85), u'\n');
+            if (text.isEmpty()) continue;
+            const std::vector<Mark> marks = foreignMarks(format);
+            if (!paragraph.runs.empty() && paragraph.runs.back().marks == marks) {
+                paragraph.runs.back().text += text.toStdString();
+            } else {
+                paragraph.runs.push_back(TextRun{text.toStdString(), marks});
+            }
+        }
+        result.push_back(std::move(paragraph));
+        previous = std::move(lists);
+    }
+    if (result.size() >= 2 && result.back().runs.empty() && result.back().containers.empty()) result.pop_back();
+    return result;
+}
+
+std::vector<DocBlock> blocksImportingHtml(const QString& html) {
+    ForeignDocument foreign;
+    foreign.setHtml(html);
+    return blocksImporting(foreign);
 }
 
 }  // namespace quenbar::editor::AttributedDocument

@@ -7,18 +7,26 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <quenbar/bindings.h>
+
 namespace quenbar::editor {
+
+namespace {
+
+QString translated(const char* english) { return QString::fromStdString(bindings::localizedCatalog(english)); }
+
+}  // namespace
 
 CommentSheet::CommentSheet(const QString& selectedText, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("comment-sheet"));
-    setWindowTitle(QStringLiteral("Comment on selection"));
+    setWindowTitle(translated("Comment on selection"));
     // A sheet of its window: it blocks that window only.
     setWindowModality(Qt::WindowModal);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(8);
 
-    auto* message = new QLabel(QStringLiteral("Comment on selection"), this);
+    auto* message = new QLabel(translated("Comment on selection"), this);
     QFont bold = message->font();
     bold.setBold(true);
     message->setFont(bold);
@@ -37,17 +45,17 @@ CommentSheet::CommentSheet(const QString& selectedText, QWidget* parent) : QDial
     column->addWidget(quoted);
 
     note_ = new QLineEdit(this);
-    note_->setPlaceholderText(QStringLiteral("Add a note…"));
-    note_->setAccessibleName(QStringLiteral("Comment"));
+    note_->setPlaceholderText(translated("Add a note…"));
+    note_->setAccessibleName(translated("Comment"));
     note_->setFixedSize(280, 26);
     column->addWidget(note_);
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(translated("Cancel"), this);
     cancel->setAutoDefault(false);
-    add_ = new QPushButton(QStringLiteral("Add"), this);
+    add_ = new QPushButton(translated("Add"), this);
     add_->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(add_);

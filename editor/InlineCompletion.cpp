@@ -222,7 +222,7 @@ void InlineCompletion::request(bool explicitRequest) {
     if (tested.size() < shortestContext) {
         if (!explicitRequest) return;
         if (tested.isEmpty()) {
-            show(CompletionDisplay::message(QStringLiteral("Write at least 20 characters before the cursor to request a suggestion.")));
+            show(CompletionDisplay::message(translated("Write at least 20 characters before the cursor to request a suggestion.")));
             return;
         }
     }
@@ -281,7 +281,7 @@ void InlineCompletion::callEnded(int id, int generation, bool explicitRequest, i
         return;
     }
     if (explicitRequest)
-        show(CompletionDisplay::message(QStringLiteral("No suggestion for this passage. Try again after another sentence.")));
+        show(CompletionDisplay::message(translated("No suggestion for this passage. Try again after another sentence.")));
     else
         show(CompletionDisplay::idle());
 }

@@ -174,7 +174,6 @@ private:
     void splitParagraph(Range selection, const Paragraph& paragraph, BlockInfo info);
     void outdentParagraph(const Paragraph& paragraph, const BlockInfo& info, const QString& actionName);
     void deleteRule(const Paragraph& rule);
-    void insertRuleBlock();
     bool isRuleParagraph(const Paragraph& paragraph) const;
     std::optional<WrapperBefore> wrapperBefore(int paragraphStart);
 

@@ -50,7 +50,7 @@ void ProseTextView::performCommand(FormatCommand command) {
     case FormatCommand::bulletList:
     case FormatCommand::orderedList:
     case FormatCommand::codeBlock: formatParagraph(command); break;
-    case FormatCommand::sceneBreak: insertRuleBlock(); break;
+    case FormatCommand::sceneBreak: pasteBlocks({DocBlock{BlockType{BlockType::horizontalRule{}}, {}, {}}}); break;
     case FormatCommand::hardBreak: insertLineBreak(); break;
     case FormatCommand::undo: undo(); break;
     case FormatCommand::redo: redo(); break;
@@ -183,33 +183,6 @@ void ProseTextView::formatParagraph(FormatCommand command) {
     setTextCursor(selection);
     updateTypingAttributes();
     if (length == 0 && AttributedDocument::paragraph(*document_, location).contentsLength() == 0) typing_ = QTextCharFormat();
-}
-
-// A scene break is a rule in a paragraph of its own between the two halves of the
-// paragraph at the caret; the writer goes on at the start of the second half.
-void ProseTextView::insertRuleBlock() {
-    QTextCursor selection = textCursor();
-    int from = selection.selectionStart(), to = selection.selectionEnd();
-    int caret = 0;
-    edit(QStringLiteral("Paste"), [&](QTextCursor& c) {
-        removeKeepingParagraphs(c, from, to);
-        Paragraph paragraph = AttributedDocument::paragraph(*document_, from);
-        BlockInfo info = AttributedDocument::blockInfo(document_->findBlock(paragraph.start));
-        QTextBlockFormat own = AttributedDocument::blockFormat(info, theme_);
-        QTextBlockFormat rule = AttributedDocument::blockFormat(
-            BlockInfo{BlockType{BlockType::horizontalRule{}}, AttributedDocument::continuationContainers(info.containers)}, theme_);
-        c.setPosition(from);
-        if (from > paragraph.start) {
-            c.insertBlock(own, QTextCharFormat());
-            ++from;
-        }
-        c.insertBlock(own, QTextCharFormat());
-        c.setPosition(from);
-        c.setBlockFormat(rule);
-        c.insertText(QString(QChar(objectReplacement)), AttributedDocument::ruleFormat());
-        caret = from + 2;
-    });
-    select(caret);
 }
 
 }  // namespace quenbar::editor

@@ -74,14 +74,15 @@ bool ProseTextView::canInsertFromMimeData(const QMimeData* source) const {
     return source->hasFormat(chapterHtmlType) || source->hasHtml() || source->hasText();
 }
 
-// Qt offers no RTF, and programs that write RTF write HTML beside it.
+// Qt offers no RTF, and programs that write RTF write HTML beside it: their HTML is
+// read as foreign styled text, flattened like RTF would be.
 void ProseTextView::insertFromMimeData(const QMimeData* source) {
     if (source->hasFormat(chapterHtmlType)) {
         pasteBlocks(bindings::documentFromHtml(QString::fromUtf8(source->data(chapterHtmlType)).toStdString()).blocks);
         return;
     }
     if (source->hasHtml()) {
-        pasteBlocks(bindings::documentFromHtml(source->html().toStdString()).blocks);
+        pasteBlocks(AttributedDocument::blocksImportingHtml(source->html()));
         return;
     }
     if (!source->hasText()) return;

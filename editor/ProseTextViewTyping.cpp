@@ -389,11 +389,17 @@ void ProseTextView::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // With Alt or Meta held it is a plain Return again.
         if (!hasMarkedText() && (mods & (Qt::ShiftModifier | Qt::ControlModifier)) && !(mods & (Qt::AltModifier | Qt::MetaModifier))) {
             insertLineBreak();
-        } else if (!(mods & (Qt::AltModifier | Qt::MetaModifier))) {
+        } else {
             handleReturn();
         }
+        return;
+    }
+    // The usual key for pasting without the source's formatting.
+    if (key == Qt::Key_V && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        if (!isReadOnly()) pasteAsPlainText();
         return;
     }
     if (key == Qt::Key_Backspace && !(mods & ~Qt::ShiftModifier)) {

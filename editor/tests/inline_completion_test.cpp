@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <quenbar/bindings.h>
+
 #include "InlineCompletion.h"
 #include "ProseTextView.h"
 
@@ -120,6 +122,15 @@ private slots:
         f.answer(QString());
         QCOMPARE(f.completion.display(),
                  CompletionDisplay::message("No suggestion for this passage. Try again after another sentence."));
+
+        // The messages speak the interface language.
+        quenbar::bindings::setInterfaceLanguage("de");
+        Fixture german({""});
+        german.caretAtEnd();
+        german.completion.request(true);
+        quenbar::bindings::setInterfaceLanguage("en");
+        QCOMPARE(german.completion.display(),
+                 CompletionDisplay::message("Schreib mindestens 20 Zeichen vor dem Cursor, um einen Vorschlag anzufordern."));
     }
 
     void typingThroughRightArrowAndTab() {

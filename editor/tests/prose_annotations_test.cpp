@@ -147,6 +147,23 @@ private slots:
         QCOMPARE(f.comments(), QStringList{"fog=Which river?"});
     }
 
+    void theSheetSpeaksTheInterfaceLanguage() {
+        Fixture f(chapter);
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        quenbar::bindings::setInterfaceLanguage("de");
+        f.select(4, 7);
+        f.view->promptForComment();
+        CommentSheet* sheet = openSheet(f.window);
+        quenbar::bindings::setInterfaceLanguage("en");
+        QVERIFY(sheet);
+        QCOMPARE(sheet->windowTitle(), QStringLiteral("Auswahl kommentieren"));
+        QCOMPARE(sheet->noteField()->placeholderText(), QStringLiteral("Notiz hinzufügen …"));
+        QCOMPARE(sheet->noteField()->accessibleName(), QStringLiteral("Kommentar"));
+        QCOMPARE(sheet->addButton()->text(), QStringLiteral("Hinzufügen"));
+        sheet->reject();
+    }
+
     void cancellingTheSheetChangesNothing() {
         Fixture f(chapter);
         f.window.show();

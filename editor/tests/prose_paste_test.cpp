@@ -1,8 +1,11 @@
 // Copy and paste: the editor's own HTML keeps marks and comments, HTML from
-// elsewhere pastes as blocks, plain text goes through the core's paste conversion,
+// elsewhere pastes flattened, plain text goes through the core's paste conversion,
 // and addresses become links.
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QMimeData>
 #include <QTest>
 #include <QTextCursor>
@@ -66,19 +69,79 @@ private slots:
         QCOMPARE(target.view.undoActionName(), QStringLiteral("Paste"));
     }
 
-    void htmlFromElsewhereAndMarkdownStyleText() {
-        Fixture html(Document{{para({})}}, 0);
-        auto* data = new QMimeData;
-        data->setHtml("<html><body><h2>Title</h2><p>One <b>two</b></p><ul><li>item</li></ul></body></html>");
-        data->setText("Title One two item");
-        QApplication::clipboard()->setMimeData(data);
-        html.view.paste();
-        const Document fromHtml = html.text();
-        QVERIFY(fromHtml.blocks.size() >= 3);
-        QVERIFY(std::holds_alternative<BlockType::heading>(fromHtml.blocks[0].kind.value));
-        QCOMPARE(fromHtml.blocks[1].runs, (std::vector<TextRun>{run("One "), run("two", {bold})}));
-        QVERIFY(!fromHtml.blocks[2].containers.empty());
+    // Rich text from another program keeps only paragraphs, lists and the marks its
+    // fonts show.
+    void foreignHtmlIsFlattened() {
+        const Mark strike{Mark::strike{}};
+        const Mark underline{Mark::underline{}};
+        const Container bulletStarts{Container::bulletItem{true, true}};
+        const Container bulletInner{Container::bulletItem{false, false}};
+        const Container bulletNextItem{Container::bulletItem{true, false}};
+        struct Case {
+            const char* html;
+            std::vector<DocBlock> blocks;
+        };
+        const std::vector<Case> cases{
+            {"<h2>Title</h2><p>One <b>two</b></p>", {para({run("Title", {bold})}), para({run("One "), run("two", {bold})})}},
+            {"<blockquote><p>Quoted</p></blockquote>", {para({run("Quoted")})}},
+            {"<pre><code>let x</code></pre>", {para({run("let x")})}},
+            {"<p><span style=\"font-weight:700\">b</span><i>i</i><s>s</s><u>u</u><a href=\"https://x.org/\">l</a></p>",
+             {para({run("b", {bold}), run("i", {italic}), run("s", {strike}), run("u", {underline}),
+                    run("l", {link("https://x.org/")})})}},
+            {"<p><mark>lit</mark> <span style=\"background:yellow;color:red;font-size:30pt\">up</span></p>",
+             {para({run("lit up")})}},
+            {"<p>a<br>b<img src=\"/etc/hostname\">c</p>", {para({run("a\nbc")})}},
+            {"<ul><li>a<ul><li>b</li></ul></li><li>c</li></ul>",
+             {para({run("a")}, {bulletStarts}), para({run("b")}, {bulletInner, bulletStarts}),
+              para({run("c")}, {bulletNextItem})}},
+            {"<ol type=\"a\"><li>x</li><li>y</li></ol>",
+             {para({run("x")}, {Container{Container::orderedItem{1, "a", true, true}}}),
+              para({run("y")}, {Container{Container::orderedItem{1, "a", true, false}}})}},
+            {"<html><head><meta charset=\"utf-8\"><title>Page</title><style>p{color:red}</style></head><body>\n"
+             "<!--StartFragment--><b style=\"font-weight:normal\" id=\"docs-guid\"><p>Plain <span "
+             "style=\"font-style:italic\">slanted</span></p></b><script>x()</script><!--EndFragment-->\n</body></html>",
+             {para({run("Plain "), run("slanted", {italic})})}},
+            {"<ol><li>one</li></ol><p>after</p>",
+             {para({run("one")}, {Container{Container::orderedItem{1, std::nullopt, true, true}}}), para({run("after")})}},
+        };
+        for (const Case& test : cases) {
+            Fixture fixture(Document{{para({})}}, 0);
+            auto* data = new QMimeData;
+            data->setHtml(QString::fromUtf8(test.html));
+            data->setText("plain");
+            QApplication::clipboard()->setMimeData(data);
+            fixture.view.paste();
+            QVERIFY2(fixture.text().blocks == test.blocks, test.html);
+            QCOMPARE(fixture.view.undoActionName(), QStringLiteral("Paste"));
+        }
+        QVERIFY(AttributedDocument::blocksImportingHtml(QString()).empty());
+    }
 
+    // Pasted HTML that names a stylesheet on disk must not make the editor read it.
+    void foreignHtmlLoadsNothing() {
+        QTemporaryDir folder;
+        QFile sheet(folder.filePath("style.css"));
+        QVERIFY(sheet.open(QIODevice::WriteOnly));
+        sheet.write("p { font-weight: bold; font-style: italic }");
+        sheet.close();
+        const QString html = "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"" +
+                             QUrl::fromLocalFile(sheet.fileName()).toString() + "\"></head><body><p>Plain</p></body></html>";
+        QCOMPARE(AttributedDocument::blocksImportingHtml(html), (std::vector<DocBlock>{para({run("Plain")})}));
+    }
+
+    // Ctrl+Shift+V takes the plain text and the marks at the caret, never the source's.
+    void pastingAsPlainText() {
+        Fixture fixture(Document{{para({run("ab", {italic})})}}, 1);
+        auto* data = new QMimeData;
+        data->setHtml("<h1>Big <b>bold</b></h1>");
+        data->setText("Big bold");
+        QApplication::clipboard()->setMimeData(data);
+        QTest::keyClick(&fixture.view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(fixture.text(), (Document{{para({run("aBig boldb", {italic})})}}));
+        QCOMPARE(fixture.view.undoActionName(), QStringLiteral("Paste"));
+    }
+
+    void markdownStyleTextPastesWithMarks() {
         Fixture plain(Document{{para({})}}, 0);
         QApplication::clipboard()->setText("**b** and _i_");
         plain.view.paste();

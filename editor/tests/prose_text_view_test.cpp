@@ -69,6 +69,7 @@ private slots:
     void lineBreaksAndPastedLines();
     void formatCommands_data();
     void formatCommands();
+    void sceneBreakAtAParagraphsEnd();
     void marksToggleWholeSelections();
     void typingMarksWithoutSelection();
     void refusedWhileReadOnly();
@@ -268,8 +269,12 @@ void ProseTextViewTest::lineBreaksAndPastedLines() {
     Fixture f(Document{{para("ab")}}, 1);
     QTest::keyClick(&f.view, Qt::Key_Return, Qt::ShiftModifier);
     QCOMPARE(f.text(), Document{{para("a\nb")}});
-    QTest::keyClick(&f.view, Qt::Key_Return, Qt::AltModifier);
-    QCOMPARE(f.text(), Document{{para("a\nb")}});
+    for (const Qt::KeyboardModifiers plainReturn : {Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers(Qt::MetaModifier),
+                                                    Qt::ControlModifier | Qt::AltModifier}) {
+        Fixture split(Document{{para("ab")}}, 1);
+        QTest::keyClick(&split.view, Qt::Key_Return, plainReturn);
+        QCOMPARE(split.text(), (Document{{para("a"), para("b")}}));
+    }
 
     Fixture marker(Document{{para("-")}}, 1);
     QTest::keyClick(&marker.view, Qt::Key_Return, Qt::ShiftModifier);
@@ -330,6 +335,12 @@ void ProseTextViewTest::formatCommands_data() {
                                        << "Format paragraph";
     QTest::newRow("scene break splits the paragraph")
         << Document{{para("abcd")}} << 2 << 2 << FormatCommand::sceneBreak << Document{{para("ab"), rule(), para("cd")}} << "Paste";
+    QTest::newRow("scene break at a paragraph's end")
+        << Document{{para("ab"), para("cd")}} << 2 << 2 << FormatCommand::sceneBreak << Document{{para("ab"), rule(), para("cd")}}
+        << "Paste";
+    QTest::newRow("scene break in an empty paragraph takes its place")
+        << Document{{para("ab"), para(""), para("cd")}} << 3 << 3 << FormatCommand::sceneBreak
+        << Document{{para("ab"), rule(), para("cd")}} << "Paste";
 }
 
 void ProseTextViewTest::formatCommands() {
@@ -347,6 +358,16 @@ void ProseTextViewTest::formatCommands() {
     QCOMPARE(f.text(), start);
     f.view.performCommand(FormatCommand::redo);
     QCOMPARE(f.text(), expected);
+}
+
+// After a scene break at a paragraph's end the caret stands after the rule, and
+// typing there opens the paragraph below it.
+void ProseTextViewTest::sceneBreakAtAParagraphsEnd() {
+    Fixture f(Document{{para("ab"), para("cd")}}, 2);
+    f.view.performCommand(FormatCommand::sceneBreak);
+    QCOMPARE(f.view.textCursor().position(), 4);
+    QTest::keyClicks(&f.view, QStringLiteral("x"));
+    QCOMPARE(f.text(), (Document{{para("ab"), rule(), para("x"), para("cd")}}));
 }
 
 void ProseTextViewTest::marksToggleWholeSelections() {

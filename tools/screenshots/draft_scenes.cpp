@@ -27,6 +27,7 @@
 #include "draft/FoldHandle.h"
 #include "draft/StatusBar.h"
 #include "scenes.h"
+#include "text/UiText.h"
 
 namespace {
 
@@ -55,8 +56,10 @@ const char* annotatedChapter =
     "<a href=\"https://example.com/tides\">the harbour office</a> lay folded in her pocket.</p>";
 
 QToolButton* toolbarButton(QWidget& screen, const QString& name) {
+    // The buttons speak the interface language of the run.
+    const QString shown = uiText(name);
     for (QToolButton* button : screen.findChildren<QToolButton*>())
-        if (button->accessibleName() == name) return button;
+        if (button->accessibleName() == shown) return button;
     throw SceneError("the writing toolbar has no " + name.toStdString() + " button");
 }
 
