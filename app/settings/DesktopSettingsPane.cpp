@@ -231,7 +231,7 @@ void DesktopSettingsPane::privacy(QVBoxLayout& column) {
     auto* brand = new QLineEdit(brand_, content_);
     brand->setObjectName(QStringLiteral("settings-brand"));
     brand->setAccessibleName(uiText("Editorial brand name"));
-    brand->setMaximumWidth(360);
+    brand->setMinimumWidth(320);
     connect(brand, &QLineEdit::textChanged, this, [this](const QString& typed) { brand_ = typed; });
     column.addWidget(brand, 0, Qt::AlignLeft);
     auto* save = new StyledButton(ButtonKind::secondary, uiText("Save brand name"), content_);
