@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <filesystem>
+#include <system_error>
 
 #include "account/AccountKeychain.h"
 #include "library/LibraryModel.h"
@@ -125,7 +127,9 @@ QString AccountWorkspace::statusLabel() const {
 std::optional<AccountFailure> AccountWorkspace::openAccountLibrary(const SavedAccount& account) {
     if (account.credential.accountId != account.summary.id) return AccountFailure::unexpected();
     const QString folder = accountFolder(account.credential.accountId);
-    if (!QDir().mkpath(folder)) return AccountFailure::local(uiText("The account folder couldn’t be created."));
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), made);
+    if (made) return AccountFailure::local(QString::fromLocal8Bit(made.message()));
     // The account library keeps its own preferences beside this computer's.
     const QString suiteName =
         QStringLiteral("com.quenbar.account.") + AccountKeychain::sha256Hex(QDir(folder).absolutePath().toUtf8());

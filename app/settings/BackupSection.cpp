@@ -12,11 +12,14 @@
 #include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <system_error>
 #include <variant>
 
 #include <quenbar/bindings.h>
 
 #include "BackgroundWork.h"
+#include "account/AccountWorkspace.h"
 #include "controls/ButtonStyles.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
@@ -55,6 +58,11 @@ BackupSection::BackupSection(LibraryModel& model, AlertPresenter& alerts, QWidge
     setWidget(page);
     followTheme(this, [this] { rebuild(); });
     load();
+}
+
+bool BackupSection::isAccountLibrary() const {
+    const AccountWorkspace* account = model_.accountWorkspace();
+    return account && account->cloud() == &model_;
 }
 
 void BackupSection::load() {
@@ -153,8 +161,10 @@ void BackupSection::chooseRestoreFile() {
 void BackupSection::openFolder() {
     if (!panel_) return;
     const QString folder = text(panel_->folder);
-    if (!QDir().mkpath(folder)) {
-        error_ = uiText("The backups folder couldn't be created.");
+    std::error_code failure;
+    std::filesystem::create_directories(std::filesystem::path(panel_->folder), failure);
+    if (failure) {
+        error_ = QString::fromLocal8Bit(failure.message());
         rebuild();
         return;
     }
@@ -178,11 +188,17 @@ void BackupSection::rebuild() {
         auto* title = line(text(panel.title), Font::system(20, QFont::Bold), content_);
         title->setObjectName(QStringLiteral("backup-title"));
         column->addWidget(title);
-        column->addWidget(line(uiText("These backups contain all books and editorial records in the On this "
-                                      "computer library."),
-                               Font::ui13(), content_));
+        const bool account = isAccountLibrary();
+        auto* description = line(account ? uiText("These backups contain the account library stored on this "
+                                                  "computer. Web-only books are available through Quenbar.")
+                                         : uiText("These backups contain all books and editorial records in the On "
+                                                  "this computer library."),
+                                 Font::ui13(), content_);
+        description->setObjectName(QStringLiteral("backup-description"));
+        column->addWidget(description);
         column->addWidget(line(text(panel.folderLine), Font::ui13(), content_, true));
         auto* show = new StyledButton(ButtonKind::secondary, text(panel.showFolder), content_);
+        show->setObjectName(QStringLiteral("backup-show-folder"));
         connect(show, &QAbstractButton::clicked, this, &BackupSection::openFolder);
         column->addWidget(show, 0, Qt::AlignLeft);
 
@@ -229,7 +245,7 @@ void BackupSection::rebuild() {
             setTextColor(detail, colours.muted);
             names->addWidget(detail);
             row->addLayout(names, 1);
-            if (backup.restorable) {
+            if (backup.restorable && !account) {
                 auto* restore = new StyledButton(ButtonKind::secondary, text(panel.restoreLabel), content_);
                 restore->setObjectName(QStringLiteral("backup-restore"));
                 connect(restore, &QAbstractButton::clicked, this,
@@ -238,9 +254,19 @@ void BackupSection::rebuild() {
             }
             column->addLayout(row);
         }
-        auto* fromFile = new StyledButton(ButtonKind::secondary, text(panel.restoreFileLabel), content_);
-        connect(fromFile, &QAbstractButton::clicked, this, &BackupSection::chooseRestoreFile);
-        column->addWidget(fromFile, 0, Qt::AlignLeft);
+        if (account) {
+            // The account library is restored book by book from a restored library on this computer.
+            auto* note = line(uiText("To restore a backup, switch to On this computer and choose Restore from file. "
+                                     "You can then copy individual books back to your account."),
+                              Font::ui13(), content_);
+            note->setObjectName(QStringLiteral("backup-account-note"));
+            column->addWidget(note);
+        } else {
+            auto* fromFile = new StyledButton(ButtonKind::secondary, text(panel.restoreFileLabel), content_);
+            fromFile->setObjectName(QStringLiteral("backup-restore-file"));
+            connect(fromFile, &QAbstractButton::clicked, this, &BackupSection::chooseRestoreFile);
+            column->addWidget(fromFile, 0, Qt::AlignLeft);
+        }
     }
     if (busy_) column->addWidget(new Spinner(content_), 0, Qt::AlignLeft);
     if (error_) {

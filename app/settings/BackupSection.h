@@ -20,6 +20,8 @@ public:
     const std::optional<quenbar::BackupPanel>& panel() const { return panel_; }
     const std::optional<QString>& error() const { return error_; }
     bool busy() const { return busy_; }
+    // The account's library on this computer is restored only through the device library.
+    bool isAccountLibrary() const;
 
     void load();
     void updateSettings(bool automatic, std::optional<std::string> alsoFolder);

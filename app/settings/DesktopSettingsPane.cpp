@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -21,6 +22,7 @@
 #include "library/LibraryModel.h"
 #include "platform/DesktopUpdater.h"
 #include "platform/UrlOpener.h"
+#include "settings/WritingProfileSheet.h"
 #include "shell/Preferences.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
@@ -91,6 +93,11 @@ DesktopSettingsPane::DesktopSettingsPane(const QString& section, LibraryModel& m
         } catch (const std::exception&) {
             lang_ = QStringLiteral("system");
         }
+        try {
+            brand_ = text(library->editorialOfficeBrand().value_or(std::string()));
+        } catch (const std::exception&) {
+            brand_.clear();
+        }
     }
     followTheme(this, [this] { rebuild(); });
 }
@@ -120,6 +127,8 @@ void DesktopSettingsPane::rebuild() {
     if (model_.library()) {
         if (section_ == QLatin1String("Appearance and language"))
             appearance(*column);
+        else if (section_ == QLatin1String("Account and privacy"))
+            privacy(*column);
         else if (section_ == QLatin1String("Updates and shortcuts"))
             updates(*column);
         else
@@ -192,6 +201,64 @@ void DesktopSettingsPane::appearance(QVBoxLayout& column) {
     }
 }
 
+void DesktopSettingsPane::privacy(QVBoxLayout& column) {
+    auto* location = line(text(quenbar::bindings::libraryLocationText(LibraryModel::defaultDatabasePath())),
+                          Font::ui13(), content_);
+    location->setObjectName(QStringLiteral("settings-library-location"));
+    location->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column.addWidget(location);
+
+    const auto library = model_.library();
+    std::optional<quenbar::WritingProfile> profile;
+    try {
+        profile = library->firstRunWritingProfile();
+    } catch (const std::exception&) {
+        // Without a profile the block is left out.
+    }
+    if (profile) {
+        for (const auto& row : profile->rows) {
+            auto* entry = line(text(row.label) + QStringLiteral(" · ") + text(row.value), Font::ui13(), content_);
+            entry->setObjectName(QStringLiteral("settings-profile-row"));
+            column.addWidget(entry);
+        }
+        auto* edit = new StyledButton(ButtonKind::secondary, uiText("Edit writing profile"), content_);
+        edit->setObjectName(QStringLiteral("settings-edit-profile"));
+        connect(edit, &QAbstractButton::clicked, this, [this, profile = *profile] { editProfile(profile); });
+        column.addWidget(edit, 0, Qt::AlignLeft);
+    }
+
+    column.addWidget(line(uiText("Editorial brand name"), Font::ui13(), content_));
+    auto* brand = new QLineEdit(brand_, content_);
+    brand->setObjectName(QStringLiteral("settings-brand"));
+    brand->setAccessibleName(uiText("Editorial brand name"));
+    brand->setMinimumWidth(320);
+    connect(brand, &QLineEdit::textChanged, this, [this](const QString& typed) { brand_ = typed; });
+    column.addWidget(brand, 0, Qt::AlignLeft);
+    auto* save = new StyledButton(ButtonKind::secondary, uiText("Save brand name"), content_);
+    save->setObjectName(QStringLiteral("settings-save-brand"));
+    connect(save, &QAbstractButton::clicked, this, &DesktopSettingsPane::saveBrand);
+    column.addWidget(save, 0, Qt::AlignLeft);
+}
+
+void DesktopSettingsPane::editProfile(const quenbar::WritingProfile& profile) {
+    const auto library = model_.library();
+    if (!library) return;
+    auto* sheet = new WritingProfileSheet(library, profile, [this] {
+        // The rows are read again from the core.
+        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+    }, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setWindowTitle(uiText("Edit writing profile"));
+    sheet->open();
+}
+
+void DesktopSettingsPane::saveBrand() {
+    const auto library = model_.library();
+    if (!library) return;
+    model_.runAlerting([&] { library->editorialReviewSetBrand(brand_.toStdString()); });
+}
+
 void DesktopSettingsPane::chooseLanguage(const QString& code) {
     lang_ = code;
     const auto library = model_.library();
@@ -212,8 +279,11 @@ void DesktopSettingsPane::restartNow() {
     const QString program = QCoreApplication::applicationFilePath();
     if (program.isEmpty()) return;
     // The new copy waits for this one's lock, which goes with it through the usual quit.
-    if (!QProcess::startDetached(program, {QStringLiteral("--relaunched")})) {
-        model_.setAlert(uiText("Quenbar couldn't restart.").toStdString());
+    QProcess relaunch;
+    relaunch.setProgram(program);
+    relaunch.setArguments({QStringLiteral("--relaunched")});
+    if (!relaunch.startDetached()) {
+        model_.setAlert(relaunch.errorString().toStdString());
         return;
     }
     if (quit_) quit_();

@@ -1,12 +1,14 @@
 #pragma once
-// One section of the settings window: appearance and language, updates and
-// shortcuts, or help and support (the help window shows that one too). Every
-// control acts at once; failures become the library model's alert.
+// One section of the settings window: appearance and language, account and
+// privacy, updates and shortcuts, or help and support (the help window shows that
+// one too). Every control acts at once; failures become the library model's alert.
 
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
 #include <functional>
+
+#include <quenbar/records.h>
 
 class FeedbackSubmission;
 class LibraryModel;
@@ -26,6 +28,9 @@ public:
     const QString& language() const { return lang_; }
     void chooseLanguage(const QString& code);
     void restartNow();
+    // The writing-profile sheet over the pane; a save reads the profile rows again.
+    void editProfile(const quenbar::WritingProfile& profile);
+    void saveBrand();
     // The support mail: to the mail program when the draft fits, else to the clipboard.
     void contactSupport(const QString& text, bool diagnostics);
     // The message as a note through the signed-in account; a sent one empties the form.
@@ -39,6 +44,7 @@ public:
 private:
     void rebuild();
     void appearance(QVBoxLayout& column);
+    void privacy(QVBoxLayout& column);
     void updates(QVBoxLayout& column);
     void support(QVBoxLayout& column);
     void setMessage(const QString& message);
@@ -53,6 +59,7 @@ private:
     QWidget* content_ = nullptr;
     QString lang_ = QStringLiteral("system");
     QString message_;
+    QString brand_;
     QString mailText_;
     bool diagnostics_ = false;
     FeedbackSubmission* submission_;

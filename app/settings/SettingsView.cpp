@@ -14,6 +14,14 @@
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
+namespace {
+
+constexpr SettingsView::Section sections[] = {SettingsView::Section::backup, SettingsView::Section::appearance,
+                                              SettingsView::Section::privacy, SettingsView::Section::updates,
+                                              SettingsView::Section::support};
+
+}  // namespace
+
 QString SettingsView::label(Section section) {
     // Shown as they stand; the panes look their titles up themselves.
     switch (section) {
@@ -44,7 +52,7 @@ SettingsView::SettingsView(LibraryModel& model, Theme& theme, AlertPresenter& al
     auto* column = new QVBoxLayout(list_);
     column->setContentsMargins(8, 12, 8, 12);
     column->setSpacing(2);
-    for (Section section : offered()) {
+    for (Section section : sections) {
         auto* entry = new SettingsRow(label(section), list_);
         connect(entry, &QAbstractButton::clicked, this, [this, section] { setSection(section); });
         column->addWidget(entry);
@@ -70,22 +78,13 @@ SettingsView::SettingsView(LibraryModel& model, Theme& theme, AlertPresenter& al
     showSection();
 }
 
-std::vector<SettingsView::Section> SettingsView::offered() const {
-    std::vector<Section> sections{Section::backup, Section::appearance};
-    if (model_.accountWorkspace()) sections.push_back(Section::privacy);
-    sections.insert(sections.end(), {Section::updates, Section::support});
-    return sections;
-}
-
 void SettingsView::setSection(Section section) {
     if (section == section_ && content_) return;
-    if (section == Section::privacy && !model_.accountWorkspace()) return;
     section_ = section;
     showSection();
 }
 
 void SettingsView::showSection() {
-    const std::vector<Section> sections = offered();
     for (size_t i = 0; i < rows_.size(); ++i) rows_[i]->setSelected(sections[i] == section_);
     if (content_) {
         // The change may come from inside the old section.

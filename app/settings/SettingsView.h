@@ -26,8 +26,6 @@ public:
 
 private:
     void showSection();
-    // The account screen is the account section's content, so the section needs a session.
-    std::vector<Section> offered() const;
 
     LibraryModel& model_;
     Theme& theme_;

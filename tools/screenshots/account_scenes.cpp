@@ -4,6 +4,7 @@
 // account's library once its credits are used up.
 
 #include <QDir>
+#include <QScrollBar>
 
 #include "Backstage.h"
 #include "account/AccountKeychain.h"
@@ -16,6 +17,8 @@
 #include "writing_ai/WritingConnection.h"
 #include "platform/SecretStore.h"
 #include "scenes.h"
+#include "settings/BackupSection.h"
+#include "shell/AlertPresenter.h"
 
 namespace {
 
@@ -140,6 +143,23 @@ AccountWorkspace& conflicted(Backstage& stage) {
 }
 
 }  // namespace
+
+QWidget& accountBackups(Backstage& stage) {
+    AccountStage& account = accountStage(stage);
+    AccountWorkspace& ws = account.computer(stage, "Quenbar");
+    signIn(ws);
+    ws.cloud()->createBook("The Salt Road", "en");
+    auto& section = stage.make<BackupSection>(*ws.cloud(), AlertPresenter::shared());
+    stage.show(section, QSize{500, 460});
+    waitFor([&] { return section.panel().has_value(); }, "the backup panel");
+    section.makeBackup();
+    waitFor([&] { return !section.busy() && !section.panel()->backups.empty(); }, "the backup");
+    settle();
+    // The rows and the note in place of the restore from a file.
+    section.verticalScrollBar()->setValue(section.verticalScrollBar()->maximum());
+    settle();
+    return section;
+}
 
 QWidget& accountConflict(Backstage& stage) { return screen(stage, conflicted(stage), 820); }
 

@@ -24,6 +24,8 @@ QWidget& settingsSupport(Backstage& stage);
 QWidget& settingsUpdatesPending(Backstage& stage);
 QWidget& settingsAccount(Backstage& stage);
 QWidget& settingsFeedback(Backstage& stage);
+QWidget& settingsPrivacy(Backstage& stage);
+QWidget& writingProfile(Backstage& stage);
 QWidget& helpFeatureGuide(Backstage& stage);
 
 // tour_scenes.cpp
@@ -246,6 +248,7 @@ QWidget& accountReadOnlyBook(Backstage& stage);
 // account_scenes.cpp
 QWidget& accountCodePending(Backstage& stage);
 QWidget& accountLocked(Backstage& stage);
+QWidget& accountBackups(Backstage& stage);
 QWidget& accountConflict(Backstage& stage);
 QWidget& accountSyncReview(Backstage& stage);
 QWidget& chapterEditorCreditsPaused(Backstage& stage);

@@ -31,6 +31,7 @@
 #include "settings/FirstRunView.h"
 #include "settings/GettingStartedCard.h"
 #include "settings/SettingsView.h"
+#include "settings/WritingProfileSheet.h"
 #include "shell/AlertPresenter.h"
 #include "shell/ContentView.h"
 
@@ -173,6 +174,29 @@ QWidget& settingsAccount(Backstage& stage) {
     if (view.section() != SettingsView::Section::privacy) throw SceneError("the settings offer no account section");
     stage.show(view, QSize{720, 520});
     return view;
+}
+
+QWidget& settingsPrivacy(Backstage& stage) {
+    LibraryModel& model = stage.model(true);
+    model.createBook("The Salt Road", "en");
+    model.library()->firstRunSaveProfile(quenbar::WriterType::aspiring, quenbar::WritingProcess::planner,
+                                         {quenbar::SupportWanted::draft, quenbar::SupportWanted::organize}, 1500);
+    model.library()->editorialReviewSetBrand("Harbour Editions");
+    auto& view = stage.make<SettingsView>(model, stage.theme(), AlertPresenter::shared(), std::function<void()>{});
+    view.setSection(SettingsView::Section::privacy);
+    if (!qobject_cast<DesktopSettingsPane*>(view.content())) throw SceneError("the account section shows no settings pane");
+    stage.show(view, QSize{720, 520});
+    return view;
+}
+
+QWidget& writingProfile(Backstage& stage) {
+    LibraryModel& model = stage.model(true);
+    model.library()->firstRunSaveProfile(quenbar::WriterType::aspiring, quenbar::WritingProcess::planner,
+                                         {quenbar::SupportWanted::draft, quenbar::SupportWanted::organize}, 1500);
+    auto& sheet = stage.make<WritingProfileSheet>(model.library(), model.library()->firstRunWritingProfile(),
+                                                  std::function<void()>{});
+    stage.show(sheet, sheet.sizeHint().expandedTo(QSize{400, 0}));
+    return sheet;
 }
 
 QWidget& settingsFeedback(Backstage& stage) {

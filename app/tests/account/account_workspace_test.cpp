@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
+#include <system_error>
 
 #include "account/AccountKeychain.h"
 #include "account/AccountTransport.h"
@@ -77,12 +78,25 @@ private slots:
     void theServiceRefusals();
     void oversizedRepliesAreRefused();
     void anUnreachableServerIsNamedPlainly();
+    void anAccountFolderThatCannotBeMadeSaysWhy();
     void originCheck_data();
     void originCheck();
     void manifestSeal();
     void typingHelpPausesAtZeroCredits();
     void twoComputersKeepBothVersions();
 };
+
+void AccountWorkspaceTest::anAccountFolderThatCannotBeMadeSaysWhy() {
+    Home home;
+    auto ws = home.workspace();
+    // A plain file stands where the accounts' folders go.
+    QFile blocker(home.dir.filePath("Quenbar/Accounts"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(!Home::signIn(*ws));
+    QVERIFY(!ws->cloud());
+    QCOMPARE(ws->message(), QString::fromStdString(std::make_error_code(std::errc::not_a_directory).message()));
+}
 
 void AccountWorkspaceTest::signInApprovedAtTheSecondPoll() {
     Home home;

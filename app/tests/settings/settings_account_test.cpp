@@ -1,10 +1,12 @@
 // The settings window with an account session against a fake account service on
 // 127.0.0.1: the account section's embedded account screen with the library's
-// backups, and the contact form's feedback through the signed-in account, its
-// refusals, and the message that stays or goes.
+// backups, the account library's backups without restores, and the contact
+// form's feedback through the signed-in account, its refusals, and the message
+// that stays or goes.
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QtTest>
@@ -106,6 +108,34 @@ private slots:
         QVERIFY(backups);
         QTRY_VERIFY(backups->panel());
         QCOMPARE(backups->panel()->title, std::string("Backup and sync"));
+    }
+
+    void theAccountLibrarysBackupsAreRestoredOnlyFromThisComputer() {
+        signIn();
+        QVERIFY(account_->cloud());
+        RecordingPresenter presenter;
+        const QString accountNote("To restore a backup, switch to On this computer and choose Restore from file. You "
+                                  "can then copy individual books back to your account.");
+        struct Case {
+            LibraryModel* model;
+            bool account;
+        };
+        for (const Case& c : {Case{account_->cloud(), true}, Case{&account_->device(), false}}) {
+            BackupSection section(*c.model, presenter);
+            section.show();
+            QTRY_VERIFY(section.panel());
+            QCOMPARE(section.isAccountLibrary(), c.account);
+            visible<QAbstractButton>(section, "backup-now")->click();
+            QTRY_VERIFY(!section.busy());
+            QTRY_VERIFY(!section.panel()->backups.empty());
+            QVERIFY(section.panel()->backups.front().restorable);
+            QCOMPARE(visible<QAbstractButton>(section, "backup-restore") != nullptr, !c.account);
+            QCOMPARE(visible<QAbstractButton>(section, "backup-restore-file") != nullptr, !c.account);
+            auto* note = visible<QLabel>(section, "backup-account-note");
+            QCOMPARE(note ? note->text() : QString(), c.account ? accountNote : QString());
+            QCOMPARE(visible<QLabel>(section, "backup-description")->text().startsWith("These backups contain the account"),
+                     c.account);
+        }
     }
 
     void feedbackGoesThroughTheAccount() {

@@ -1,16 +1,22 @@
 // The settings window over a real library: its sections, the backup section's
 // switch, second folder and backup on demand, the language choice with its restart
-// notice, and the support mail going to the mail program or the clipboard.
+// notice, the writing profile and brand name, and the support mail going to the
+// mail program or the clipboard.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
+#include <system_error>
+
+#include <quenbar/bindings.h>
 
 #include "library/LibraryModel.h"
 #include "settings/BackupSection.h"
@@ -19,6 +25,7 @@
 #include "settings/GuidePreference.h"
 #include "settings/SettingsRow.h"
 #include "settings/SettingsView.h"
+#include "settings/WritingProfileSheet.h"
 #include "support/recording_presenter.h"
 #include "support/sql_shell.h"
 #include "support/themed_test.h"
@@ -70,14 +77,99 @@ private slots:
         view.show();
         QStringList labels;
         for (auto* row : view.findChildren<SettingsRow*>()) labels << row->text();
-        QCOMPARE(labels, (QStringList{"Backup and sync", "Appearance and language", "Updates and shortcuts",
-                                      "Help and support"}));
+        QCOMPARE(labels, (QStringList{"Backup and sync", "Appearance and language", "Account and privacy",
+                                      "Updates and shortcuts", "Help and support"}));
         QCOMPARE(view.section(), SettingsView::Section::backup);
         QVERIFY(qobject_cast<BackupSection*>(view.content()));
         view.findChildren<SettingsRow*>()[3]->click();
         QVERIFY(qobject_cast<DesktopSettingsPane*>(view.content()));
         QVERIFY(view.findChildren<SettingsRow*>()[3]->selected());
         QVERIFY(!view.findChildren<SettingsRow*>()[0]->selected());
+        // Without an account session the account section is the settings pane's.
+        view.findChildren<SettingsRow*>()[2]->click();
+        QCOMPARE(view.section(), SettingsView::Section::privacy);
+        QVERIFY(qobject_cast<DesktopSettingsPane*>(view.content()));
+        QVERIFY(visible<QLineEdit>(*view.content(), "settings-brand"));
+    }
+
+    void theWritingProfileIsEditedAgain() {
+        DesktopSettingsPane pane("Account and privacy", *model_, fixture_->theme, {});
+        pane.show();
+        QCOMPARE(visible<QLabel>(pane, "settings-library-location")->text(),
+                 QString::fromStdString(quenbar::bindings::libraryLocationText(LibraryModel::defaultDatabasePath())));
+        const auto rows = [&] {
+            QStringList shown;
+            QCoreApplication::processEvents();
+            for (auto* row : pane.findChildren<QLabel*>("settings-profile-row"))
+                if (row->isVisibleTo(&pane)) shown << row->text();
+            return shown;
+        };
+        QStringList expected;
+        for (const auto& row : model_->library()->firstRunWritingProfile().rows)
+            expected << QString::fromStdString(row.label + " · " + row.value);
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(rows(), expected);
+
+        visible<QAbstractButton>(pane, "settings-edit-profile")->click();
+        auto* sheet = pane.findChild<WritingProfileSheet*>();
+        QVERIFY(sheet);
+        sheet->findChild<QComboBox*>("profile-writer")->setCurrentIndex(4);  // the fourth choice: student
+        sheet->findChild<QComboBox*>("profile-process")->setCurrentIndex(2);  // planner
+        const auto supports = sheet->findChildren<QCheckBox*>("profile-support");
+        QCOMPARE(supports.size(), 4);
+        // Switched on it goes to the end once; off it goes wholly.
+        supports[3]->setChecked(true);
+        supports[1]->setChecked(true);
+        supports[3]->setChecked(false);
+        supports[3]->setChecked(true);
+        sheet->findChild<QLineEdit*>("profile-goal")->setText("2500");
+        // Not a whole number: the last goal that was one stays.
+        sheet->findChild<QLineEdit*>("profile-goal")->setText("25x");
+        sheet->saveProfile();
+        const quenbar::WritingProfile saved = model_->library()->firstRunWritingProfile();
+        QCOMPARE(saved.writerType, std::optional(quenbar::WriterType::student));
+        QCOMPARE(saved.process, std::optional(quenbar::WritingProcess::planner));
+        QCOMPARE(saved.supports, (std::vector{quenbar::SupportWanted::draft, quenbar::SupportWanted::analyze}));
+        QCOMPARE(saved.dailyGoal, 2500u);
+        QTRY_VERIFY(!pane.findChild<WritingProfileSheet*>());
+        expected.clear();
+        for (const auto& row : saved.rows) expected << QString::fromStdString(row.label + " · " + row.value);
+        QTRY_COMPARE(rows(), expected);
+
+        // A failing save keeps the sheet open with the core's message, and stores nothing.
+        for (const char* change : {"INSERT", "UPDATE", "DELETE"})
+            QCOMPARE(runSql(file(), QString("CREATE TRIGGER refuse_%1 BEFORE %1 ON app_setting BEGIN "
+                                            "SELECT RAISE(ABORT, 'refused'); END;")
+                                        .arg(change)),
+                     QString());
+        visible<QAbstractButton>(pane, "settings-edit-profile")->click();
+        sheet = pane.findChild<WritingProfileSheet*>();
+        QCOMPARE(sheet->findChild<QComboBox*>("profile-writer")->currentIndex(), 4);
+        sheet->findChild<QComboBox*>("profile-writer")->setCurrentIndex(0);  // "Not set"
+        sheet->saveProfile();
+        QVERIFY(!sheet->error().isEmpty());
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->findChild<QLabel*>("profile-error")->text(), sheet->error());
+        QCOMPARE(model_->library()->firstRunWritingProfile().writerType, std::optional(quenbar::WriterType::student));
+    }
+
+    void theBrandNameIsStoredAndReadAgain() {
+        DesktopSettingsPane pane("Account and privacy", *model_, fixture_->theme, {});
+        pane.show();
+        QCOMPARE(visible<QLineEdit>(pane, "settings-brand")->text(), QString());
+        visible<QLineEdit>(pane, "settings-brand")->setText("Harbour Editions");
+        visible<QAbstractButton>(pane, "settings-save-brand")->click();
+        QCOMPARE(model_->library()->editorialOfficeBrand(), std::optional<std::string>("Harbour Editions"));
+        QCOMPARE(model_->alert(), std::nullopt);
+        // Too long: the core's refusal is the alert and the typing stays.
+        visible<QLineEdit>(pane, "settings-brand")->setText(QString(151, 'b'));
+        visible<QAbstractButton>(pane, "settings-save-brand")->click();
+        QVERIFY(model_->alert());
+        QCOMPARE(visible<QLineEdit>(pane, "settings-brand")->text(), QString(151, 'b'));
+        QCOMPARE(model_->library()->editorialOfficeBrand(), std::optional<std::string>("Harbour Editions"));
+        DesktopSettingsPane again("Account and privacy", *model_, fixture_->theme, {});
+        again.show();
+        QCOMPARE(visible<QLineEdit>(again, "settings-brand")->text(), QString("Harbour Editions"));
     }
 
     void backupSwitchFolderAndBackupNow() {
@@ -106,6 +198,25 @@ private slots:
         section.confirmRestore(QString::fromStdString(section.panel()->backups[0].path));
         QCOMPARE(presenter_.alerts.back().title, QString("Restore this backup?"));
         QVERIFY(!model_->restoring());
+        // The library on this computer is no account library.
+        QVERIFY(!section.isAccountLibrary());
+        QVERIFY(visible<QAbstractButton>(section, "backup-restore-file"));
+        QVERIFY(!visible<QLabel>(section, "backup-account-note"));
+    }
+
+    void aFolderThatCannotBeMadeShowsWhy() {
+        // The backups folder would lie under a plain file.
+        QFile blocker(fixture_->dir.filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        LibraryModel blocked(fixture_->dir.filePath("blocked.sqlite").toStdString(), *prefs_,
+                             fixture_->dir.filePath("blocker/Backups").toStdString(), nullptr, nullptr);
+        BackupSection section(blocked, presenter_);
+        section.show();
+        QTRY_VERIFY(section.panel());
+        visible<QAbstractButton>(section, "backup-show-folder")->click();
+        QCOMPARE(section.error(), QString::fromStdString(std::make_error_code(std::errc::not_a_directory).message()));
+        QTRY_COMPARE(visible<QLabel>(section, "backup-error")->text(), *section.error());
     }
 
     void languageChoiceReportsTheRestart() {
