@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "account/AccountWorkspace.h"
 #include "controls/ButtonStyles.h"
 #include "platform/UrlOpener.h"
 #include "text/UiText.h"
@@ -166,11 +168,19 @@ WritingAISettings::WritingAISettings(WritingConnection& connection, QWidget* par
 
     connect(&connection_, &WritingConnection::configurationChanged, this, &WritingAISettings::sync);
     connect(&connection_, &WritingConnection::statusChanged, this, &WritingAISettings::sync);
+    if (AccountWorkspace* account = connection_.accountWorkspace())
+        connect(account, &AccountWorkspace::changed, this, &WritingAISettings::sync);
     followTheme(this, [this] { restyle(); });
     blockService_ = connection_.configuration().service;
     buildBlock();
     sync();
     listModels();
+}
+
+void WritingAISettings::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !(event->modifiers() & ~Qt::KeypadModifier))
+        return accept();
+    QDialog::keyPressEvent(event);
 }
 
 void WritingAISettings::offerVoiceLibrary(LibraryModel& model) {
@@ -216,16 +226,14 @@ void WritingAISettings::buildBlock() {
     key_ = nullptr;
     saveKey_ = nullptr;
     consent_ = nullptr;
+    creditConsent_ = nullptr;
     block_ = new QWidget(this);
     auto* block = new QVBoxLayout(block_);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(8);
     const WritingConfiguration c = connection_.configuration();
     if (c.service == ModelService::quenbar) {
-        // Credits need a signed-in account, which this library does not have.
-        auto* text = callout(block_);
-        text->setText(uiText("Sign in from Quenbar Account to use your web credit balance."));
-        block->addWidget(text);
+        buildCreditBlock(block, c);
     } else if (model_service::isLocal(c.service)) {
         buildLocalBlock(block, c);
     } else if (model_service::isCloud(c.service)) {
@@ -233,6 +241,40 @@ void WritingAISettings::buildBlock() {
     }
     blockHost_->addWidget(block_);
     blockService_ = c.service;
+    blockCredits_ = creditState();
+}
+
+// Empty without a signed-in account, "device" while this is not the account's library,
+// else the balance line.
+QString WritingAISettings::creditState() const {
+    const AccountWorkspace* account = connection_.accountWorkspace();
+    if (!account || !account->summary()) return {};
+    if (!account->cloud() || account->cloud() != connection_.libraryModel()) return QStringLiteral("device");
+    // Shown as written, the count in plain digits.
+    const auto& credits = account->summary()->credits;
+    return credits ? QStringLiteral("Quenbar balance · %1 credits").arg(*credits)
+                   : QStringLiteral("Unlimited Quenbar credits");
+}
+
+void WritingAISettings::buildCreditBlock(QVBoxLayout* block, const WritingConfiguration& c) {
+    const QString state = creditState();
+    auto* text = callout(block_);
+    text->setObjectName(QStringLiteral("credit-block"));
+    block->addWidget(text);
+    if (state.isEmpty()) return text->setText(uiText("Sign in from Quenbar Account to use your web credit balance."));
+    if (state == QLatin1String("device"))
+        return text->setText(
+            uiText("Switch to your Quenbar web library and open an editable project to use account credits."));
+    text->setText(state);
+    creditConsent_ = new QCheckBox(uiText("Allow requests from account books to use Quenbar account credits"), block_);
+    creditConsent_->setObjectName(QStringLiteral("credit-consent"));
+    creditConsent_->setChecked(c.allowedCloudService == ModelService::quenbar);
+    block->addWidget(creditConsent_);
+    connect(creditConsent_, &QCheckBox::toggled, this, [this](bool on) {
+        WritingConfiguration next = connection_.configuration();
+        next.allowedCloudService = on ? std::optional(ModelService::quenbar) : std::nullopt;
+        write(next);
+    });
 }
 
 void WritingAISettings::buildLocalBlock(QVBoxLayout* block, const WritingConfiguration& c) {
@@ -369,7 +411,7 @@ void WritingAISettings::buildCloudBlock(QVBoxLayout* block, const WritingConfigu
 
 void WritingAISettings::sync() {
     const WritingConfiguration c = connection_.configuration();
-    if (c.service != blockService_) {
+    if (c.service != blockService_ || (c.service == ModelService::quenbar && creditState() != blockCredits_)) {
         captions_.resize(1);
         buildBlock();
         restyle();
@@ -390,6 +432,10 @@ void WritingAISettings::sync() {
     if (consent_) {
         const QSignalBlocker b(consent_);
         consent_->setChecked(c.allowedCloudService == c.service);
+    }
+    if (creditConsent_) {
+        const QSignalBlocker b(creditConsent_);
+        creditConsent_->setChecked(c.allowedCloudService == ModelService::quenbar);
     }
     if (port_ && !port_->hasFocus()) port_->setText(QString::number(c.port()));
     if (installed_) {
