@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -45,6 +46,39 @@ QLabel* callout(QWidget* parent) {
     label->setFont(Font::system(12));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
+}
+
+// A toggle whose label wraps within the sheet's width, as a long translation needs; a
+// click on the label toggles it too.
+class WrappingToggle : public QLabel {
+public:
+    WrappingToggle(QCheckBox* box, const QString& text, QWidget* parent) : QLabel(text, parent), box_(box) {
+        setWordWrap(true);
+        setTextFormat(Qt::PlainText);
+        setBuddy(box_);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (box_->isEnabled() && rect().contains(event->position().toPoint())) box_->toggle();
+        QLabel::mouseReleaseEvent(event);
+    }
+
+private:
+    QCheckBox* box_;
+};
+
+QCheckBox* wrappingToggle(const QString& text, QWidget* parent, QBoxLayout* into) {
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    auto* box = new QCheckBox(row);
+    box->setAccessibleName(text);
+    line->addWidget(box, 0, Qt::AlignTop);
+    line->addWidget(new WrappingToggle(box, text, row), 1);
+    into->addWidget(row);
+    return box;
 }
 
 // The field rows sit in separate forms as the service changes; one label width for all
@@ -112,8 +146,9 @@ WritingAISettings::WritingAISettings(WritingConnection& connection, QWidget* par
         write(c);
     });
 
-    backgroundChecks_ = new QCheckBox(uiText("Update chapter summaries and story bible suggestions after saving"), this);
-    form->addWidget(backgroundChecks_);
+    backgroundChecks_ =
+        wrappingToggle(uiText("Update chapter summaries and story bible suggestions after saving"), this, form);
+    backgroundChecks_->setObjectName(QStringLiteral("background-checks"));
     connect(backgroundChecks_, &QCheckBox::toggled, this, [this](bool on) {
         WritingConfiguration c = connection_.configuration();
         c.backgroundChecks = on;
@@ -173,6 +208,7 @@ WritingAISettings::WritingAISettings(WritingConnection& connection, QWidget* par
     followTheme(this, [this] { restyle(); });
     blockService_ = connection_.configuration().service;
     buildBlock();
+    restyle();
     sync();
     listModels();
 }
@@ -366,6 +402,12 @@ void WritingAISettings::buildCloudBlock(QVBoxLayout* block, const WritingConfigu
     buttons->addWidget(saveKey_);
     buttons->addWidget(removeKey);
     buttons->addStretch(1);
+    // A language whose two labels do not fit side by side stacks them.
+    if (saveKey_->sizeHint().width() + buttons->spacing() + removeKey->sizeHint().width() > sheetWidth - 2 * inset) {
+        buttons->setDirection(QBoxLayout::TopToBottom);
+        buttons->setAlignment(saveKey_, Qt::AlignLeft);
+        buttons->setAlignment(removeKey, Qt::AlignLeft);
+    }
     block->addLayout(buttons);
     connect(key_, &QLineEdit::textEdited, this, [this](const QString& text) {
         apiKey_ = text;

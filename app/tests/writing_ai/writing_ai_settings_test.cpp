@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 
@@ -65,6 +66,16 @@ void WritingAISettingsTest::serviceChangeWithdrawsConsentAndShowsItsBlock() {
     choose(sheet, ModelService::openAI);
     find<QCheckBox>(sheet, "consent")->setChecked(true);
     QCOMPARE(f.connection->configuration().allowedCloudService, std::optional(ModelService::openAI));
+
+    // The background checks' long label wraps, and a click on it switches them too.
+    auto* checks = find<QCheckBox>(sheet, "background-checks");
+    QCOMPARE(checks->accessibleName(), QString("Update chapter summaries and story bible suggestions after saving"));
+    QVERIFY(!f.connection->configuration().backgroundChecks);
+    auto* label = qobject_cast<QLabel*>(checks->parentWidget()->layout()->itemAt(1)->widget());
+    QTest::mouseClick(label, Qt::LeftButton);
+    QCOMPARE(f.connection->configuration().backgroundChecks, std::optional(true));
+    checks->click();
+    QCOMPARE(f.connection->configuration().backgroundChecks, std::optional(false));
 }
 
 void WritingAISettingsTest::keyButtons() {
