@@ -302,10 +302,9 @@ void WritingAISettings::buildCreditBlock(QVBoxLayout* block, const WritingConfig
         return text->setText(
             uiText("Switch to your Quenbar web library and open an editable project to use account credits."));
     text->setText(state);
-    creditConsent_ = new QCheckBox(uiText("Allow requests from account books to use Quenbar account credits"), block_);
+    creditConsent_ = wrappingToggle(uiText("Allow requests from account books to use Quenbar account credits"), block_, block);
     creditConsent_->setObjectName(QStringLiteral("credit-consent"));
     creditConsent_->setChecked(c.allowedCloudService == ModelService::quenbar);
-    block->addWidget(creditConsent_);
     connect(creditConsent_, &QCheckBox::toggled, this, [this](bool on) {
         WritingConfiguration next = connection_.configuration();
         next.allowedCloudService = on ? std::optional(ModelService::quenbar) : std::nullopt;
