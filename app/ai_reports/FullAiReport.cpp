@@ -15,16 +15,6 @@ struct FullAiReport::Run {
     Done done;
     std::shared_ptr<Scan> scan;
     QUuid sending;
-    // A core call on the scan that has not come back yet.
-    bool coreCall = false;
-};
-
-struct FullAiReport::Kept {
-    std::shared_ptr<Library> library;
-    std::string bookID;
-    std::string reportID;
-    WritingConfiguration configuration;
-    std::shared_ptr<Scan> scan;
 };
 
 namespace {
@@ -62,12 +52,6 @@ void FullAiReport::runFullReport(std::shared_ptr<Library> library, const QString
 
     if (!sendsWholeManuscript(connection_, reportID))
         return finish(run, WritingFailure::of({ModelError::Kind::disabled}));
-    if (kept_ && kept_->library == run->library && kept_->bookID == run->bookID && kept_->reportID == run->reportID &&
-        kept_->configuration == run->snapshot) {
-        run->scan = kept_->scan;
-        return step(run);
-    }
-    kept_.reset();
     QPointer<FullAiReport> self(this);
     connection_.hasWideContext(run->snapshot, [self, run](bool wide) {
         if (self && !self->stale(run)) self->prepare(run, wide);
@@ -89,7 +73,6 @@ bool FullAiReport::stale(const std::shared_ptr<Run>& run) const { return run_ !=
 
 template <typename Result, typename Work, typename Then>
 void FullAiReport::offMain(const std::shared_ptr<Run>& run, Work work, Then then) {
-    run->coreCall = true;
     quenbar::background::run(
         this,
         [work]() -> Returned<Result> {
@@ -100,7 +83,6 @@ void FullAiReport::offMain(const std::shared_ptr<Run>& run, Work work, Then then
             }
         },
         [this, run, then](const Returned<Result>& result) {
-            run->coreCall = false;
             if (stale(run)) return;
             if (const auto* failure = std::get_if<WritingFailure>(&result)) return finish(run, *failure);
             then(std::get<Result>(result));
@@ -159,9 +141,5 @@ void FullAiReport::accept(const std::shared_ptr<Run>& run, const QString& reply)
 void FullAiReport::finish(const std::shared_ptr<Run>& run, const Outcome& outcome) {
     if (stale(run)) return;
     run_.reset();
-    if (std::holds_alternative<std::shared_ptr<Scan>>(outcome)) kept_.reset();
-    // A scan whose last call is still running cannot be resumed safely: its pass may move on.
-    else if (run->scan && !run->coreCall)
-        kept_ = std::make_unique<Kept>(Kept{run->library, run->bookID, run->reportID, run->snapshot, run->scan});
     if (run->done) run->done(outcome);
 }

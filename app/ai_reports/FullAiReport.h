@@ -1,8 +1,7 @@
 #pragma once
 // A whole-manuscript report run: the core's scan stepped pass by pass, each pass sent
 // through the writing connection, with progress before every pass. A run that fails or is
-// cancelled keeps its scan, so running the same report again under the same configuration
-// resumes it instead of paying for its passages once more.
+// cancelled keeps nothing; the next one prepares a new scan.
 
 #include <QObject>
 #include <QString>
@@ -41,7 +40,6 @@ public:
 
 private:
     struct Run;
-    struct Kept;
     void prepare(const std::shared_ptr<Run>& run, bool wide);
     void step(const std::shared_ptr<Run>& run);
     void send(const std::shared_ptr<Run>& run, const quenbar::FullAiReportStep& pass);
@@ -54,5 +52,4 @@ private:
 
     WritingConnection& connection_;
     std::shared_ptr<Run> run_;
-    std::unique_ptr<Kept> kept_;
 };

@@ -19,6 +19,7 @@ void WritingAISettingsPresenter::present() {
     }
     if (sheet_) return;
     sheet_ = new WritingAISettings(model_.writingAI(), window_);
+    sheet_->offerVoiceLibrary(model_);
     sheet_->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet_, &QDialog::finished, this, [this] { model_.setShowAISettings(false); });
     sheet_->open();

@@ -304,6 +304,8 @@ void BookCopilot::send(const Asked& asked, const quenbar::WritingPrompt& prompt)
         if (!self || self->attempt_ != asked.attempt) return;
         self->send_.reset();
         if (const auto* failure = std::get_if<WritingFailure>(&outcome)) {
+            // A refused credit choice sends the controls back to fetching prices.
+            if (self->usesCredits()) self->credits_->requestFailed(*failure);
             if (failure->cancelled()) return self->finish(asked);
             return self->failed(asked, failure->message());
         }

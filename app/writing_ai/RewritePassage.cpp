@@ -60,6 +60,7 @@ RewritePassage::RewritePassage(const SelectedPassage& passage, LibraryModel& mod
       request_(new StyledButton(ButtonKind::primary, uiText("Suggest rewrite"), this)),
       replace_(new StyledButton(ButtonKind::primary, uiText("Replace selection"), this)) {
     setObjectName(QStringLiteral("rewrite-passage"));
+    request_->setObjectName(QStringLiteral("rewrite-request"));
     setWindowTitle(uiText("Rewrite selection"));
     setFixedWidth(520);
     auto* column = new QVBoxLayout(this);
@@ -239,7 +240,8 @@ void RewritePassage::refresh() {
     credits_->setVisible(creditMode() && ready);
     credits_->setRunning(busy);
     setUp_->setVisible(creditMode() && !ready);
-    request_->setEnabled(ready && creditsAllowRequest() && (intent_ != QStringLiteral("custom") || !instruction_.trimmed().isEmpty()));
+    // Outside credits the connection refuses what it cannot serve and says why.
+    request_->setEnabled(creditsAllowRequest() && (intent_ != QStringLiteral("custom") || !instruction_.trimmed().isEmpty()));
     replace_->setVisible(!busy && !reply_.isEmpty());
     returnKey_->setEnabled(replace_->isVisibleTo(this));
     adjustSize();

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -11,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "account/AccountWorkspace.h"
 #include "controls/ButtonStyles.h"
 #include "platform/UrlOpener.h"
 #include "text/UiText.h"
@@ -43,6 +46,39 @@ QLabel* callout(QWidget* parent) {
     label->setFont(Font::system(12));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
+}
+
+// A toggle whose label wraps within the sheet's width, as a long translation needs; a
+// click on the label toggles it too.
+class WrappingToggle : public QLabel {
+public:
+    WrappingToggle(QCheckBox* box, const QString& text, QWidget* parent) : QLabel(text, parent), box_(box) {
+        setWordWrap(true);
+        setTextFormat(Qt::PlainText);
+        setBuddy(box_);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (box_->isEnabled() && rect().contains(event->position().toPoint())) box_->toggle();
+        QLabel::mouseReleaseEvent(event);
+    }
+
+private:
+    QCheckBox* box_;
+};
+
+QCheckBox* wrappingToggle(const QString& text, QWidget* parent, QBoxLayout* into) {
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    auto* box = new QCheckBox(row);
+    box->setAccessibleName(text);
+    line->addWidget(box, 0, Qt::AlignTop);
+    line->addWidget(new WrappingToggle(box, text, row), 1);
+    into->addWidget(row);
+    return box;
 }
 
 // The field rows sit in separate forms as the service changes; one label width for all
@@ -110,8 +146,9 @@ WritingAISettings::WritingAISettings(WritingConnection& connection, QWidget* par
         write(c);
     });
 
-    backgroundChecks_ = new QCheckBox(uiText("Update chapter summaries and story bible suggestions after saving"), this);
-    form->addWidget(backgroundChecks_);
+    backgroundChecks_ =
+        wrappingToggle(uiText("Update chapter summaries and story bible suggestions after saving"), this, form);
+    backgroundChecks_->setObjectName(QStringLiteral("background-checks"));
     connect(backgroundChecks_, &QCheckBox::toggled, this, [this](bool on) {
         WritingConfiguration c = connection_.configuration();
         c.backgroundChecks = on;
@@ -166,11 +203,20 @@ WritingAISettings::WritingAISettings(WritingConnection& connection, QWidget* par
 
     connect(&connection_, &WritingConnection::configurationChanged, this, &WritingAISettings::sync);
     connect(&connection_, &WritingConnection::statusChanged, this, &WritingAISettings::sync);
+    if (AccountWorkspace* account = connection_.accountWorkspace())
+        connect(account, &AccountWorkspace::changed, this, &WritingAISettings::sync);
     followTheme(this, [this] { restyle(); });
     blockService_ = connection_.configuration().service;
     buildBlock();
+    restyle();
     sync();
     listModels();
+}
+
+void WritingAISettings::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !(event->modifiers() & ~Qt::KeypadModifier))
+        return accept();
+    QDialog::keyPressEvent(event);
 }
 
 void WritingAISettings::offerVoiceLibrary(LibraryModel& model) {
@@ -216,16 +262,14 @@ void WritingAISettings::buildBlock() {
     key_ = nullptr;
     saveKey_ = nullptr;
     consent_ = nullptr;
+    creditConsent_ = nullptr;
     block_ = new QWidget(this);
     auto* block = new QVBoxLayout(block_);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(8);
     const WritingConfiguration c = connection_.configuration();
     if (c.service == ModelService::quenbar) {
-        // Credits need a signed-in account, which this library does not have.
-        auto* text = callout(block_);
-        text->setText(uiText("Sign in from Quenbar Account to use your web credit balance."));
-        block->addWidget(text);
+        buildCreditBlock(block, c);
     } else if (model_service::isLocal(c.service)) {
         buildLocalBlock(block, c);
     } else if (model_service::isCloud(c.service)) {
@@ -233,6 +277,39 @@ void WritingAISettings::buildBlock() {
     }
     blockHost_->addWidget(block_);
     blockService_ = c.service;
+    blockCredits_ = creditState();
+}
+
+// Empty without a signed-in account, "device" while this is not the account's library,
+// else the balance line.
+QString WritingAISettings::creditState() const {
+    const AccountWorkspace* account = connection_.accountWorkspace();
+    if (!account || !account->summary()) return {};
+    if (!account->cloud() || account->cloud() != connection_.libraryModel()) return QStringLiteral("device");
+    // Shown as written, the count in plain digits.
+    const auto& credits = account->summary()->credits;
+    return credits ? QStringLiteral("Quenbar balance · %1 credits").arg(*credits)
+                   : QStringLiteral("Unlimited Quenbar credits");
+}
+
+void WritingAISettings::buildCreditBlock(QVBoxLayout* block, const WritingConfiguration& c) {
+    const QString state = creditState();
+    auto* text = callout(block_);
+    text->setObjectName(QStringLiteral("credit-block"));
+    block->addWidget(text);
+    if (state.isEmpty()) return text->setText(uiText("Sign in from Quenbar Account to use your web credit balance."));
+    if (state == QLatin1String("device"))
+        return text->setText(
+            uiText("Switch to your Quenbar web library and open an editable project to use account credits."));
+    text->setText(state);
+    creditConsent_ = wrappingToggle(uiText("Allow requests from account books to use Quenbar account credits"), block_, block);
+    creditConsent_->setObjectName(QStringLiteral("credit-consent"));
+    creditConsent_->setChecked(c.allowedCloudService == ModelService::quenbar);
+    connect(creditConsent_, &QCheckBox::toggled, this, [this](bool on) {
+        WritingConfiguration next = connection_.configuration();
+        next.allowedCloudService = on ? std::optional(ModelService::quenbar) : std::nullopt;
+        write(next);
+    });
 }
 
 void WritingAISettings::buildLocalBlock(QVBoxLayout* block, const WritingConfiguration& c) {
@@ -324,6 +401,12 @@ void WritingAISettings::buildCloudBlock(QVBoxLayout* block, const WritingConfigu
     buttons->addWidget(saveKey_);
     buttons->addWidget(removeKey);
     buttons->addStretch(1);
+    // A language whose two labels do not fit side by side stacks them.
+    if (saveKey_->sizeHint().width() + buttons->spacing() + removeKey->sizeHint().width() > sheetWidth - 2 * inset) {
+        buttons->setDirection(QBoxLayout::TopToBottom);
+        buttons->setAlignment(saveKey_, Qt::AlignLeft);
+        buttons->setAlignment(removeKey, Qt::AlignLeft);
+    }
     block->addLayout(buttons);
     connect(key_, &QLineEdit::textEdited, this, [this](const QString& text) {
         apiKey_ = text;
@@ -369,7 +452,7 @@ void WritingAISettings::buildCloudBlock(QVBoxLayout* block, const WritingConfigu
 
 void WritingAISettings::sync() {
     const WritingConfiguration c = connection_.configuration();
-    if (c.service != blockService_) {
+    if (c.service != blockService_ || (c.service == ModelService::quenbar && creditState() != blockCredits_)) {
         captions_.resize(1);
         buildBlock();
         restyle();
@@ -390,6 +473,10 @@ void WritingAISettings::sync() {
     if (consent_) {
         const QSignalBlocker b(consent_);
         consent_->setChecked(c.allowedCloudService == c.service);
+    }
+    if (creditConsent_) {
+        const QSignalBlocker b(creditConsent_);
+        creditConsent_->setChecked(c.allowedCloudService == ModelService::quenbar);
     }
     if (port_ && !port_->hasFocus()) port_->setText(QString::number(c.port()));
     if (installed_) {

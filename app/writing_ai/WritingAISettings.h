@@ -30,10 +30,17 @@ public:
     QStringList models() const { return models_; }
     QStringList embeddingModels() const { return embeddingModels_; }
 
+protected:
+    // Return closes the sheet, as its "Done" button would, once a field has taken its value.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void write(const WritingConfiguration& next);
     void chooseService(int index);
     void buildBlock();
+    void buildCreditBlock(QVBoxLayout* block, const WritingConfiguration& c);
+    // Which of the credit block's three forms the account calls for, with its balance.
+    QString creditState() const;
     void buildLocalBlock(QVBoxLayout* block, const WritingConfiguration& c);
     void buildCloudBlock(QVBoxLayout* block, const WritingConfiguration& c);
     void sync();
@@ -51,6 +58,7 @@ private:
     QString listingIdentity_;
     int listingRun_ = 0;
     ModelService blockService_ = ModelService::ollama;
+    QString blockCredits_;
 
     QCheckBox* enabled_ = nullptr;
     QComboBox* provider_ = nullptr;
@@ -74,4 +82,5 @@ private:
     QLineEdit* key_ = nullptr;
     StyledButton* saveKey_ = nullptr;
     QCheckBox* consent_ = nullptr;
+    QCheckBox* creditConsent_ = nullptr;
 };

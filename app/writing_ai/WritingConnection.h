@@ -70,6 +70,8 @@ public:
     // The account session that pays credit requests, and the library they are made for;
     // both are watched, not owned.
     void setAccount(AccountWorkspace* workspace, LibraryModel* libraryModel);
+    AccountWorkspace* accountWorkspace() const;
+    LibraryModel* libraryModel() const;
 
     // Sends one request; `done` runs later on the main thread, exactly once.
     using Done = std::function<void(const WritingOutcome&)>;

@@ -28,6 +28,10 @@ void WritingConnection::setAccount(AccountWorkspace* workspace, LibraryModel* li
     libraryModel_ = libraryModel;
 }
 
+AccountWorkspace* WritingConnection::accountWorkspace() const { return workspace_; }
+
+LibraryModel* WritingConnection::libraryModel() const { return libraryModel_; }
+
 void WritingConnection::runCredits(const QUuid& id) {
     const auto running = requests_.value(id);
     if (!workspace_ || !libraryModel_)
@@ -55,7 +59,8 @@ void WritingConnection::runCredits(const QUuid& id) {
 }
 
 void WritingConnection::creditCatalog(CatalogDone done) {
-    if (!workspace_ || !libraryModel_) {
+    // Prices are asked only while credits are the chosen service, signed in or not.
+    if (configuration_.service != ModelService::quenbar || !workspace_ || !libraryModel_) {
         QTimer::singleShot(0, this, [done = std::move(done)] {
             done(WritingFailure::account(0, uiText(signInText)));
         });

@@ -159,6 +159,8 @@ const std::vector<Scene>& scenes() {
          writingAiOpenRouter},
         {"writing-ai-credits", "the writing-AI settings with account credits and no account signed in",
          writingAiCredits},
+        {"writing-ai-credits-balance", "the writing-AI settings with account credits in the signed-in account's library",
+         writingAiCreditsBalance},
         {"rewrite-sheet", "the passage rewrite with its suggestion under the selected words", rewriteSheet},
         {"title-sheet", "three title ideas for a chapter, two with the model's reasons", titleSheet},
         {"autocomplete-popover", "the autocomplete settings with the writing AI not set up", autocompletePopover},

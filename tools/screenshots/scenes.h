@@ -166,6 +166,7 @@ QWidget& writingAiLmStudioOffline(Backstage& stage);
 QWidget& writingAiOpenAi(Backstage& stage);
 QWidget& writingAiOpenRouter(Backstage& stage);
 QWidget& writingAiCredits(Backstage& stage);
+QWidget& writingAiCreditsBalance(Backstage& stage);
 QWidget& keyProblemNotice(Backstage& stage);
 QWidget& keyProblemOverOffer(Backstage& stage);
 

@@ -1,11 +1,18 @@
 // The writing-AI settings sheet for each kind of service, over throwaway preferences and
-// an in-memory key store; a local model server is played by a socket on 127.0.0.1.
+// an in-memory key store; a local model server is played by a socket on 127.0.0.1, the
+// account service by the tests' fake one.
 
+#include <QDir>
 #include <QTcpServer>
 #include <QVBoxLayout>
 
 #include "Backstage.h"
 #include "OneReplyServer.h"
+#include "account/AccountKeychain.h"
+#include "account/AccountTransport.h"
+#include "account/AccountWorkspace.h"
+#include "account/fake_account_server.h"
+#include "library/LibraryModel.h"
 #include "platform/SecretStore.h"
 #include "scenes.h"
 #include "shell/KeyProblemNotice.h"
@@ -75,6 +82,42 @@ QWidget& writingAiOpenRouter(Backstage& stage) {
 
 QWidget& writingAiCredits(Backstage& stage) {
     auto& connection = connectionOf(stage, ModelService::quenbar, QString());
+    return sheetOf(stage, connection);
+}
+
+QWidget& writingAiCreditsBalance(Backstage& stage) {
+    auto& server = stage.make<FakeAccountServer>();
+    server.approveAtPoll = 1;
+    server.credits = 240;
+    server.start();
+    auto& secrets = stage.keep(SecretStore::inMemory());
+    const std::string library = stage.path("account/library.sqlite").toStdString();
+    QDir().mkpath(stage.path("account"));
+    auto device = std::make_unique<LibraryModel>(library, stage.prefs(), stage.path("account/Backups").toStdString(),
+                                                 nullptr, nullptr);
+    const QUrl origin(QString::fromStdString(server.origin()));
+    // The workspace hands its store back to the secrets above, which outlive it.
+    class Forward final : public SecretStore {
+    public:
+        explicit Forward(SecretStore& target) : target_(target) {}
+        void read(const QString& s, const QString& a, Done d) override { target_.read(s, a, std::move(d)); }
+        void save(const QString& s, const QString& a, const QString& v, Done d) override {
+            target_.save(s, a, v, std::move(d));
+        }
+        void remove(const QString& s, const QString& a, Done d) override { target_.remove(s, a, std::move(d)); }
+
+    private:
+        SecretStore& target_;
+    };
+    auto& ws = stage.make<AccountWorkspace>(std::move(device), stage.prefs(), library,
+                                            new AccountTransport({origin, origin}), std::make_unique<Forward>(secrets),
+                                            false);
+    ws.vault().setLockProbe([](QObject*, std::function<void(bool)> done) { done(false); });
+    ws.beginSignIn([](const QUrl&) { return true; });
+    waitFor([&] { return !ws.signingIn(); }, "the sign-in");
+    if (!ws.cloud()) throw SceneError("the sign-in failed");
+    WritingConnection& connection = ws.cloud()->writingAI();
+    connection.useCredits(true);
     return sheetOf(stage, connection);
 }
 

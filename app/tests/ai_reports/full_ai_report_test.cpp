@@ -1,6 +1,6 @@
 // Whole-manuscript continuity runs against a fake Ollama server: the passes sent, what a
 // second run and an edited chapter cost, a refused save that keeps the paid replies, and
-// a failed run resumed.
+// a failed run that keeps nothing.
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,7 +21,7 @@ private slots:
     void cleanup();
     void scanSavedAndPassagesReused();
     void refusedSaveKeepsReplies();
-    void failedRunResumes();
+    void failedRunKeepsNothing();
     void creditsNeverScan();
 
 private:
@@ -150,7 +150,7 @@ void FullAiReportTest::refusedSaveKeepsReplies() {
     counts(1, 1, __LINE__);
 }
 
-void FullAiReportTest::failedRunResumes() {
+void FullAiReportTest::failedRunKeepsNothing() {
     FullAiReport runner(*f->connection);
     // The second passage's request fails once.
     std::vector<std::pair<uint32_t, uint32_t>> progress;
@@ -165,12 +165,14 @@ void FullAiReportTest::failedRunResumes() {
     QVERIFY(std::holds_alternative<WritingFailure>(*outcome));
     counts(1, 0, __LINE__);
 
-    auto resumed = run(runner, &progress);
-    QVERIFY(std::holds_alternative<std::shared_ptr<FullAiReport::Scan>>(resumed));
-    counts(2, 1, __LINE__);
-    QCOMPARE(progress.front(), std::make_pair(uint32_t(1), uint32_t(3)));
+    // The next run prepares a new scan and reads every passage again.
+    auto again = run(runner, &progress);
+    QVERIFY(std::holds_alternative<std::shared_ptr<FullAiReport::Scan>>(again));
+    counts(3, 1, __LINE__);
+    QCOMPARE(progress.front(), std::make_pair(uint32_t(0), uint32_t(3)));
+    library->aiScanSaveState(*std::get<std::shared_ptr<FullAiReport::Scan>>(again));
 
-    // Another model reads the manuscript afresh.
+    // The saved replies belong to their model: another one reads the manuscript afresh.
     f->choose(ModelService::ollama, "other");
     QVERIFY(std::holds_alternative<std::shared_ptr<FullAiReport::Scan>>(run(runner)));
     counts(3, 1, __LINE__);

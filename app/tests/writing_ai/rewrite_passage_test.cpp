@@ -127,6 +127,39 @@ private slots:
         QVERIFY(view().document()->toPlainText().contains(QStringLiteral("rain xfell")));
     }
 
+    // Outside credits the button waits for nothing but a custom instruction; the connection
+    // says what it cannot serve. With credits it waits for the prices as well.
+    void theRequestButtonFollowsTheRequestRule() {
+        auto sheet = openSheet();
+        QVERIFY(sheet);
+        auto* request = sheet->findChild<QWidget*>(QStringLiteral("rewrite-request"));
+        QVERIFY(request && request->isEnabled());
+        sheet->setIntent(QStringLiteral("custom"));
+        sheet->setInstruction(QStringLiteral(" \n "));
+        QVERIFY(!request->isEnabled());
+        sheet->setInstruction(QStringLiteral("Make it rhyme"));
+        QVERIFY(request->isEnabled());
+
+        WritingConfiguration off = model_->writingAI().configuration();
+        off.enabled = false;
+        model_->writingAI().setConfiguration(off);
+        QVERIFY(request->isEnabled());
+        const int sent = server_.count("/api/chat");
+        QVERIFY(suggestAndWait(*sheet));
+        QCOMPARE(sheet->message(), QStringLiteral("Turn on writing AI in AI settings."));
+        QCOMPARE(server_.count("/api/chat"), sent);
+
+        // Credits without an account: the prices never come, so nothing may start.
+        model_->writingAI().useCredits(true);
+        auto credits = openSheet();
+        QVERIFY(credits);
+        auto* creditRequest = credits->findChild<QWidget*>(QStringLiteral("rewrite-request"));
+        QVERIFY(!creditRequest->isEnabled());
+        credits->suggest();
+        QVERIFY(!credits->running());
+        QVERIFY(credits->message().isEmpty());
+    }
+
     void emptyRepliesAndCoreRefusals() {
         reply_ = " \n ";
         auto sheet = openSheet();

@@ -1,16 +1,25 @@
 // The writing-AI settings sheet: what each service shows, what a change of service
-// withdraws, the key buttons, and the installed-model and embedding-model pickers over a
-// fake local server.
+// withdraws, the key buttons, the installed-model and embedding-model pickers over a
+// fake local server, and the credit block and price list as the account stands.
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 
+#include "account/AccountKeychain.h"
+#include "account/AccountTransport.h"
+#include "account/AccountWorkspace.h"
+#include "account/fake_account_server.h"
+#include "account/shared_secret_store.h"
 #include "controls/ButtonStyles.h"
+#include "library/LibraryModel.h"
 #include "writing_ai/WritingAISettings.h"
 #include "writing_fixture.h"
+
+Q_DECLARE_METATYPE(std::optional<int64_t>)
 
 class WritingAISettingsTest : public QObject {
     Q_OBJECT
@@ -19,6 +28,8 @@ private slots:
     void keyButtons();
     void installedModelsPicker();
     void embeddingModelPicker();
+    void creditBlockFollowsTheAccount_data();
+    void creditBlockFollowsTheAccount();
 
 private:
     template <class T>
@@ -55,6 +66,16 @@ void WritingAISettingsTest::serviceChangeWithdrawsConsentAndShowsItsBlock() {
     choose(sheet, ModelService::openAI);
     find<QCheckBox>(sheet, "consent")->setChecked(true);
     QCOMPARE(f.connection->configuration().allowedCloudService, std::optional(ModelService::openAI));
+
+    // The background checks' long label wraps, and a click on it switches them too.
+    auto* checks = find<QCheckBox>(sheet, "background-checks");
+    QCOMPARE(checks->accessibleName(), QString("Update chapter summaries and story bible suggestions after saving"));
+    QVERIFY(!f.connection->configuration().backgroundChecks);
+    auto* label = qobject_cast<QLabel*>(checks->parentWidget()->layout()->itemAt(1)->widget());
+    QTest::mouseClick(label, Qt::LeftButton);
+    QCOMPARE(f.connection->configuration().backgroundChecks, std::optional(true));
+    checks->click();
+    QCOMPARE(f.connection->configuration().backgroundChecks, std::optional(false));
 }
 
 void WritingAISettingsTest::keyButtons() {
@@ -111,6 +132,15 @@ void WritingAISettingsTest::installedModelsPicker() {
     find<StyledButton>(sheet, "refresh-models")->click();
     QVERIFY(WritingFixture::waitFor([&] { return !sheet.message().isEmpty(); }));
     QCOMPARE(sheet.message(), QString("Start Ollama on this computer, load a model, then refresh."));
+
+    // Return takes the typed port, then closes the sheet as "Done" does.
+    auto* port = find<QLineEdit>(sheet, "local-port");
+    port->setFocus();
+    port->selectAll();
+    QTest::keyClicks(port, "5555");
+    QTest::keyClick(port, Qt::Key_Return);
+    QCOMPARE(f.connection->configuration().port(), quint16(5555));
+    QCOMPARE(sheet.result(), int(QDialog::Accepted));
 }
 
 void WritingAISettingsTest::embeddingModelPicker() {
@@ -142,6 +172,69 @@ void WritingAISettingsTest::embeddingModelPicker() {
     find<StyledButton>(sheet, "refresh-models")->click();
     QVERIFY(WritingFixture::waitFor([&] { return !picker->isVisible(); }));
     QVERIFY(!find<QLabel>(sheet, "embedding-model-label")->isVisible());
+}
+
+void WritingAISettingsTest::creditBlockFollowsTheAccount_data() {
+    QTest::addColumn<std::optional<int64_t>>("credits");
+    QTest::addColumn<QString>("balance");
+    QTest::newRow("no count is unlimited") << std::optional<int64_t>() << "Unlimited Quenbar credits";
+    QTest::newRow("zero") << std::optional<int64_t>(0) << "Quenbar balance · 0 credits";
+    QTest::newRow("no grouping") << std::optional<int64_t>(12500) << "Quenbar balance · 12500 credits";
+}
+
+void WritingAISettingsTest::creditBlockFollowsTheAccount() {
+    QFETCH(std::optional<int64_t>, credits);
+    QFETCH(QString, balance);
+    QTemporaryDir dir;
+    QSettings prefs(dir.filePath("prefs.ini"), QSettings::IniFormat);
+    FakeAccountServer server;
+    server.approveAtPoll = 1;
+    server.credits = credits;
+    server.start();
+    auto secrets = SecretStore::inMemory();
+    const std::string path = dir.filePath("library.sqlite").toStdString();
+    const QUrl origin(QString::fromStdString(server.origin()));
+    AccountWorkspace ws(std::make_unique<LibraryModel>(path, prefs, dir.filePath("Backups").toStdString(), nullptr, nullptr),
+                        prefs, path, new AccountTransport({origin, origin}), std::make_unique<SharedSecretStore>(*secrets),
+                        true);
+    ws.vault().setLockProbe([](QObject*, std::function<void(bool)> done) { done(false); });
+    const auto blockText = [](WritingConnection& connection) {
+        connection.useCredits(true);
+        WritingAISettings sheet(connection);
+        auto* block = find<QLabel>(sheet, "credit-block");
+        return block ? block->text() : QString();
+    };
+    WritingConnection& device = ws.device().writingAI();
+    QCOMPARE(blockText(device), QString("Sign in from Quenbar Account to use your web credit balance."));
+
+    ws.beginSignIn([](const QUrl&) { return true; });
+    QVERIFY(QTest::qWaitFor([&] { return !ws.signingIn(); }, 20'000) && ws.signedIn());
+    QVERIFY(ws.cloud());
+    QCOMPARE(blockText(device),
+             QString("Switch to your Quenbar web library and open an editable project to use account credits."));
+
+    WritingConnection& cloud = ws.cloud()->writingAI();
+    cloud.useCredits(true);
+    WritingAISettings sheet(cloud);
+    sheet.show();
+    QCOMPARE(find<QLabel>(sheet, "credit-block")->text(), balance);
+    auto* consent = find<QCheckBox>(sheet, "credit-consent");
+    QVERIFY(consent->isChecked());
+    consent->setChecked(false);
+    QVERIFY(!cloud.configuration().allowedCloudService);
+    consent->setChecked(true);
+    QCOMPARE(cloud.configuration().allowedCloudService, std::optional(ModelService::quenbar));
+
+    // The price list is asked for only while credits are chosen, signed in or not.
+    cloud.useCredits(false);
+    std::optional<QString> refused;
+    cloud.creditCatalog([&](const auto& outcome) {
+        const auto* failure = std::get_if<WritingFailure>(&outcome);
+        refused = failure ? failure->message() : QString();
+    });
+    QVERIFY(WritingFixture::waitFor([&] { return refused.has_value(); }));
+    QCOMPARE(*refused, QString("Sign in to Quenbar to use account credits."));
+    QCOMPARE(server.count("GET", "/api/desktop/account/writing/models"), 0);
 }
 
 QTEST_MAIN(WritingAISettingsTest)
