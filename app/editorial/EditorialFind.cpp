@@ -10,6 +10,7 @@
 
 #include "text/UiText.h"
 #include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
 
 namespace {
 
@@ -32,11 +33,11 @@ public:
         label->setWordWrap(true);
         label->setTextFormat(Qt::RichText);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setText(QStringLiteral("<span style=\"color: %1;\">%2 · %3<b>%4</b>%5</span>")
-                           .arg(currentPalette().ink.name(), qs(hit.chapterTitle).toHtmlEscaped(),
-                                qs(hit.before).toHtmlEscaped(), qs(hit.quote).toHtmlEscaped(),
-                                qs(hit.after).toHtmlEscaped()));
+        label->setText(QStringLiteral("%1 · %2<b>%3</b>%4")
+                           .arg(qs(hit.chapterTitle).toHtmlEscaped(), qs(hit.before).toHtmlEscaped(),
+                                qs(hit.quote).toHtmlEscaped(), qs(hit.after).toHtmlEscaped()));
         column->addWidget(label);
+        followTheme(this, [label] { setTextColor(label, currentPalette().ink); });
     }
 
 protected:
