@@ -24,18 +24,17 @@ public:
         setObjectName(QStringLiteral("findHit"));
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
-        const QString text = qs(hit.chapterTitle) + QStringLiteral(" · ") + qs(hit.before) + qs(hit.quote) + qs(hit.after);
-        setText(text);
-        setAccessibleName(text);
+        // Named, not titled: a title would turn an ampersand in the text into a shortcut.
+        setAccessibleName(qs(hit.chapterTitle) + QStringLiteral(" · ") + qs(hit.before) + qs(hit.quote) + qs(hit.after));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(2, 2, 2, 2);
         auto* label = new QLabel(this);
         label->setWordWrap(true);
         label->setTextFormat(Qt::RichText);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setText(QStringLiteral("%1 · %2<b>%3</b>%4")
-                           .arg(qs(hit.chapterTitle).toHtmlEscaped(), qs(hit.before).toHtmlEscaped(),
-                                qs(hit.quote).toHtmlEscaped(), qs(hit.after).toHtmlEscaped()));
+        label->setText(qs(hit.chapterTitle).toHtmlEscaped() + QStringLiteral(" · ") + qs(hit.before).toHtmlEscaped() +
+                       QStringLiteral("<b>") + qs(hit.quote).toHtmlEscaped() + QStringLiteral("</b>") +
+                       qs(hit.after).toHtmlEscaped());
         column->addWidget(label);
         followTheme(this, [label] { setTextColor(label, currentPalette().ink); });
     }
