@@ -77,6 +77,10 @@ GuardianRatingCard::GuardianRatingCard(LibraryModel& model, GuardianReview& guar
     column->addLayout(buttons);
 
     connect(submission_, &FeedbackSubmission::changed, this, &GuardianRatingCard::refresh);
+    // The note arrives later than the click; only then does the offer end.
+    connect(submission_, &FeedbackSubmission::changed, this, [this] {
+        if (submission_->sent()) guardian_.markRatingPrompted();
+    });
     followTheme(this, [this] { restyle(); });
     refresh();
 }
@@ -115,7 +119,6 @@ void GuardianRatingCard::dismiss() { guardian_.markRatingPrompted(); }
 void GuardianRatingCard::send() {
     if (rating_ < 1) return;
     submission_->sendNote(model_, note());
-    if (submission_->sent()) guardian_.markRatingPrompted();
 }
 
 void GuardianRatingCard::refresh() {

@@ -1,18 +1,52 @@
 #include "editorial/EditorialFind.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QVBoxLayout>
 
-#include "BackgroundWork.h"
 #include "text/UiText.h"
 #include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
 
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// One hit as a button the keyboard and a screen reader reach; its label wraps, since
+// the context around a hit can be longer than the pane is wide.
+class HitButton : public QAbstractButton {
+public:
+    HitButton(const quenbar::ManuscriptSearchHit& hit, QWidget* parent) : QAbstractButton(parent) {
+        setObjectName(QStringLiteral("findHit"));
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        // Named, not titled: a title would turn an ampersand in the text into a shortcut.
+        setAccessibleName(qs(hit.chapterTitle) + QStringLiteral(" · ") + qs(hit.before) + qs(hit.quote) + qs(hit.after));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(2, 2, 2, 2);
+        auto* label = new QLabel(this);
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::RichText);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setText(qs(hit.chapterTitle).toHtmlEscaped() + QStringLiteral(" · ") + qs(hit.before).toHtmlEscaped() +
+                       QStringLiteral("<b>") + qs(hit.quote).toHtmlEscaped() + QStringLiteral("</b>") +
+                       qs(hit.after).toHtmlEscaped());
+        column->addWidget(label);
+        followTheme(this, [label] { setTextColor(label, currentPalette().ink); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        painter.setPen(QPen(currentPalette().accent, 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
 
 }  // namespace
 
@@ -42,13 +76,9 @@ EditorialFind::EditorialFind(std::shared_ptr<quenbar::bindings::BookLibrary> lib
     column_->setSpacing(6);
     column->addWidget(results_);
 
-    // A search that follows typing waits for a pause first.
-    debounce_.setSingleShot(true);
-    debounce_.setInterval(150);
-    connect(&debounce_, &QTimer::timeout, this, &EditorialFind::search);
     connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
         query_ = text;
-        debounce_.start();
+        search();
     });
     connect(matchCase_, &QCheckBox::toggled, this, [this](bool on) {
         state_.matchCase = on;
@@ -61,29 +91,15 @@ EditorialFind::EditorialFind(std::shared_ptr<quenbar::bindings::BookLibrary> lib
     search();
 }
 
-QString EditorialFind::key() const {
-    const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
-    return qs(project_) + u'\n' + query_ + u'\n' + flag(state_.matchCase) + u'\n' + flag(state_.wholeWord);
-}
-
 void EditorialFind::search() {
-    debounce_.stop();
-    newest_ = key();
-    if (query_.isEmpty()) {
-        showResults(std::nullopt);
-        return;
+    if (query_.isEmpty()) return showResults(std::nullopt);
+    std::optional<quenbar::ManuscriptSearchResults> results;
+    try {
+        results = library_->editorialTextSearch(project_, query_.toStdString(), state_.matchCase, state_.wholeWord);
+    } catch (const std::exception&) {
+        // A failed search shows nothing in its place.
     }
-    using Results = std::optional<quenbar::ManuscriptSearchResults>;
-    quenbar::background::run(this, [library = library_, project = project_, query = query_.toStdString(),
-                       matchCase = state_.matchCase, wholeWord = state_.wholeWord]() -> Results {
-        try {
-            return library->editorialTextSearch(project, query, matchCase, wholeWord);
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    }, [this, asked = newest_](const Results& results) {
-        if (asked == newest_) showResults(results);
-    });
+    showResults(results);
 }
 
 void EditorialFind::showResults(const std::optional<quenbar::ManuscriptSearchResults>& results) {
@@ -96,24 +112,12 @@ void EditorialFind::showResults(const std::optional<quenbar::ManuscriptSearchRes
         auto* count = new QLabel(qs(results->countLabel), results_);
         count->setObjectName(QStringLiteral("findCount"));
         column_->addWidget(count);
-        const QString ink = currentPalette().ink.name();
         for (std::size_t i = 0; i < hits_.size(); ++i) {
-            const auto& hit = hits_[i];
-            auto* entry = new QLabel(results_);
-            entry->setWordWrap(true);
-            entry->setTextFormat(Qt::RichText);
-            entry->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3 · %4<b>%5</b>%6</a>")
-                               .arg(QString::number(i), ink, qs(hit.chapterTitle).toHtmlEscaped(),
-                                    qs(hit.before).toHtmlEscaped(), qs(hit.quote).toHtmlEscaped(),
-                                    qs(hit.after).toHtmlEscaped()));
-            entry->setAccessibleName(qs(hit.chapterTitle) + QStringLiteral(" · ") + qs(hit.before) + qs(hit.quote) +
-                                     qs(hit.after));
-            entry->setCursor(Qt::PointingHandCursor);
-            connect(entry, &QLabel::linkActivated, this, [this](const QString& link) { choose(link.toULongLong()); });
+            auto* entry = new HitButton(hits_[i], results_);
+            connect(entry, &QAbstractButton::clicked, this, [this, i] { choose(i); });
             column_->addWidget(entry);
         }
     }
-    emit shown();
 }
 
 void EditorialFind::choose(std::size_t index) {

@@ -1,13 +1,12 @@
 #pragma once
 // Find in a client manuscript: the find text and its two options, the count and one
-// entry per hit with its context. The search runs in the background, keyed by what it
-// asks; a newer key drops the answer of an older one.
+// button per hit with its context. The core is asked again at every change of the text
+// or an option, at once, so the list always answers what the field holds.
 
 #include <functional>
 #include <memory>
 #include <string>
 
-#include <QTimer>
 #include <QWidget>
 
 #include <quenbar/bindings.h>
@@ -34,14 +33,9 @@ public:
     const std::vector<quenbar::ManuscriptSearchHit>& hits() const { return hits_; }
     void choose(std::size_t index);
 
-signals:
-    // The answer of the newest search is shown.
-    void shown();
-
 private:
     void search();
     void showResults(const std::optional<quenbar::ManuscriptSearchResults>& results);
-    QString key() const;
 
     std::shared_ptr<quenbar::bindings::BookLibrary> library_;
     std::string project_;
@@ -53,7 +47,5 @@ private:
     QCheckBox* wholeWord_ = nullptr;
     QWidget* results_ = nullptr;
     QVBoxLayout* column_ = nullptr;
-    QTimer debounce_;
-    QString newest_;
     std::vector<quenbar::ManuscriptSearchHit> hits_;
 };

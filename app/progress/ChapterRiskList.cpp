@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "BackgroundWork.h"
@@ -45,7 +46,13 @@ ChapterRiskList::ChapterRiskList(std::shared_ptr<quenbar::bindings::BookLibrary>
         setTextColor(title, currentPalette().ink);
         display();
     });
-    refresh();
+    display();
+}
+
+void ChapterRiskList::showEvent(QShowEvent* event) {
+    QGroupBox::showEvent(event);
+    // The chapters may have changed while the box was out of view.
+    if (!event->spontaneous()) refresh();
 }
 
 ChapterRiskList::~ChapterRiskList() { task_.waitForFinished(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The box "Chapter revision risks" of the consistency report: the book's five most
-// at-risk chapters by the core's signals, read on a worker, with a refresh.
+// at-risk chapters by the core's signals, read on a worker each time the box comes
+// into view, and again on a refresh.
 
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ public:
     // The shown rows' texts.
     QStringList rowTexts() const;
     void refresh();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Loaded;

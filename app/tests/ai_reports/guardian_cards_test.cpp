@@ -1,19 +1,28 @@
 // The continuity check without a model: what a reload makes of the stored report text,
 // what the panel offers before any report, and the rating card's stars, comment, quoting
-// permission and note.
+// permission and note, and a note that arrives at the account service.
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 
+#include "account/AccountKeychain.h"
+#include "account/AccountTransport.h"
+#include "account/AccountWorkspace.h"
 #include "account/FeedbackSubmission.h"
+#include "account/fake_account_server.h"
 #include "ai_reports/GuardianPanel.h"
 #include "ai_reports/GuardianRatingCard.h"
 #include "ai_reports/GuardianReview.h"
 #include "controls/ButtonStyles.h"
+#include "library/LibraryModel.h"
+#include "platform/SecretStore.h"
 #include "support/planning_fixture.h"
 #include "support/sql_shell.h"
 #include "writing_ai/WritingConnection.h"
@@ -29,6 +38,7 @@ private slots:
     void ratingNote();
     void commentCutAndStars();
     void failedSendKeepsTheCard();
+    void sentNoteEndsTheOffer();
 
 private:
     GuardianReview& guardian() const { return f_->model->guardian(); }
@@ -181,6 +191,42 @@ void GuardianCardsTest::failedSendKeepsTheCard() {
     QVERIFY(f_->theme.prefs.value(GuardianReview::ratingPromptedKey).toBool());
     guardian().offerRating();
     QVERIFY(!guardian().offersRating());
+}
+
+
+
+
+void GuardianCardsTest::sentNoteEndsTheOffer() {
+    QTemporaryDir dir;
+    QSettings prefs(dir.filePath("prefs.ini"), QSettings::IniFormat);
+    FakeAccountServer server;
+    server.approveAtPoll = 1;
+    server.start();
+    QDir().mkpath(dir.filePath("Quenbar"));
+    const std::string path = dir.filePath("Quenbar/library.sqlite").toStdString();
+    auto device = std::make_unique<LibraryModel>(path, prefs, dir.filePath("Quenbar/Backups").toStdString(), nullptr, nullptr);
+    const QUrl origin(QString::fromStdString(server.origin()));
+    AccountWorkspace account(std::move(device), prefs, path, new AccountTransport({origin, origin}), SecretStore::inMemory(),
+                             true);
+    account.vault().setLockProbe([](QObject*, std::function<void(bool)> done) { done(false); });
+    account.beginSignIn([](const QUrl&) { return true; });
+    QVERIFY(QTest::qWaitFor([&] { return !account.signingIn(); }, 20'000));
+    QTRY_VERIFY_WITH_TIMEOUT(!account.busy(), 20'000);
+
+    LibraryModel& model = account.activeLibrary();
+    model.guardian().offerRating();
+    QVERIFY(model.guardian().offersRating());
+    GuardianRatingCard card(model, model.guardian());
+    card.setRating(5);
+    card.commentField()->setPlainText("Caught the eye colour.");
+    QTest::mouseClick(card.sendButton(), Qt::LeftButton);
+    QVERIFY(card.submission().sending());
+    QVERIFY(model.guardian().offersRating());
+    QTRY_VERIFY(card.submission().sent());
+    QVERIFY(!model.guardian().offersRating());
+    // The signed-in account's library keeps its own preferences.
+    QVERIFY(model.defaults().value(GuardianReview::ratingPromptedKey).toBool());
+    QCOMPARE(server.count("POST", "/api/desktop/account/feedback"), 1);
 }
 
 QTEST_MAIN(GuardianCardsTest)

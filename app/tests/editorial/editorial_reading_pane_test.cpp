@@ -180,12 +180,18 @@ private slots:
         auto desk = openDesk();
         QVERIFY(desk->findChildren<QComboBox*>().size() == 1);  // the section picker alone
         EditorialFind* find = pane(*desk)->find();
-        QSignalSpy shown(find, &EditorialFind::shown);
         find->field()->setText(QStringLiteral("door"));
-        QVERIFY(shown.wait());
         QCOMPARE(find->hits().size(), std::size_t(2));
         QCOMPARE(find->findChild<QLabel*>(QStringLiteral("findCount"))->text(), QStringLiteral("2 matches"));
-        find->choose(1);
+        // Each hit is a button reached by the keyboard, named with its chapter and context.
+        const auto buttons = find->findChildren<QAbstractButton*>(QStringLiteral("findHit"));
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons[1]->focusPolicy(), Qt::StrongFocus);
+        const auto& second = find->hits()[1];
+        QCOMPARE(buttons[1]->accessibleName(),
+                 QString::fromStdString(second.chapterTitle + " · " + second.before + second.quote + second.after));
+        buttons[1]->setFocus();
+        QTest::keyClick(buttons[1], Qt::Key_Space);
         QCOMPARE(desk->chapter(), chapters_[1]);
         QCOMPARE(selectedText(*desk), QStringLiteral("door"));
         QCOMPARE(desk->selection(), (EditorialText::Range{28, 4}));
@@ -194,13 +200,14 @@ private slots:
         find->choose(0);
         QCOMPARE(selectedText(*desk), QStringLiteral("door"));
         QCOMPARE(desk->selection(), (EditorialText::Range{7, 4}));
-        // Only the newest search is shown.
+        // Every change of the text asks again at once; an empty text asks nothing.
         find->field()->setText(QStringLiteral("keeper"));
         find->field()->setText(QStringLiteral("creaked"));
-        QVERIFY(shown.wait());
-        QTest::qWait(200);
         QCOMPARE(find->hits().size(), std::size_t(1));
         QCOMPARE(find->hits()[0].quote, std::string("creaked"));
+        find->field()->clear();
+        QVERIFY(find->hits().empty());
+        QVERIFY(!find->findChild<QLabel*>(QStringLiteral("findCount")));
     }
 
     void previousAndNextWrap() {

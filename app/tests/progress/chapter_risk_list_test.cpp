@@ -1,5 +1,5 @@
-// The consistency report's risk box: the five riskiest chapters, read on a worker,
-// and a refresh that reads them again.
+// The consistency report's risk box: the five riskiest chapters, read on a worker when
+// the box comes into view, and again on a refresh or when it comes back into view.
 
 #include <QLabel>
 #include <QtTest>
@@ -24,6 +24,9 @@ private slots:
         // Every chapter but the third has a summary; the third scores highest.
         runSql(fixture_->libraryPath(), "UPDATE chapter SET summary = 's' WHERE title <> 'Three'");
         ChapterRiskList box(fixture_->model->library(), fixture_->bookId());
+        QVERIFY(!box.loading());
+        QVERIFY(box.rows().empty());
+        box.show();
         QVERIFY(box.loading());
         QTRY_VERIFY(!box.loading());
         QCOMPARE(box.rows().size(), size_t(6));
@@ -37,10 +40,19 @@ private slots:
         QVERIFY(!box.refreshButton()->isEnabled());
         QTRY_VERIFY(!box.loading());
         QVERIFY2(box.rowTexts().front().startsWith("#1 One"), qPrintable(box.rowTexts().front()));
+
+        // Out of view and back: the rows are read again.
+        box.hide();
+        runSql(fixture_->libraryPath(), "UPDATE chapter SET summary = '' WHERE title = 'Five'");
+        box.show();
+        QVERIFY(box.loading());
+        QTRY_VERIFY(!box.loading());
+        QVERIFY2(box.rowTexts().front().startsWith("#5 Five"), qPrintable(box.rowTexts().front()));
     }
 
     void aMissingBookShowsTheCoresMessage() {
         ChapterRiskList box(fixture_->model->library(), "missing");
+        box.show();
         QTRY_VERIFY(!box.loading());
         QVERIFY(box.rows().empty());
         QVERIFY(!box.message()->text().isEmpty());
