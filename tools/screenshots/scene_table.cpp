@@ -73,6 +73,7 @@ const std::vector<Scene>& scenes() {
          draftSidePanelResearch},
         {"draft-side-panel-comments", "the book's comments across two chapters", draftSidePanelComments},
         {"draft-side-panel-snapshots", "a chapter's three snapshots", draftSidePanelSnapshots},
+        {"draft-side-panel-tools", "the writing tools above the writing aids' settings", draftSidePanelTools},
         {"snapshot-preview", "the preview of a chapter's oldest snapshot", snapshotPreview},
         {"chapter-sidebar", "the chapter sidebar of a book in three acts", chapterSidebar},
         {"chapter-details", "an open chapter's details with notes", chapterDetails},

@@ -75,6 +75,7 @@ QWidget& commentSheet(Backstage& stage);
 QWidget& draftSidePanelResearch(Backstage& stage);
 QWidget& draftSidePanelComments(Backstage& stage);
 QWidget& draftSidePanelSnapshots(Backstage& stage);
+QWidget& draftSidePanelTools(Backstage& stage);
 QWidget& snapshotPreview(Backstage& stage);
 
 // chapters_scenes.cpp
