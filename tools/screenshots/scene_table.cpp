@@ -41,6 +41,8 @@ const std::vector<Scene>& scenes() {
         {"import-sheet", "the manuscript import sheet with three chapters of pasted text", importSheet},
         {"import-review", "the chapter review of that text, its first chapter opened", importReview},
         {"book-workspace", "a book of three chapters on the draft, research panel open", bookWorkspace},
+        {"book-workspace-milestone", "the milestone banner across the draft of a book past 500 words",
+         bookWorkspaceMilestone},
         {"book-workspace-plan", "the same book on the plan stage", bookWorkspacePlan},
         {"book-form-settings", "the book settings sheet", bookFormSettings},
         {"book-form-new", "the new-book sheet", bookFormNew},

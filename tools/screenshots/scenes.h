@@ -35,6 +35,7 @@ QWidget& languagePrompt(Backstage& stage);
 
 // workspace_scenes.cpp
 QWidget& bookWorkspace(Backstage& stage);
+QWidget& bookWorkspaceMilestone(Backstage& stage);
 QWidget& bookWorkspacePlan(Backstage& stage);
 QWidget& bookFormSettings(Backstage& stage);
 QWidget& bookFormNew(Backstage& stage);
