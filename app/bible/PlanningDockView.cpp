@@ -1,10 +1,11 @@
 #include "bible/PlanningDockView.h"
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -34,6 +35,28 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
     setTextColor(label, color);
     return label;
 }
+
+// A chapter of the outline: one borderless button over the whole row, reached with Tab
+// and pressed with Space like any other.
+class DockChapterRow : public QAbstractButton {
+public:
+    explicit DockChapterRow(QWidget* parent) : QAbstractButton(parent) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!hasFocus() && !isDown()) return;
+        const Palette& colors = currentPalette();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF shape = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+        painter.setPen(hasFocus() ? QPen(colors.accent, 1.5) : QPen(Qt::NoPen));
+        painter.setBrush(isDown() ? QBrush(colors.bg) : QBrush(Qt::NoBrush));
+        painter.drawRoundedRect(shape, 6, 6);
+    }
+};
 
 }  // namespace
 
@@ -157,12 +180,11 @@ void PlanningDockView::fillOutline(const quenbar::DockOutline& dock) {
     empty_->setVisible(dock.empty.has_value());
     if (dock.empty) empty_->setText(qs(*dock.empty));
     for (const auto& row : dock.rows) {
-        auto* button = new QFrame(listPage_);
+        auto* button = new DockChapterRow(listPage_);
         button->setObjectName("chapterRow");
-        button->setCursor(Qt::PointingHandCursor);
         button->setAccessibleName(qs(row.number) + " " + qs(row.title));
-        button->setProperty("chapterId", qs(row.chapterId));
-        button->installEventFilter(this);
+        const std::string chapterId = row.chapterId;
+        connect(button, &QAbstractButton::clicked, this, [this, chapterId] { openChapter(chapterId); });
         auto* line = new QHBoxLayout(button);
         line->setContentsMargins(8, 8, 8, 8);
         line->setSpacing(8);
@@ -228,14 +250,6 @@ void PlanningDockView::restyle() {
     QPalette line = divider_->palette();
     line.setColor(QPalette::WindowText, colors.border);
     divider_->setPalette(line);
-}
-
-bool PlanningDockView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::MouseButtonRelease || watched->objectName() != "chapterRow")
-        return QWidget::eventFilter(watched, event);
-    if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
-    openChapter(watched->property("chapterId").toString().toStdString());
-    return true;
 }
 
 void PlanningDockView::openChapter(const std::string& chapterId) {

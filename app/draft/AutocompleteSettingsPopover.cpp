@@ -3,7 +3,8 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QAbstractButton>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "controls/ButtonStyles.h"
@@ -31,15 +32,21 @@ QLabel* wrapped(const QString& text, int size, QWidget* parent) {
     return label;
 }
 
-// A speed row: a radio mark, the title and its hint; the whole row takes the click.
-class SpeedRow : public QWidget {
+// A speed row: a radio mark, the title and its hint. The whole row is one button, reached
+// with Tab and pressed with Space, that screen readers name by its title.
+class SpeedRow : public QAbstractButton {
 public:
-    SpeedRow(const AutocompleteSettingsPopover::Speed& speed, std::function<void()> choose, QWidget* parent)
-        : QWidget(parent), choose_(std::move(choose)), mark_(new QLabel(this)), title_(new QLabel(uiText(speed.title), this)),
+    SpeedRow(const AutocompleteSettingsPopover::Speed& speed, QWidget* parent)
+        : QAbstractButton(parent), mark_(new QLabel(this)), title_(new QLabel(uiText(speed.title), this)),
           hint_(wrapped(uiText(speed.hint), 11, this)) {
         setCursor(Qt::PointingHandCursor);
+        setCheckable(true);
+        setText(title_->text());
+        setAccessibleName(title_->text());
+        setAccessibleDescription(hint_->text());
+        for (QLabel* label : {mark_, title_, hint_}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
+        row->setContentsMargins(2, 2, 2, 2);
         row->setSpacing(8);
         row->addWidget(mark_, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
@@ -50,6 +57,7 @@ public:
         row->addLayout(texts, 1);
     }
     void show(bool chosen) {
+        setChecked(chosen);
         const Palette& colors = currentPalette();
         mark_->setPixmap(icons::icon(chosen ? QStringLiteral("largecircle.fill.circle") : QStringLiteral("circle"),
                                      colors.accent, 12)
@@ -59,12 +67,17 @@ public:
     }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (rect().contains(event->position().toPoint())) choose_();
+    // Pressing chooses the row; the mark follows the stored setting, never the press.
+    void nextCheckState() override {}
+    void paintEvent(QPaintEvent*) override {
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(currentPalette().accent, 1.5));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
     }
 
 private:
-    std::function<void()> choose_;
     QLabel* mark_;
     QLabel* title_;
     QLabel* hint_;
@@ -92,6 +105,9 @@ AutocompleteSettingsPopover::AutocompleteSettingsPopover(LibraryModel& model, QW
     auto* title = new QLabel(uiText("Suggest as I write"), this);
     title->setFont(Font::system(13, QFont::Medium));
     auto* help = wrapped(uiText("Faded text appears when you pause. Press Tab to keep it, keep typing to ignore it."), 11, this);
+    // The switch's words sit beside it; screen readers get them from the switch itself.
+    suggest_->setAccessibleName(title->text());
+    suggest_->setAccessibleDescription(help->text());
     label->addWidget(title);
     label->addWidget(help);
     first->addLayout(label, 1);
@@ -101,7 +117,8 @@ AutocompleteSettingsPopover::AutocompleteSettingsPopover(LibraryModel& model, QW
     question_->setFont(Font::system(11, QFont::DemiBold));
     column->addWidget(question_);
     for (int i = 0; i < 3; ++i) {
-        auto* row = new SpeedRow(speeds[i], [this, i] { chooseSpeed(i); }, this);
+        auto* row = new SpeedRow(speeds[i], this);
+        connect(row, &QAbstractButton::clicked, this, [this, i] { chooseSpeed(i); });
         speedRows_.append(row);
         column->addWidget(row);
     }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class LibraryModel;
+class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QVBoxLayout;
@@ -25,6 +26,8 @@ public:
 
     QCheckBox* suggestToggle() const { return suggest_; }
     QCheckBox* automaticToggle() const { return automatic_; }
+    // The rows of `speeds`, in its order.
+    const QList<QAbstractButton*>& speedRows() const { return speedRows_; }
     // Sets the pause of the row at `index` of `speeds`.
     void chooseSpeed(int index);
 
@@ -35,7 +38,7 @@ private:
     QCheckBox* suggest_;
     QCheckBox* automatic_;
     QLabel* question_;
-    QList<QWidget*> speedRows_;
+    QList<QAbstractButton*> speedRows_;
     QLabel* keyHint_;
     StyledButton* settings_;
 };

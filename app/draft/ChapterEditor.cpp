@@ -21,7 +21,6 @@
 #include "draft/CreditsPause.h"
 #include "draft/ChapterSuggestions.h"
 #include "draft/ChapterTitle.h"
-#include "progress/ManuscriptMilestoneBanner.h"
 #include "progress/StuckStartersCard.h"
 #include "settings/ManuscriptLanguagePrompt.h"
 #include "draft/CopilotSheet.h"
@@ -201,7 +200,6 @@ QWidget* ChapterEditor::makeChapterPage() {
     auto* rows = new QVBoxLayout(page);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    if (const auto book = model_.selectedBook()) rows->addWidget(new ManuscriptMilestoneBanner(model_, *book, page));
     auto* topBar = new TopBar(page);
     // The toolbar scrolls sideways when the column is narrower than its buttons.
     auto* tools = new QScrollArea(topBar);

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "controls/ButtonStyles.h"
@@ -118,7 +119,8 @@ void ResearchLinksSection::showLinks(std::vector<quenbar::ResearchLink> links) {
     const Palette& colors = currentPalette();
     for (const auto& link : links_) {
         const QString url = qs(link.url);
-        if (!url.isEmpty()) addRowElement(addressLine(url));
+        // An address that does not parse is no link and is left out of the row.
+        if (!url.isEmpty() && QUrl(url, QUrl::StrictMode).isValid()) addRowElement(addressLine(url));
         if (!link.note.empty()) {
             QLabel* note = wrappedLabel(qs(link.note), this);
             note->setTextFormat(Qt::PlainText);

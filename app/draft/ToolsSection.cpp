@@ -10,9 +10,11 @@
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "writing_ai/ChapterTitleSuggestions.h"
 #include "writing_ai/Voices.h"
 #include "writing_ai/WriterToolsSheet.h"
 #include "writing_ai/WritingAISettings.h"
+#include "writing_ai/WritingConnection.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ const struct {
 }  // namespace
 
 ToolsSection::ToolsSection(LibraryModel& model, QWidget* parent) : DraftSection(model, parent) {
+    auto* titles = new StyledButton(ButtonKind::secondary, uiText("Suggest chapter titles…"), this);
+    titles->setObjectName(QStringLiteral("suggest-chapter-titles"));
     auto* settings = new StyledButton(ButtonKind::secondary, uiText("Writing AI Settings…"), this);
     settings->setObjectName(QStringLiteral("writing-ai-settings"));
     auto* tools = new StyledButton(ButtonKind::secondary, uiText("Your tools…"), this);
@@ -40,6 +44,7 @@ ToolsSection::ToolsSection(LibraryModel& model, QWidget* parent) : DraftSection(
     }
     connect(menuButton, &QAbstractButton::clicked, this,
             [menuButton, menu] { menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height()))); });
+    column_->addWidget(titles, 0, Qt::AlignLeft);
     column_->addWidget(settings, 0, Qt::AlignLeft);
     column_->addWidget(tools, 0, Qt::AlignLeft);
     column_->addWidget(menuButton, 0, Qt::AlignLeft);
@@ -48,6 +53,7 @@ ToolsSection::ToolsSection(LibraryModel& model, QWidget* parent) : DraftSection(
     line->setFixedHeight(1);
     column_->addWidget(line);
     column_->addWidget(new WritingAidSettings(model_, this));
+    connect(titles, &QAbstractButton::clicked, this, &ToolsSection::suggestChapterTitles);
     connect(settings, &QAbstractButton::clicked, this, &ToolsSection::openWritingAISettings);
     connect(tools, &QAbstractButton::clicked, this, &ToolsSection::openYourTools);
     followTheme(this, [settings, tools, line] {
@@ -58,6 +64,19 @@ ToolsSection::ToolsSection(LibraryModel& model, QWidget* parent) : DraftSection(
         p.setColor(QPalette::WindowText, palette.border);
         line->setPalette(p);
     });
+}
+
+void ToolsSection::suggestChapterTitles() {
+    if (!model_.writingAI().configuration().isReady()) {
+        model_.setShowAISettings(true);
+        return;
+    }
+    const auto chapter = model_.selectedChapter();
+    if (titleSheet_ || !chapter || !model_.flushPendingSave()) return;
+    titleSheet_ = new ChapterTitleSuggestions(*chapter, model_, window());
+    titleSheet_->setAttribute(Qt::WA_DeleteOnClose);
+    titleSheet_->setWindowModality(Qt::WindowModal);
+    titleSheet_->open();
 }
 
 void ToolsSection::openWritingAISettings() {

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "controls/ButtonStyles.h"
 #include "draft/ProofreadChecks.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
@@ -59,6 +60,11 @@ WritingAidSettings::WritingAidSettings(LibraryModel& model, QWidget* parent) : Q
     connect(hideMarkers_, &QCheckBox::toggled, this,
             [change](bool on) { change([on](quenbar::ProofreadSettings& s) { s.hideMarkers = on; }); });
     column->addWidget(hideMarkers_);
+
+    aiSettings_ = new StyledButton(ButtonKind::secondary, uiText("Writing AI settings…"), this);
+    aiSettings_->setObjectName(QStringLiteral("aid-writing-ai-settings"));
+    connect(aiSettings_, &StyledButton::clicked, &model_, [this] { model_.setShowAISettings(true); });
+    column->addWidget(aiSettings_, 0, Qt::AlignLeft);
 
     connect(&model_, &LibraryModel::typewriterChanged, this, &WritingAidSettings::refresh);
     connect(&model_, &LibraryModel::proofSettingsChanged, this, &WritingAidSettings::refresh);

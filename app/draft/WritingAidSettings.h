@@ -1,6 +1,6 @@
 #pragma once
-// The writing aids' settings: typewriter mode and proofreading with its checks and
-// overview markers, written through to the library the moment a switch turns; there
+// The writing aids' settings: typewriter mode, proofreading with its checks and
+// overview markers, and the way into the writing AI's settings, written through to the library the moment a switch turns; there
 // is no Save or Cancel.
 
 #include <QWidget>
@@ -11,6 +11,7 @@
 class LibraryModel;
 class QCheckBox;
 class QLabel;
+class StyledButton;
 
 class WritingAidSettings : public QWidget {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
     QCheckBox* proofreadSwitch() const { return proofread_; }
     QCheckBox* checkSwitch(quenbar::ProofreadCheck check) const { return checks_.at(check); }
     QCheckBox* hideMarkersSwitch() const { return hideMarkers_; }
+    StyledButton* aiSettingsButton() const { return aiSettings_; }
 
 private:
     void setTypewriter(bool on);
@@ -36,4 +38,5 @@ private:
     QCheckBox* proofread_;
     std::map<quenbar::ProofreadCheck, QCheckBox*> checks_;
     QCheckBox* hideMarkers_;
+    StyledButton* aiSettings_;
 };

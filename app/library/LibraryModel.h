@@ -560,14 +560,12 @@ private:
     void runChapterSummary(std::shared_ptr<ChapterJob> job);
     void runChapterScan(std::shared_ptr<ChapterJob> job);
     void indexChapterJob(std::shared_ptr<ChapterJob> job);
-    void failChapterJob(const std::shared_ptr<ChapterJob>& job, const std::string& message, const char* step);
+    void failChapterJob(const std::shared_ptr<ChapterJob>& job, const std::string& message);
     void finishChapterJob(const std::shared_ptr<ChapterJob>& job);
     // Cancels every running chapter job and forgets them all.
     void cancelChapterJobs();
 
     std::map<std::string, std::shared_ptr<ChapterJob>> backgroundJobs_;
-    // Chapter id, fingerprint and step of each failed step: never resent for that text.
-    std::set<std::tuple<std::string, std::string, std::string>> failedChapterSteps_;
 
     // ---- The voice profiles of this library, made on first use.
 public:

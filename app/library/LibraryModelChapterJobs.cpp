@@ -1,9 +1,8 @@
 // The background checks of a saved chapter. One job per chapter waits out the pause, asks
 // the core what is due, sends it to the writer's model and hands the replies back. A job
-// ends quietly when the library or the writing settings changed under it, and a step that
-// failed is not sent again for the same text while the app runs, so a refused reply is
-// not paid for at every pause in typing. Last, the chapter's passages are refreshed in the
-// meaning search.
+// ends quietly when the library or the writing settings changed under it; a failed step
+// is tried again at the chapter's next save. Last, the chapter's passages are refreshed in
+// the meaning search.
 
 #include <QPointer>
 #include <QTimer>
@@ -45,10 +44,6 @@ struct LibraryModel::ChapterJob {
     std::optional<quenbar::ChapterBackgroundRequest> request;
     std::optional<QUuid> send;
     bool cancelled = false;
-
-    bool failed(const std::set<std::tuple<std::string, std::string, std::string>>& steps, const char* step) const {
-        return steps.count({chapter.id, request->fingerprint, step}) > 0;
-    }
 };
 
 void LibraryModel::startChapterJob(const quenbar::ChapterSummary& chapter, std::shared_ptr<Library> library) {
@@ -78,7 +73,7 @@ void LibraryModel::askChapterJob(std::shared_ptr<ChapterJob> job) {
         this, [library = job->library, id = job->chapter.id] { return library->chapterBackgroundRequest(id); },
         [this, job](const CoreOutcome<Request>& outcome) {
             if (job->cancelled) return;
-            if (const auto* failure = std::get_if<std::string>(&outcome)) return failChapterJob(job, *failure, nullptr);
+            if (const auto* failure = std::get_if<std::string>(&outcome)) return failChapterJob(job, *failure);
             const Request& request = std::get<Request>(outcome);
             if (!request) return indexChapterJob(job);
             job->request = *request;
@@ -91,7 +86,7 @@ void LibraryModel::askChapterJob(std::shared_ptr<ChapterJob> job) {
 
 void LibraryModel::runChapterSummary(std::shared_ptr<ChapterJob> job) {
     const auto& request = *job->request;
-    if (!request.summaryPrompt || job->failed(failedChapterSteps_, summaryStep)) return runChapterScan(job);
+    if (!request.summaryPrompt) return runChapterScan(job);
     // With account credits the request is paid for the selected book only.
     if (job->configuration.service == ModelService::quenbar && selectedBookID_ != request.bookId)
         return finishChapterJob(job);
@@ -104,7 +99,7 @@ void LibraryModel::runChapterSummary(std::shared_ptr<ChapterJob> job) {
         if (!chapterJobSituationHolds(*job)) return finishChapterJob(job);
         if (const auto* failure = std::get_if<WritingFailure>(&outcome)) {
             if (failure->cancelled()) return finishChapterJob(job);
-            return failChapterJob(job, failure->message().toStdString(), summaryStep);
+            return failChapterJob(job, failure->message().toStdString());
         }
         const auto& r = *job->request;
         onWorker<bool>(this, [library = job->library, id = job->chapter.id, fingerprint = r.fingerprint,
@@ -112,7 +107,7 @@ void LibraryModel::runChapterSummary(std::shared_ptr<ChapterJob> job) {
             return library->chapterBackgroundSave(id, fingerprint, previous, summary, false);
         }, [this, job](const CoreOutcome<bool>& saved) {
             if (job->cancelled) return;
-            if (const auto* failure = std::get_if<std::string>(&saved)) return failChapterJob(job, *failure, summaryStep);
+            if (const auto* failure = std::get_if<std::string>(&saved)) return failChapterJob(job, *failure);
             if (std::get<bool>(saved) && selectedChapterID_ == job->chapter.id) chapterList_.reload();
             runChapterScan(job);
         });
@@ -121,7 +116,7 @@ void LibraryModel::runChapterSummary(std::shared_ptr<ChapterJob> job) {
 
 void LibraryModel::runChapterScan(std::shared_ptr<ChapterJob> job) {
     const auto& request = *job->request;
-    if (!request.storyPassage || job->failed(failedChapterSteps_, scanStep)) return indexChapterJob(job);
+    if (!request.storyPassage) return indexChapterJob(job);
     if (job->configuration.service == ModelService::quenbar && selectedBookID_ != request.bookId)
         return finishChapterJob(job);
     if (!chapterJobSituationHolds(*job)) return finishChapterJob(job);
@@ -134,7 +129,7 @@ void LibraryModel::runChapterScan(std::shared_ptr<ChapterJob> job) {
         if (!chapterJobSituationHolds(*job)) return finishChapterJob(job);
         if (const auto* failure = std::get_if<WritingFailure>(&outcome)) {
             if (failure->cancelled()) return finishChapterJob(job);
-            return failChapterJob(job, failure->message().toStdString(), scanStep);
+            return failChapterJob(job, failure->message().toStdString());
         }
         const auto& r = *job->request;
         onWorker<bool>(this, [library = job->library, id = job->chapter.id, r,
@@ -144,7 +139,7 @@ void LibraryModel::runChapterScan(std::shared_ptr<ChapterJob> job) {
             return library->chapterBackgroundSave(id, r.fingerprint, r.previousSummary, std::nullopt, true);
         }, [this, job](const CoreOutcome<bool>& saved) {
             if (job->cancelled) return;
-            if (const auto* failure = std::get_if<std::string>(&saved)) return failChapterJob(job, *failure, scanStep);
+            if (const auto* failure = std::get_if<std::string>(&saved)) return failChapterJob(job, *failure);
             indexChapterJob(job);
         });
     });
@@ -163,18 +158,16 @@ void LibraryModel::indexChapterJob(std::shared_ptr<ChapterJob> job) {
                 try {
                     std::rethrow_exception(*error);
                 } catch (const std::exception& e) {
-                    return failChapterJob(job, errorMessage(e), nullptr);
+                    return failChapterJob(job, errorMessage(e));
                 }
             }
             finishChapterJob(job);
         });
 }
 
-void LibraryModel::failChapterJob(const std::shared_ptr<ChapterJob>& job, const std::string& message, const char* step) {
-    if (!job->cancelled && writingAI().configuration() == job->configuration) {
+void LibraryModel::failChapterJob(const std::shared_ptr<ChapterJob>& job, const std::string& message) {
+    if (!job->cancelled && writingAI().configuration() == job->configuration)
         writingAI().setStatus(QString::fromStdString(message));
-        if (step && job->request) failedChapterSteps_.insert({job->chapter.id, job->request->fingerprint, step});
-    }
     finishChapterJob(job);
 }
 

@@ -13,6 +13,7 @@ class HeatMapView : public QWidget {
 public:
     explicit HeatMapView(std::vector<quenbar::HeatCell> cells, QWidget* parent = nullptr);
 
+    const std::vector<quenbar::HeatCell>& cells() const { return cells_; }
     // The cell under a point, or -1.
     int cellAt(QPointF point) const;
     QRectF cellRect(const quenbar::HeatCell& cell) const;

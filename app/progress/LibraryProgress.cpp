@@ -1,5 +1,6 @@
 #include "progress/LibraryProgress.h"
 
+#include <QAccessibleWidget>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +24,46 @@ namespace {
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 const QString dot = QStringLiteral(" · ");
 
+// The card's header: screen readers read whether the card is open as its value.
+class CardHeader : public QToolButton {
+public:
+    explicit CardHeader(QWidget* parent) : QToolButton(parent) {}
+    bool expanded() const { return expanded_; }
+    void setExpanded(bool expanded) {
+        if (expanded == expanded_) return;
+        expanded_ = expanded;
+        if (QAccessible::isActive()) {
+            QAccessibleValueChangeEvent event(this, stateText(expanded));
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    static QString stateText(bool expanded) { return expanded ? uiText("Expanded") : uiText("Collapsed"); }
+
+private:
+    bool expanded_ = false;
+};
+
+class CardHeaderAccessible : public QAccessibleWidget {
+public:
+    explicit CardHeaderAccessible(CardHeader* header) : QAccessibleWidget(header, QAccessible::Button) {}
+    QString text(QAccessible::Text kind) const override {
+        const auto* header = static_cast<const CardHeader*>(widget());
+        if (kind == QAccessible::Value) return CardHeader::stateText(header->expanded());
+        if (kind == QAccessible::Name && header->accessibleName().isEmpty()) return header->text();
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) static_cast<CardHeader*>(widget())->click();
+        else QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface* cardHeaderFactory(const QString&, QObject* object) {
+    if (auto* header = dynamic_cast<CardHeader*>(object)) return new CardHeaderAccessible(header);
+    return nullptr;
+}
+
 }  // namespace
 
 LibraryProgress::LibraryProgress(LibraryModel& model, QWidget* parent) : QWidget(parent), model_(model) {
@@ -30,7 +71,13 @@ LibraryProgress::LibraryProgress(LibraryModel& model, QWidget* parent) : QWidget
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(8);
-    header_ = new QToolButton(this);
+    // Before the header exists: its first setter asks for its accessible object.
+    static const bool accessible = [] {
+        QAccessible::installFactory(cardHeaderFactory);
+        return true;
+    }();
+    (void)accessible;
+    header_ = new CardHeader(this);
     header_->setObjectName(QStringLiteral("library-progress-header"));
     header_->setAutoRaise(true);
     header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -60,7 +107,7 @@ void LibraryProgress::rebuild() {
     const Palette& colors = currentPalette();
     header_->setIcon(icons::icon(expanded_ ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
                                  colors.ink, 12));
-    header_->setAccessibleDescription(expanded_ ? uiText("Expanded") : uiText("Collapsed"));
+    static_cast<CardHeader*>(header_)->setExpanded(expanded_);
     header_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(colors.ink.name()));
     if (body_) body_->deleteLater();
     body_ = nullptr;

@@ -18,6 +18,7 @@
 #include "navigation/PlanScreenPicker.h"
 #include "navigation/ScreenRowView.h"
 #include "navigation/ToolRail.h"
+#include "progress/ManuscriptMilestoneBanner.h"
 
 BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSummary& book, QWidget* parent)
     : QWidget(parent),
@@ -34,6 +35,9 @@ BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSumm
     screenRow_->setObjectName(QStringLiteral("quenbar-tour-surface-row"));
     screenRow_->setBook(book_);
     column->addWidget(screenRow_);
+    bannerSlot_ = new QVBoxLayout;
+    bannerSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(bannerSlot_);
     workingArea_->setContentsMargins(0, 0, 0, 0);
     workingArea_->setSpacing(0);
     workingArea_->addWidget(content_, 1);
@@ -46,6 +50,7 @@ BookView::BookView(LibraryModel& model, Theme& theme, const quenbar::ProjectSumm
     for (auto changed : {&LibraryModel::stageChanged, &LibraryModel::screenIdChanged, &LibraryModel::focusModeChanged,
                          &LibraryModel::pinsRevisionChanged})
         connect(&model_, changed, this, &BookView::refreshScreens);
+    connect(&model_, &LibraryModel::libraryChanged, this, &BookView::refreshScreens);
     connect(screenRow_, &ScreenRowView::pickingChanged, this, &BookView::presentPicker);
     connect(toolRail_, &ToolRail::togglePanel, &model_, &LibraryModel::togglePanel);
     connect(toolRail_, &ToolRail::helpChosen, &model_,
@@ -87,6 +92,22 @@ void BookView::refreshScreens() {
     screenRow_->setVisible(!focusWriting());
     screenRow_->setScreens(model_.layoutScreens(model_.currentLayout()));
     screenRow_->setScreenId(model_.screenId());
+    refreshBanner();
+}
+
+void BookView::refreshBanner() {
+    const bool wanted =
+        !focusWriting() && LibraryModel::isDraftScreen(model_.currentScreen()) && model_.library() != nullptr;
+    if (wanted == !banner_.isNull()) return;
+    if (!wanted) {
+        banner_->hide();
+        banner_->deleteLater();
+        banner_ = nullptr;
+        return;
+    }
+    // Each showing starts afresh, with no offer read yet.
+    banner_ = new ManuscriptMilestoneBanner(model_, book_, this);
+    bannerSlot_->addWidget(banner_);
 }
 
 void BookView::refreshPanels() {

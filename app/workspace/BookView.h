@@ -17,9 +17,11 @@
 #include "workspace/ChapterCelebrationSheet.h"
 #include "navigation/PlanScreenPicker.h"
 #include "navigation/SidePanel.h"
+#include "progress/ManuscriptMilestoneBanner.h"
 
 class LibraryModel;
 class QHBoxLayout;
+class QVBoxLayout;
 class ScreenContent;
 class ScreenRowView;
 class Theme;
@@ -34,6 +36,8 @@ public:
     bool focusWriting() const;
 
     ScreenRowView* screenRow() const { return screenRow_; }
+    // Only on the draft screen outside focus writing, while a library is open.
+    ManuscriptMilestoneBanner* milestoneBanner() const { return banner_; }
     ScreenContent* content() const { return content_; }
     SidePanel* sidePanel() const { return sidePanel_; }
     ToolRail* toolRail() const { return toolRail_; }
@@ -45,6 +49,7 @@ public:
 
 private:
     void refreshScreens();
+    void refreshBanner();
     void refreshPanels();
     void presentCelebration();
     // Each sheet is up while its model flag is set; closing it clears the flag.
@@ -60,6 +65,8 @@ private:
     LibraryModel& model_;
     quenbar::ProjectSummary book_;
     ScreenRowView* screenRow_;
+    QVBoxLayout* bannerSlot_;
+    QPointer<ManuscriptMilestoneBanner> banner_;
     QHBoxLayout* workingArea_;
     ScreenContent* content_;
     QPointer<SidePanel> sidePanel_;

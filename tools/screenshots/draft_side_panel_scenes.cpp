@@ -1,7 +1,7 @@
 // The draft's side panel, one section a scene, in the panel's frame at its own
 // width: research links with and without an address and one that is never opened,
-// the book's comments across two chapters, a chapter's three snapshots, and the
-// preview of one snapshot.
+// the book's comments across two chapters, a chapter's three snapshots, the
+// preview of one snapshot, and the writing tools.
 
 #include <QHBoxLayout>
 #include <QProcess>
@@ -39,14 +39,14 @@ void store(LibraryModel& model, const std::string& chapterId, const std::string&
 }
 
 // The panel's frame beside nothing, at the height of a small window.
-QWidget& panelScene(Backstage& stage, LibraryModel& model, RailPanel panel) {
+QWidget& panelScene(Backstage& stage, LibraryModel& model, RailPanel panel, int height = 600) {
     model.chapterChanged(*model.selectedChapterID());
     QWidget& window = sheet(stage);
     auto* row = new QHBoxLayout(&window);
     row->setContentsMargins(0, 0, 0, 0);
     auto* frame = new SidePanel(panel, model);
     row->addWidget(frame);
-    stage.show(window, QSize(SidePanel::panelWidth, 600));
+    stage.show(window, QSize(SidePanel::panelWidth, height));
     auto* content = qobject_cast<DraftSidePanel*>(frame->content());
     if (!content || !content->section()) throw SceneError("the side panel shows no section");
     settle(150);
@@ -92,6 +92,9 @@ QWidget& draftSidePanelSnapshots(Backstage& stage) {
     }
     return panelScene(stage, model, RailPanel::history);
 }
+
+// Tall enough to show the writing aids' settings below the tools.
+QWidget& draftSidePanelTools(Backstage& stage) { return panelScene(stage, book(stage), RailPanel::tools, 1000); }
 
 // The preview sheet of the oldest snapshot, opened from its row.
 QWidget& snapshotPreview(Backstage& stage) {

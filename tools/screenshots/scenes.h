@@ -37,6 +37,7 @@ QWidget& languagePrompt(Backstage& stage);
 
 // workspace_scenes.cpp
 QWidget& bookWorkspace(Backstage& stage);
+QWidget& bookWorkspaceMilestone(Backstage& stage);
 QWidget& bookWorkspacePlan(Backstage& stage);
 QWidget& bookFormSettings(Backstage& stage);
 QWidget& bookFormNew(Backstage& stage);
@@ -77,6 +78,7 @@ QWidget& commentSheet(Backstage& stage);
 QWidget& draftSidePanelResearch(Backstage& stage);
 QWidget& draftSidePanelComments(Backstage& stage);
 QWidget& draftSidePanelSnapshots(Backstage& stage);
+QWidget& draftSidePanelTools(Backstage& stage);
 QWidget& snapshotPreview(Backstage& stage);
 
 // chapters_scenes.cpp

@@ -1,5 +1,6 @@
 // The book workspace and what stands around it: the draft of a book of three
-// chapters with the research panel open, the plan stage, the book form sheet for
+// chapters with the research panel open, the milestone banner across the draft,
+// the plan stage, the book form sheet for
 // settings and for a new book, and the book's header at its widths.
 
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include "Backstage.h"
 #include "scenes.h"
 #include "workspace/BookFormSheet.h"
+#include "progress/ManuscriptMilestoneBanner.h"
 #include "workspace/BookView.h"
 #include "workspace/ProjectHeader.h"
 #include "workspace/SaveStatusView.h"
@@ -107,6 +109,23 @@ QWidget& bookWorkspace(Backstage& stage) {
     LibraryModel& model = threeChapters(stage);
     model.togglePanel(quenbar::RailPanel::research);
     return workspace(stage, model);
+}
+
+// A book past its first 500 words: the core's next step spans the draft.
+QWidget& bookWorkspaceMilestone(Backstage& stage) {
+    LibraryModel& model = threeChapters(stage);
+    QStringList words;
+    for (int i = 0; i < 60; ++i) words << QStringLiteral("The keeper climbed the stairs and lit the lamp.");
+    const std::string keeper = model.chapterList().chapters().at(1).id;
+    model.library()->librarySaveDocument(
+        keeper, quenbar::bindings::documentFromHtml("<p>" + words.join(u' ').toStdString() + "</p>"));
+    model.reloadBooks();
+    model.chapterList().reload();
+    auto& view = static_cast<BookView&>(workspace(stage, model));
+    waitFor([&view] { return view.milestoneBanner() && view.milestoneBanner()->offer().has_value(); },
+            "the milestone offer");
+    settle(100);
+    return view;
 }
 
 // A screen that is not part of the app yet, with the stage's outline panel.

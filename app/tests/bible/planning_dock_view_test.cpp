@@ -3,6 +3,8 @@
 // story-bible screen (also while that screen shows), the chapter rows, the footer
 // hidden on its own screen, and the filter cleared when the panel changes.
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -88,6 +90,20 @@ private slots:
         QTest::mouseClick(dock.rows().at(0), Qt::LeftButton);
         QCOMPARE(model().screenId(), std::string("write:"));
         QCOMPARE(model().selectedChapterID(), std::optional<std::string>(chapter));
+
+        // The row is a button for the keyboard and for screen readers too.
+        model().showScreen("outline:board");
+        auto* row = qobject_cast<QAbstractButton*>(dock.rows().at(0));
+        QVERIFY(row);
+        QVERIFY(row->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(QAccessible::queryAccessibleInterface(row)->role(), QAccessible::Button);
+        row->setFocus();
+        QTest::keyClick(row, Qt::Key_Space);
+        QCOMPARE(model().screenId(), std::string("write:"));
+        model().showScreen("outline:board");
+        QAccessible::queryAccessibleInterface(dock.rows().at(0))->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(model().screenId(), std::string("write:"));
 
         dock.search()->setText("nothing here");
         QCOMPARE(dock.emptyText()->text(), QStringLiteral("No chapters match."));

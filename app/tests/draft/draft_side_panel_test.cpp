@@ -19,6 +19,7 @@
 #include "draft/ResearchLinksSection.h"
 #include "draft/SectionRowButton.h"
 #include "draft/SnapshotsSection.h"
+#include "draft/ToolsSection.h"
 #include "library/LibraryModel.h"
 #include "platform/UrlOpener.h"
 #include "theme/Icons.h"
@@ -26,6 +27,8 @@
 #include "support/recording_presenter.h"
 #include "support/sql_shell.h"
 #include "support/themed_test.h"
+#include "writing_ai/ChapterTitleSuggestions.h"
+#include "writing_ai/WritingConnection.h"
 
 using quenbar::RailPanel;
 
@@ -186,15 +189,17 @@ private slots:
         QMetaObject::invokeMethod(addresses[0], "linkActivated", Q_ARG(QString, QStringLiteral("#")));
         QCOMPARE(recorder_.opened, QList<QUrl>({QUrl(QStringLiteral("https://example.org/tides"))}));
 
-        // A library file can hold any address: one that is not the web's is shown, never opened.
+        // A library file can hold any address: one that is not the web's is shown, never opened;
+        // one that does not parse as an address is not shown at all.
         QCOMPARE(runSql(libraryPath(), QStringLiteral("UPDATE chapter SET research_links = "
                                                       "'[{\"id\":\"a\",\"url\":\"javascript:alert(1)\",\"note\":\"\"},"
-                                                      "{\"id\":\"b\",\"url\":\"file:///etc/passwd\",\"note\":\"\"}]' "
+                                                      "{\"id\":\"b\",\"url\":\"file:///etc/passwd\",\"note\":\"\"},"
+                                                      "{\"id\":\"c\",\"url\":\"https://exa mple.org\",\"note\":\"Tides\"}]' "
                                                       "WHERE id = '%1'")
                                            .arg(qs(chapterId()))),
                  QString());
         section->reloadSection();
-        QTRY_COMPARE(shown<StyledButton>(section, "remove-link").size(), 2);
+        QTRY_COMPARE(shown<StyledButton>(section, "remove-link").size(), 3);
         const auto foreign = shown<QLabel>(section, "research-address");
         QCOMPARE(foreign.size(), 2);
         for (QLabel* address : foreign) {
@@ -203,10 +208,15 @@ private slots:
         }
         QCOMPARE(recorder_.opened.size(), 1);
 
+        const auto labels = section->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [section](QLabel* label) {
+            return label->isVisibleTo(section) && label->text() == QStringLiteral("Tides");
+        }));
+
         shown<StyledButton>(section, "remove-link").first()->click();
-        QCOMPARE(section->links().size(), size_t(1));
+        QCOMPARE(section->links().size(), size_t(2));
         QCOMPARE(section->links()[0].id, std::string("b"));
-        QCOMPARE(runSql(libraryPath(), "SELECT json_array_length(research_links) FROM chapter"), QStringLiteral("1"));
+        QCOMPARE(runSql(libraryPath(), "SELECT json_array_length(research_links) FROM chapter"), QStringLiteral("2"));
     }
 
     void removingACommentTakesItsMarkOffTheChapter() {
@@ -356,6 +366,42 @@ private slots:
         QCOMPARE(storedHtml(), stored);
         QCOMPARE(runSql(libraryPath(), "SELECT count(*) FROM chapter_version"), QStringLiteral("2"));
         QTRY_VERIFY(model_->alert());
+    }
+
+    void theToolsSuggestTitlesOnlyWithAReadyWritingAI() {
+        auto panel = showPanel(RailPanel::tools);
+        auto* section = qobject_cast<ToolsSection*>(panel->section());
+        QVERIFY(section);
+        QList<StyledButton*> buttons = section->findChildren<StyledButton*>();
+        std::sort(buttons.begin(), buttons.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+        QStringList order;
+        for (auto* button : buttons) order << button->text();
+        QCOMPARE(order.mid(0, 4), (QStringList{"Suggest chapter titles…", "Writing AI Settings…", "Your tools…",
+                                               "Browse AI tools"}));
+        auto* suggest = shown<StyledButton>(section, "suggest-chapter-titles").value(0);
+        QVERIFY(suggest);
+
+        // Without a ready writing AI the button leads to its settings.
+        suggest->click();
+        QVERIFY(model_->showAISettings());
+        QVERIFY(!section->titleSheet());
+        model_->setShowAISettings(false);
+
+        WritingConfiguration config = model_->writingAI().configuration();
+        config.enabled = true;
+        config.service = ModelService::ollama;
+        config.setModel(QStringLiteral("m"));
+        model_->writingAI().setConfiguration(config);
+        QVERIFY(model_->writingAI().configuration().isReady());
+        suggest->click();
+        QVERIFY(!model_->showAISettings());
+        QVERIFY(section->titleSheet());
+        // One sheet at a time.
+        auto* sheet = section->titleSheet();
+        suggest->click();
+        QCOMPARE(section->titleSheet(), sheet);
+        sheet->close();
+        QTRY_VERIFY(!section->titleSheet());
     }
 
     void withoutAChapterASectionShowsNothing() {

@@ -18,6 +18,7 @@
 
 #include "CommentSheet.h"
 #include "ProseEditor.h"
+#include "controls/ButtonStyles.h"
 #include "draft/ChapterEditor.h"
 #include "draft/DraftTools.h"
 #include "draft/WritingAidSettings.h"
@@ -176,9 +177,10 @@ private slots:
         QVERIFY(tools->aidsPopover() && tools->aidsPopover()->isVisible());
         auto* settings = tools->aidsPopover()->findChild<WritingAidSettings*>();
         QVERIFY(settings);
-        // Typewriter mode, then proofreading with its fifteen checks and the overview markers;
-        // the writing AI and dictation are not offered here.
+        // Typewriter mode, then proofreading with its fifteen checks and the overview markers,
+        // then the way into the writing AI's settings.
         QCOMPARE(settings->findChildren<QCheckBox*>().size(), 18);
+        QCOMPARE(settings->aiSettingsButton()->text(), QStringLiteral("Writing AI settings…"));
         QCOMPARE(settings->findChild<QLabel*>()->text(), QStringLiteral("Writing aids"));
         QCheckBox* typewriter = settings->typewriterSwitch();
         QCOMPARE(typewriter->text(), QStringLiteral("Typewriter mode"));
@@ -199,6 +201,11 @@ private slots:
         QVERIFY(model->typewriter());
         QVERIFY(typewriter->isChecked());
         QCOMPARE(runSql(databasePath(), stored), QStringLiteral("1"));
+
+        QVERIFY(!model->showAISettings());
+        settings->aiSettingsButton()->click();
+        QVERIFY(model->showAISettings());
+        model->setShowAISettings(false);
 
         // Closing the popover by any means lets the button open a new one.
         tools->aidsPopover()->close();

@@ -1,6 +1,7 @@
 // The library home's progress card and the statistics sheet: loading on each opening,
 // the goal editor, the charts' tooltips and the heat map's cells.
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -50,11 +51,13 @@ private slots:
         LibraryProgress card(*model_);
         card.show();
         QVERIFY(!card.page());
-        QCOMPARE(card.header()->accessibleDescription(), QStringLiteral("Collapsed"));
-        card.toggle();
+        const auto header = [&card] { return QAccessible::queryAccessibleInterface(card.header()); };
+        QCOMPARE(header()->text(QAccessible::Name), QStringLiteral("Writing Stats"));
+        QCOMPARE(header()->text(QAccessible::Value), QStringLiteral("Collapsed"));
+        header()->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(card.expanded());
         QVERIFY(card.page());
-        QCOMPARE(card.header()->accessibleDescription(), QStringLiteral("Expanded"));
+        QCOMPARE(header()->text(QAccessible::Value), QStringLiteral("Expanded"));
         QVERIFY(card.rowTexts().contains("No words written in the last 14 days yet."));
         QVERIFY(card.rowTexts().contains("Full Analytics"));
         QVERIFY(!card.findChild<DayBarChart*>());
@@ -131,6 +134,25 @@ private slots:
         QVERIFY(map.cellRect(cells[0]).left() < map.cellRect(cells[2]).left());
         QCOMPARE(map.cellAt(map.cellRect(cells[2]).center()), 2);
         QCOMPARE(map.cellAt(QPointF(-5, -5)), -1);
+
+        // Each cell is an element of its own for screen readers: its tooltip, then where it is
+        // plotted, the week as the column and the weekday counted from the bottom row.
+        map.show();
+        QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(&map);
+        QCOMPARE(chart->childCount(), 3);
+        const std::pair<const char*, const char*> spoken[] = {{"Mar 29: 0 words", "Week 0, Weekday 6"},
+                                                              {"Apr 4: 9 words", "Week 0, Weekday 0"},
+                                                              {"Apr 5: 4 words", "Week 1, Weekday 6"}};
+        for (int i = 0; i < 3; ++i) {
+            QAccessibleInterface* cell = chart->child(i);
+            QCOMPARE(cell->text(QAccessible::Name), QString::fromUtf8(spoken[i].first));
+            QCOMPARE(cell->text(QAccessible::Value), QString::fromUtf8(spoken[i].second));
+            QCOMPARE(chart->indexOfChild(cell), i);
+        }
+        const QRectF middle = map.cellRect(cells[2]);
+        QCOMPARE(chart->childAt(map.mapToGlobal(middle.center().toPoint()).x(),
+                                map.mapToGlobal(middle.center().toPoint()).y()),
+                 chart->child(2));
     }
 };
 

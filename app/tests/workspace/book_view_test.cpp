@@ -22,6 +22,7 @@
 #include "workspace/ScreenContent.h"
 #include "workspace/ScreenPlaceholder.h"
 #include "navigation/ScreenRowView.h"
+#include "progress/ManuscriptMilestoneBanner.h"
 #include "draft/DraftSidePanel.h"
 #include "navigation/SidePanel.h"
 #include "navigation/ToolRail.h"
@@ -230,8 +231,13 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto* draft = qobject_cast<DraftLayout*>(view.content()->current());
+        // The milestone banner belongs to the workspace's column, above the working area.
+        QVERIFY(view.milestoneBanner());
+        QVERIFY(!view.content()->isAncestorOf(view.milestoneBanner()));
+        QCOMPARE(view.milestoneBanner()->parentWidget(), &view);
         model_->performEditorCommand(quenbar::FormatCommand::focusMode);
         QVERIFY(view.focusWriting());
+        QVERIFY(!view.milestoneBanner());
         QVERIFY(!view.screenRow()->isVisible());
         QVERIFY(!view.toolRail()->isVisible());
         QVERIFY(!draft->sidebar()->isVisible());
@@ -241,12 +247,14 @@ private slots:
         draft->setFocus();
         QTest::keyClick(draft, Qt::Key_Escape);
         QVERIFY(!model_->focusMode());
+        QVERIFY(view.milestoneBanner());
         QVERIFY(view.screenRow()->isVisible());
         QVERIFY(view.toolRail()->isVisible());
         QVERIFY(draft->sidebar()->isVisible());
 
-        // On another screen focus mode hides nothing.
+        // On another screen focus mode hides nothing; the banner is the draft's alone.
         model_->selectStage(Stage::plan);
+        QVERIFY(!view.milestoneBanner());
         model_->performEditorCommand(quenbar::FormatCommand::focusMode);
         QVERIFY(!view.focusWriting());
         QVERIFY(view.screenRow()->isVisible());

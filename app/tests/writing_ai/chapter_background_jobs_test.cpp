@@ -1,6 +1,6 @@
 // The background checks after a save, against a fake model server on 127.0.0.1: what a
-// 200-word save sends once the pause is over, a refused scan that is not paid for again
-// for the same text, a summary the writer edited meanwhile, a reply for text that
+// 200-word save sends once the pause is over, a refused scan that is tried again at the
+// next save and not before, a summary the writer edited meanwhile, a reply for text that
 // changed while it was out, and the chapter's passages refreshed for meaning search last.
 
 #include <QJsonDocument>
@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(model_->writingAI().status(), std::nullopt);
     }
 
-    void aRefusedScanIsNotSentAgainForTheSameText() {
+    void aRefusedScanIsTriedAgainAtTheNextSave() {
         {
             std::lock_guard lock(replyMutex_);
             scanReply_ = "not a list of entities";
@@ -164,17 +164,12 @@ private slots:
         QVERIFY(model_->writingAI().status());
         QVERIFY(!model_->writingAI().status()->isEmpty());
 
-        // The same text again: the core still finds the scan due, the model sends nothing.
+        // The next save sends the scan again, even for the text that failed.
         save(words(200) + QStringLiteral(" again"));
         save(words(200));
         QVERIFY(jobEnds());
-        QCOMPARE(sent(false), scans + 1);
-        QCOMPARE(sent(true), summaries + 1);
-
-        // Other text is another matter.
-        save(words(260));
-        QVERIFY(jobEnds());
         QCOMPARE(sent(false), scans + 2);
+        QCOMPARE(sent(true), summaries + 1);
     }
 
     void aSummaryTheWriterEditedIsNeverReplaced() {
