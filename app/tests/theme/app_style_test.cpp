@@ -79,8 +79,8 @@ private slots:
         for (QPushButton* button : {&live, &off}) button->resize(120, 32);
         const QImage liveImage = render(live);
         QVERIFY(liveImage != render(off));
-        QCOMPARE(QColor(liveImage.pixel(6, 16)), c.button);
-        QCOMPARE(QColor(liveImage.pixel(60, 0)), c.outline);
+        QCOMPARE(liveImage.pixel(6, 16), c.button.rgb());
+        QCOMPARE(liveImage.pixel(60, 0), c.outline.rgb());
 
         QProgressBar progress;
         progress.setTextVisible(false);
@@ -88,8 +88,8 @@ private slots:
         progress.setValue(1);
         progress.resize(200, 10);
         const QImage bar = render(progress);
-        QCOMPARE(QColor(bar.pixel(20, 5)), c.fill);
-        QCOMPARE(QColor(bar.pixel(150, 5)), c.track);
+        QCOMPARE(bar.pixel(20, 5), c.fill.rgb());
+        QCOMPARE(bar.pixel(150, 5), c.track.rgb());
 
         QCheckBox box("Keep");
         box.setChecked(true);
