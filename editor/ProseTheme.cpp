@@ -1,6 +1,8 @@
 #include "ProseTheme.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -30,9 +32,23 @@ QFont cachedFont(const QString& key, QFont (*make)(bool, bool, double), bool bol
     return font;
 }
 
+// Advances of letters that differ most in a proportional face.
+bool lettersShareOneAdvance(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const qreal advance = metrics.horizontalAdvance(QLatin1Char('m'));
+    for (QChar letter : QStringLiteral("iWl0."))
+        if (!qFuzzyCompare(metrics.horizontalAdvance(letter), advance)) return false;
+    return advance > 0;
+}
+
+QString firstInstalled(const QStringList& families) {
+    for (const QString& family : families)
+        if (QFontDatabase::hasFamily(family)) return family;
+    return {};
+}
+
 QFont makeSerif(bool bold, bool italic, double size) {
-    QFont font(QStringLiteral("Georgia"));
-    if (!QFontDatabase::hasFamily(QStringLiteral("Georgia"))) font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font(bookFaceFamily());
     font.setStyleHint(QFont::Serif);
     font.setPointSizeF(size);
     font.setBold(bold);
@@ -41,7 +57,9 @@ QFont makeSerif(bool bold, bool italic, double size) {
 }
 
 QFont makeMono(bool bold, bool italic, double size) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font(fixedPitchFamily());
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
     font.setPointSizeF(std::round(size * 0.88));
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setItalic(italic);
@@ -51,6 +69,42 @@ QFont makeMono(bool bold, bool italic, double size) {
 double linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 
 }  // namespace
+
+QString bookFaceFamily() {
+    // Packaged serif faces in the order they suit a manuscript.
+    static const QString family = [] {
+        QString found = firstInstalled({QStringLiteral("Georgia"), QStringLiteral("Charis SIL"),
+                                        QStringLiteral("Noto Serif"), QStringLiteral("DejaVu Serif"),
+                                        QStringLiteral("Liberation Serif")});
+        if (found.isEmpty()) {
+            QFont serif;
+            serif.setStyleHint(QFont::Serif);
+            serif.setFamilies({QStringLiteral("serif")});
+            found = QFontInfo(serif).family();
+        }
+        return found;
+    }();
+    return family;
+}
+
+QString fixedPitchFamily() {
+    // Fontconfig's spacing flag is unreliable (some true monospaced faces lack it), so measure.
+    static const QString family = [] {
+        QStringList candidates{QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family(),
+                               QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                               QStringLiteral("Noto Sans Mono")};
+        for (const QString& candidate : candidates) {
+            QFont font(candidate);
+            font.setPointSize(12);
+            if (QFontDatabase::hasFamily(candidate) && lettersShareOneAdvance(font)) return candidate;
+        }
+        QFont font;
+        font.setStyleHint(QFont::Monospace);
+        font.setFamilies({QStringLiteral("monospace")});
+        return QFontInfo(font).family();
+    }();
+    return family;
+}
 
 QFont serifFont(bool bold, bool italic, double size) {
     return cachedFont(cacheKey("serif", bold, italic, size), makeSerif, bold, italic, size);

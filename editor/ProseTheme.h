@@ -22,6 +22,11 @@ struct ProseTheme {
     double bodySize() const { return bodyFont.pointSizeF() > 0 ? bodyFont.pointSizeF() : 18.0; }
 };
 
+// The book face: Georgia, else a packaged serif face, never the system sans.
+QString bookFaceFamily();
+// The code face: the first candidate whose Latin letters share one advance.
+QString fixedPitchFamily();
+
 // The serif body face and the monospaced code face, cached by family, traits and size.
 QFont serifFont(bool bold, bool italic, double size);
 QFont monoFont(bool bold, bool italic, double size);

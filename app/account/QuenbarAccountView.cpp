@@ -83,7 +83,6 @@ QuenbarAccountView::QuenbarAccountView(AccountWorkspace& account, bool isSheet, 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QVBoxLayout* content = nullptr;
     QWidget* page = column(scroll, 18, &content, QMargins(2, 2, 2, 2));

@@ -208,7 +208,6 @@ ReportBlockView::ReportBlockView(const ReportBlock& block, ManuscriptReports& sc
                 auto* scroll = new QScrollArea(this);
                 scroll->setFrameShape(QFrame::NoFrame);
                 scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
                 auto* chart = new ColumnChart(kind.columns, scroll);
                 scroll->setWidget(chart);
                 scroll->setFixedHeight(chart->height() + scroll->horizontalScrollBar()->sizeHint().height() + 2);

@@ -71,7 +71,6 @@ BibleFieldAssistant::BibleFieldAssistant(LibraryModel& model, std::string bookId
     suggestionBox_->setWidgetResizable(true);
     suggestionBox_->setFrameShape(QFrame::NoFrame);
     suggestionBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    suggestionBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     suggestionBox_->setWidget(suggestion_);
     suggestionBox_->setMaximumHeight(220);
     column->addWidget(suggestionBox_);

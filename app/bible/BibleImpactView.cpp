@@ -64,7 +64,6 @@ BibleImpactView::BibleImpactView(LibraryModel& model, quenbar::ProjectSummary bo
     scroller->setWidgetResizable(true);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     rows_->setContentsMargins(0, 0, 4, 0);
     rows_->setSpacing(10);
     rows_->addStretch(1);

@@ -64,7 +64,6 @@ DraftReferencePanel::DraftReferencePanel(LibraryModel& model, std::string select
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     results_ = new QWidget(scroll);
     auto* resultsOuter = new QVBoxLayout(results_);

@@ -89,7 +89,6 @@ StoryBibleScan::StoryBibleScan(LibraryModel& model, std::string bookId, std::fun
     scroller->setWidgetResizable(true);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     cards_->setContentsMargins(0, 0, 4, 0);
     cards_->setSpacing(12);
     cards_->addStretch(1);

@@ -7,21 +7,48 @@
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
+namespace {
+
+QColor mixed(const QColor& from, const QColor& to, double share) {
+    auto blend = [share](double a, double b) { return a + (b - a) * share; };
+    return QColor::fromRgbF(blend(from.redF(), to.redF()), blend(from.greenF(), to.greenF()),
+                            blend(from.blueF(), to.blueF()));
+}
+
+// A disabled button keeps its shape and colours, faded so it no longer reads as live.
+constexpr qreal disabledOpacity = 0.4;
+
+}  // namespace
+
 ButtonLook PrimaryButtonStyle::look(const Palette& palette, ButtonState state) {
-    QColor fill = palette.accent;
-    if (state.pressed) fill.setAlphaF(0.85);
-    return {Font::system(13, QFont::DemiBold), palette.accentInk, fill, QColor(), 0, QMargins(14, 8, 14, 8), 8, 1};
+    const bool live = state.enabled;
+    QColor fill = live && state.hovered && !state.pressed ? mixed(palette.accent, palette.ink, 0.15) : palette.accent;
+    if (live && state.pressed) fill.setAlphaF(0.85);
+    return {Font::system(13, QFont::DemiBold),
+            palette.accentInk,
+            fill,
+            QColor(),
+            0,
+            QMargins(14, 8, 14, 8),
+            8,
+            live ? 1 : disabledOpacity,
+            live && state.focused ? palette.accentInk : QColor()};
 }
 
 ButtonLook SecondaryButtonStyle::look(const Palette& palette, ButtonState state) {
+    const bool live = state.enabled;
+    const QColor fill = live && state.pressed   ? palette.bgSunken
+                        : live && state.hovered ? mixed(palette.surface, palette.bgSunken, 0.6)
+                                                : palette.surface;
     return {Font::system(13, QFont::Medium),
             palette.ink,
-            state.pressed ? palette.bgSunken : palette.surface,
-            palette.borderStrong,
+            fill,
+            live && (state.hovered || state.pressed) ? palette.muted : palette.borderStrong,
             1,
             QMargins(14, 8, 14, 8),
             8,
-            1};
+            live ? 1 : disabledOpacity,
+            live && state.focused ? palette.accent : QColor()};
 }
 
 ButtonLook QuietButtonStyle::look(const Palette& palette, ButtonState state) {
@@ -34,7 +61,8 @@ ButtonLook QuietButtonStyle::look(const Palette& palette, ButtonState state) {
             0,
             QMargins(8, 5, 8, 5),
             6,
-            opacity};
+            opacity,
+            state.enabled && state.focused ? palette.accent : QColor()};
 }
 
 StyledButton::StyledButton(ButtonKind kind, const QString& text, QWidget* parent)
@@ -46,7 +74,8 @@ StyledButton::StyledButton(ButtonKind kind, const QString& text, QWidget* parent
 }
 
 ButtonLook StyledButton::currentLook() const {
-    const ButtonState state{isDown(), hovering_, isEnabled()};
+    const bool keyboardFocus = hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    const ButtonState state{isDown(), hovering_, isEnabled(), keyboardFocus};
     const Palette& palette = currentPalette();
     switch (kind_) {
         case ButtonKind::primary: return PrimaryButtonStyle::look(palette, state);
@@ -75,6 +104,12 @@ void StyledButton::paintEvent(QPaintEvent*) {
     path.addRoundedRect(shape, look.cornerRadius, look.cornerRadius);
     if (look.fill.isValid()) painter.fillPath(path, look.fill);
     if (look.outline.isValid() && look.outlineWidth > 0) painter.strokePath(path, QPen(look.outline, look.outlineWidth));
+    if (look.focusRing.isValid()) {
+        // Inside the edge: the button has no room around it to draw in.
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), look.cornerRadius - 1.5, look.cornerRadius - 1.5);
+        painter.strokePath(ring, QPen(look.focusRing, 1.5));
+    }
 
     QRect content = rect().marginsRemoved(look.padding);
     if (!icon().isNull()) {

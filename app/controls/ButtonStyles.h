@@ -12,6 +12,8 @@ struct ButtonState {
     bool pressed = false;
     bool hovered = false;
     bool enabled = true;
+    // Focus reached from the keyboard; a clicked button shows none.
+    bool focused = false;
 };
 
 // How one button looks in one state; an invalid colour draws nothing.
@@ -24,6 +26,7 @@ struct ButtonLook {
     QMargins padding;
     qreal cornerRadius = 0;
     qreal opacity = 1;
+    QColor focusRing;
 };
 
 struct PrimaryButtonStyle {

@@ -18,7 +18,6 @@ DraftSidePanel::DraftSidePanel(LibraryModel& model, quenbar::RailPanel panel, QW
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* page = new QWidget;
     column_ = new QVBoxLayout(page);
     column_->setContentsMargins(12, 12, 12, 12);

@@ -106,8 +106,6 @@ PlanningCanvas::PlanningCanvas(PlanningView& host, bool relationships)
     areaColumn->addLayout(hintLine);
     scroll_ = new QScrollArea(area_);
     scroll_->setFixedHeight(scrollHeight);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     surface_ = new CanvasSurface;
     scroll_->setWidget(surface_);
     areaColumn->addWidget(scroll_);

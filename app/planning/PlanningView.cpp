@@ -56,7 +56,6 @@ PlanningView::PlanningView(LibraryModel& model, Theme& theme, quenbar::ProjectSu
     scroll_->setObjectName("planningScroll");
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* page = new QWidget(scroll_);
     page->setAutoFillBackground(false);
     auto* pageRow = new QHBoxLayout(page);

@@ -215,7 +215,6 @@ ManuscriptSearch::ManuscriptSearch(std::shared_ptr<Library> db, std::string book
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     results_ = new QWidget(scroll_);
     results_->setObjectName(QStringLiteral("search-results"));
     resultRows_ = new QVBoxLayout(results_);

@@ -145,7 +145,6 @@ SeriesContinuityView::SeriesContinuityView(std::shared_ptr<quenbar::bindings::Bo
     scroller_->setWidgetResizable(true);
     scroller_->setFrameShape(QFrame::NoFrame);
     scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     cards_->setContentsMargins(0, 0, 0, 0);
     cards_->setSpacing(12);
     cards_->addStretch(1);

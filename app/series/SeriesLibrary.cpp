@@ -42,7 +42,6 @@ SeriesLibrary::SeriesLibrary(LibraryModel& model, QWidget* parent) : QScrollArea
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* page = new QWidget;
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(24, 24, 24, 24);

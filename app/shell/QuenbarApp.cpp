@@ -2,6 +2,7 @@
 
 #include "selfcheck/SmokeRun.h"
 #include "shell/QuenbarApp.h"
+#include "theme/AppStyle.h"
 
 int main(int argc, char* argv[]) {
     QStringList arguments;
@@ -15,6 +16,6 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenbar"));
     QApplication::setDesktopFileName(QStringLiteral("quenbar"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new AppStyle);
     return QuenbarApp::launch(options, std::move(start));
 }

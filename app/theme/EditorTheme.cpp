@@ -1,7 +1,5 @@
 #include "theme/EditorTheme.h"
 
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -18,9 +16,8 @@ constexpr double headingScale[] = {1.6, 1.35, 1.15};
 void setSize(QFont& font, double size) { font.setPixelSize(std::max(1, static_cast<int>(std::lround(size)))); }
 
 QFont makeSerif(bool bold, bool italic, double size) {
-    // The editor's body falls back to the system font, not to any serif.
-    QFont font = QFontDatabase::hasFamily(QStringLiteral("Georgia")) ? QFont(QStringLiteral("Georgia"))
-                                                                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font(quenbar::editor::bookFaceFamily());
+    font.setStyleHint(QFont::Serif);
     setSize(font, size);
     if (bold) font.setBold(true);
     if (italic) font.setItalic(true);
@@ -28,8 +25,7 @@ QFont makeSerif(bool bold, bool italic, double size) {
 }
 
 QFont makeMono(bool bold, bool italic, double size) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    // The system's choice can name a face that is not fixed pitch; ask for one.
+    QFont font(quenbar::editor::fixedPitchFamily());
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     setSize(font, std::round(size * 0.88));

@@ -75,7 +75,6 @@ VoiceLibrarySheet::VoiceLibrarySheet(LibraryModel& model, Voices& voices, Writin
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* inner = new QWidget;
     auto* stack = new QVBoxLayout(inner);
     stack->setContentsMargins(2, 2, 12, 2);

@@ -386,7 +386,6 @@ void WriterToolsSheet::buildList(QVBoxLayout* body) {
             scroll->setObjectName(QStringLiteral("output"));
             scroll->setWidgetResizable(true);
             scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             scroll->setWidget(outputView());
             body->addWidget(scroll, 1);
             return;
@@ -415,7 +414,6 @@ void WriterToolsSheet::buildForm(QVBoxLayout* body) {
     auto* scroll = new QScrollArea(bodyWidget_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* formWidget = new QWidget;
     formWidget->setObjectName(QStringLiteral("tool-form"));
     auto* form = new QVBoxLayout(formWidget);

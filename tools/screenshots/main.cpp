@@ -29,6 +29,7 @@
 #include "Backstage.h"
 #include "shell/AlertPresenter.h"
 #include "shell/QuenbarApp.h"
+#include "theme/AppStyle.h"
 #include "theme/Icons.h"
 
 namespace {
@@ -123,7 +124,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenbar"));
     QApplication::setDesktopFileName(QStringLiteral("quenbar"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new AppStyle);
     QuenbarApp::useInterfaceLanguage(language);
     // An alert is a line on the standard error, answered at once, never a dialog waiting for a click.
     AlertPresenter::replace(std::make_unique<StandardErrorPresenter>());

@@ -48,8 +48,39 @@ private slots:
         QCOMPARE(secondary.outline, p.borderStrong);
         QCOMPARE(secondary.outlineWidth, 1.0);
         QCOMPARE(SecondaryButtonStyle::look(p, {true, false, true}).fill, p.bgSunken);
-        // Neither has a disabled look of its own.
-        QCOMPARE(SecondaryButtonStyle::look(p, {false, true, false}).opacity, 1.0);
+    }
+
+    void primaryAndSecondaryShowEveryState() {
+        const Palette& p = Palette::light();
+        for (auto look : {&PrimaryButtonStyle::look, &SecondaryButtonStyle::look}) {
+            const ButtonLook rest = look(p, {false, false, true, false});
+            const ButtonLook hovered = look(p, {false, true, true, false});
+            QVERIFY(hovered.fill != rest.fill);
+            QVERIFY(!rest.focusRing.isValid());
+            QVERIFY(look(p, {false, false, true, true}).focusRing.isValid());
+            // A disabled button answers neither the pointer nor the keyboard, and fades.
+            const ButtonLook disabled = look(p, {true, true, false, true});
+            QCOMPARE(disabled.opacity, 0.4);
+            QCOMPARE(disabled.fill, rest.fill);
+            QVERIFY(!disabled.focusRing.isValid());
+        }
+        QCOMPARE(SecondaryButtonStyle::look(p, {false, true, true}).outline, p.muted);
+    }
+
+    void disabledPrimaryAndSecondaryButtonsDrawDifferently() {
+        for (ButtonKind kind : {ButtonKind::primary, ButtonKind::secondary}) {
+            StyledButton live(kind, "Choose file…");
+            StyledButton off(kind, "Choose file…");
+            off.setEnabled(false);
+            live.resize(live.sizeHint());
+            off.resize(live.sizeHint());
+            const QImage liveImage = live.grab().toImage();
+            const QImage offImage = off.grab().toImage();
+            const QPoint middle(liveImage.width() / 2, 3);
+            QVERIFY(liveImage.pixel(middle) != offImage.pixel(middle));
+            off.setEnabled(true);
+            QCOMPARE(off.grab().toImage(), liveImage);
+        }
     }
 
     void styledButtonDrawsItsLookAndTakesClicksAcrossItsShape() {

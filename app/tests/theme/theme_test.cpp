@@ -1,4 +1,7 @@
 // The three palettes against the design table, the theme choice, and the editor theme.
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -222,7 +225,18 @@ private slots:
         const QFont& strongMono = EditorTheme::mono(true, true, 20);
         QCOMPARE(strongMono.pixelSize(), 18);
         QVERIFY(strongMono.bold() && strongMono.italic());
-        QVERIFY(QFontInfo(plainMono).fixedPitch());
+        // Measured, not asked of the font system: some monospaced faces lack its spacing flag.
+        const QFontMetricsF metrics(plainMono);
+        for (const char* letter : {"i", "W", "l", "0"})
+            QCOMPARE(metrics.horizontalAdvance(QLatin1String(letter)), metrics.horizontalAdvance(QLatin1String("m")));
+    }
+
+    void theBookFaceIsASerifNeverTheSystemSans() {
+        const QString family = QFontInfo(EditorTheme::named("light").bodyFont).family();
+        const QStringList serifFaces{"Georgia", "Charis SIL", "Noto Serif", "DejaVu Serif", "Liberation Serif"};
+        QVERIFY2(serifFaces.contains(family), qPrintable(family));
+        QVERIFY(family != QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family());
+        QCOMPARE(QFontInfo(EditorTheme::serif(true, true, 20)).family(), family);
     }
 
     void headingSizes() {

@@ -1,0 +1,134 @@
+// The app's own style: control colours with enough contrast, thin scroll bars that show only
+// when there is something to scroll, and controls that draw their states from the palette.
+#include <QtTest>
+#include <QtWidgets>
+
+#include "platform/SystemColorScheme.h"
+#include "theme/AppStyle.h"
+#include "theme/ControlColors.h"
+#include "theme/Palette.h"
+#include "theme/Theme.h"
+
+namespace {
+
+QImage render(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+}  // namespace
+
+class AppStyleTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QApplication::setStyle(new AppStyle); }
+
+    void darkOutlinesAndTracksStandOffTheirBackground() {
+        const Palette& p = Palette::dark();
+        for (bool increased : {false, true}) {
+            const ControlColors c = ControlColors::of(p, increased);
+            for (const QColor& background : {p.bg, p.bgSunken, p.surface, p.surfaceRaised}) {
+                QVERIFY2(contrastRatio(c.outline, background) >= 3.0, qPrintable(background.name()));
+                QVERIFY2(contrastRatio(c.track, background) >= 3.0, qPrintable(background.name()));
+            }
+        }
+        // The palette's own hairline is too faint on dark, which is why the outline is derived.
+        QVERIFY(contrastRatio(p.borderStrong, p.bg) < 3.0);
+        // The light themes keep their designed outline unless contrast is asked for.
+        QCOMPARE(ControlColors::of(Palette::light(), false).outline, Palette::light().borderStrong);
+        QVERIFY(contrastRatio(ControlColors::of(Palette::sepia(), true).outline, Palette::sepia().surface) >= 3.0);
+        QCOMPARE(contrastRatio(Qt::black, Qt::white), 21.0);
+        QCOMPARE(contrastRatio(Qt::white, Qt::white), 1.0);
+    }
+
+    void scrollBarsShowOnlyWhenThereIsSomethingToScroll() {
+        QScrollArea area;
+        area.resize(200, 200);
+        auto* content = new QWidget;
+        content->setFixedSize(100, 100);
+        area.setWidget(content);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QVERIFY(!area.verticalScrollBar()->isVisible());
+        QVERIFY(!area.horizontalScrollBar()->isVisible());
+        content->setFixedSize(100, 600);
+        QTRY_VERIFY(area.verticalScrollBar()->isVisible());
+        QVERIFY(!area.horizontalScrollBar()->isVisible());
+        // Thin, and without step arrows: the handle's groove is the whole bar.
+        QScrollBar* bar = area.verticalScrollBar();
+        QCOMPARE(bar->width(), 10);
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.pageStep = bar->pageStep();
+        option.sliderPosition = bar->maximum();
+        const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        QCOMPARE(handle.bottom(), bar->rect().bottom());
+        QVERIFY(bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar).isEmpty());
+    }
+
+    void controlsDrawTheirStatesFromThePalette() {
+        QSettings preferences(QDir::temp().filePath("app-style-test.ini"), QSettings::IniFormat);
+        preferences.setValue("theme", "dark");
+        SystemColorScheme system;
+        Theme theme(preferences, system);
+        const ControlColors c = ControlColors::of(Palette::dark(), false);
+
+        QPushButton live("Apply");
+        QPushButton off("Apply");
+        off.setEnabled(false);
+        for (QPushButton* button : {&live, &off}) button->resize(120, 32);
+        const QImage liveImage = render(live);
+        QVERIFY(liveImage != render(off));
+        QCOMPARE(liveImage.pixel(6, 16), c.button.rgb());
+        QCOMPARE(liveImage.pixel(60, 0), c.outline.rgb());
+
+        QProgressBar progress;
+        progress.setTextVisible(false);
+        progress.setRange(0, 4);
+        progress.setValue(1);
+        progress.resize(200, 10);
+        const QImage bar = render(progress);
+        QCOMPARE(bar.pixel(20, 5), c.fill.rgb());
+        QCOMPARE(bar.pixel(150, 5), c.track.rgb());
+
+        QCheckBox box("Keep");
+        box.setChecked(true);
+        box.resize(box.sizeHint());
+        const QImage checked = render(box);
+        box.setChecked(false);
+        QVERIFY(checked != render(box));
+        preferences.remove("theme");
+    }
+
+    void aMenuButtonsChevronStaysClearOfItsLabel() {
+        QMenu menu;
+        menu.addAction("One");
+        for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            QToolButton button;
+            button.setLayoutDirection(direction);
+            button.setText("Sort");
+            button.setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button.setPopupMode(QToolButton::InstantPopup);
+            button.setMenu(&menu);
+            QToolButton plain;
+            plain.setText("Sort");
+            plain.setToolButtonStyle(Qt::ToolButtonTextOnly);
+            QCOMPARE(button.sizeHint().width(),
+                     plain.sizeHint().width() + button.style()->pixelMetric(QStyle::PM_MenuButtonIndicator));
+            button.resize(button.sizeHint());
+            const QImage image = render(button);
+            // The trailing strip, inside the outline, holds the chevron and nothing of the label.
+            const int room = button.style()->pixelMetric(QStyle::PM_MenuButtonIndicator);
+            const QRect strip = direction == Qt::LeftToRight ? QRect(image.width() - room - 2, 3, room - 2, image.height() - 6)
+                                                             : QRect(4, 3, room - 2, image.height() - 6);
+            const QRgb panel = image.pixel(strip.left(), strip.top());
+            bool chevron = false;
+            for (int y = strip.top(); y <= strip.bottom(); ++y)
+                for (int x = strip.left(); x <= strip.right(); ++x) chevron = chevron || image.pixel(x, y) != panel;
+            QVERIFY(chevron);
+        }
+    }
+};
+
+QTEST_MAIN(AppStyleTest)
+#include "app_style_test.moc"
