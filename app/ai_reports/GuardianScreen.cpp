@@ -4,8 +4,6 @@
 #include <QVBoxLayout>
 
 #include "ai_reports/GuardianPanel.h"
-#include "ai_reports/GuardianReview.h"
-#include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -17,8 +15,8 @@ GuardianScreen::GuardianScreen(LibraryModel& model, std::shared_ptr<quenbar::bin
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    const auto screen = quenbar::bindings::aiReportLabel(GuardianReview::reportID);
-    auto* title = new QLabel(screen ? uiText(screen->label.c_str()) : QString(), this);
+    // The check's own name, as it is written everywhere.
+    auto* title = new QLabel(QStringLiteral("Vididodova Vazuzovi"), this);
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
     title->setFont(Font::serif(26, QFont::DemiBold));

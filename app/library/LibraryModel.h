@@ -460,9 +460,8 @@ private:
     // ---- Planning text typed but not stored yet, written by flushPendingSave.
 public:
     // The commit returns true once its text needs sending no more; until then it
-    // runs again at every flush. Returns the key that replaces or drops it.
+    // runs again at every flush. Returns the key that drops it.
     uint64_t addPendingText(std::function<bool()> commit);
-    void replacePendingText(uint64_t key, std::function<bool()> commit);
     void dropPendingText(uint64_t key);
 
 private:

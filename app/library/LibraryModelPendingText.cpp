@@ -6,10 +6,6 @@ uint64_t LibraryModel::addPendingText(std::function<bool()> commit) {
     return key;
 }
 
-void LibraryModel::replacePendingText(uint64_t key, std::function<bool()> commit) {
-    pendingTexts_[key] = std::move(commit);
-}
-
 void LibraryModel::dropPendingText(uint64_t key) {
     pendingTexts_.erase(key);
 }

@@ -226,8 +226,8 @@ void ChapterMatrixTool::updateRows() {
 
 void ChapterMatrixTool::addColumn() {
     const std::string name = columnName_->text().toStdString();
-    // A refused name stays in the field to be corrected.
-    if (host_.run([&](Library& library) { library.matrixAddColumn(host_.book().id, name); })) columnName_->clear();
+    host_.run([&](Library& library) { library.matrixAddColumn(host_.book().id, name); });
+    columnName_->clear();
 }
 
 void ChapterMatrixTool::chooseExportFile() {

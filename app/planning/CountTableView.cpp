@@ -58,7 +58,7 @@ CountTableView::CountTableView(Run run, QWidget* parent) : QWidget(parent), run_
     scroll->setObjectName("countTableScroll");
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_ = new QWidget(scroll);
     gridLayout_ = new QGridLayout(grid_);

@@ -93,12 +93,6 @@ PlanField::PlanField(LibraryModel& model, const QString& label, const std::strin
 
 PlanField::~PlanField() {
     commit();
-    if (!pendingKey_) return;
-    // The field goes, its text stays owed: the next flush stores it.
-    if (pending())
-        model_.replacePendingText(*pendingKey_, [save = save_, text = value_] { return save(text); });
-    else
-        model_.dropPendingText(*pendingKey_);
 }
 
 QWidget* PlanField::editor() const {
@@ -112,15 +106,13 @@ void PlanField::changed(const std::string& text) {
 }
 
 void PlanField::commit() {
-    // A save's alert can take the focus away and come back here.
-    if (committing_) return;
     delay_->stop();
     if (value_ != lastSaved_) {
-        committing_ = true;
+        // Set first: a failed text is not sent again, and a save's alert that takes
+        // the focus away and comes back here finds nothing to send.
         const std::string text = value_;
-        const bool settled = save_(text);
-        committing_ = false;
-        if (settled) lastSaved_ = text;
+        lastSaved_ = text;
+        save_(text);
     }
     registerPending();
 }
@@ -129,7 +121,7 @@ void PlanField::registerPending() {
     if (pending() && !pendingKey_) {
         pendingKey_ = model_.addPendingText([this] {
             commit();
-            return !pending();
+            return true;
         });
     } else if (!pending() && pendingKey_) {
         model_.dropPendingText(*pendingKey_);

@@ -2,9 +2,9 @@
 // The one editable text field of the planning screens. It hands its text to the
 // caller's save when the writer presses Return, when the field leaves the screen,
 // and a pause after the last change, never a text equal to the one last stored
-// (or given). A text whose save failed stays pending: it is sent again at the
-// next commit and at every flush of the library model (quit, leaving the book, a
-// restore), even after the field is gone.
+// (or given). A text typed but not handed over yet goes at the next flush of the
+// library model (quit, leaving the book, a restore). The save reports its own
+// failures; a text whose save failed is not sent again until the writer changes it.
 
 #include <functional>
 #include <optional>
@@ -23,15 +23,14 @@ class PlanField : public QWidget {
     Q_OBJECT
 public:
     enum class Style { detail, labeled, title, summary };
-    // True once the text needs sending no more.
-    using Save = std::function<bool(const std::string&)>;
+    using Save = std::function<void(const std::string&)>;
 
     // `symbol` names the icon before a `detail` field; other styles have none.
     PlanField(LibraryModel& model, const QString& label, const std::string& original, Style style, Save save,
               const QString& symbol = {}, QWidget* parent = nullptr);
     ~PlanField() override;
 
-    // Sends the text when it differs from the last one stored.
+    // Sends the text when it differs from the last one handed over.
     void commit();
     std::string value() const { return value_; }
     bool pending() const { return value_ != lastSaved_; }
@@ -60,5 +59,4 @@ private:
     QString symbolName_;
     QTimer* delay_ = nullptr;
     std::optional<uint64_t> pendingKey_;
-    bool committing_ = false;
 };

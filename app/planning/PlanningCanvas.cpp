@@ -70,19 +70,16 @@ QColor PlanningCanvas::hexColor(const std::string& text) {
 }
 
 PlanningCanvas::PlanningCanvas(PlanningView& host, bool relationships)
-    : TrackerToolPage(host, relationships ? uiText("Relationship Map") : uiText("Research Canvas"),
-                      relationships ? "relationshipMap" : "researchCanvas"),
+    : TrackerToolPage(host, QString(), relationships ? "relationshipMap" : "researchCanvas"),
       relationships_(relationships) {
-    if (relationships_) {
-        count_ = plainText(page(), Font::ui13());
-        column_->addWidget(count_);
-    } else {
-        add_ = new QToolButton(page());
-        add_->setText(uiText("Add node"));
-        add_->setPopupMode(QToolButton::InstantPopup);
-        add_->setMenu(new QMenu(add_));
-        column_->addWidget(add_, 0, Qt::AlignLeft);
-    }
+    // Both modes' controls: a map that cannot be read is replaced by the research canvas.
+    count_ = plainText(page(), Font::ui13());
+    column_->addWidget(count_);
+    add_ = new QToolButton(page());
+    add_->setText(uiText("Add node"));
+    add_->setPopupMode(QToolButton::InstantPopup);
+    add_->setMenu(new QMenu(add_));
+    column_->addWidget(add_, 0, Qt::AlignLeft);
     emptyTitle_ = plainText(page(), Font::ui13());
     emptyBody_ = plainText(page(), Font::ui13());
     column_->addWidget(emptyTitle_);
@@ -121,15 +118,15 @@ PlanningCanvas::PlanningCanvas(PlanningView& host, bool relationships)
     connect(surface_, &CanvasSurface::dragEnded, this, &PlanningCanvas::dropNode);
     connect(surface_, &CanvasSurface::stepMoved, this, &PlanningCanvas::stepNode);
 
-    if (relationships_) {
-        reset_ = new StyledButton(ButtonKind::secondary, uiText("Reset layout"), page());
-        connect(reset_, &StyledButton::clicked, this, [this] {
-            host_.run([this](Library& library) { library.castMapResetLayout(host_.book().id); });
-        });
-        column_->addWidget(reset_, 0, Qt::AlignLeft);
-    } else {
-        column_->addLayout(rows_.column);
-    }
+    reset_ = new StyledButton(ButtonKind::secondary, uiText("Reset layout"), page());
+    connect(reset_, &StyledButton::clicked, this, [this] {
+        host_.run([this](Library& library) { library.castMapResetLayout(host_.book().id); });
+    });
+    column_->addWidget(reset_, 0, Qt::AlignLeft);
+    rowsBox_ = new QWidget(page());
+    rows_.column->setContentsMargins(0, 0, 0, 0);
+    rowsBox_->setLayout(rows_.column);
+    column_->addWidget(rowsBox_);
     followTheme(this, [this] {
         const Palette& colors = currentPalette();
         for (auto* label : {count_, emptyTitle_, emptyBody_})
@@ -150,15 +147,26 @@ void PlanningCanvas::reload() {
     map_.reset();
     board_.reset();
     if (const auto library = host_.model().library()) {
-        // A map that cannot be read shows nothing rather than the research canvas,
-        // whose ids its actions would then carry to the map.
-        try {
-            if (relationships_) map_ = library->castMapRelations(host_.book().id);
-            else board_ = library->canvasBoard(host_.book().id);
-        } catch (const std::exception&) {
+        // The actions keep the map's calls, so the map refuses what the canvas ids ask of it.
+        if (relationships_) {
+            try {
+                map_ = library->castMapRelations(host_.book().id);
+            } catch (const std::exception&) {
+            }
+        }
+        if (!map_) {
+            try {
+                board_ = library->canvasBoard(host_.book().id);
+            } catch (const std::exception&) {
+            }
         }
     }
     setReadable(map_ || board_);
+    setTitle(map_ ? uiText("Relationship Map") : uiText("Research Canvas"));
+    count_->setVisible(map_.has_value());
+    reset_->setVisible(map_.has_value());
+    add_->setVisible(board_.has_value());
+    rowsBox_->setVisible(board_.has_value());
     nodes_.clear();
     edges_.clear();
     std::optional<quenbar::EmptyState> empty;
@@ -251,7 +259,7 @@ void PlanningCanvas::showEdges() {
         setTextColor(text, currentPalette().ink2);
         row->addWidget(text);
         const std::string id = edge.id;
-        if (relationships_) {
+        if (map_) {
             auto* kind = new StyledButton(ButtonKind::secondary, QString::fromStdString(edge.label), line);
             connect(kind, &StyledButton::clicked, this, [this, id] {
                 host_.run([&](Library& library) { library.canvasRelationKind(host_.book().id, id); });

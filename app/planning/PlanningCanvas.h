@@ -3,7 +3,8 @@
 // canvas: nodes on a scrollable surface joined by lines, connected by clicking one
 // node and then another, dragged to new places, with a row per connection. The map
 // adds a kind button per connection and "Reset layout"; the canvas adds the "Add
-// node" menu and per node an editor with its deletion after a question.
+// node" menu and per node an editor with its deletion after a question. A map that
+// cannot be read shows the book's research canvas instead.
 
 #include <map>
 #include <optional>
@@ -86,4 +87,5 @@ private:
     CanvasSurface* surface_ = nullptr;
     QWidget* edgeList_ = nullptr;
     StyledButton* reset_ = nullptr;
+    QWidget* rowsBox_ = nullptr;
 };

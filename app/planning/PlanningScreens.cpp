@@ -27,7 +27,6 @@ const std::map<std::string, PlanningScreenMaker>& screenTable() {
         {"outline:plot-threads", [](PlanningView& host) -> QWidget* { return new PlotThreadsView(host); }},
         {"outline:board", [](PlanningView& host) -> QWidget* { return new OutlineBoardView(host); }},
         {"story-bible:", [](PlanningView& host) -> QWidget* { return new StoryBibleView(host); }},
-        // Screen time and appearances are the characters grid's first built tools.
         {"characters:",
          [](PlanningView& host) -> QWidget* { return new ToolGridView(host, quenbar::ToolGrid::characters); }},
         {"characters:home",
@@ -49,10 +48,8 @@ const std::map<std::string, PlanningScreenMaker>& screenTable() {
          [](PlanningView& host) -> QWidget* {
              return new GuardianScreen(host.model(), host.model().library(), host.book().id, &host);
          }},
-        // A grid is offered once it has a built tool.
         {"outline:home",
          [](PlanningView& host) -> QWidget* { return new ToolGridView(host, quenbar::ToolGrid::outline); }},
-        // The submissions tracker is the publishing grid's first built tool.
         {"publishing:home",
          [](PlanningView& host) -> QWidget* { return new ToolGridView(host, quenbar::ToolGrid::publishing); }},
         {"analysis:analysis",

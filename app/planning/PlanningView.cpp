@@ -97,19 +97,12 @@ PlanningView::TextSave PlanningView::textSave(std::function<void(Library&, const
     PlanningView* host = this;
     LibraryModel* model = &model_;
     return [host, alive = alive_, model, change = std::move(change)](const std::string& text) {
-        bool gone = false;
-        const auto apply = [&](Library& library) {
-            try {
-                change(library, text);
-            } catch (const quenbar::CoreError& error) {
-                gone = error.kind() == quenbar::CoreError::Kind::NotFound;
-                throw;
-            }
-        };
-        if (*alive) return host->run(apply) || gone;
-        const auto library = model->library();
-        if (!library) return false;
-        return model->runAlerting([&] { apply(*library); }) || gone;
+        const auto apply = [&](Library& library) { change(library, text); };
+        if (*alive) {
+            host->run(apply);
+            return;
+        }
+        if (const auto library = model->library()) model->runAlerting([&] { apply(*library); });
     };
 }
 

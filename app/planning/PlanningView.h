@@ -22,8 +22,7 @@ class PlanningView : public QWidget {
     Q_OBJECT
 public:
     using Library = quenbar::bindings::BookLibrary;
-    // A plan field's save: true once the text needs sending no more.
-    using TextSave = std::function<bool(const std::string&)>;
+    using TextSave = std::function<void(const std::string&)>;
 
     PlanningView(LibraryModel& model, Theme& theme, quenbar::ProjectSummary book, quenbar::Screen screen,
                  QWidget* parent = nullptr);
@@ -45,9 +44,7 @@ public:
     // no message. True when the read went through.
     bool read(const std::function<void(Library&)>& read) const;
     // A save for a plan field that applies the text with `change`. It stays usable
-    // after this page is gone, so a text still waiting when the page closes is
-    // stored at the next flush. A record that is gone settles the text: there is
-    // nowhere left to store it.
+    // while this page goes, so the fields' last texts are stored as they close.
     TextSave textSave(std::function<void(Library&, const std::string&)> change);
     // Asks "Delete this scene? This cannot be undone." and deletes the card on "Delete".
     void confirmSceneDeletion(const std::string& cardId);

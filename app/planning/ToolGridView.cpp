@@ -6,7 +6,6 @@
 
 #include "ai_reports/AIReportCatalog.h"
 #include "library/LibraryModel.h"
-#include "planning/PlanningScreens.h"
 #include "planning/PlanningView.h"
 #include "planning/ToolTileGrid.h"
 #include "planning/ToolTileView.h"
@@ -109,10 +108,6 @@ void ToolGridView::clearSections() {
 }
 
 void ToolGridView::addSection(const quenbar::ToolSection& section) {
-    std::vector<const quenbar::ToolTile*> offered;
-    for (const auto& tile : section.tiles)
-        if (planningScreenFor(tile.screenId)) offered.push_back(&tile);
-    if (offered.empty()) return;
 
     auto* title = new QLabel(QString::fromStdString(section.title), this);
     title->setFont(Font::system(15, QFont::DemiBold));
@@ -120,10 +115,10 @@ void ToolGridView::addSection(const quenbar::ToolSection& section) {
     sections_->addWidget(title);
     sectionTitles_.push_back(title);
     auto* grid = new ToolTileGrid(this);
-    for (const quenbar::ToolTile* tile : offered) {
-        auto* view = new ToolTileView(*tile, grid);
+    for (const auto& tile : section.tiles) {
+        auto* view = new ToolTileView(tile, grid);
         // The outline grid's way into the chapter matrix stands for the matrix in the tour.
-        if (tile->screenId == "outline:matrix") view->setObjectName(QStringLiteral("quenbar-tour-chapter-matrix"));
+        if (tile.screenId == "outline:matrix") view->setObjectName(QStringLiteral("quenbar-tour-chapter-matrix"));
         connect(view, &ToolTileView::openRequested, this,
                 [this](const std::string& screenId) { host_.model().showScreen(screenId); });
         connect(view, &ToolTileView::pinRequested, this, [this](const std::string& toolId) {

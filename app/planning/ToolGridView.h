@@ -1,7 +1,7 @@
 #pragma once
 // The home screen of a tool family: its heading, a search over its tools and its
 // sections of tiles. A tile opens its tool; its pin button pins or unpins the tool
-// in this grid. Only tools whose screen is built are offered.
+// in this grid.
 
 #include <optional>
 #include <string>

@@ -1,6 +1,8 @@
 #include "planning/ToolTileView.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 
 #include "controls/ButtonStyles.h"
@@ -15,6 +17,27 @@ constexpr const char* pinLimitTooltip = "Pin limit reached (12)";
 
 QString text(const std::optional<std::string>& value) {
     return QString::fromStdString(value.value_or(std::string()));
+}
+
+// "pin": the icon font has only the filled pin, so the unpinned one is its outline.
+QIcon outlinedPin(const QColor& color, int size) {
+    QIcon result;
+    if (!icons::loadFont()) return result;
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap picture(QSize(size, size) * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QFont font = icons::font(size);
+        QPainterPath glyph;
+        glyph.addText(0, 0, font, icons::ligature(QStringLiteral("pin.fill")));
+        const QRectF box = glyph.boundingRect();
+        glyph.translate(size / 2.0 - box.center().x(), size / 2.0 - box.center().y());
+        painter.strokePath(glyph, QPen(color, 1.2));
+        result.addPixmap(picture);
+    }
+    return result;
 }
 
 }  // namespace
@@ -52,10 +75,8 @@ ToolTileView::ToolTileView(quenbar::ToolTile tile, QWidget* parent) : QWidget(pa
 
 void ToolTileView::restyle() {
     if (!pin_) return;
-    // The icon font has one pin, so the state shows in its colour: the accent when
-    // pinned, muted when not.
     const Palette& palette = currentPalette();
     QColor color = tile_.pinned ? palette.accent : palette.muted;
     if (!pin_->isEnabled()) color.setAlphaF(0.4);
-    pin_->setIcon(icons::icon(QStringLiteral("pin.fill"), color, 16));
+    pin_->setIcon(tile_.pinned ? icons::icon(QStringLiteral("pin.fill"), color, 16) : outlinedPin(color, 16));
 }

@@ -51,6 +51,8 @@ TrackerToolPage::RowSet TrackerToolPage::rowSet() const {
 
 void TrackerToolPage::setReadable(bool readable) { page_->setVisible(readable); }
 
+void TrackerToolPage::setTitle(const QString& title) { title_->setText(title); }
+
 bool TrackerToolPage::confirm(const QString& question, const std::function<void(Library&)>& change) {
     Alert alert;
     alert.title = question;

@@ -58,6 +58,7 @@ protected:
                   const std::function<void(size_t, QWidget*)>& update);
     // Shows the page when the read succeeded.
     void setReadable(bool readable);
+    void setTitle(const QString& title);
 
     // A new set of rows, its column not yet placed in the page.
     RowSet rowSet() const;

@@ -122,7 +122,7 @@ const std::vector<Scene>& scenes() {
         {"submission-tracker", "the submissions tracker: four queries at different stages, one answered",
          submissionTracker},
         {"submission-form", "the form of a new submission over the tracker, an agent typed in", submissionForm},
-        {"publishing-grid", "the prepare stage on its publishing grid, the way to the submissions tracker",
+        {"publishing-grid", "the prepare stage on its publishing grid, the submissions tracker pinned",
          publishingGrid},
         {"export-sheet", "the export sheet of a book: DOCX chosen with its description, the remembered author",
          exportSheet},

@@ -60,10 +60,11 @@ QWidget& submissionForm(Backstage& stage) {
     return *form;
 }
 
-// The prepare stage opens on the publishing grid, whose one built tool is the tracker.
+// The prepare stage opens on the publishing grid, the tracker pinned and the other tools not.
 QWidget& publishingGrid(Backstage& stage) {
     LibraryModel& model = stage.model();
     model.createBook("The Lighthouse", "en");
+    model.library()->toolGridPin(*model.selectedBookID(), quenbar::ToolGrid::publishing, "publishing");
     model.selectStage(quenbar::Stage::prepare);
     if (model.screenId() != "publishing:home") throw SceneError("the prepare stage did not open on its grid");
     auto& view = stage.make<BookView>(model, stage.theme(), *model.selectedBook());

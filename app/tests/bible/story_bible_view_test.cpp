@@ -93,14 +93,18 @@ private slots:
         QCOMPARE(stored(id, "json_extract(data,'$.role')"), QStringLiteral("Keeper"));
     }
 
-    void refusedNameStaysPending() {
+    void refusedNameIsNotSentAgain() {
         const std::string id = addCharacter("Mara");
         screen()->select(id);
         PlanField* name = screen()->entryView()->nameField();
         typeInto(name, "__x");
         name->commit();
         QCOMPARE(model().alert(), std::optional<std::string>("Choose a name that doesn't begin with two underscores."));
-        QVERIFY(name->pending());
+        model().setAlert(std::nullopt);
+        // The refusal was shown once; leaving the book is not held up by it.
+        name->commit();
+        QVERIFY(model().flushPendingSave());
+        QVERIFY(!model().alert());
         QCOMPARE(stored(id, "name"), QStringLiteral("Mara"));
     }
 

@@ -167,12 +167,12 @@ private slots:
         QVERIFY(!tool()->menuLine("c_mood"));
         QCOMPARE(sql("SELECT matrix_fields FROM chapter ORDER BY position"), QStringLiteral("{}\n{}"));
 
-        // A failed add keeps the typed name to try again.
+        // A failed add empties the field all the same.
         sql("DELETE FROM project");
         tool()->columnNameField()->setText("Weather");
         QTest::mouseClick(tool()->addColumnButton(), Qt::LeftButton);
         QCOMPARE(model().alert().value_or(""), std::string("That book isn't in your library anymore."));
-        QCOMPARE(tool()->columnNameField()->text(), QStringLiteral("Weather"));
+        QCOMPARE(tool()->columnNameField()->text(), QString());
     }
 
     void cellsAndThreadsAreStoredAndRowsStayInPlace() {

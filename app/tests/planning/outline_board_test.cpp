@@ -141,6 +141,25 @@ private slots:
         QCOMPARE(title->toPlainText(), QStringLiteral("Arrival"));
     }
 
+    void aTitleThatFailedIsNotSentAgainUntilItChanges() {
+        auto page = fixture_->page("outline:board");
+        board(*page)->addButton()->click();
+        auto* card = board(*page)->cards()[0];
+        fixture_->library().outlineDeleteCard(card->cardId());
+        auto* title = qobject_cast<QPlainTextEdit*>(card->field("Title")->editor());
+        title->setFocus();
+        QTest::keyClicks(title, "!");
+        QTest::keyClick(title, Qt::Key_Return);
+        QCOMPARE(fixture_->model->alert().value_or(""), std::string("That scene isn't in the outline anymore."));
+        fixture_->model->setAlert(std::nullopt);
+        QTest::keyClick(title, Qt::Key_Return);
+        QVERIFY(fixture_->model->flushPendingSave());
+        QVERIFY(!fixture_->model->alert());
+        QTest::keyClicks(title, "?");
+        QTest::keyClick(title, Qt::Key_Return);
+        QVERIFY(fixture_->model->alert());
+    }
+
     void theChapterMenuLinksAndGoToChapterOpensIt() {
         auto page = fixture_->page("outline:board");
         board(*page)->addButton()->click();

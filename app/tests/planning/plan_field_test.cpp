@@ -1,6 +1,6 @@
 // The plan field: when it hands its text over, that it never hands over the same
-// text twice in a row, and that a text whose save failed stays owed until a later
-// commit or flush stores it, even after the field is gone.
+// text twice in a row, and that a field that goes, or a flush of the library
+// model, hands over what is typed before the pause.
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,14 +16,10 @@ class PlanFieldTest : public QObject {
 
     std::unique_ptr<PlanningFixture> fixture_;
     std::vector<std::string> saves_;
-    bool failing_ = false;
 
     std::unique_ptr<PlanField> field(PlanField::Style style, const std::string& original = "Stored") {
         auto made = std::make_unique<PlanField>(*fixture_->model, "Title", original, style,
-                                                [this](const std::string& text) {
-                                                    saves_.push_back(text);
-                                                    return !failing_;
-                                                });
+                                                [this](const std::string& text) { saves_.push_back(text); });
         made->show();
         return made;
     }
@@ -43,7 +39,6 @@ private slots:
     void init() {
         fixture_ = std::make_unique<PlanningFixture>();
         saves_.clear();
-        failing_ = false;
     }
     void cleanup() { fixture_.reset(); }
 
@@ -96,36 +91,13 @@ private slots:
         QCOMPARE(shown->value(), std::string("Stored!"));
     }
 
-    void aFailedTextIsSentAgainUntilItIsStored() {
-        auto shown = field(PlanField::Style::detail);
-        failing_ = true;
-        type(*shown, "X");
-        QTest::keyClick(shown->editor(), Qt::Key_Return);
-        QVERIFY(shown->pending());
-        // Submitting the same text again retries it.
-        QTest::keyClick(shown->editor(), Qt::Key_Return);
-        QCOMPARE(saves_.size(), size_t(2));
-        QVERIFY(!fixture_->model->flushPendingSave());
-        failing_ = false;
-        QVERIFY(fixture_->model->flushPendingSave());
-        QCOMPARE(saves_.back(), std::string("StoredX"));
-        QVERIFY(!shown->pending());
-        QVERIFY(fixture_->model->flushPendingSave());
-        QCOMPARE(saves_.size(), size_t(4));
-    }
-
-    void aFieldThatGoesWithAFailedTextLeavesItToTheNextFlush() {
+    void aFieldThatGoesHandsOverItsTypedText() {
         auto shown = field(PlanField::Style::title);
-        failing_ = true;
         type(*shown, "X");
         shown.reset();
         QCOMPARE(saves_, std::vector<std::string>({"StoredX"}));
-        QVERIFY(!fixture_->model->flushPendingSave());
-        failing_ = false;
         QVERIFY(fixture_->model->flushPendingSave());
-        QCOMPARE(saves_.size(), size_t(3));
-        QVERIFY(fixture_->model->flushPendingSave());
-        QCOMPARE(saves_.size(), size_t(3));
+        QCOMPARE(saves_.size(), size_t(1));
     }
 
     void aTypedTextIsStoredByTheFlushBeforeThePause() {

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "controls/ButtonStyles.h"
+#include "controls/DisclosureGroup.h"
 #include "planning/CanvasNodeButton.h"
 #include "planning/CanvasSurface.h"
 #include "planning/PlanningCanvas.h"
@@ -178,16 +179,37 @@ private slots:
         QVERIFY(std::abs(library.castMapRelations(book()).nodes[0].y - 75.6) < 1e-9);
     }
 
-    void anUnreadableMapShowsNothing() {
+    void anUnreadableMapShowsTheResearchCanvasWithTheMapsActions() {
         character("Ada");
-        fixture_->library().canvasAddNode(book(), quenbar::CanvasNodeType::idea, 90, 80);
+        const std::string idea = fixture_->library().canvasAddNode(book(), quenbar::CanvasNodeType::idea, 90, 80).id;
         fixture_->library().castMapResetLayout(book());
         runSql(fixture_->libraryPath(), "UPDATE story_bible_entry SET data='not json' WHERE name='__relmap__'");
         auto page = fixture_->page("characters:relationships");
         auto* view = canvas(page);
-        QVERIFY(view);
+        QVERIFY(view && view->relationships());
+        QVERIFY(view->page()->isVisibleTo(view));
+        // The canvas's menu and its node's editor; the map's reset is not offered.
+        QVERIFY(view->addMenu()->isVisibleTo(view));
+        const auto editors = view->findChildren<DisclosureGroup*>();
+        QCOMPARE(editors.size(), 1);
+        QVERIFY(editors[0]->isVisibleTo(view));
+        QVERIFY(!button(view, "Reset layout"));
+        QStringList titles;
+        for (auto* label : view->findChildren<QLabel*>()) titles << label->text();
+        QVERIFY(titles.contains("Research Canvas"));
+        QVERIFY(!titles.contains("Relationship Map"));
+        QCOMPARE(view->nodes().size(), size_t(1));
+        QCOMPARE(view->nodes()[0].id, idea);
+
+        // A move still goes to the map, which knows no such character; the node stays put.
+        view->stepNode(idea, 20, 0);
+        QVERIFY(fixture_->model->alert().has_value());
+        QCOMPARE(board().nodes[0].x, 90.0);
+
+        // Without the book neither reads, and nothing shows.
+        runSql(fixture_->libraryPath(), "DELETE FROM project");
+        view->reload();
         QVERIFY(!view->page()->isVisibleTo(view));
-        QVERIFY(view->surface()->findChildren<CanvasNodeButton*>().isEmpty());
     }
 };
 

@@ -1,5 +1,5 @@
-// The tool grids and the header above an open tool, over a real library: only
-// built tools are offered, tiles open their tool, the search narrows the grid,
+// The tool grids and the header above an open tool, over a real library: every
+// tool of the core is offered, tiles open their tool, the search narrows the grid,
 // and pins follow the core's limit of 12 per grid.
 
 #include <QLabel>
@@ -14,6 +14,8 @@
 #include "planning/ToolTileGrid.h"
 #include "planning/ToolTileView.h"
 #include "support/planning_fixture.h"
+#include "theme/Icons.h"
+#include "theme/Theme.h"
 
 namespace {
 
@@ -48,7 +50,34 @@ private slots:
     void init() { fixture_ = std::make_unique<PlanningFixture>(); }
     void cleanup() { fixture_.reset(); }
 
-    void theOutlineGridOffersOnlyBuiltToolsAndOpensThem() {
+    void everyGridShowsEveryToolOfTheCoreAndEachOpensAScreen_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("grid");
+        QTest::newRow("outline") << "outline:home" << int(quenbar::ToolGrid::outline);
+        QTest::newRow("characters") << "characters:" << int(quenbar::ToolGrid::characters);
+        QTest::newRow("analysis") << "analysis:home" << int(quenbar::ToolGrid::analysis);
+        QTest::newRow("publishing") << "publishing:home" << int(quenbar::ToolGrid::publishing);
+    }
+    void everyGridShowsEveryToolOfTheCoreAndEachOpensAScreen() {
+        QFETCH(QString, screen);
+        QFETCH(int, grid);
+        auto page = fixture_->page(screen.toStdString());
+        auto* shown = ToolGridTest::grid(*page);
+        QVERIFY(shown);
+        QStringList expected, titles;
+        for (const auto& section :
+             fixture_->library().toolGridView(fixture_->bookId(), quenbar::ToolGrid(grid), "").sections) {
+            titles << QString::fromStdString(section.title);
+            for (const auto& tile : section.tiles) {
+                expected << QString::fromStdString(tile.id);
+                QVERIFY2(planningScreenFor(tile.screenId), tile.screenId.c_str());
+            }
+        }
+        QCOMPARE(tileIds(shown), expected);
+        QCOMPARE(shown->sectionTitles(), titles);
+    }
+
+    void theOutlineGridOpensItsTools() {
         auto page = fixture_->page("outline:home");
         auto* shown = grid(*page);
         QVERIFY(shown);
@@ -56,14 +85,8 @@ private slots:
         QCOMPARE(shown->searchField()->placeholderText(), QStringLiteral("Search tools…"));
         QVERIFY(!shown->emptyLabel()->isVisible());
         QVERIFY(!shown->tiles().empty());
-        for (auto* tile : shown->tiles()) {
-            QVERIFY2(planningScreenFor(tile->tile().screenId), tile->tile().screenId.c_str());
-            // The outline grid keeps no pins.
-            QVERIFY(!tile->pinButton());
-        }
-        // A section is offered once one of its tools has a screen.
-        QVERIFY(shown->tile("tension"));
-        QVERIFY(shown->sectionTitles().contains("Tension & payoff"));
+        // The outline grid keeps no pins.
+        for (auto* tile : shown->tiles()) QVERIFY(!tile->pinButton());
         QVERIFY(!page->findChild<ToolHeaderBar*>()->isVisible());
 
         auto* first = shown->tiles().front();
@@ -147,6 +170,9 @@ private slots:
         if (!tile.pinButton()) return;
         QCOMPARE(tile.pinButton()->accessibleName(), pinTooltip);
         QCOMPARE(tile.pinButton()->isEnabled(), pin == 1);
+        // A pinned tool shows the filled pin, an unpinned one another picture.
+        const QImage filled = icons::pixmap("pin.fill", currentPalette().accent, 16).toImage();
+        QCOMPARE(tile.pinButton()->icon().pixmap(16).toImage() == filled, record.pinned);
     }
 
     void twelvePinsDisableTheOtherPinButtonsUntilOneIsUnpinned() {
