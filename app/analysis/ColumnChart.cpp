@@ -8,13 +8,28 @@
 #include <QPainter>
 #include <QToolTip>
 
-#include "analysis/ColumnChartAccessible.h"
 #include "analysis/ToneColor.h"
+#include "controls/PaintedItemsAccessible.h"
 #include "theme/ThemeObserver.h"
+
+namespace {
+
+// Each column a button named by its tooltip, with its displayed value, that chooses it.
+painted_items::Items columnItems(ColumnChart* chart) {
+    return {QAccessible::Button,
+            [chart] { return int(chart->columns().size()); },
+            [chart](int i) { return QString::fromStdString(chart->columns()[i].tooltip); },
+            [chart](int i) { return QString::fromStdString(chart->columns()[i].value); },
+            [chart](int i) { return chart->columnRect(i); },
+            [chart](QPoint point) { return chart->columnAt(point); },
+            [chart](int i) { chart->choose(i); }};
+}
+
+}  // namespace
 
 ColumnChart::ColumnChart(std::vector<quenbar::ColumnBar> columns, QWidget* parent)
     : QWidget(parent), columns_(std::move(columns)) {
-    column_chart_accessible::install();
+    painted_items::install<ColumnChart, columnItems>();
     // Tall columns (a fraction above 1) grow the chart upwards past the row.
     qreal tallest = rowHeight;
     for (const auto& column : columns_) tallest = std::max(tallest, columnHeight(column.fraction) + 4);

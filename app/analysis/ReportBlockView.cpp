@@ -320,7 +320,6 @@ ReportBlockView::ReportBlockView(const ReportBlock& block, ManuscriptReports& sc
                                             PlanField::Style::labeled,
                                             [screen = &screen, alive = screen.alive(), input](const std::string& text) {
                                                 if (*alive) screen->storeInput(input, text);
-                                                return true;
                                             },
                                             {}, this);
                 field->setProperty("input", qs(input));

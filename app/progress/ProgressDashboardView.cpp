@@ -126,7 +126,7 @@ void ProgressDashboardView::rebuild() {
     column->addWidget(new PlanField(host_.model(), qs(board.goalButton), std::to_string(board.goal),
                                     PlanField::Style::labeled,
                                     [view = QPointer(this)](const std::string& typed) {
-                                        return !view || view->saveGoal(typed);
+                                        if (view) view->saveGoal(typed);
                                     },
                                     {}, body_));
     std::vector<quenbar::ProgressCard> cards{board.streak, board.finish};
@@ -135,7 +135,7 @@ void ProgressDashboardView::rebuild() {
     column->addWidget(new PlanField(host_.model(), uiFormat("{title} (YYYY-MM-DD)", {{"title", qs(board.deadlineTitle)}}),
                                     board.deadline.value_or(""), PlanField::Style::labeled,
                                     [view = QPointer(this)](const std::string& typed) {
-                                        return !view || view->saveDeadline(typed);
+                                        if (view) view->saveDeadline(typed);
                                     },
                                     {}, body_));
     if (board.pace) {
