@@ -10,6 +10,8 @@
 #include <QTextCursor>
 #include <QTextFrame>
 
+#include <quenbar/bindings.h>
+
 #include "ProseLayoutFragment.h"
 #include "ProseTextAccessible.h"
 #include "RuleAttachment.h"
@@ -19,6 +21,10 @@
 
 namespace quenbar::editor {
 
+namespace {
+QString translated(const char* english) { return QString::fromStdString(bindings::localizedCatalog(english)); }
+}  // namespace
+
 ProseTextView::ProseTextView(QWidget* parent)
     : QTextEdit(parent), document_(std::make_shared<QTextDocument>()), theme_(defaultProseTheme()) {
     ProseTextAccessible::install();
@@ -27,7 +33,7 @@ ProseTextView::ProseTextView(QWidget* parent)
     setAcceptRichText(false);
     setUndoRedoEnabled(true);
     setFrameShape(QFrame::NoFrame);
-    setAccessibleName(QStringLiteral("Chapter text"));
+    setAccessibleName(translated("Chapter text"));
     QTextFrameFormat root = document_->rootFrame()->frameFormat();
     root.setLeftMargin(0);
     root.setRightMargin(0);

@@ -13,7 +13,6 @@
 #include "writing_ai/ChapterTitleSuggestions.h"
 #include "writing_ai/Voices.h"
 #include "writing_ai/WriterToolsSheet.h"
-#include "writing_ai/WritingAISettings.h"
 #include "writing_ai/WritingConnection.h"
 
 namespace {
@@ -54,7 +53,8 @@ ToolsSection::ToolsSection(LibraryModel& model, QWidget* parent) : DraftSection(
     column_->addWidget(line);
     column_->addWidget(new WritingAidSettings(model_, this));
     connect(titles, &QAbstractButton::clicked, this, &ToolsSection::suggestChapterTitles);
-    connect(settings, &QAbstractButton::clicked, this, &ToolsSection::openWritingAISettings);
+    // The window's presenter opens the settings, so there is only ever one.
+    connect(settings, &QAbstractButton::clicked, this, [this] { model_.setShowAISettings(true); });
     connect(tools, &QAbstractButton::clicked, this, &ToolsSection::openYourTools);
     followTheme(this, [settings, tools, line] {
         const Palette& palette = currentPalette();
@@ -77,13 +77,6 @@ void ToolsSection::suggestChapterTitles() {
     titleSheet_->setAttribute(Qt::WA_DeleteOnClose);
     titleSheet_->setWindowModality(Qt::WindowModal);
     titleSheet_->open();
-}
-
-void ToolsSection::openWritingAISettings() {
-    auto* sheet = new WritingAISettings(model_.writingAI(), window());
-    sheet->offerVoiceLibrary(model_);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
 }
 
 void ToolsSection::openYourTools() {

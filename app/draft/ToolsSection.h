@@ -17,7 +17,6 @@ public:
     // written first opens nothing.
     void suggestChapterTitles();
     ChapterTitleSuggestions* titleSheet() const { return titleSheet_; }
-    void openWritingAISettings();
     void openYourTools();
 
 protected:

@@ -200,7 +200,7 @@ void EditorialHandoff::pickOriginalWordFile() {
         path = chooseOriginal();
     } else {
         const QString chosen = QFileDialog::getOpenFileName(this, uiText("Return an annotated Word copy"), QString(),
-                                                            uiText("Word") + QStringLiteral(" (*.docx *.DOCX)"));
+                                                            QStringLiteral("Word (*.docx *.DOCX)"));
         if (!chosen.isEmpty()) path = chosen;
     }
     if (!path) return;

@@ -1,11 +1,13 @@
 #include "progress/DayBarChart.h"
 
 #include <QGraphicsLayout>
+#include <QLocale>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QValueAxis>
 
+#include "progress/BarChartElements.h"
 #include "progress/BarChartLook.h"
 #include "text/UiText.h"
 
@@ -42,6 +44,13 @@ DayBarChart::DayBarChart(std::vector<quenbar::DayBar> days, int height, QWidget*
     y->applyNiceNumbers();
     setChart(chart);
     showBarTooltips(*this, *set, [this](int index) { return tooltipAt(index); });
+    readBarsAloud(*this, {[this](int index) { return tooltipAt(index); },
+                          [this](int index) {
+                              const quenbar::DayBar& day = days_[static_cast<size_t>(index)];
+                              return QStringLiteral("%1 %2, %3 %4")
+                                  .arg(uiText("Date"), QString::fromStdString(day.date), uiText("Words"),
+                                       QLocale().toString(static_cast<qulonglong>(day.words)));
+                          }});
     followBarChartTheme(*this);
 }
 

@@ -1,11 +1,13 @@
 #include "progress/HourBarChart.h"
 
 #include <QGraphicsLayout>
+#include <QLocale>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QValueAxis>
 
+#include "progress/BarChartElements.h"
 #include "progress/BarChartLook.h"
 #include "text/UiText.h"
 
@@ -40,6 +42,13 @@ HourBarChart::HourBarChart(std::vector<quenbar::HourBar> hours, QWidget* parent)
     series->attachAxis(y);
     setChart(chart);
     showBarTooltips(*this, *set, [this](int index) { return tooltipAt(index); });
+    readBarsAloud(*this, {[this](int index) { return tooltipAt(index); },
+                          [this](int index) {
+                              const quenbar::HourBar& hour = hours_[static_cast<size_t>(index)];
+                              return QStringLiteral("%1 %2, %3 %4")
+                                  .arg(uiText("Hour"), QLocale().toString(hour.hour), uiText("Relative productivity"),
+                                       QLocale().toString(hour.fraction));
+                          }});
     followBarChartTheme(*this);
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <variant>
 
+#include "localization.h"
 #include "outline.h"
 #include "store/ids.h"
 #include "store/queries.h"
@@ -23,8 +24,9 @@ std::optional<std::string> trimmed_or_null(const std::string& text) {
     return value;
 }
 
+// The board's words stay English; only the count takes the interface language's digits.
 std::string plural(size_t count, const char* noun) {
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+    return localization::format_count(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 std::vector<std::string> kept_tags(const std::vector<std::string>& tags) {

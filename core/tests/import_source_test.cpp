@@ -7,6 +7,7 @@
 
 #include "import/review.h"
 #include "import/source.h"
+#include "localization.h"
 #include "store/import_project.h"
 #include "store/library.h"
 #include "support/temp_dir.h"
@@ -90,6 +91,14 @@ TEST_F(ImportSourceTest, HostileArchivesGiveTheirKindsFailure) {
     const std::string nested = "{\\rtf1 " + std::string(100'000, '{') + "x" + std::string(100'000, '}') + "}";
     EXPECT_EQ(failure("nested.rtf", nested), failure_kind("Rich Text"));
     EXPECT_EQ(failure("Story.docx", "not a zip"), word_failure);
+
+    // A format's name stays in every interface language; a described kind is translated.
+    localization::set_language("de");
+    const std::string german_word = failure("Story.docx", "not a zip");
+    const std::string german_rich = failure("nested.rtf", nested);
+    localization::set_language("en");
+    EXPECT_TRUE(german_word.starts_with("Die Word-Datei ")) << german_word;
+    EXPECT_TRUE(german_rich.starts_with("Die Formatierter Text-Datei ")) << german_rich;
 
     // The same package with its good member imports.
     testing::write_file(dir_.file("good.docx"), bytes_text(good));

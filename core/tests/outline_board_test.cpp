@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "localization.h"
 #include "outline.h"
 #include "outline_board.h"
 #include "store/library.h"
@@ -151,6 +152,10 @@ TEST_F(OutlineBoardTest, TheBoardLabelsScenesByPlaceAndOffersTheBooksChapters) {
     const auto orphan = add_card(*library, "b");
     run("UPDATE outline_card SET position = 7 WHERE id = ?1", {orphan.id});
     EXPECT_EQ(outline_view(*library, "b").summary, "2 scenes · Drag to reorder · Click any field to edit");
+    localization::set_language("ar");
+    const std::string arabic = outline_view(*library, "b").summary;
+    localization::set_language("en");
+    EXPECT_EQ(arabic, "\u0662 scenes · Drag to reorder · Click any field to edit");
     delete_card(*library, cards()[0].id);
     const auto board = outline_view(*library, "b");
     EXPECT_EQ(board.summary, "1 scene · Drag to reorder · Click any field to edit");

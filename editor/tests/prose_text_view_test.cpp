@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <quenbar/bindings.h>
+
 #include "ProseTextView.h"
 
 using namespace quenbar;
@@ -478,6 +480,10 @@ void ProseTextViewTest::screenReadersHearListItems() {
     QVERIFY(element);
     QCOMPARE(element->role(), QAccessible::EditableText);
     QCOMPARE(element->text(QAccessible::Name), QStringLiteral("Chapter text"));
+    quenbar::bindings::setInterfaceLanguage("de");
+    const ProseTextView german;
+    quenbar::bindings::setInterfaceLanguage("en");
+    QCOMPARE(german.accessibleName(), QStringLiteral("Kapiteltext"));
     QAccessibleTextInterface* text = element->textInterface();
     QVERIFY(text);
     QCOMPARE(text->characterCount(), 37);

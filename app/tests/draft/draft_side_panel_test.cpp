@@ -22,6 +22,7 @@
 #include "draft/ToolsSection.h"
 #include "library/LibraryModel.h"
 #include "platform/UrlOpener.h"
+#include "shell/WritingAISettingsPresenter.h"
 #include "theme/Icons.h"
 #include "ProseEditor.h"
 #include "support/recording_presenter.h"
@@ -402,6 +403,25 @@ private slots:
         QCOMPARE(section->titleSheet(), sheet);
         sheet->close();
         QTRY_VERIFY(!section->titleSheet());
+    }
+
+    void theToolsAskTheWindowForTheWritingAISettings() {
+        auto panel = showPanel(RailPanel::tools);
+        WritingAISettingsPresenter presenter(*model_, panel.get());
+        auto* settings = shown<StyledButton>(panel.get(), "writing-ai-settings").value(0);
+        QVERIFY(settings);
+        settings->click();
+        QVERIFY(model_->showAISettings());
+        QTRY_VERIFY(presenter.sheet());
+        QVERIFY(presenter.sheet()->findChild<StyledButton*>(QStringLiteral("voice-library")));
+        // A second press while the settings are open keeps the one sheet.
+        auto* sheet = presenter.sheet();
+        settings->click();
+        QApplication::processEvents();
+        QCOMPARE(presenter.sheet(), sheet);
+        sheet->reject();
+        QVERIFY(!model_->showAISettings());
+        QTRY_VERIFY(!presenter.sheet());
     }
 
     void withoutAChapterASectionShowsNothing() {

@@ -73,6 +73,19 @@ private slots:
         auto* chart = card.findChild<DayBarChart*>();
         QVERIFY(chart);
         QCOMPARE(chart->tooltipAt(13), QStringLiteral("Sun: 420 words"));
+
+        // Each bar is read as its tooltip, then its date and words; it sits where it is drawn.
+        QAccessibleInterface* bars = QAccessible::queryAccessibleInterface(chart);
+        QCOMPARE(bars->role(), QAccessible::Chart);
+        QCOMPARE(bars->childCount(), 14);
+        QAccessibleInterface* today = bars->child(13);
+        QCOMPARE(today->text(QAccessible::Name), QStringLiteral("Sun: 420 words"));
+        QCOMPARE(today->text(QAccessible::Value), QStringLiteral("Date 2026-03-29, Words 420"));
+        QCOMPARE(bars->indexOfChild(today), 13);
+        QVERIFY(today->rect().height() > 10);
+        QVERIFY(chart->rect().contains(chart->viewport()->mapFromGlobal(today->rect().center())));
+        QCOMPARE(bars->childAt(today->rect().center().x(), today->rect().center().y()), today);
+        QCOMPARE(bars->child(0)->text(QAccessible::Value).section(',', 1), QStringLiteral(" Words 0"));
     }
 
     void theGoalEditorStoresOnlyAWholeGoal_data() {
@@ -118,6 +131,13 @@ private slots:
         QVERIFY(lines.contains("Best Hour · — · Write more to find out"));
         QVERIFY(sheet->findChild<HourBarChart*>());
         QCOMPARE(sheet->findChild<HourBarChart*>()->tooltipAt(13), QStringLiteral("1pm: avg 0 words (0 sessions)"));
+        QAccessibleInterface* hours = QAccessible::queryAccessibleInterface(sheet->findChild<HourBarChart*>());
+        QCOMPARE(hours->childCount(), 24);
+        QCOMPARE(hours->child(13)->text(QAccessible::Name), QStringLiteral("1pm: avg 0 words (0 sessions)"));
+        QCOMPARE(hours->child(13)->text(QAccessible::Value), QStringLiteral("Hour 13, Relative productivity 0"));
+        QVERIFY(sheet->findChild<DayBarChart*>());
+        QCOMPARE(QAccessible::queryAccessibleInterface(sheet->findChild<DayBarChart*>())->childCount(),
+                 int(sheet->findChild<DayBarChart*>()->days().size()));
         sheet->closeButton()->click();
         QTRY_VERIFY(!card.analyticsSheet());
     }

@@ -27,6 +27,9 @@ struct FileKind {
     const char* label;
     std::vector<std::string> extensions;
     Reader reader;
+    // Only a descriptive label is an interface text; a format's own name ("Word") stays as it is,
+    // even where a dictionary holds the same word in another sense.
+    bool described = false;
 };
 
 const std::array<FileKind, 6>& kinds() {
@@ -34,9 +37,9 @@ const std::array<FileKind, 6>& kinds() {
         {"Word", {".docx"}, Reader::word},
         {"OpenDocument", {".odt"}, Reader::open_document},
         {"EPUB", {".epub"}, Reader::epub},
-        {QB_TEXT("Rich Text"), {".rtf"}, Reader::rich_text},
+        {QB_TEXT("Rich Text"), {".rtf"}, Reader::rich_text, true},
         {"Markdown", {".md", ".markdown"}, Reader::markdown},
-        {QB_TEXT("Plain text"), {".txt", ".text"}, Reader::plain_text},
+        {QB_TEXT("Plain text"), {".txt", ".text"}, Reader::plain_text, true},
     }};
     return table;
 }
@@ -153,7 +156,7 @@ Read run_reader(const FileKind& kind, std::span<const uint8_t> bytes) {
     }
     throw import_error(localization::format("That {format} file could not be read. It may be damaged or "
                                             "password-protected — try re-saving it from the app that made it.",
-                                            {{"format", localization::text(kind.label)}}));
+                                            {{"format", kind.described ? localization::text(kind.label) : std::string(kind.label)}}));
 }
 
 // The title the file itself gives wins over one made from its name.
