@@ -1,16 +1,12 @@
 #pragma once
-// Each bar of a progress chart as an element of its own for screen readers: its tooltip as
-// the name, and where it is plotted as the value.
+// The bars of a chart view's first bar set as painted items for screen readers: the
+// caller names each bar and says where it is plotted.
 
 #include <functional>
 
 #include <QString>
 #include <QtCharts/QChartView>
 
-struct BarReading {
-    std::function<QString(int)> name;   // the bar's tooltip
-    std::function<QString(int)> value;  // "x name x value, y name y value"
-};
+#include "controls/PaintedItemsAccessible.h"
 
-// Makes the bars of `view`'s first bar set readable; call once the chart is set.
-void readBarsAloud(QChartView& view, BarReading reading);
+painted_items::Items barItems(QChartView* view, std::function<QString(int)> name, std::function<QString(int)> value);

@@ -11,6 +11,21 @@
 #include "progress/BarChartLook.h"
 #include "text/UiText.h"
 
+namespace {
+
+painted_items::Items dayBars(DayBarChart* chart) {
+    return barItems(
+        chart, [chart](int index) { return chart->tooltipAt(index); },
+        [chart](int index) {
+            const quenbar::DayBar& day = chart->days()[static_cast<size_t>(index)];
+            return QStringLiteral("%1 %2, %3 %4")
+                .arg(uiText("Date"), QString::fromStdString(day.date), uiText("Words"),
+                     QLocale().toString(static_cast<qulonglong>(day.words)));
+        });
+}
+
+}  // namespace
+
 DayBarChart::DayBarChart(std::vector<quenbar::DayBar> days, int height, QWidget* parent)
     : QChartView(parent), days_(std::move(days)) {
     setObjectName(QStringLiteral("day-bar-chart"));
@@ -44,13 +59,7 @@ DayBarChart::DayBarChart(std::vector<quenbar::DayBar> days, int height, QWidget*
     y->applyNiceNumbers();
     setChart(chart);
     showBarTooltips(*this, *set, [this](int index) { return tooltipAt(index); });
-    readBarsAloud(*this, {[this](int index) { return tooltipAt(index); },
-                          [this](int index) {
-                              const quenbar::DayBar& day = days_[static_cast<size_t>(index)];
-                              return QStringLiteral("%1 %2, %3 %4")
-                                  .arg(uiText("Date"), QString::fromStdString(day.date), uiText("Words"),
-                                       QLocale().toString(static_cast<qulonglong>(day.words)));
-                          }});
+    painted_items::install<DayBarChart, dayBars>();
     followBarChartTheme(*this);
 }
 

@@ -11,6 +11,21 @@
 #include "progress/BarChartLook.h"
 #include "text/UiText.h"
 
+namespace {
+
+painted_items::Items hourBars(HourBarChart* chart) {
+    return barItems(
+        chart, [chart](int index) { return chart->tooltipAt(index); },
+        [chart](int index) {
+            const quenbar::HourBar& hour = chart->hours()[static_cast<size_t>(index)];
+            return QStringLiteral("%1 %2, %3 %4")
+                .arg(uiText("Hour"), QLocale().toString(hour.hour), uiText("Relative productivity"),
+                     QLocale().toString(hour.fraction));
+        });
+}
+
+}  // namespace
+
 HourBarChart::HourBarChart(std::vector<quenbar::HourBar> hours, QWidget* parent)
     : QChartView(parent), hours_(std::move(hours)) {
     setObjectName(QStringLiteral("hour-bar-chart"));
@@ -42,13 +57,7 @@ HourBarChart::HourBarChart(std::vector<quenbar::HourBar> hours, QWidget* parent)
     series->attachAxis(y);
     setChart(chart);
     showBarTooltips(*this, *set, [this](int index) { return tooltipAt(index); });
-    readBarsAloud(*this, {[this](int index) { return tooltipAt(index); },
-                          [this](int index) {
-                              const quenbar::HourBar& hour = hours_[static_cast<size_t>(index)];
-                              return QStringLiteral("%1 %2, %3 %4")
-                                  .arg(uiText("Hour"), QLocale().toString(hour.hour), uiText("Relative productivity"),
-                                       QLocale().toString(hour.fraction));
-                          }});
+    painted_items::install<HourBarChart, hourBars>();
     followBarChartTheme(*this);
 }
 

@@ -13,6 +13,7 @@ class HourBarChart : public QChartView {
 public:
     explicit HourBarChart(std::vector<quenbar::HourBar> hours, QWidget* parent = nullptr);
 
+    const std::vector<quenbar::HourBar>& hours() const { return hours_; }
     QString tooltipAt(int index) const;
 
 private:
