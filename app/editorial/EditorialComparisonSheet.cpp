@@ -1,16 +1,15 @@
 #include "editorial/EditorialComparisonSheet.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "text/UiText.h"
 
 EditorialComparisonSheet::EditorialComparisonSheet(const quenbar::ChapterComparison& comparison, QWidget* parent)
-    : QDialog(parent) {
+    : Sheet(QString(), parent) {
     setMinimumSize(480, 300);
-    auto* outer = new QVBoxLayout(this);
+    setCloseControl(uiText("Close"))->setShortcut(QKeySequence::Cancel);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     auto* page = new QWidget(scroll);
@@ -33,9 +32,5 @@ EditorialComparisonSheet::EditorialComparisonSheet(const quenbar::ChapterCompari
     }
     column->addStretch(1);
     scroll->setWidget(page);
-    outer->addWidget(scroll, 1);
-    auto* close = new QPushButton(uiText("Close"), this);
-    close->setShortcut(QKeySequence::Cancel);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    outer->addWidget(close, 0, Qt::AlignRight);
+    body()->addWidget(scroll, 1);
 }

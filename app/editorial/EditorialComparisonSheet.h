@@ -2,11 +2,11 @@
 // One chapter's difference between two client versions, with the author queries
 // on that chapter.
 
-#include <QDialog>
-
 #include <quenbar/records.h>
 
-class EditorialComparisonSheet : public QDialog {
+#include "controls/Sheet.h"
+
+class EditorialComparisonSheet : public Sheet {
     Q_OBJECT
 public:
     explicit EditorialComparisonSheet(const quenbar::ChapterComparison& comparison, QWidget* parent = nullptr);

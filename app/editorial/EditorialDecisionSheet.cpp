@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "text/UiText.h"
-#include "theme/FontRoles.h"
 
 namespace {
 
@@ -60,22 +59,17 @@ QPlainTextEdit* growing(const QString& text, const QString& label, QWidget* pare
 EditorialDecisionSheet::EditorialDecisionSheet(quenbar::FindingDetail finding,
                                                std::function<void(const quenbar::FindingReview&)> save,
                                                QWidget* parent)
-    : QDialog(parent), finding_(std::move(finding)), save_(std::move(save)) {
+    : Sheet(qs(finding.title), parent), finding_(std::move(finding)), save_(std::move(save)) {
     setMinimumSize(460, 400);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    setCloseControl(uiText("Close"));
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget(scroll);
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    auto* title = new QLabel(qs(finding_.title), page);
-    title->setFont(Font::title2());
-    title->setWordWrap(true);
-    column->addWidget(title);
     auto* description = new QLabel(qs(finding_.description), page);
     description->setTextFormat(Qt::PlainText);
     description->setWordWrap(true);
@@ -142,19 +136,13 @@ EditorialDecisionSheet::EditorialDecisionSheet(quenbar::FindingDetail finding,
     error_->hide();
     column->addWidget(error_);
 
-    auto* buttons = new QHBoxLayout;
-    auto* close = new QPushButton(uiText("Close"), page);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    auto* saveButton = new QPushButton(uiText("Save review"), page);
-    saveButton->setDefault(true);
-    connect(saveButton, &QPushButton::clicked, this, &EditorialDecisionSheet::saveReview);
-    buttons->addWidget(close);
-    buttons->addWidget(saveButton);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
     column->addStretch(1);
     scroll->setWidget(page);
-    outer->addWidget(scroll);
+    body()->addWidget(scroll);
+
+    auto* saveButton = addActionButton(SheetAction::primary, uiText("Save review"));
+    saveButton->setDefault(true);
+    connect(saveButton, &QPushButton::clicked, this, &EditorialDecisionSheet::saveReview);
 }
 
 quenbar::FindingReview EditorialDecisionSheet::review() const {

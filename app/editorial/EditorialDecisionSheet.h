@@ -6,9 +6,9 @@
 
 #include <functional>
 
-#include <QDialog>
-
 #include <quenbar/records.h>
+
+#include "controls/Sheet.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,7 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
-class EditorialDecisionSheet : public QDialog {
+class EditorialDecisionSheet : public Sheet {
     Q_OBJECT
 public:
     EditorialDecisionSheet(quenbar::FindingDetail finding, std::function<void(const quenbar::FindingReview&)> save,

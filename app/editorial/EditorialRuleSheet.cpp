@@ -2,14 +2,12 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "text/UiText.h"
-#include "theme/FontRoles.h"
 
 namespace {
 
@@ -19,14 +17,10 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 EditorialRuleSheet::EditorialRuleSheet(quenbar::StyleRule rule, std::function<void(const quenbar::StyleRule&)> save,
                                        QWidget* parent)
-    : QDialog(parent), rule_(std::move(rule)), save_(std::move(save)) {
+    : Sheet(uiText("Style rule"), parent), rule_(std::move(rule)), save_(std::move(save)) {
     setMinimumWidth(400);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(10);
-    auto* heading = new QLabel(uiText("Style rule"), this);
-    heading->setFont(Font::title2());
-    column->addWidget(heading);
+    setCloseControl(uiText("Close"));
+    QVBoxLayout* column = body();
     // Labels beside the fields: a filled field's placeholder no longer says what it holds.
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignLeft);
@@ -53,16 +47,9 @@ EditorialRuleSheet::EditorialRuleSheet(quenbar::StyleRule rule, std::function<vo
     error_->setWordWrap(true);
     error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(error_);
-    auto* buttons = new QHBoxLayout;
-    auto* close = new QPushButton(uiText("Close"), this);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    auto* saveButton = new QPushButton(uiText("Save rule"), this);
+    auto* saveButton = addActionButton(SheetAction::primary, uiText("Save rule"));
     saveButton->setDefault(true);
     connect(saveButton, &QPushButton::clicked, this, &EditorialRuleSheet::saveRule);
-    buttons->addWidget(close);
-    buttons->addWidget(saveButton);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
 }
 
 quenbar::StyleRule EditorialRuleSheet::rule() const {

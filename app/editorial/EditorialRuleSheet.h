@@ -4,15 +4,15 @@
 
 #include <functional>
 
-#include <QDialog>
-
 #include <quenbar/records.h>
+
+#include "controls/Sheet.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 
-class EditorialRuleSheet : public QDialog {
+class EditorialRuleSheet : public Sheet {
     Q_OBJECT
 public:
     EditorialRuleSheet(quenbar::StyleRule rule, std::function<void(const quenbar::StyleRule&)> save,

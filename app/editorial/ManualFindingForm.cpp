@@ -1,7 +1,6 @@
 #include "editorial/ManualFindingForm.h"
 
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,11 +11,10 @@
 #include "text/UiText.h"
 
 ManualFindingForm::ManualFindingForm(const QString& quote, Save save, QWidget* parent)
-    : QDialog(parent), save_(std::move(save)) {
-    setWindowTitle(uiText("Add finding from selection"));
+    : Sheet(uiText("Add finding from selection"), parent), save_(std::move(save)) {
     setMinimumWidth(400);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 22);
+    setCloseControl(uiText("Cancel"));
+    QVBoxLayout* column = body();
     quote_ = new QLabel(quote, this);
     quote_->setWordWrap(true);
     quote_->setTextFormat(Qt::PlainText);
@@ -37,16 +35,9 @@ ManualFindingForm::ManualFindingForm(const QString& quote, Save save, QWidget* p
     error_->setWordWrap(true);
     error_->setTextFormat(Qt::PlainText);
     column->addWidget(error_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(uiText("Cancel"), this);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    saveButton_ = new QPushButton(uiText("Save"), this);
+    saveButton_ = addActionButton(SheetAction::primary, uiText("Save"));
     saveButton_->setDefault(true);
     connect(saveButton_, &QPushButton::clicked, this, &ManualFindingForm::save);
-    buttons->addWidget(saveButton_);
-    column->addLayout(buttons);
     const auto enable = [this] { saveButton_->setEnabled(!title_->text().isEmpty() && !note_->toPlainText().isEmpty()); };
     connect(title_, &QLineEdit::textChanged, this, enable);
     connect(note_, &QPlainTextEdit::textChanged, this, enable);

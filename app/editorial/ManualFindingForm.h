@@ -4,14 +4,14 @@
 
 #include <functional>
 
-#include <QDialog>
+#include "controls/Sheet.h"
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class ManualFindingForm : public QDialog {
+class ManualFindingForm : public Sheet {
     Q_OBJECT
 public:
     // `save` may throw; its message stays in the form with both texts kept.

@@ -1,8 +1,6 @@
 #include "shell/AlertPresenter.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,20 +8,13 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "controls/Sheet.h"
+
 namespace {
 
 std::unique_ptr<AlertPresenter>& slot() {
     static std::unique_ptr<AlertPresenter> presenter;
     return presenter;
-}
-
-QDialogButtonBox::ButtonRole roleOf(AlertButton::Role role) {
-    switch (role) {
-        case AlertButton::Role::cancel: return QDialogButtonBox::RejectRole;
-        case AlertButton::Role::destructive: return QDialogButtonBox::DestructiveRole;
-        case AlertButton::Role::normal: return QDialogButtonBox::AcceptRole;
-    }
-    return QDialogButtonBox::AcceptRole;
 }
 
 }  // namespace
@@ -52,60 +43,54 @@ std::unique_ptr<AlertPresenter> AlertPresenter::replace(std::unique_ptr<AlertPre
 }
 
 AlertAnswer MessageBoxPresenter::run(const Alert& alert) {
-    QDialog box(QApplication::activeWindow());
-    box.setWindowTitle(alert.title);
+    Sheet box(alert.title, QApplication::activeWindow());
     box.setModal(true);
-    auto* column = new QVBoxLayout(&box);
-    column->setContentsMargins(20, 18, 20, 14);
-    column->setSpacing(10);
-    auto* title = new QLabel(alert.title, &box);
-    title->setObjectName(QStringLiteral("alert-title"));
-    title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
-    QFont strong = title->font();
-    strong.setBold(true);
-    title->setFont(strong);
-    column->addWidget(title);
+    box.setMinimumWidth(380);
+    box.titleLabel()->setObjectName(QStringLiteral("alert-title"));
     if (!alert.message.isEmpty()) {
         auto* message = new QLabel(alert.message, &box);
         message->setObjectName(QStringLiteral("alert-message"));
         message->setTextFormat(Qt::PlainText);
         message->setWordWrap(true);
-        column->addWidget(message);
+        box.body()->addWidget(message);
     }
     QLineEdit* field = nullptr;
     if (alert.fieldPrompt) {
         field = new QLineEdit(alert.fieldText, &box);
         field->setPlaceholderText(*alert.fieldPrompt);
-        column->addWidget(field);
+        box.body()->addWidget(field);
     }
-    auto* row = new QDialogButtonBox(&box);
-    column->addSpacing(4);
-    column->addWidget(row);
-    box.setMinimumWidth(380);
 
+    // Unless the alert names one, the first button that is not the cancel button answers Return.
+    std::optional<size_t> byDefault;
+    if (alert.defaultButton) {
+        if (*alert.defaultButton < alert.buttons.size()) byDefault = alert.defaultButton;
+    } else {
+        for (size_t i = 0; i < alert.buttons.size(); ++i)
+            if (alert.buttons[i].role != AlertButton::Role::cancel) {
+                byDefault = i;
+                break;
+            }
+    }
     int chosen = defaultAnswer(alert);
     std::vector<QPushButton*> buttons;
     for (size_t i = 0; i < alert.buttons.size(); ++i) {
         const AlertButton& button = alert.buttons[i];
-        QPushButton* pushButton = row->addButton(button.text, roleOf(button.role));
-        pushButton->setAutoDefault(false);
+        const bool cancelling = button.role == AlertButton::Role::cancel;
+        QPushButton* pushButton =
+            cancelling && !box.closeControl() ? box.setCloseControl(button.text)
+            : button.role == AlertButton::Role::destructive ? box.addActionButton(SheetAction::destructive, button.text)
+            : i == byDefault ? box.addActionButton(SheetAction::primary, button.text)
+                             : box.addActionButton(SheetAction::secondary, button.text);
         buttons.push_back(pushButton);
         QObject::connect(pushButton, &QPushButton::clicked, &box, [&box, &chosen, i] {
             chosen = static_cast<int>(i);
             box.done(QDialog::Accepted);
         });
     }
-    // Unless the alert names one, the first button that is not the cancel button answers Return.
-    if (alert.defaultButton && *alert.defaultButton < buttons.size()) {
-        buttons[*alert.defaultButton]->setDefault(true);
-        buttons[*alert.defaultButton]->setFocus();
-    } else {
-        for (size_t i = 0; i < buttons.size(); ++i)
-            if (alert.buttons[i].role != AlertButton::Role::cancel) {
-                buttons[i]->setDefault(true);
-                break;
-            }
+    if (byDefault) {
+        buttons[*byDefault]->setDefault(true);
+        if (alert.defaultButton) buttons[*byDefault]->setFocus();
     }
     auto refresh = [&] {
         const QString text = field ? field->text() : QString();

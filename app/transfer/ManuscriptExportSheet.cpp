@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include "BackgroundWork.h"
-#include "controls/ButtonStyles.h"
 #include "controls/ProgressBar.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
@@ -33,22 +32,18 @@ constexpr int pollMs = 150;
 
 ManuscriptExportSheet::ManuscriptExportSheet(LibraryModel& model, quenbar::ProjectSummary book,
                                              std::vector<quenbar::ExportFormatInfo> formats, QWidget* parent)
-    : QDialog(parent), model_(model), book_(std::move(book)), formats_(std::move(formats)) {
+    // The book's title as it is, not an interface text.
+    : Sheet(QStringLiteral("Export ") + qs(book.title), parent),
+      model_(model),
+      book_(std::move(book)),
+      formats_(std::move(formats)) {
     setObjectName(QStringLiteral("manuscript-export"));
     setWindowTitle(uiText("Export"));
     setFixedWidth(sheetWidth);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(12);
-    column->setSizeConstraint(QLayout::SetFixedSize);
-
-    // The book's title as it is, not an interface text.
-    auto* heading = new QLabel(QStringLiteral("Export ") + qs(book_.title), this);
-    heading->setFont(Font::system(20, QFont::DemiBold));
-    heading->setWordWrap(true);
-    heading->setFixedWidth(sheetWidth - 2 * padding);
-    column->addWidget(heading);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    cancel_ = setCloseControl(uiText("Cancel"));
+    // Fixed so a long title wraps inside the sheet's width.
+    titleLabel()->setFixedWidth(sheetWidth - 2 * padding - cancel_->sizeHint().width() - 12);
 
     auto* rows = new QFormLayout;
     rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -64,23 +59,17 @@ ManuscriptExportSheet::ManuscriptExportSheet(LibraryModel& model, quenbar::Proje
     author_ = new QLineEdit(this);
     author_->setAccessibleName(uiText("Author"));
     rows->addRow(uiText("Author"), author_);
-    column->addLayout(rows);
+    body()->addLayout(rows);
 
     bar_ = new ProgressBar(0, &Palette::accent, &Palette::border, 6, this);
-    column->addWidget(bar_);
+    body()->addWidget(bar_);
     errorLabel_ = new QLabel(this);
     errorLabel_->setWordWrap(true);
     errorLabel_->setFont(Font::ui12());
     errorLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(errorLabel_);
+    body()->addWidget(errorLabel_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_ = new StyledButton(ButtonKind::secondary, uiText("Cancel"), this);
-    chooseButton_ = new StyledButton(ButtonKind::primary, uiText("Choose file…"), this);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(chooseButton_);
-    column->addLayout(buttons);
+    chooseButton_ = addActionButton(SheetAction::primary, uiText("Choose file…"));
 
     poll_ = new QTimer(this);
     poll_->setInterval(pollMs);
@@ -88,7 +77,6 @@ ManuscriptExportSheet::ManuscriptExportSheet(LibraryModel& model, quenbar::Proje
         if (progress_) bar_->setFraction(progress_->fraction());
     });
     connect(picker_, &QComboBox::currentIndexChanged, this, &ManuscriptExportSheet::setIndex);
-    connect(cancel_, &QAbstractButton::clicked, this, &ManuscriptExportSheet::cancel);
     connect(chooseButton_, &QAbstractButton::clicked, this, &ManuscriptExportSheet::chooseFile);
     choose_ = [this](const QString& name, const quenbar::ExportFormatInfo& format) {
         return saveDialog(this, name, format);
@@ -110,7 +98,7 @@ void ManuscriptExportSheet::setIndex(int index) {
 QString ManuscriptExportSheet::author() const { return author_->text(); }
 
 void ManuscriptExportSheet::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    Sheet::showEvent(event);
     if (authorFilled_) return;
     authorFilled_ = true;
     author_->setText(qs(model_.authorName()));

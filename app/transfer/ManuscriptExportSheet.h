@@ -9,12 +9,12 @@
 #include <optional>
 #include <vector>
 
-#include <QDialog>
 #include <QString>
 
 #include <quenbar/bindings.h>
 #include <quenbar/records.h>
 
+#include "controls/Sheet.h"
 #include "library/LibraryModel.h"
 
 class ProgressBar;
@@ -22,9 +22,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTimer;
-class StyledButton;
 
-class ManuscriptExportSheet : public QDialog {
+class ManuscriptExportSheet : public Sheet {
     Q_OBJECT
 public:
     // The destination for a proposed file name and extension; none when the writer cancels.
@@ -43,7 +42,7 @@ public:
     QString author() const;
     bool exporting() const { return progress_ != nullptr; }
     const std::optional<QString>& error() const { return error_; }
-    StyledButton* chooseButton() const { return chooseButton_; }
+    SheetButton* chooseButton() const { return chooseButton_; }
 
     // "Choose file…": asks for the destination and starts the export there.
     void chooseFile();
@@ -87,7 +86,7 @@ private:
     QLineEdit* author_;
     ProgressBar* bar_;
     QLabel* errorLabel_;
-    StyledButton* cancel_;
-    StyledButton* chooseButton_;
+    SheetButton* cancel_;
+    SheetButton* chooseButton_;
     QTimer* poll_;
 };

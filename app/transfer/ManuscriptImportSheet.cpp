@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -22,6 +21,7 @@
 #include <map>
 
 #include "BackgroundWork.h"
+#include "shell/AlertPresenter.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "transfer/ImportReviewChapterView.h"
@@ -42,52 +42,36 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-ManuscriptImportSheet::ManuscriptImportSheet(LibraryModel& model, QWidget* parent) : QDialog(parent), model_(model) {
-    setWindowTitle(uiText("Import manuscript"));
+ManuscriptImportSheet::ManuscriptImportSheet(LibraryModel& model, QWidget* parent)
+    : Sheet(uiText("Import manuscript"), parent), model_(model) {
     setFixedSize(620, 540);
     setAcceptDrops(true);
     language_ = qs(core::defaultManuscriptLanguage(QLocale::system().name().replace(u'_', u'-').toStdString()));
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 16);
-    column->setSpacing(10);
-    auto* heading = new QLabel(uiText("Import manuscript"), this);
-    heading->setFont(Font::system(20, QFont::Bold));
-    column->addWidget(heading);
+    setCloseControl(uiText("Cancel"));
 
     screens_ = new QStackedWidget(this);
     screens_->addWidget(chooseScreen());
-    column->addWidget(screens_, 1);
+    body()->addWidget(screens_, 1);
 
     error_label_ = wrapped(QString(), this);
     error_label_->setObjectName(QStringLiteral("importError"));
     error_label_->setStyleSheet(QStringLiteral("color: #d93025;"));
     error_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(error_label_);
+    body()->addWidget(error_label_);
 
-    auto* buttons = new QHBoxLayout;
-    startOver_ = new QPushButton(uiText("Start over"), this);
-    startOver_->setAutoDefault(false);
+    startOver_ = addActionButton(SheetAction::destructive, uiText("Start over"));
     connect(startOver_, &QPushButton::clicked, this, [this] {
         if (ask(Prompt::startOver)) confirmPrompt(Prompt::startOver);
     });
-    buttons->addWidget(startOver_);
     busy_ = new QProgressBar(this);
     busy_->setRange(0, 0);
     busy_->setFixedSize(60, 8);
     busy_->setTextVisible(false);
-    buttons->addWidget(busy_);
-    buttons->addStretch();
-    auto* cancel = new QPushButton(uiText("Cancel"), this);
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &ManuscriptImportSheet::cancel);
-    buttons->addWidget(cancel);
-    import_ = new QPushButton(this);
+    addToActionRow(busy_);
+    import_ = addActionButton(SheetAction::primary, QString());
     import_->setObjectName(QStringLiteral("importButton"));
     import_->setDefault(true);
     connect(import_, &QPushButton::clicked, this, &ManuscriptImportSheet::finishImport);
-    buttons->addWidget(import_);
-    column->addLayout(buttons);
 
     connect(&model_, &LibraryModel::importingChanged, this, &ManuscriptImportSheet::showState);
     showState();
@@ -290,15 +274,15 @@ void ManuscriptImportSheet::readSource(quenbar::ImportSource source) {
 
 bool ManuscriptImportSheet::ask(Prompt prompt) {
     if (confirm_) return confirm_(prompt);
-    const bool join = prompt == Prompt::join;
-    QMessageBox box(QMessageBox::Warning,
-                    join ? uiText("Join lines back into paragraphs?") : uiText("Discard your import and any chapter changes?"),
-                    join ? uiText("Join lines back into paragraphs?") : uiText("Discard your import and any chapter changes?"),
-                    QMessageBox::Cancel, this);
-    box.setInformativeText(uiText("This cannot be undone."));
-    QPushButton* go = box.addButton(uiText("Continue"), QMessageBox::DestructiveRole);
-    box.exec();
-    return box.clickedButton() == go;
+    const QString question =
+        prompt == Prompt::join ? uiText("Join lines back into paragraphs?") : uiText("Discard your import and any chapter changes?");
+    const Alert alert{question,
+                      uiText("This cannot be undone."),
+                      {{uiText("Cancel"), AlertButton::Role::cancel, {}},
+                       {uiText("Continue"), AlertButton::Role::destructive, {}}},
+                      std::nullopt,
+                      {}};
+    return AlertPresenter::shared().run(alert).button == 1;
 }
 
 void ManuscriptImportSheet::confirmPrompt(Prompt prompt) {

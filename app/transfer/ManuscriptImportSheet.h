@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include <QDialog>
+#include "controls/Sheet.h"
 #include <QString>
 
 #include <quenbar/bindings.h>
@@ -24,7 +24,7 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
-class ManuscriptImportSheet : public QDialog {
+class ManuscriptImportSheet : public Sheet {
     Q_OBJECT
 public:
     enum class Prompt { discard, startOver, join };

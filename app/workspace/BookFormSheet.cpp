@@ -79,18 +79,15 @@ std::optional<uint64_t> parseTargetWordCount(const QString& text) {
 }
 
 BookFormSheet::BookFormSheet(LibraryModel::BookForm form, BookFormHost host, QWidget* parent)
-    : QDialog(parent), form_(std::move(form)), host_(std::move(host)) {
+    : Sheet(QString(), parent), form_(std::move(form)), host_(std::move(host)) {
     setObjectName(QStringLiteral("book-form-") + qs(form_.identity()));
     setFixedSize(sheetWidth, isSettings() ? settingsHeight : newBookHeight);
     language_ = qs(core::defaultManuscriptLanguage(QLocale::system().name().replace(u'_', u'-').toStdString()));
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(padding, padding, padding, padding);
+    setTitle(copy(isSettings() ? quenbar::CopyKey::projectSettings : quenbar::CopyKey::newProjectTitle));
+    cancel_ = setCloseControl(copy(quenbar::CopyKey::cancel));
+    QVBoxLayout* column = body();
     column->setSpacing(16);
-
-    auto* heading = new QLabel(copy(isSettings() ? quenbar::CopyKey::projectSettings : quenbar::CopyKey::newProjectTitle), this);
-    heading->setFont(Font::system(17, QFont::DemiBold));
-    column->addWidget(heading);
     if (!isSettings()) {
         intro_ = new QLabel(copy(quenbar::CopyKey::newProjectDescription), this);
         intro_->setWordWrap(true);
@@ -150,12 +147,8 @@ BookFormSheet::BookFormSheet(LibraryModel::BookForm form, BookFormHost host, QWi
     });
 
     if (isSettings()) {
-        delete_ = new QPushButton(copy(quenbar::CopyKey::deleteProjectButton), group_);
-        delete_->setFlat(true);
-        delete_->setAutoDefault(false);
-        delete_->setCursor(Qt::PointingHandCursor);
+        delete_ = addActionButton(SheetAction::destructive, copy(quenbar::CopyKey::deleteProjectButton));
         delete_->hide();
-        rows->addRow(delete_);
         connect(delete_, &QPushButton::clicked, this, &BookFormSheet::deleteBook);
     } else if (host_.showImporter) {
         // Offered only where a manuscript importer exists to open.
@@ -186,15 +179,8 @@ BookFormSheet::BookFormSheet(LibraryModel::BookForm form, BookFormHost host, QWi
         column->addStretch(1);
     }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cancel_ = new StyledButton(ButtonKind::secondary, copy(quenbar::CopyKey::cancel), this);
-    confirm_ = new StyledButton(ButtonKind::primary,
-                                copy(isSettings() ? quenbar::CopyKey::saveChanges : quenbar::CopyKey::create), this);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(confirm_);
-    column->addLayout(buttons);
-    connect(cancel_, &QAbstractButton::clicked, this, &QDialog::reject);
+    confirm_ = addActionButton(SheetAction::primary,
+                               copy(isSettings() ? quenbar::CopyKey::saveChanges : quenbar::CopyKey::create));
     connect(confirm_, &QAbstractButton::clicked, this, &BookFormSheet::submit);
     connect(title_, &QLineEdit::textChanged, this, &BookFormSheet::refresh);
 
@@ -207,7 +193,7 @@ BookFormSheet::BookFormSheet(LibraryModel::BookForm form, BookFormHost host, QWi
 BookFormSheet::~BookFormSheet() = default;
 
 void BookFormSheet::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    Sheet::showEvent(event);
     if (!event->spontaneous()) load();
 }
 
@@ -345,7 +331,6 @@ void BookFormSheet::restyle() {
     group_->setStyleSheet(QStringLiteral("QFrame#book-form-group { background: %1; border: 1px solid %2; border-radius: 8px; }")
                               .arg(colors.surface.name(QColor::HexArgb), colors.border.name(QColor::HexArgb)));
     const QString flat = QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; color: %1; }");
-    if (delete_) delete_->setStyleSheet(flat.arg(colors.danger.name(QColor::HexArgb)));
     if (import_) import_->setStyleSheet(flat.arg(colors.link.name(QColor::HexArgb)));
 }
 

@@ -3,7 +3,6 @@
 // typed values to itself and hands them to the library model only on confirm;
 // closing it by any means finishes the dialog, and the host clears its form then.
 
-#include <QDialog>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
@@ -13,6 +12,7 @@
 
 #include <quenbar/records.h>
 
+#include "controls/Sheet.h"
 #include "library/LibraryModel.h"
 
 class QCheckBox;
@@ -42,7 +42,7 @@ struct BookFormHost {
 // unsigned 64-bit integer, with an optional "+" (or "-" before zero).
 std::optional<uint64_t> parseTargetWordCount(const QString& text);
 
-class BookFormSheet : public QDialog {
+class BookFormSheet : public Sheet {
     Q_OBJECT
 public:
     BookFormSheet(LibraryModel::BookForm form, BookFormHost host, QWidget* parent = nullptr);
@@ -69,8 +69,8 @@ public:
     QLineEdit* targetField() const { return target_; }
     QComboBox* languagePicker() const { return languagePicker_; }
     StyledButton* addButton() const { return add_; }
-    StyledButton* cancelButton() const { return cancel_; }
-    StyledButton* confirmButton() const { return confirm_; }
+    SheetButton* cancelButton() const { return cancel_; }
+    SheetButton* confirmButton() const { return confirm_; }
     QPushButton* deleteButton() const { return delete_; }
     QPushButton* importButton() const { return import_; }
     QCheckBox* genreBox(const QString& genre) const;
@@ -109,6 +109,6 @@ private:
     QComboBox* languagePicker_ = nullptr;
     QPushButton* delete_ = nullptr;
     QPushButton* import_ = nullptr;
-    StyledButton* cancel_ = nullptr;
-    StyledButton* confirm_ = nullptr;
+    SheetButton* cancel_ = nullptr;
+    SheetButton* confirm_ = nullptr;
 };

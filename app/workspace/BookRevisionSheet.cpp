@@ -47,16 +47,13 @@ QLabel* wrapped(const QString& text, const QFont& font, QWidget* parent) {
 
 BookRevisionSheet::BookRevisionSheet(LibraryModel& model, quenbar::ProjectSummary book,
                                      std::vector<quenbar::RevisionGoal> goals, QWidget* parent)
-    : QDialog(parent), model_(model), book_(std::move(book)), goals_(std::move(goals)) {
+    : Sheet(uiText("Revision plan"), parent), model_(model), book_(std::move(book)), goals_(std::move(goals)) {
     setObjectName(QStringLiteral("bookRevisionSheet"));
-    setWindowTitle(uiText("Revision plan"));
     setFixedSize(sheetWidth, sheetHeight);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 22);
+    cancel_ = setCloseControl(uiText("Cancel"));
+    QVBoxLayout* column = body();
     column->setSpacing(15);
 
-    auto* title = new QLabel(uiText("Revision plan"), this);
-    title->setFont(Font::system(17, QFont::Bold));
     auto* bookTitle = new QLabel(this);
     bookTitle->setFont(Font::ui13());
     bookTitle->setText(bookTitle->fontMetrics().elidedText(qs(book_.title), Qt::ElideRight, sheetWidth - 44));
@@ -126,21 +123,13 @@ BookRevisionSheet::BookRevisionSheet(LibraryModel& model, quenbar::ProjectSummar
 
     problemLabel_ = wrapped(QString(), Font::ui13(), this);
     problemLabel_->hide();
-    auto* buttons = new QHBoxLayout;
-    cancel_ = new StyledButton(ButtonKind::secondary, uiText("Cancel"), this);
-    save_ = new StyledButton(ButtonKind::primary, uiText("Save plan"), this);
-    buttons->addStretch(1);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(save_);
+    save_ = addActionButton(SheetAction::primary, uiText("Save plan"));
 
-    column->addWidget(title);
     column->addWidget(bookTitle);
     column->addWidget(scroller, 1);
     column->addWidget(problemLabel_);
-    column->addLayout(buttons);
 
-    connect(cancel_, &StyledButton::clicked, this, &QDialog::reject);
-    connect(save_, &StyledButton::clicked, this, [this] { save(); });
+    connect(save_, &QPushButton::clicked, this, [this] { save(); });
     connect(goalPicker_, &QComboBox::activated, this, [this](int index) {
         plan_.goal = goalPicker_->itemData(index).toString().toStdString();
         showGoal();

@@ -5,13 +5,14 @@
 // button; a copy read from a stored plan that cannot be read starts afresh from the
 // default plan, which the core lets replace it.
 
-#include <QDialog>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <quenbar/records.h>
+
+#include "controls/Sheet.h"
 
 class LibraryModel;
 class ProgressBar;
@@ -22,7 +23,7 @@ class QPlainTextEdit;
 class QVBoxLayout;
 class StyledButton;
 
-class BookRevisionSheet : public QDialog {
+class BookRevisionSheet : public Sheet {
     Q_OBJECT
 public:
     static constexpr int noteLimit = 1200;
@@ -44,8 +45,8 @@ public:
     QPlainTextEdit* intentField() const { return intent_; }
     QLabel* noteWarning() const { return noteWarning_; }
     QLabel* problemLabel() const { return problemLabel_; }
-    StyledButton* cancelButton() const { return cancel_; }
-    StyledButton* saveButton() const { return save_; }
+    SheetButton* cancelButton() const { return cancel_; }
+    SheetButton* saveButton() const { return save_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -76,6 +77,6 @@ private:
     QPlainTextEdit* intent_ = nullptr;
     QLabel* noteWarning_ = nullptr;
     QLabel* problemLabel_ = nullptr;
-    StyledButton* cancel_ = nullptr;
-    StyledButton* save_ = nullptr;
+    SheetButton* cancel_ = nullptr;
+    SheetButton* save_ = nullptr;
 };

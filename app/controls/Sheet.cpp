@@ -1,0 +1,178 @@
+#include "controls/Sheet.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "controls/ButtonStyles.h"
+#include "theme/Font.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
+
+// Dims the window behind an open sheet and follows that window's size.
+class SheetBackdrop : public QWidget {
+public:
+    explicit SheetBackdrop(QWidget* window) : QWidget(window) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 90)); }
+};
+
+namespace {
+
+ButtonLook lookOf(SheetAction action, const Palette& palette, ButtonState state) {
+    switch (action) {
+        case SheetAction::primary: return PrimaryButtonStyle::look(palette, state);
+        case SheetAction::secondary: return SecondaryButtonStyle::look(palette, state);
+        case SheetAction::destructive: {
+            ButtonLook look = SecondaryButtonStyle::look(palette, state);
+            look.label = palette.danger;
+            look.outline = palette.dangerBorder;
+            if (state.enabled && (state.hovered || state.pressed)) look.fill = palette.dangerSoft;
+            return look;
+        }
+    }
+    return SecondaryButtonStyle::look(palette, state);
+}
+
+}  // namespace
+
+SheetButton::SheetButton(SheetAction action, const QString& text, QWidget* parent)
+    : QPushButton(text, parent), action_(action) {
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setAutoDefault(false);
+    followTheme(this, [this] { update(); });
+}
+
+QColor SheetButton::labelColour() const {
+    return lookOf(action_, currentPalette(), ButtonState{false, false, isEnabled(), false}).label;
+}
+
+QSize SheetButton::sizeHint() const {
+    const ButtonLook look = lookOf(action_, currentPalette(), ButtonState{});
+    const QFontMetrics metrics(look.font);
+    return QSize(metrics.horizontalAdvance(text()), metrics.height()).grownBy(look.padding);
+}
+
+void SheetButton::paintEvent(QPaintEvent*) {
+    const bool keyboardFocus = hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    const ButtonLook look =
+        lookOf(action_, currentPalette(), ButtonState{isDown(), underMouse(), isEnabled(), keyboardFocus});
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(look.opacity);
+    const qreal inset = look.outlineWidth / 2;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), look.cornerRadius, look.cornerRadius);
+    if (look.fill.isValid()) painter.fillPath(path, look.fill);
+    if (look.outline.isValid() && look.outlineWidth > 0) painter.strokePath(path, QPen(look.outline, look.outlineWidth));
+    if (look.focusRing.isValid()) {
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), look.cornerRadius - 1.5, look.cornerRadius - 1.5);
+        painter.strokePath(ring, QPen(look.focusRing, 1.5));
+    }
+    painter.setFont(look.font);
+    painter.setPen(look.label);
+    painter.drawText(rect().marginsRemoved(look.padding), Qt::AlignCenter, text());
+}
+
+Sheet::Sheet(const QString& title, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(title);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(12);
+
+    titleRow_ = new QHBoxLayout;
+    titleRow_->setSpacing(12);
+    title_ = new QLabel(title, this);
+    title_->setObjectName(QStringLiteral("sheet-title"));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setWordWrap(true);
+    title_->setFont(Font::system(17, QFont::DemiBold));
+    titleRow_->addWidget(title_, 1, Qt::AlignVCenter);
+    column->addLayout(titleRow_);
+
+    body_ = new QVBoxLayout;
+    body_->setSpacing(10);
+    column->addLayout(body_, 1);
+
+    actions_ = new QHBoxLayout;
+    leading_ = new QHBoxLayout;
+    trailing_ = new QHBoxLayout;
+    actions_->addLayout(leading_);
+    actions_->addStretch(1);
+    actions_->addLayout(trailing_);
+    column->addLayout(actions_);
+    followTheme(this, [this] { update(); });
+}
+
+Sheet::~Sheet() { delete backdrop_; }
+
+void Sheet::setTitle(const QString& title) {
+    setWindowTitle(title);
+    title_->setText(title);
+}
+
+SheetButton* Sheet::setCloseControl(const QString& text) {
+    if (!close_) {
+        close_ = new SheetButton(SheetAction::secondary, text, this);
+        close_->setObjectName(QStringLiteral("sheet-close"));
+        connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+        titleRow_->addWidget(close_, 0, Qt::AlignTop);
+    }
+    close_->setText(text);
+    return close_;
+}
+
+SheetButton* Sheet::addActionButton(SheetAction action, const QString& text) {
+    auto* button = new SheetButton(action, text, this);
+    switch (action) {
+        case SheetAction::destructive: leading_->addWidget(button); break;
+        case SheetAction::primary:
+            trailing_->addWidget(button);
+            primary_ = button;
+            break;
+        case SheetAction::secondary:
+            trailing_->insertWidget(primary_ ? trailing_->indexOf(primary_) : trailing_->count(), button);
+            break;
+    }
+    return button;
+}
+
+void Sheet::addToActionRow(QWidget* widget) {
+    trailing_->insertWidget(primary_ ? trailing_->indexOf(primary_) : trailing_->count(), widget);
+}
+
+void Sheet::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(currentPalette().borderStrong);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void Sheet::showEvent(QShowEvent* event) {
+    QWidget* behind = parentWidget() ? parentWidget()->window() : nullptr;
+    if (behind && !backdrop_) {
+        backdrop_ = new SheetBackdrop(behind);
+        backdrop_->show();
+        backdrop_->raise();
+    }
+    QDialog::showEvent(event);
+}
+
+void Sheet::hideEvent(QHideEvent* event) {
+    delete backdrop_;
+    QDialog::hideEvent(event);
+}
