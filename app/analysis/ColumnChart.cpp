@@ -46,14 +46,20 @@ QSize ColumnChart::sizeHint() const {
     return {n == 0 ? 0 : n * columnWidth + (n - 1) * columnSpacing, height()};
 }
 
+int ColumnChart::columnLeft(int index) const {
+    // The columns read along the line: the first stands at the leading edge.
+    const int left = index * (columnWidth + columnSpacing);
+    return isRightToLeft() ? width() - left - columnWidth : left;
+}
+
 QRect ColumnChart::columnRect(int index) const {
     const qreal h = columnHeight(columns_[index].fraction);
-    return QRectF(index * (columnWidth + columnSpacing), height() - h, columnWidth, h).toAlignedRect();
+    return QRectF(columnLeft(index), height() - h, columnWidth, h).toAlignedRect();
 }
 
 int ColumnChart::columnAt(const QPoint& point) const {
     for (int i = 0; i < int(columns_.size()); ++i) {
-        const QRect slot(i * (columnWidth + columnSpacing), 0, columnWidth, height());
+        const QRect slot(columnLeft(i), 0, columnWidth, height());
         if (slot.contains(point)) return i;
     }
     return -1;

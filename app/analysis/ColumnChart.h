@@ -37,5 +37,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int columnLeft(int index) const;
+
     std::vector<quenbar::ColumnBar> columns_;
 };

@@ -9,6 +9,7 @@
 
 #include "BackgroundWork.h"
 #include "analysis/ReportBlockView.h"
+#include "controls/LeadingEdge.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "planning/PlanField.h"
@@ -111,6 +112,7 @@ void ManuscriptReports::render() {
         auto* text = new QLabel(QString::fromStdString(*error_), this);
         text->setWordWrap(true);
         text->setObjectName("reportError");
+        alignToLeadingEdge(text);
         column_->addWidget(text);
         return;
     }
@@ -134,6 +136,7 @@ void ManuscriptReports::render() {
         title->setObjectName("reportTitle");
         title->setFont(Font::system(22, QFont::DemiBold));
         title->setWordWrap(true);
+        alignToLeadingEdge(title);
         column_->addWidget(title);
     }
     if (report_->subtitle) {
@@ -141,6 +144,7 @@ void ManuscriptReports::render() {
         subtitle->setObjectName("reportSubtitle");
         subtitle->setFont(Font::ui13());
         subtitle->setWordWrap(true);
+        alignToLeadingEdge(subtitle);
         column_->addWidget(subtitle);
     }
     for (const auto& block : report_->blocks) column_->addWidget(new ReportBlockView(block, *this, this));

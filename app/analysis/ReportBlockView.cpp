@@ -18,6 +18,7 @@
 #include "analysis/ToneColor.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
+#include "controls/LeadingEdge.h"
 #include "controls/ProgressBar.h"
 #include "library/LibraryModel.h"
 #include "planning/CountTableView.h"
@@ -40,6 +41,7 @@ QLabel* textLine(const QString& text, QWidget* parent, QFont font = Font::ui13()
     label->setWordWrap(true);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
+    alignToLeadingEdge(label);
     return label;
 }
 

@@ -17,12 +17,19 @@ SegmentBar::SegmentBar(std::vector<quenbar::BarSegment> segments, QWidget* paren
     followTheme(this, [this] { update(); });
 }
 
+QRectF SegmentBar::segmentRect(std::size_t index) const {
+    qreal start = 0;
+    for (std::size_t i = 0; i < index; ++i) start += width() * segments_[i].fraction;
+    const qreal length = width() * segments_[index].fraction;
+    // The segments follow the reading direction, from the leading edge.
+    const qreal left = isRightToLeft() ? width() - start - length : start;
+    return {left, 0, length, qreal(height())};
+}
+
 int SegmentBar::segmentAt(const QPoint& point) const {
-    qreal left = 0;
     for (std::size_t i = 0; i < segments_.size(); ++i) {
-        const qreal right = left + width() * segments_[i].fraction;
-        if (point.x() >= left && point.x() < right) return int(i);
-        left = right;
+        const QRectF box = segmentRect(i);
+        if (point.x() >= box.left() && point.x() < box.right()) return int(i);
     }
     return -1;
 }
@@ -40,10 +47,5 @@ bool SegmentBar::event(QEvent* event) {
 
 void SegmentBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    qreal left = 0;
-    for (const auto& segment : segments_) {
-        const qreal width = this->width() * segment.fraction;
-        painter.fillRect(QRectF(left, 0, width, height()), toneColor(segment.tone));
-        left += width;
-    }
+    for (std::size_t i = 0; i < segments_.size(); ++i) painter.fillRect(segmentRect(i), toneColor(segments_[i].tone));
 }

@@ -22,5 +22,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRectF segmentRect(std::size_t index) const;
+
     std::vector<quenbar::BarSegment> segments_;
 };

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "controls/LeadingEdge.h"
 #include "controls/ProgressBar.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
@@ -26,6 +27,7 @@ LabelledBar::LabelledBar(const QString& text, double fraction, QWidget* parent)
     column->setSpacing(4);
     label_->setFont(Font::ui12());
     label_->setWordWrap(true);
+    alignToLeadingEdge(label_);
     column->addWidget(label_);
     column->addWidget(bar_);
     followTheme(this, [this] { label_->setStyleSheet(QStringLiteral("color: %1;").arg(currentPalette().ink2.name())); });

@@ -50,5 +50,7 @@ void ProgressBar::paintEvent(QPaintEvent*) {
     const QRectF box(rect());
     fillCapsule(painter, box, colors.*track_);
     const qreal filled = fillWidth(fraction_, box.width());
-    if (filled > 0) fillCapsule(painter, QRectF(box.left(), box.top(), filled, box.height()), colors.*fill_);
+    // The fill grows from the leading edge.
+    const qreal left = isRightToLeft() ? box.right() - filled : box.left();
+    if (filled > 0) fillCapsule(painter, QRectF(left, box.top(), filled, box.height()), colors.*fill_);
 }

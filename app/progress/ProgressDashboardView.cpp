@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/LeadingEdge.h"
 #include "draft/DailyGoalControl.h"
 #include "library/LibraryModel.h"
 #include "planning/PlanField.h"
@@ -32,6 +33,7 @@ QWidget* progressRow(const QString& label, double fraction, QWidget* parent) {
     column->setSpacing(3);
     auto* text = new QLabel(label, row);
     text->setFont(Font::ui13());
+    alignToLeadingEdge(text);
     setTextColor(text, currentPalette().ink);
     column->addWidget(text);
     auto* bar = new QProgressBar(row);
@@ -113,6 +115,7 @@ void ProgressDashboardView::rebuild() {
         auto* label = new QLabel(value, body_);
         label->setFont(font);
         label->setWordWrap(true);
+        alignToLeadingEdge(label);
         setTextColor(label, muted ? colors.muted : colors.ink);
         column->addWidget(label);
     };

@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPainter>
 
 namespace icons {
@@ -106,6 +107,12 @@ const std::vector<std::pair<QString, QString>>& table() {
     return symbols;
 }
 
+bool followsReadingDirection(const QString& symbol) {
+    static const QStringList symbols{QStringLiteral("chevron.left"), QStringLiteral("chevron.right"),
+                                     QStringLiteral("arrow.uturn.backward"), QStringLiteral("arrow.uturn.forward")};
+    return symbols.contains(symbol);
+}
+
 QString ligature(const QString& symbol) {
     for (const auto& [name, glyph] : table())
         if (name == symbol) return glyph;
@@ -135,6 +142,11 @@ void draw(QPainter& painter, const QRectF& box, const QString& symbol, const QCo
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font(pixelSize));
     painter.setPen(color);
+    if (followsReadingDirection(symbol) && QGuiApplication::isRightToLeft()) {
+        // The glyphs point one way; "back" and "forward" turn with the layout.
+        painter.translate(box.center().x() * 2, 0);
+        painter.scale(-1, 1);
+    }
     painter.drawText(box, Qt::AlignCenter, glyph);
     painter.restore();
 }

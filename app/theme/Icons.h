@@ -23,6 +23,8 @@ bool loadFont();
 // The font's ligature name for a symbol name, or an empty text for an unknown symbol.
 QString ligature(const QString& symbol);
 const std::vector<std::pair<QString, QString>>& table();
+// Symbols that point along the line: right to left, they are drawn mirrored.
+bool followsReadingDirection(const QString& symbol);
 
 QFont font(int pixelSize);
 // An unknown symbol gives a transparent picture of the same size.

@@ -182,6 +182,35 @@ private slots:
         QVERIFY(inked);
     }
 
+    void symbolsThatPointAlongTheLineTurnRightToLeft() {
+        QVERIFY(icons::loadFont());
+        const auto alpha = [](const QString& symbol) {
+            return icons::pixmap(symbol, Qt::black, 24).toImage().convertToFormat(QImage::Format_Alpha8);
+        };
+        const auto difference = [](const QImage& a, const QImage& b) {
+            int sum = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) sum += qAbs(a.pixelColor(x, y).alpha() - b.pixelColor(x, y).alpha());
+            return sum;
+        };
+        const QStringList pointing{"chevron.left", "chevron.right", "arrow.uturn.backward", "arrow.uturn.forward"};
+        std::vector<QImage> forward;
+        for (const QString& symbol : pointing) forward.push_back(alpha(symbol));
+        const QImage up = alpha("arrow.up");
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        for (int i = 0; i < pointing.size(); ++i) {
+            QVERIFY(icons::followsReadingDirection(pointing[i]));
+            const QImage turned = alpha(pointing[i]);
+            const QImage mirror = forward[size_t(i)].mirrored(true, false);
+            // Antialiasing may differ by a shade here and there, never by a whole stroke.
+            QVERIFY2(difference(turned, mirror) * 8 < difference(forward[size_t(i)], mirror), qPrintable(pointing[i]));
+        }
+        const QImage upRightToLeft = alpha("arrow.up");
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        QVERIFY(!icons::followsReadingDirection("arrow.up"));
+        QCOMPARE(upRightToLeft, up);
+    }
+
     void wordCountText() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(formatWordCount(1), QString("1 word"));

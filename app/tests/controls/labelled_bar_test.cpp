@@ -20,6 +20,25 @@ private slots:
     void init() { fixture_ = std::make_unique<ThemeFixture>(); }
     void cleanup() { fixture_.reset(); }
 
+    void aLatinLabelKeepsToTheLeadingEdgeRightToLeft() {
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        LabelledBar bar(QStringLiteral("Arrival · 2"), 0.5);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        bar.resize(400, bar.sizeHint().height());
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        const QImage image = bar.label()->grab().toImage();
+        const QColor paper = image.pixelColor(0, 0);
+        int firstInked = image.width();
+        for (int x = 0; x < image.width() && firstInked == image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixelColor(x, y) != paper) {
+                    firstInked = x;
+                    break;
+                }
+        QVERIFY2(firstInked > image.width() / 2, qPrintable(QString::number(firstInked)));
+    }
+
     void showsItsTextAndAClampedFraction_data() {
         QTest::addColumn<double>("fraction");
         QTest::addColumn<double>("shown");

@@ -50,6 +50,15 @@ private slots:
         if (filled < 190) QCOMPARE(image.pixelColor(196, 3), p.border);
     }
 
+    void fillsFromTheLeadingEdge() {
+        ProgressBar bar(0.25, &Palette::accent, &Palette::border, 6);
+        bar.setLayoutDirection(Qt::RightToLeft);
+        bar.resize(200, 6);
+        const QImage image = bar.grab().toImage();
+        QCOMPARE(image.pixelColor(175, 3), Palette::light().accent);
+        QCOMPARE(image.pixelColor(25, 3), Palette::light().border);
+    }
+
     void takesTheOfferedWidthAndExactlyItsHeight() {
         QWidget box;
         auto* column = new QVBoxLayout(&box);

@@ -1,0 +1,8 @@
+#include "controls/LeadingEdge.h"
+
+#include <QLabel>
+
+void alignToLeadingEdge(QLabel* label) {
+    const Qt::Alignment side = label->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
+    label->setAlignment(Qt::AlignAbsolute | side | (label->alignment() & Qt::AlignVertical_Mask));
+}
