@@ -93,23 +93,26 @@ QSize StyledButton::sizeHint() const {
     return content.grownBy(look.padding);
 }
 
-void StyledButton::paintEvent(QPaintEvent*) {
-    const ButtonLook look = currentLook();
-    QPainter painter(this);
+void paintButtonFrame(QPainter& painter, const QRect& area, const ButtonLook& look) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(look.opacity);
     const qreal inset = look.outlineWidth / 2;
-    const QRectF shape = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     QPainterPath path;
-    path.addRoundedRect(shape, look.cornerRadius, look.cornerRadius);
+    path.addRoundedRect(QRectF(area).adjusted(inset, inset, -inset, -inset), look.cornerRadius, look.cornerRadius);
     if (look.fill.isValid()) painter.fillPath(path, look.fill);
     if (look.outline.isValid() && look.outlineWidth > 0) painter.strokePath(path, QPen(look.outline, look.outlineWidth));
     if (look.focusRing.isValid()) {
         // Inside the edge: the button has no room around it to draw in.
         QPainterPath ring;
-        ring.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), look.cornerRadius - 1.5, look.cornerRadius - 1.5);
+        ring.addRoundedRect(QRectF(area).adjusted(2, 2, -2, -2), look.cornerRadius - 1.5, look.cornerRadius - 1.5);
         painter.strokePath(ring, QPen(look.focusRing, 1.5));
     }
+}
+
+void StyledButton::paintEvent(QPaintEvent*) {
+    const ButtonLook look = currentLook();
+    QPainter painter(this);
+    paintButtonFrame(painter, rect(), look);
 
     QRect content = rect().marginsRemoved(look.padding);
     if (!icon().isNull()) {

@@ -8,6 +8,8 @@
 
 #include "theme/Palette.h"
 
+class QPainter;
+
 struct ButtonState {
     bool pressed = false;
     bool hovered = false;
@@ -42,6 +44,9 @@ struct QuietButtonStyle {
 };
 
 enum class ButtonKind { primary, secondary, quiet };
+
+// Paints a look's rounded shape, outline and focus ring over `area`, at the look's opacity.
+void paintButtonFrame(QPainter& painter, const QRect& area, const ButtonLook& look);
 
 // A plain button drawn in one of the shared looks with the current palette; the whole
 // rounded shape takes clicks.

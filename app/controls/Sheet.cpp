@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "controls/ButtonStyles.h"
@@ -71,18 +70,7 @@ void SheetButton::paintEvent(QPaintEvent*) {
     const ButtonLook look =
         lookOf(action_, currentPalette(), ButtonState{isDown(), underMouse(), isEnabled(), keyboardFocus});
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(look.opacity);
-    const qreal inset = look.outlineWidth / 2;
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), look.cornerRadius, look.cornerRadius);
-    if (look.fill.isValid()) painter.fillPath(path, look.fill);
-    if (look.outline.isValid() && look.outlineWidth > 0) painter.strokePath(path, QPen(look.outline, look.outlineWidth));
-    if (look.focusRing.isValid()) {
-        QPainterPath ring;
-        ring.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), look.cornerRadius - 1.5, look.cornerRadius - 1.5);
-        painter.strokePath(ring, QPen(look.focusRing, 1.5));
-    }
+    paintButtonFrame(painter, rect(), look);
     painter.setFont(look.font);
     painter.setPen(look.label);
     painter.drawText(rect().marginsRemoved(look.padding), Qt::AlignCenter, text());

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "Backstage.h"
+#include "ForwardingSecretStore.h"
 #include "account/AccountKeychain.h"
 #include "account/AccountTransport.h"
 #include "account/AccountWorkspace.h"
@@ -15,7 +16,6 @@
 #include "draft/ChapterEditor.h"
 #include "library/LibraryView.h"
 #include "writing_ai/WritingConnection.h"
-#include "platform/SecretStore.h"
 #include "scenes.h"
 #include "settings/BackupSection.h"
 #include "shell/AlertPresenter.h"
@@ -42,25 +42,12 @@ struct AccountStage {
         const QUrl origin(QString::fromStdString(server.origin()));
         auto ws = std::make_unique<AccountWorkspace>(std::move(device), *prefs, library,
                                                      new AccountTransport({origin, origin}),
-                                                     std::make_unique<Forward>(*secrets), false);
+                                                     std::make_unique<ForwardingSecretStore>(*secrets), false);
         ws->vault().setLockProbe([](QObject*, std::function<void(bool)> done) { done(false); });
         computers.push_back({std::move(ws), std::move(prefs)});
         return *computers.back().workspace;
     }
 
-    // Forwards to the stage's store, so two computers share the secrets of one home.
-    class Forward final : public SecretStore {
-    public:
-        explicit Forward(SecretStore& target) : target_(target) {}
-        void read(const QString& s, const QString& a, Done d) override { target_.read(s, a, std::move(d)); }
-        void save(const QString& s, const QString& a, const QString& v, Done d) override {
-            target_.save(s, a, v, std::move(d));
-        }
-        void remove(const QString& s, const QString& a, Done d) override { target_.remove(s, a, std::move(d)); }
-
-    private:
-        SecretStore& target_;
-    };
 };
 
 AccountStage& accountStage(Backstage& stage) {

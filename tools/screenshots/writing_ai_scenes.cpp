@@ -7,13 +7,13 @@
 #include <QVBoxLayout>
 
 #include "Backstage.h"
+#include "ForwardingSecretStore.h"
 #include "OneReplyServer.h"
 #include "account/AccountKeychain.h"
 #include "account/AccountTransport.h"
 #include "account/AccountWorkspace.h"
 #include "account/fake_account_server.h"
 #include "library/LibraryModel.h"
-#include "platform/SecretStore.h"
 #include "scenes.h"
 #include "shell/KeyProblemNotice.h"
 #include "writing_ai/WritingAISettings.h"
@@ -96,21 +96,8 @@ QWidget& writingAiCreditsBalance(Backstage& stage) {
     auto device = std::make_unique<LibraryModel>(library, stage.prefs(), stage.path("account/Backups").toStdString(),
                                                  nullptr, nullptr);
     const QUrl origin(QString::fromStdString(server.origin()));
-    // The workspace hands its store back to the secrets above, which outlive it.
-    class Forward final : public SecretStore {
-    public:
-        explicit Forward(SecretStore& target) : target_(target) {}
-        void read(const QString& s, const QString& a, Done d) override { target_.read(s, a, std::move(d)); }
-        void save(const QString& s, const QString& a, const QString& v, Done d) override {
-            target_.save(s, a, v, std::move(d));
-        }
-        void remove(const QString& s, const QString& a, Done d) override { target_.remove(s, a, std::move(d)); }
-
-    private:
-        SecretStore& target_;
-    };
     auto& ws = stage.make<AccountWorkspace>(std::move(device), stage.prefs(), library,
-                                            new AccountTransport({origin, origin}), std::make_unique<Forward>(secrets),
+                                            new AccountTransport({origin, origin}), std::make_unique<ForwardingSecretStore>(secrets),
                                             false);
     ws.vault().setLockProbe([](QObject*, std::function<void(bool)> done) { done(false); });
     ws.beginSignIn([](const QUrl&) { return true; });
