@@ -58,6 +58,17 @@ class SeriesContinuityViewTest : public QObject {
         if (!QTest::qWaitFor([&] { return sheet->request().has_value(); }, 20000)) return nullptr;
         return sheet;
     }
+
+    // The sheet with a check started and its request at the server.
+    std::unique_ptr<SeriesContinuityView> startedCheck() {
+        auto sheet = openSheet();
+        if (!sheet) return nullptr;
+        const int before = server_.count("/api/chat");
+        sheet->startCheck();
+        if (!QTest::qWaitFor([&] { return server_.count("/api/chat") == before + 1; }, 20000)) return nullptr;
+        return sheet;
+    }
+
     void answer(QString reply, std::function<void()> before = {}) {
         std::lock_guard lock(mutex_);
         reply_ = std::move(reply);
@@ -182,11 +193,8 @@ private slots:
 
     void aCancelledCheckShowsNothing() {
         HeldReply held = holdReply(report("eyes are green"));
-        auto sheet = openSheet();
+        auto sheet = startedCheck();
         QVERIFY(sheet);
-        const int before = server_.count("/api/chat");
-        sheet->startCheck();
-        QVERIFY(QTest::qWaitFor([&] { return server_.count("/api/chat") == before + 1; }, 20000));
         sheet->cancelButton()->click();
         QVERIFY(!sheet->running());
         QVERIFY(!sheet->cancelButton()->isVisibleTo(sheet.get()));
@@ -199,11 +207,8 @@ private slots:
 
     void changedSettingsEndTheCheckWithAMessage() {
         HeldReply held = holdReply(report("eyes are green"));
-        auto sheet = openSheet();
+        auto sheet = startedCheck();
         QVERIFY(sheet);
-        const int before = server_.count("/api/chat");
-        sheet->startCheck();
-        QVERIFY(QTest::qWaitFor([&] { return server_.count("/api/chat") == before + 1; }, 20000));
         WritingConfiguration config = model_->writingAI().configuration();
         config.delay += 100;
         model_->writingAI().setConfiguration(config);
