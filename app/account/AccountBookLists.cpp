@@ -17,7 +17,7 @@
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
-#include "theme/FontRoles.h"
+#include "theme/TypeScale.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -126,7 +126,7 @@ QWidget* AccountBookLists::projectsSection(QWidget* parent) {
     auto* section = new QWidget(parent);
     section->setObjectName(QStringLiteral("webProjects"));
     auto* layout = column(section, 10);
-    layout->addWidget(textLine(uiText("Projects in your Quenbar web library"), Font::headline(), false, section));
+    layout->addWidget(textLine(uiText("Projects in your Quenbar web library"), Type::headline(), false, section));
     if (const auto line = planLine(summary)) {
         auto* plan = textLine(*line, Font::ui13(), true, section);
         plan->setObjectName(QStringLiteral("planLine"));
@@ -160,11 +160,11 @@ QWidget* AccountBookLists::projectRow(const AccountBook& project, QWidget* paren
     const QString status = account_.conflicts().count(project.id) ? uiText("Changes need review")
                            : here                                 ? uiText("On the web and this computer")
                                                                   : uiText("Web only");
-    auto* statusLine = textLine(status, Font::caption(), true, row);
+    auto* statusLine = textLine(status, Type::footnote(), true, row);
     statusLine->setObjectName(QStringLiteral("status"));
     names->addWidget(statusLine);
     if (here) {
-        auto* backup = new BookBackupLabel(account_.cloud()->backupStatus(project.id), Font::caption(), row);
+        auto* backup = new BookBackupLabel(account_.cloud()->backupStatus(project.id), Type::footnote(), row);
         backup->setObjectName(QStringLiteral("backup"));
         backup->setColor(colors.muted);
         names->addWidget(backup);
@@ -184,7 +184,7 @@ QWidget* AccountBookLists::projectRow(const AccountBook& project, QWidget* paren
         connect(openButton, &QAbstractButton::clicked, this, [this, id] { open(id); });
         line->addWidget(openButton, 0, Qt::AlignVCenter);
     } else if (!editable) {
-        auto* readOnly = textLine(uiText("Read-only"), Font::caption(), true, row);
+        auto* readOnly = textLine(uiText("Read-only"), Type::footnote(), true, row);
         readOnly->setObjectName(QStringLiteral("readOnly"));
         readOnly->setWordWrap(false);
         line->addWidget(readOnly, 0, Qt::AlignVCenter);
@@ -258,7 +258,7 @@ QWidget* AccountBookLists::draftsSection(QWidget* parent) {
     auto* section = new QWidget(parent);
     section->setObjectName(QStringLiteral("accountDrafts"));
     auto* layout = column(section, 6);
-    layout->addWidget(textLine(uiText("Account drafts stored only on this computer"), Font::headline(), false, section));
+    layout->addWidget(textLine(uiText("Account drafts stored only on this computer"), Type::headline(), false, section));
     for (const auto* draft : drafts) {
         auto* title = textLine(qs(draft->title), Font::ui13(), false, section);
         title->setObjectName(QStringLiteral("draft"));
@@ -281,10 +281,10 @@ QWidget* AccountBookLists::copySection(QWidget* parent) {
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(colors.border.name()));
     layout->addWidget(divider);
-    layout->addWidget(textLine(uiText("Copy a book to your account"), Font::headline(), false, section));
+    layout->addWidget(textLine(uiText("Copy a book to your account"), Type::headline(), false, section));
     layout->addWidget(textLine(uiText("Creates an independent web project with the manuscript and its planning data. "
                                       "Chapter history and local editorial records stay with the original."),
-                               Font::callout(), true, section));
+                               Type::caption(), true, section));
 
     auto* pickerRow = new QHBoxLayout;
     pickerRow->setSpacing(8);

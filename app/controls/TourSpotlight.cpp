@@ -14,7 +14,7 @@
 #include "controls/ButtonStyles.h"
 #include "controls/TourAnchors.h"
 #include "text/UiText.h"
-#include "theme/FontRoles.h"
+#include "theme/TypeScale.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
@@ -181,19 +181,19 @@ void TourSpotlight::stepChanged() {
 }
 
 void TourSpotlight::buildCallout() {
-    counter_ = label({}, Font::caption(), callout_);
+    counter_ = label({}, Type::footnote(), callout_);
     counter_->setObjectName(QStringLiteral("tour-counter"));
     static const bool headings = [] {
         QAccessible::installFactory(titleFactory);
         return true;
     }();
     (void)headings;
-    title_ = label({}, Font::headline(), callout_, new TourStepTitle(callout_));
+    title_ = label({}, Type::headline(), callout_, new TourStepTitle(callout_));
     title_->setObjectName(QStringLiteral("tour-title"));
-    body_ = label({}, Font::callout(), callout_);
+    body_ = label({}, Type::caption(), callout_);
     body_->setObjectName(QStringLiteral("tour-body"));
     notReady_ = label(uiText("The tour is not ready yet. Finish loading or close the open dialog, then try again."),
-                      Font::callout(), callout_);
+                      Type::caption(), callout_);
     notReady_->setObjectName(QStringLiteral("tour-not-ready"));
     for (QLabel* item : {counter_, title_, body_, notReady_}) {
         item->setFixedWidth(calloutWidth);

@@ -9,7 +9,7 @@
 #include <quenbar/bindings.h>
 
 #include "text/UiText.h"
-#include "theme/FontRoles.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ EditorialOverview::EditorialOverview(std::shared_ptr<LibraryModel::Library> libr
             column->addWidget(button, 0, Qt::AlignLeft);
         }
         auto* recent = new QLabel(uiText("Recent checks"), this);
-        recent->setFont(Font::headline());
+        recent->setFont(Type::headline());
         column->addWidget(recent);
         if (overview.noChecks) {
             auto* none = new QLabel(qs(*overview.noChecks), this);

@@ -12,7 +12,7 @@
 #include "editorial/ManualFindingForm.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/FontRoles.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ EditorialReadingPane::EditorialReadingPane(EditorialDesk& desk, LibraryModel& mo
     reading->setContentsMargins(0, 0, 0, 0);
     reading->setSpacing(10);
     title_ = new QLabel(reading_);
-    title_->setFont(Font::title2());
+    title_->setFont(Type::sectionTitle());
     title_->setWordWrap(true);
     title_->setTextFormat(Qt::PlainText);
     reading->addWidget(title_);

@@ -16,7 +16,7 @@
 #include "series/SeriesLibrary.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
-#include "theme/FontRoles.h"
+#include "theme/TypeScale.h"
 #include "theme/Theme.h"
 
 namespace {
@@ -43,7 +43,7 @@ SeriesCardView::SeriesCardView(const quenbar::SeriesCard& card, SeriesLibrary& s
     column->setSpacing(8);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(plainLabel(qs(card_.title), Font::title2(), colors.ink, this), 1);
+    top->addWidget(plainLabel(qs(card_.title), Type::sectionTitle(), colors.ink, this), 1);
     auto* open = new StyledButton(ButtonKind::quiet, uiText("Series view \u2192"), this);
     open->setObjectName(QStringLiteral("series-open"));
     connect(open, &StyledButton::clicked, this, [this, &screen] { screen.openSeries(card_); });

@@ -17,7 +17,7 @@
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
-#include "theme/FontRoles.h"
+#include "theme/TypeScale.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "writing_ai/WritingConnection.h"
@@ -64,18 +64,18 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(10, 10, 10, 10);
         column->setSpacing(5);
-        QFont caption = Font::caption();
+        QFont caption = Type::footnote();
         caption.setBold(true);
         column->addWidget(selectable(SeriesContinuityView::heading(finding.category) + QStringLiteral(" \u00B7 ") +
                                          SeriesContinuityView::heading(finding.severity),
                                      caption, colors.muted, this));
-        column->addWidget(selectable(qs(finding.description), Font::headline(), colors.ink, this));
+        column->addWidget(selectable(qs(finding.description), Type::headline(), colors.ink, this));
         for (const auto& source : finding.sources)
             column->addWidget(selectable(qs(source.title) + QStringLiteral(" \u00B7 \u201C") + qs(source.quote) +
                                              QStringLiteral("\u201D"),
                                          Font::ui13(), colors.ink2, this));
         if (!finding.suggestion.empty())
-            column->addWidget(selectable(qs(finding.suggestion), Font::callout(), colors.ink2, this));
+            column->addWidget(selectable(qs(finding.suggestion), Type::caption(), colors.ink2, this));
     }
 
 protected:
@@ -112,7 +112,7 @@ SeriesContinuityView::SeriesContinuityView(std::shared_ptr<quenbar::bindings::Bo
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
     auto* top = new QHBoxLayout;
-    QFont heading = Font::title2();
+    QFont heading = Type::sectionTitle();
     heading.setBold(true);
     auto* name = new QLabel(uiText("Series continuity"), this);
     name->setFont(heading);
@@ -125,11 +125,11 @@ SeriesContinuityView::SeriesContinuityView(std::shared_ptr<quenbar::bindings::Bo
     column->addLayout(top);
     auto* series = new QLabel(title_, this);
     series->setTextFormat(Qt::PlainText);
-    series->setFont(Font::headline());
+    series->setFont(Type::headline());
     column->addWidget(series);
     coverage_->setTextFormat(Qt::PlainText);
     coverage_->setWordWrap(true);
-    coverage_->setFont(Font::callout());
+    coverage_->setFont(Type::caption());
     column->addWidget(coverage_);
     auto* actions = new QHBoxLayout;
     actions->addWidget(spinner_, 0, Qt::AlignVCenter);
@@ -140,7 +140,7 @@ SeriesContinuityView::SeriesContinuityView(std::shared_ptr<quenbar::bindings::Bo
     messageLabel_->setTextFormat(Qt::PlainText);
     messageLabel_->setWordWrap(true);
     messageLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    messageLabel_->setFont(Font::callout());
+    messageLabel_->setFont(Type::caption());
     column->addWidget(messageLabel_);
     scroller_->setWidgetResizable(true);
     scroller_->setFrameShape(QFrame::NoFrame);

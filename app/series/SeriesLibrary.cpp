@@ -18,7 +18,7 @@
 #include "shell/AlertPresenter.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
-#include "theme/FontRoles.h"
+#include "theme/TypeScale.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "writing_ai/WritingConnection.h"
@@ -135,7 +135,7 @@ void SeriesLibrary::showCreateForm() {
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    column->addWidget(plainLabel(uiText("Create a new series"), Font::title2(), sheet));
+    column->addWidget(plainLabel(uiText("Create a new series"), Type::sectionTitle(), sheet));
     auto* name = new QLineEdit(title_, sheet);
     name->setObjectName(QStringLiteral("series-title"));
     name->setPlaceholderText(uiText("Series title..."));
@@ -249,7 +249,7 @@ QWidget* SeriesLibrary::listView() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     auto* header = new QHBoxLayout;
-    auto* heading = plainLabel(uiText("Series"), Font::largeTitle(), list);
+    auto* heading = plainLabel(uiText("Series"), Type::pageTitle(), list);
     setTextColor(heading, colors.ink);
     header->addWidget(heading);
     header->addStretch(1);
@@ -259,7 +259,7 @@ QWidget* SeriesLibrary::listView() {
     header->addWidget(add, 0, Qt::AlignVCenter);
     column->addLayout(header);
     if (const auto& empty = tab_->empty) {
-        auto* title = plainLabel(qs(empty->title), Font::headline(), list);
+        auto* title = plainLabel(qs(empty->title), Type::headline(), list);
         setTextColor(title, colors.ink);
         column->addWidget(title);
         auto* body = plainLabel(qs(empty->body), Font::ui13(), list);

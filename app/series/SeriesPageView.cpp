@@ -13,7 +13,7 @@
 #include "series/SeriesLibrary.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
-#include "theme/FontRoles.h"
+#include "theme/TypeScale.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 
@@ -59,11 +59,11 @@ SeriesPageView::SeriesPageView(const quenbar::SeriesPage& page, SeriesLibrary& s
     back->setObjectName(QStringLiteral("series-back"));
     connect(back, &StyledButton::clicked, this, [this] { screen_.closeSeries(); });
     column->addWidget(back, 0, Qt::AlignLeft);
-    column->addWidget(plainLabel(qs(page_.title), Font::largeTitle(), colors.ink, this));
+    column->addWidget(plainLabel(qs(page_.title), Type::pageTitle(), colors.ink, this));
     if (page_.description) column->addWidget(plainLabel(qs(*page_.description), Font::ui13(), colors.ink2, this));
     if (page_.genreLine) column->addWidget(plainLabel(qs(*page_.genreLine), Font::ui13(), colors.ink2, this));
 
-    auto* heading = plainLabel(qs(page_.booksHeading), Font::headline(), colors.ink, this);
+    auto* heading = plainLabel(qs(page_.booksHeading), Type::headline(), colors.ink, this);
     // Where the product tour points at the series' books.
     heading->setObjectName(QStringLiteral("quenbar-tour-series-books"));
     column->addWidget(heading);
@@ -140,9 +140,9 @@ QWidget* SeriesPageView::sectionView() {
         column->addWidget(crossBookList(page_.characters, uiText("No characters yet across this series.")));
         break;
     case quenbar::SeriesPageTab::world:
-        column->addWidget(plainLabel(uiText("Locations"), Font::headline(), colors.ink, view));
+        column->addWidget(plainLabel(uiText("Locations"), Type::headline(), colors.ink, view));
         column->addWidget(crossBookList(page_.locations, uiText("No locations.")));
-        column->addWidget(plainLabel(uiText("World rules"), Font::headline(), colors.ink, view));
+        column->addWidget(plainLabel(uiText("World rules"), Type::headline(), colors.ink, view));
         column->addWidget(crossBookList(page_.worldRules, uiText("No world rules.")));
         break;
     case quenbar::SeriesPageTab::timeline:
@@ -162,7 +162,7 @@ QWidget* SeriesPageView::sectionView() {
         if (page_.threadGroups.empty())
             column->addWidget(plainLabel(uiText("No plot threads tracked yet."), Font::ui13(), colors.muted, view));
         for (const auto& group : page_.threadGroups) {
-            column->addWidget(plainLabel(qs(group.heading), Font::headline(), colors.ink, view));
+            column->addWidget(plainLabel(qs(group.heading), Type::headline(), colors.ink, view));
             for (const auto& thread : group.threads)
                 column->addWidget(plainLabel(qs(thread.title) + separator + qs(thread.detail), Font::ui13(), colors.ink2, view));
         }

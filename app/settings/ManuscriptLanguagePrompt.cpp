@@ -11,7 +11,7 @@
 #include "controls/PromptSurface.h"
 #include "library/LibraryModel.h"
 #include "theme/Font.h"
-#include "theme/FontRoles.h"
+#include "theme/TypeScale.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
@@ -129,7 +129,7 @@ void ManuscriptLanguagePrompt::rebuild() {
         auto* rows = new QVBoxLayout(panel);
         rows->setContentsMargins(12, 12, 12, 12);
         rows->setSpacing(6);
-        rows->addWidget(wrapped(text(suggestion_->title), Font::headline(), panel));
+        rows->addWidget(wrapped(text(suggestion_->title), Type::headline(), panel));
         QLabel* body = wrapped(text(suggestion_->body), Font::system(13), panel);
         QPalette colours = body->palette();
         colours.setColor(QPalette::WindowText, currentPalette().ink2);
@@ -150,7 +150,7 @@ void ManuscriptLanguagePrompt::rebuild() {
         column_->addWidget(panel);
     }
     if (!message_.isEmpty()) {
-        QLabel* note = wrapped(message_, Font::caption(), this);
+        QLabel* note = wrapped(message_, Type::footnote(), this);
         note->setObjectName(QStringLiteral("language-message"));
         column_->addWidget(note);
     }
