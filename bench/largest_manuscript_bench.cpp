@@ -1,17 +1,18 @@
-// The manuscript at its largest, 400 chapters holding 3,500,000 UTF-16 units of chapter
-// HTML (the sample novel's paragraphs dealt out in turn), against the same book at a
-// quarter and a half of that size, made two ways: fewer chapters of the same length
-// (100/100 and 200/100), and all 400 chapters at a quarter or half of their length
-// (400/25 and 400/50). Search, each local analysis and the PDF export run against one
-// plain pass over the same book, which reads every chapter's text from the store once
-// and counts its characters. The ratio to that pass at each size is the figure; a path
-// whose ratio at full size (400/100) is well above its ratio at a quarter grows faster
-// than the text, over the book's chapters or within a chapter.
+// The manuscript at its largest, 3,500,000 UTF-16 units of chapter HTML (the sample
+// novel's paragraphs dealt out in turn), in 400 chapters and in one, against the same
+// book at a quarter and a half of that size, made three ways: fewer chapters of the same
+// length (chapters 100 and 200 at percent 100), all 400 chapters at a quarter or half of
+// their length (percent 25 and 50), and the one chapter at a quarter or half of the whole
+// (percent 10000 and 20000 of a 400th). Search, each local analysis and the PDF export
+// run against one plain pass over the same book, which reads every chapter's text from
+// the store once and counts its characters. The ratio to that pass at each size is the
+// figure; a path whose ratio at full size is well above its ratio at a quarter grows
+// faster than the text, over the book's chapters or within a chapter.
 //
-// Run by hand from a Release build (a few minutes for every size):
+// Run by hand from a Release build (about five minutes for every size):
 //   build/perf/bench/quenbar_largest_manuscript_bench
-// Only the full size, or one path: --benchmark_filter='chapters:400/percent:100$' or
-// --benchmark_filter='Search'.
+// Only the full size in 400 chapters, or one path: --benchmark_filter='chapters:400/percent:100$'
+// or --benchmark_filter='Search'.
 
 #include <benchmark/benchmark.h>
 
@@ -121,7 +122,8 @@ void sizes(benchmark::internal::Benchmark* bench) {
     bench->ArgNames({"chapters", "percent"});
     for (const auto& [count, percent] : {std::pair{most_chapters / 4, 100}, std::pair{most_chapters / 2, 100},
                                          std::pair{most_chapters, 25}, std::pair{most_chapters, 50},
-                                         std::pair{most_chapters, 100}})
+                                         std::pair{most_chapters, 100}, std::pair{1, most_chapters * 25},
+                                         std::pair{1, most_chapters * 50}, std::pair{1, most_chapters * 100}})
         bench->Args({count, percent});
     bench->Unit(benchmark::kMillisecond);
 }

@@ -275,7 +275,9 @@ std::optional<std::string> next_concrete_metaphor(std::string_view text, std::si
     const auto& nouns = word_set("CONCRETE_NOUNS");
     const auto& pattern = list_pattern("METAPHOR_RE");
     while (from <= text.size()) {
-        const auto match = pattern.find(text, from);
+        // A walk starts at 0, where the whole text's UTF-8 is checked once; checking the
+        // rest again at every match made a long chapter cost the square of its length.
+        const auto match = pattern.find(text, from, from == 0 ? patterns::Utf::check : patterns::Utf::checked);
         if (!match) {
             from = text.size() + 1;
             return std::nullopt;
