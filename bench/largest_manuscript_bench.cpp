@@ -153,6 +153,8 @@ void Search(benchmark::State& state, const char* word) {
 }
 BENCHMARK_CAPTURE(Search, frequent, "the")->Apply(sizes);
 BENCHMARK_CAPTURE(Search, rare, "telegram")->Apply(sizes);
+// A query with a space matches across the collapsed white space of a chapter's texts.
+BENCHMARK_CAPTURE(Search, phrase, "of the")->Apply(sizes);
 
 void Analysis(benchmark::State& state, const char* id) {
     Book& held = book(state);
