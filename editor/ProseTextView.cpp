@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
@@ -140,6 +141,12 @@ void ProseTextView::restyle() {
 
 void ProseTextView::load(const Document& chapter) {
     isLoading = true;
+    {
+        // As QTextEdit's own loading does, the caret is set aside while the text arrives:
+        // carried along to its end, it would have the whole chapter laid out before the first paint.
+        const QSignalBlocker quiet(this);
+        setTextCursor(QTextCursor());
+    }
     document_->setUndoRedoEnabled(false);
     AttributedDocument::load(*document_, chapter, theme_);
     document_->setUndoRedoEnabled(true);
