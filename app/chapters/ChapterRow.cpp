@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,19 @@
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// A book's rows all show the same marker picture; it is drawn once per colour.
+QIcon markerIcon(const QColor& color) {
+    static QHash<QRgb, QIcon> drawn;
+    auto it = drawn.constFind(color.rgba());
+    if (it == drawn.constEnd()) it = drawn.insert(color.rgba(), icons::icon(QStringLiteral("shield"), color, 11));
+    return *it;
+}
+
+// Applying a style sheet restyles the widget, so one that is already in place is left alone.
+void keepStyleSheet(QWidget* widget, const QString& sheet) {
+    if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
 
 // A 7-point dot in the status colour, clickable across its whole 17-point square.
 class StatusDot : public QAbstractButton {
@@ -162,7 +176,7 @@ void OpenChapterSummary::restyle() {
     const Palette& colors = currentPalette();
     setTextColor(targetLabel_, colors.muted);
     const QColor edge = notesOpen_ ? withAlpha(colors.accent, 0.5) : colors.borderStrong;
-    notes_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 3px 8px; }")
+    keepStyleSheet(notes_, QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 3px 8px; }")
                               .arg(colors.surface.name(QColor::HexArgb),
                                    (notesOpen_ ? colors.accent : colors.ink2).name(QColor::HexArgb),
                                    edge.name(QColor::HexArgb)));
@@ -219,10 +233,6 @@ ChapterRowView::ChapterRowView(ChapterListModel& model, const ChapterSidebarHost
     line->addWidget(deleteButton_);
     line->addWidget(words_);
     column->addWidget(line_);
-
-    summary_ = new OpenChapterSummary(model_, this);
-    summary_->hide();
-    column->addWidget(summary_);
 
     connect(dot_, &QAbstractButton::clicked, this, [this] { model_.advanceStatus(row_.chapter.id); });
     connect(marker_, &QPushButton::clicked, this, [this] {
@@ -297,7 +307,12 @@ void ChapterRowView::refresh() {
     notesButton_->setVisible(controls || notesShown());
     words_->setVisible(!controls);
 
-    summary_->setVisible(open_);
+    // Only the open row shows its summary, so a row makes one when it first opens.
+    if (open_ && !summary_) {
+        summary_ = new OpenChapterSummary(model_, this);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(1, summary_);
+    }
+    if (summary_) summary_->setVisible(open_);
     if (open_) summary_->set(row_, notesShown());
     if (notesShown()) {
         if (!details_) {
@@ -319,12 +334,12 @@ void ChapterRowView::restyle() {
     setTextColor(title_, colors.ink);
     setTextColor(words_, colors.muted);
     setTextColor(marker_, colors.warning);
-    marker_->setIcon(icons::icon(QStringLiteral("shield"), colors.warning, 11));
-    marker_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 2px; color: %1; }").arg(colors.warning.name()));
+    marker_->setIcon(markerIcon(colors.warning));
+    keepStyleSheet(marker_, QStringLiteral("QPushButton { border: none; padding: 0 2px; color: %1; }").arg(colors.warning.name()));
     const bool notes = notesShown();
     notesButton_->setColors(notes ? colors.accent : colors.muted, notes ? withAlpha(colors.accent, 0.12) : QColor());
     deleteButton_->setColors(colors.muted, QColor());
-    renameField_->setStyleSheet(
+    keepStyleSheet(renameField_,
         QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 5px; padding: 2px 5px; }")
             .arg(colors.surface.name(QColor::HexArgb), colors.ink.name(QColor::HexArgb),
                  withAlpha(colors.accent, 0.5).name(QColor::HexArgb)));
