@@ -334,15 +334,20 @@ void ChapterRowView::restyle() {
     setTextColor(title_, colors.ink);
     setTextColor(words_, colors.muted);
     setTextColor(marker_, colors.warning);
-    marker_->setIcon(markerIcon(colors.warning));
-    keepStyleSheet(marker_, QStringLiteral("QPushButton { border: none; padding: 0 2px; color: %1; }").arg(colors.warning.name()));
+    // A style sheet gives a widget a style of its own, so of a long list's markers and
+    // rename fields only those shown carry one.
+    if (!marker_->isHidden()) {
+        marker_->setIcon(markerIcon(colors.warning));
+        keepStyleSheet(marker_, QStringLiteral("QPushButton { border: none; padding: 0 2px; color: %1; }").arg(colors.warning.name()));
+    }
     const bool notes = notesShown();
     notesButton_->setColors(notes ? colors.accent : colors.muted, notes ? withAlpha(colors.accent, 0.12) : QColor());
     deleteButton_->setColors(colors.muted, QColor());
-    keepStyleSheet(renameField_,
-        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 5px; padding: 2px 5px; }")
-            .arg(colors.surface.name(QColor::HexArgb), colors.ink.name(QColor::HexArgb),
-                 withAlpha(colors.accent, 0.5).name(QColor::HexArgb)));
+    if (renaming_)
+        keepStyleSheet(renameField_,
+            QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 5px; padding: 2px 5px; }")
+                .arg(colors.surface.name(QColor::HexArgb), colors.ink.name(QColor::HexArgb),
+                     withAlpha(colors.accent, 0.5).name(QColor::HexArgb)));
     update();
 }
 
@@ -394,6 +399,7 @@ void ChapterRowView::beginRename() {
     draft_ = qs(row_.chapter.title);
     renameField_->setText(draft_);
     renaming_ = true;
+    restyle();
     title_->hide();
     renameField_->show();
     QTimer::singleShot(0, renameField_, [field = renameField_] {
