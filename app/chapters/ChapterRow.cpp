@@ -25,8 +25,10 @@
 #include "theme/Font.h"
 #include "theme/Icons.h"
 #include "controls/ProgressBar.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "text/UiText.h"
 
 namespace {
@@ -125,7 +127,7 @@ OpenChapterSummary::OpenChapterSummary(ChapterListModel& model, QWidget* parent)
     line->setSpacing(6);
     pill_ = new StatusPill(this);
     targetLabel_ = new QLabel(this);
-    targetLabel_->setFont(Font::system(11));
+    targetLabel_->setFont(Type::footnote());
     line->addWidget(pill_);
     line->addStretch(1);
     line->addWidget(targetLabel_);
@@ -133,7 +135,7 @@ OpenChapterSummary::OpenChapterSummary(ChapterListModel& model, QWidget* parent)
     bar_ = new ProgressBar(0, &Palette::accent, &Palette::border, 4, this);
     column->addWidget(bar_);
     notes_ = new QPushButton(ChapterListTexts::shared().chapterNotes, this);
-    notes_->setFont(Font::system(11));
+    notes_->setFont(Type::footnote());
     notes_->setCursor(Qt::PointingHandCursor);
     notes_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     column->addWidget(notes_, 0, Qt::AlignLeft);
@@ -196,7 +198,7 @@ ChapterRowView::ChapterRowView(ChapterListModel& model, const ChapterSidebarHost
     marker_ = new QPushButton(line_);
     marker_->setFlat(true);
     marker_->setCursor(Qt::PointingHandCursor);
-    marker_->setFont(Font::system(11));
+    marker_->setFont(Type::footnote());
     marker_->hide();
     auto* badge = new ActBadge(line_);
     badge_ = badge;
@@ -207,13 +209,13 @@ ChapterRowView::ChapterRowView(ChapterListModel& model, const ChapterSidebarHost
     notesButton_->setAccessibleName(texts.chapterNotes);
     deleteButton_ = new SymbolButton(QStringLiteral("trash"), 20, 13, line_);
     words_ = new QLabel(line_);
-    words_->setFont(Font::system(11));
+    words_->setFont(Type::footnote());
 
     line->addWidget(dot_);
     line->addWidget(title_, 1);
     line->addWidget(renameField_, 1);
     line->addWidget(marker_);
-    line->addSpacing(4);
+    line->addSpacing(Space::xs);
     line->addWidget(badge_);
     line->addWidget(notesButton_);
     line->addWidget(deleteButton_);
@@ -274,7 +276,7 @@ void ChapterRowView::refresh() {
     const size_t findings = host_.openFindings(row_.chapter.id);
     marker_->setVisible(findings > 0);
     if (findings > 0) {
-        marker_->setText(QString::number(findings));
+        marker_->setText(QLocale().toString(qulonglong(findings)));
         marker_->setAccessibleName(uiFormat("{count} open continuity findings for {title}",
                                             {{"count", QLocale().toString(qulonglong(findings))},
                                              {"title", qs(row_.chapter.title)}}));
