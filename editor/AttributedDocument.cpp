@@ -1,6 +1,8 @@
 #include "AttributedDocument.h"
 
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <algorithm>
 
 #include "ParagraphStyler.h"
@@ -209,12 +211,14 @@ void insertBlocks(QTextCursor& cursor, const std::vector<DocBlock>& blocks, cons
 }
 
 void load(QTextDocument& document, const Document& chapter, const ProseTheme& theme) {
-    // Removing the text rather than clearing the document keeps its frame and layout handlers.
     document.setIndentWidth(1);
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
+    // Cleared, the whole text arrives as one new document, which the layout then lays out
+    // lazily from the top instead of all at once; the root frame's format is kept.
+    const QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    document.clear();
+    document.rootFrame()->setFrameFormat(frame);
     cursor.setCharFormat(QTextCharFormat());
     std::vector<DocBlock> blocks = chapter.blocks;
     // The empty last paragraph carries nothing of its own.

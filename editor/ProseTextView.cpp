@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
@@ -50,9 +51,11 @@ ProseTextView::ProseTextView(QWidget* parent)
     spelling_ = std::make_unique<SpellingMarks>(this);
     proofreading_ = new ProofreadingMarks(this);
     linkOpener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    connect(document_.get(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+        if (!restyling_ && !stylesStillHold(from, added)) styles_.reset();
+    });
     connect(document_.get(), &QTextDocument::contentsChanged, this, [this] {
         if (restyling_) return;
-        styles_.reset();
         if (isLoading) return;
         if (!proofreadingHits_.empty() || !guardianHits_.empty()) applyMarks({}, {});
         emit textEdited();
@@ -140,6 +143,12 @@ void ProseTextView::restyle() {
 
 void ProseTextView::load(const Document& chapter) {
     isLoading = true;
+    {
+        // As QTextEdit's own loading does, the caret is set aside while the text arrives:
+        // carried along to its end, it would have the whole chapter laid out before the first paint.
+        const QSignalBlocker quiet(this);
+        setTextCursor(QTextCursor());
+    }
     document_->setUndoRedoEnabled(false);
     AttributedDocument::load(*document_, chapter, theme_);
     document_->setUndoRedoEnabled(true);
@@ -229,14 +238,29 @@ void ProseTextView::standardInsert(const QString& text, std::optional<Range> rep
 }
 
 const std::vector<ParagraphStyle>& ProseTextView::paragraphStyles() const {
-    if (!styles_) {
+    if (!styles_ || styledBodySize_ != theme_.bodySize()) {
         std::vector<BlockInfo> infos;
         for (QTextBlock block = document_->begin(); block.isValid(); block = block.next()) {
             infos.push_back(AttributedDocument::blockInfo(block));
         }
         styles_ = ParagraphStyler(theme_.bodySize()).styles(infos);
+        styledInfos_ = std::move(infos);
+        styledBodySize_ = theme_.bodySize();
     }
     return *styles_;
+}
+
+// Typing within paragraphs leaves their kinds and containers as they were, so the styles
+// hold without a pass over the whole chapter at every keystroke.
+bool ProseTextView::stylesStillHold(int from, int added) const {
+    if (!styles_ || document_->blockCount() != static_cast<int>(styledInfos_.size())) return false;
+    const QTextBlock last = document_->findBlock(from + added);
+    for (QTextBlock block = document_->findBlock(from); block.isValid(); block = block.next()) {
+        if (!(AttributedDocument::blockInfo(block) == styledInfos_[static_cast<size_t>(block.blockNumber())]))
+            return false;
+        if (block == last) break;
+    }
+    return true;
 }
 
 void ProseTextView::mouseReleaseEvent(QMouseEvent* event) {

@@ -129,6 +129,8 @@ public:
 
     // Decorations of each paragraph, numbered over the whole text.
     const std::vector<ParagraphStyle>& paragraphStyles() const;
+    // Whether an edit of the text from `from` over `added` characters left the styles as they are.
+    bool stylesStillHold(int from, int added) const;
     std::optional<ProseSelection> selectionAnchor() const;
 
     // The platform's editing items, then the format commands the view carries out; the
@@ -191,6 +193,9 @@ private:
     ProofreadingMarks* proofreading_ = nullptr;
     QTextCharFormat typing_;
     mutable std::optional<std::vector<ParagraphStyle>> styles_;
+    // What the styles were worked out from: every paragraph's kind and containers, and the body size.
+    mutable std::vector<BlockInfo> styledInfos_;
+    mutable double styledBodySize_ = 0;
     bool restyling_ = false;
     int editDepth_ = 0;
     int stepsBefore_ = 0;

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QVBoxLayout>
 
 #include "ai_reports/DetachedCall.h"
@@ -11,15 +12,17 @@
 #include "ai_reports/ReportReview.h"
 #include "ai_reports/ReportRuns.h"
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
 #include "controls/Segmented.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "progress/ChapterRiskList.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/WritingConnection.h"
 
 namespace {
@@ -41,6 +44,7 @@ QLabel* line(QWidget* parent, const QFont& font) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -71,8 +75,8 @@ AIManuscriptReport::AIManuscriptReport(LibraryModel& model, std::shared_ptr<Libr
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    title_ = line(this, Font::serif(26, QFont::DemiBold));
+    column->setSpacing(Space::l);
+    title_ = line(this, Type::pageTitle());
     title_->setText(uiText(screen_.label.c_str()));
     column->addWidget(title_);
 
@@ -98,12 +102,12 @@ AIManuscriptReport::AIManuscriptReport(LibraryModel& model, std::shared_ptr<Libr
     }
     if (screen_.id == "analysis:consistency") column->addWidget(new ChapterRiskList(db_, projectID_, this));
 
-    info_ = line(this, Font::ui13());
+    info_ = line(this, Type::body());
     followTheme(info_, [this] { setTextColor(info_, currentPalette().muted); });
     column->addWidget(info_);
 
     auto* runRow = new QHBoxLayout;
-    runRow->setSpacing(10);
+    runRow->setSpacing(Space::s);
     runButton_ = new StyledButton(ButtonKind::primary, QString(), this);
     runButton_->setIconSize(QSize(15, 15));
     followTheme(runButton_, [this] {
@@ -122,16 +126,16 @@ AIManuscriptReport::AIManuscriptReport(LibraryModel& model, std::shared_ptr<Libr
     runRow->addStretch(1);
     column->addLayout(runRow);
 
-    progress_ = line(this, Font::ui13());
+    progress_ = line(this, Type::body());
     column->addWidget(progress_);
-    statusLine_ = line(this, Font::ui13());
+    statusLine_ = line(this, Type::body());
     statusLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(statusLine_);
 
     resultArea_ = new QWidget(this);
     auto* results = new QVBoxLayout(resultArea_);
     results->setContentsMargins(0, 0, 0, 0);
-    results->setSpacing(16);
+    results->setSpacing(Space::l);
     column->addWidget(resultArea_);
 
     fullRun_ = new FullAiReport(connection(), this);
@@ -258,7 +262,7 @@ void AIManuscriptReport::runWhole(const std::shared_ptr<Generation>& task) {
         if (!screen || task->cancelled) return;
         screen->scanProgress_ = read == total ? uiText("Reviewing notes across the manuscript…")
                                               : uiFormat("{read} of {total} passages read",
-                                                       {{"read", QString::number(read)}, {"total", QString::number(total)}});
+                                                       {{"read", QLocale().toString(read)}, {"total", QLocale().toString(total)}});
         screen->refresh();
     };
     fullRun_->runFullReport(db_, qs(projectID_), task->reportID, progress,
@@ -390,7 +394,7 @@ void AIManuscriptReport::refresh() {
         info_->setText(wholeManuscriptNote(connection()));
     } else if (request_) {
         info_->setText(uiText("Next run") + QStringLiteral(" · ") + qs(request_->coverage) + QStringLiteral(" · ") +
-                       uiFormat("about {count} input tokens", {{"count", QString::number(request_->inputTokensEstimate)}}));
+                       uiFormat("about {count} input tokens", {{"count", QLocale().toString(request_->inputTokensEstimate)}}));
     } else {
         info_->clear();
     }

@@ -6,10 +6,10 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
-#include "theme/Font.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ AIReportButton::AIReportButton(const QString& label, QWidget* parent) : QAbstrac
     setText(label);
     setAccessibleName(label);
     setToolTip(label);
-    setFont(Font::ui13());
+    setFont(Type::body());
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QGridLayout>
+#include <QLocale>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -15,10 +16,11 @@
 #include "planning/PlanningScreens.h"
 #include "planning/ToolTileGrid.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ AIReportCatalog::AIReportCatalog(LibraryModel& model, QString mode, QString quer
     setObjectName(QStringLiteral("aiReportCatalog"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::s);
     reload();
 }
 
@@ -105,7 +107,7 @@ void AIReportCatalog::reload() {
         return collator.compare(qs(a.label), qs(b.label)) < 0;
     });
     auto* grid = new ToolTileGrid(nullptr, 185);
-    static_cast<QGridLayout*>(grid->layout())->setVerticalSpacing(8);
+    static_cast<QGridLayout*>(grid->layout())->setVerticalSpacing(Space::s);
     for (const auto& row : ordered) {
         auto* button = new AIReportButton(uiText(row.label.c_str()));
         connect(button, &QAbstractButton::clicked, this, [this, id = row.id] { model_.showScreen(id); });
@@ -114,11 +116,11 @@ void AIReportCatalog::reload() {
     }
     auto* content = new QWidget;
     auto* contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 8, 0, 0);
+    contentColumn->setContentsMargins(0, Space::s, 0, 0);
     contentColumn->addWidget(grid);
-    group_ = new DisclosureGroup(uiFormat("AI tools ({count})", {{"count", QString::number(rows_.size())}}),
+    group_ = new DisclosureGroup(uiFormat("AI tools ({count})", {{"count", QLocale().toString(qulonglong(rows_.size()))}}),
                                  content, this);
-    group_->heading()->setFont(Font::system(14, QFont::DemiBold));
+    group_->heading()->setFont(Type::headline());
     group_->setLabelSymbol(QStringLiteral("sparkles"));
     group_->setExpanded(expanded_ || !query_.isEmpty());
     // Connected only now, so a search opening the group is not taken for the writer's

@@ -12,11 +12,13 @@
 
 #include "ai_reports/GuardianReview.h"
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ QLabel* textLine(const QString& text, const QFont& font, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -47,9 +50,9 @@ GuardianPassageLink::GuardianPassageLink(const quenbar::StorySource& source, QWi
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    chapter_ = textLine(qs(source_.chapterTitle), Font::ui12(), this);
-    quote_ = textLine(QStringLiteral("\u201C") + qs(source_.quote) + QStringLiteral("\u201D"), Font::ui13(), this);
+    column->setSpacing(Space::hairline);
+    chapter_ = textLine(qs(source_.chapterTitle), Type::caption(), this);
+    quote_ = textLine(QStringLiteral("\u201C") + qs(source_.quote) + QStringLiteral("\u201D"), Type::body(), this);
     for (QLabel* label : {chapter_, quote_}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(label);
@@ -92,9 +95,9 @@ GuardianIssueCard::GuardianIssueCard(LibraryModel& model, quenbar::GuardianIssue
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(7);
-    title_ = textLine(qs(issue_.title), Font::system(13, QFont::DemiBold), this);
+    title_ = textLine(qs(issue_.title), Type::bodyStrong(), this);
     column->addWidget(title_);
-    explanation_ = textLine(qs(issue_.explanation), Font::ui13(), this);
+    explanation_ = textLine(qs(issue_.explanation), Type::body(), this);
     explanation_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(explanation_);
 
@@ -107,7 +110,7 @@ GuardianIssueCard::GuardianIssueCard(LibraryModel& model, quenbar::GuardianIssue
         column->addWidget(link);
     }
     if (!issue_.suggestion.empty()) {
-        suggestion_ = textLine(qs(issue_.suggestion), Font::ui12(), this);
+        suggestion_ = textLine(qs(issue_.suggestion), Type::caption(), this);
         column->addWidget(suggestion_);
     }
 
@@ -119,7 +122,7 @@ GuardianIssueCard::GuardianIssueCard(LibraryModel& model, quenbar::GuardianIssue
         menu_->setText(uiText("Review finding"));
         menu_->setPopupMode(QToolButton::InstantPopup);
         menu_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        menu_->setFont(Font::ui13());
+        menu_->setFont(Type::body());
         auto* choices = new QMenu(menu_);
         const std::pair<const char*, quenbar::GuardianDecision> items[] = {
             {QB_TEXT("Mark as fixed"), quenbar::GuardianDecision::fixed},
@@ -131,7 +134,7 @@ GuardianIssueCard::GuardianIssueCard(LibraryModel& model, quenbar::GuardianIssue
         menu_->setMenu(choices);
         row->addWidget(menu_);
     } else {
-        decision_ = textLine(uiText(decisionText(*issue_.decision)), Font::ui12(), this);
+        decision_ = textLine(uiText(decisionText(*issue_.decision)), Type::caption(), this);
         decision_->setWordWrap(false);
         row->addWidget(decision_);
         reopen_ = new StyledButton(ButtonKind::quiet, uiText("Reopen"), this);

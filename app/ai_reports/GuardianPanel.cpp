@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QVBoxLayout>
 
 #include "ai_reports/GuardianIssueCard.h"
@@ -10,14 +11,16 @@
 #include "ai_reports/ReportReview.h"
 #include "ai_reports/ReportRuns.h"
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
 #include "controls/Segmented.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/WritingConnection.h"
 
 namespace {
@@ -26,7 +29,8 @@ QLabel* line(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(Font::ui13());
+    label->setFont(Type::body());
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -42,7 +46,7 @@ GuardianPanel::GuardianPanel(LibraryModel& model, std::shared_ptr<Library> db, s
     setObjectName(QStringLiteral("guardian-panel"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(Space::m);
 
     summary_ = line(this);
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -78,7 +82,7 @@ GuardianPanel::GuardianPanel(LibraryModel& model, std::shared_ptr<Library> db, s
     report_ = new QWidget(this);
     reportColumn_ = new QVBoxLayout(report_);
     reportColumn_->setContentsMargins(0, 0, 0, 0);
-    reportColumn_->setSpacing(12);
+    reportColumn_->setSpacing(Space::m);
     unmatched_ = line(report_);
     reportColumn_->addWidget(unmatched_);
     std::vector<Segmented::Item> groups;
@@ -92,7 +96,7 @@ GuardianPanel::GuardianPanel(LibraryModel& model, std::shared_ptr<Library> db, s
     cardArea_ = new QWidget(report_);
     auto* cards = new QVBoxLayout(cardArea_);
     cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(12);
+    cards->setSpacing(Space::m);
     reportColumn_->addWidget(cardArea_);
     column->addWidget(report_);
     column->addStretch(1);
@@ -165,7 +169,7 @@ void GuardianPanel::showReport() {
         reviewIdentity_ = identity;
     }
 
-    unmatched_->setText(QString::number(guardian.unmatchedSources()) +
+    unmatched_->setText(QLocale().toString(guardian.unmatchedSources()) +
                         uiText(" findings could not be matched to the current manuscript."));
     unmatched_->setVisible(guardian.unmatchedSources() >= 1);
     showCards();

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QToolButton>
@@ -14,25 +15,26 @@
 #include "ai_reports/GuardianReview.h"
 #include "controls/ButtonStyles.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 GuardianRatingCard::GuardianRatingCard(LibraryModel& model, GuardianReview& guardian, QWidget* parent)
     : QFrame(parent), model_(model), guardian_(guardian), submission_(new FeedbackSubmission(this)) {
     setObjectName(QStringLiteral("guardian-rating-card"));
     setFrameShape(QFrame::StyledPanel);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(4, 4, 4, 4);
+    outer->setContentsMargins(Space::even(Space::xs));
     content_ = new QWidget(this);
     outer->addWidget(content_);
     auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(8);
+    column->setContentsMargins(Space::even(Space::s));
+    column->setSpacing(Space::s);
 
     heading_ = new QLabel(uiText("How helpful was this continuity check?"), content_);
-    heading_->setFont(Font::system(13, QFont::DemiBold));
+    heading_->setFont(Type::bodyStrong());
     heading_->setWordWrap(true);
     column->addWidget(heading_);
 
@@ -42,7 +44,7 @@ GuardianRatingCard::GuardianRatingCard(LibraryModel& model, GuardianReview& guar
         auto* star = new QToolButton(content_);
         star->setAutoRaise(true);
         star->setIconSize(QSize(18, 18));
-        star->setAccessibleName(uiFormat("{count} of 5 stars", {{"count", QString::number(n)}}));
+        star->setAccessibleName(uiFormat("{count} of 5 stars", {{"count", QLocale().toString(n)}}));
         star->setCheckable(true);
         connect(star, &QToolButton::clicked, this, [this, n] { setRating(n); });
         stars_.push_back(star);
@@ -61,7 +63,7 @@ GuardianRatingCard::GuardianRatingCard(LibraryModel& model, GuardianReview& guar
     connect(quote_, &QCheckBox::toggled, this, &GuardianRatingCard::setMayQuote);
     column->addWidget(quote_);
     caption_ = new QLabel(uiText("Your rating and any comment go to Quenbar with your account."), content_);
-    caption_->setFont(Font::ui12());
+    caption_->setFont(Type::caption());
     caption_->setWordWrap(true);
     column->addWidget(caption_);
     column->addWidget(new FeedbackStatus(*submission_, content_));

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
@@ -164,8 +165,8 @@ void GuardianReview::runWhole(const std::shared_ptr<Scan>& scan) {
         self->set(self->scanProgress_,
                   std::optional<QString>(read == total ? uiText("Reviewing notes across the manuscript…")
                                                        : uiFormat("{read} of {total} passages read",
-                                                                  {{"read", QString::number(read)},
-                                                                   {"total", QString::number(total)}})));
+                                                                  {{"read", QLocale().toString(read)},
+                                                                   {"total", QLocale().toString(total)}})));
     };
     fullRun_->runFullReport(scan->library, QString::fromStdString(scan->bookID), reportID, progress,
                             [self, scan](const FullAiReport::Outcome& outcome) {

@@ -9,10 +9,12 @@
 #include "ai_reports/ReportCopyButton.h"
 #include "ai_reports/WorldbuildingQuestion.h"
 #include "controls/DisclosureGroup.h"
+#include "controls/LeadingEdge.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -23,13 +25,14 @@ QVBoxLayout* column(QWidget* widget, int spacing) {
     return layout;
 }
 
-QLabel* paragraph(const QString& text, QWidget* parent, const QFont& font = Font::ui13()) {
+QLabel* paragraph(const QString& text, QWidget* parent, const QFont& font = Type::body()) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -54,7 +57,7 @@ ReportContents::ReportContents(ReportContent content, QString screen, QString pa
 void ReportContents::buildText() {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(Space::s);
     const QString& text = content_.textPayload();
     // Any text that is a chapter id reads as that chapter's title.
     const auto title = chapterTitles_.find(text);
@@ -77,9 +80,9 @@ void ReportContents::buildList() {
     filterChoice_ = reportFilter(screen_, path_, elements);
     if (filterChoice_) {
         auto* row = new QHBoxLayout;
-        row->setSpacing(6);
+        row->setSpacing(Space::s);
         auto* label = new QLabel(reportKeyLabel(filterChoice_->field), this);
-        label->setFont(Font::ui13());
+        label->setFont(Type::body());
         picker_ = new QComboBox(this);
         picker_->setAccessibleName(label->text());
         picker_->addItem(uiText("All"));
@@ -142,7 +145,7 @@ void ReportContents::buildObject() {
         const QString label = key == QStringLiteral("id") && path_ == QStringLiteral("chapters")
                                   ? QStringLiteral("Chapter")
                                   : reportKeyLabel(key);
-        rows->addWidget(paragraph(label, block, Font::system(14, QFont::DemiBold)));
+        rows->addWidget(paragraph(label, block, Type::headline()));
         rows->addWidget(new ReportContents(member, screen_, joined(path_, key), chapterTitles_, block));
         layout->addWidget(block);
     }

@@ -10,12 +10,14 @@
 
 #include "ai_reports/ReportCopyButton.h"
 #include "controls/DisclosureGroup.h"
+#include "controls/LeadingEdge.h"
 #include "controls/ProgressBar.h"
 #include "controls/Segmented.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -59,10 +61,11 @@ QLabel* line(const QString& text, QWidget* parent, const QFont& font) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
+    alignToLeadingEdge(label);
     return label;
 }
 
-QFont headline() { return Font::system(14, QFont::DemiBold); }
+QFont headline() { return Type::headline(); }
 
 void clear(QWidget* area) {
     while (QLayoutItem* item = area->layout()->takeAt(0)) {
@@ -79,7 +82,7 @@ Segmented* picker(const QString& title, std::vector<std::pair<QString, QString>>
     std::vector<Segmented::Item> items;
     for (auto& [choice, label] : options) items.push_back({choice, label, std::nullopt, true, QString()});
     auto* control = new Segmented(title, std::move(items), chosen, false, 12, 10, 4, false, parent);
-    row->addWidget(line(title, parent, Font::ui13()));
+    row->addWidget(line(title, parent, Type::body()));
     row->addWidget(control);
     row->addStretch(1);
     return control;
@@ -118,11 +121,11 @@ bool ReportResultView::buildQueryLetter(QVBoxLayout* layout) {
     const auto words = quenbar::bindings::countWords(text->toStdString());
     auto* caption = line(QString::fromStdString(quenbar::bindings::countWordsLabel(words)) + QStringLiteral(" · ") +
                              QString::fromUtf8(header->target),
-                         this, Font::ui12());
+                         this, Type::caption());
     followTheme(caption, [caption] { setTextColor(caption, currentPalette().muted); });
     layout->addWidget(caption);
 
-    auto* letter = line(*text, this, Font::ui13());
+    auto* letter = line(*text, this, Type::body());
     letter->setWordWrap(true);
     letter->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(letter);
@@ -209,20 +212,20 @@ void ReportResultView::fillMetricRows() {
         bool ok = false;
         const double value = QLocale().toDouble(*shown, &ok);
         if (!ok || !(value >= 0 && value <= 10)) continue;
-        const QString score = QString::number(int(std::trunc(value))) + QStringLiteral("/10");
+        const QString score = QLocale().toString(int(std::trunc(value))) + QStringLiteral("/") + QLocale().toString(10);
         metricRows_.push_back({title->second, value, score});
 
         auto* chartRow = new QWidget(chart_);
         auto* cells = new QHBoxLayout(chartRow);
         cells->setContentsMargins(0, 0, 0, 0);
-        cells->setSpacing(10);
-        auto* name = line(QString(), chartRow, Font::ui13());
+        cells->setSpacing(Space::s);
+        auto* name = line(QString(), chartRow, Type::body());
         name->setFixedWidth(145);
         name->setText(name->fontMetrics().elidedText(title->second, Qt::ElideRight, 145));
         name->setToolTip(title->second);
         auto* bar = new ProgressBar(value / 10, &Palette::accent, &Palette::bgSunken, 6, chartRow);
         // The system face draws its digits at one width.
-        auto* number = line(score, chartRow, Font::ui13());
+        auto* number = line(score, chartRow, Type::body());
         number->setFixedWidth(48);
         number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         cells->addWidget(name);

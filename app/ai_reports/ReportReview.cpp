@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -13,19 +14,22 @@
 #include "account/FeedbackSubmission.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
+#include "controls/LeadingEdge.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
-QLabel* textLine(const QString& text, QWidget* parent, const QFont& font = Font::ui13()) {
+QLabel* textLine(const QString& text, QWidget* parent, const QFont& font = Type::body()) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -49,12 +53,12 @@ ReportReview::ReportReview(LibraryModel& model, QString screenID, std::optional<
       submission_(new FeedbackSubmission(this)) {
     setObjectName(QStringLiteral("reportReview"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(8);
+    layout->setContentsMargins(Space::even(Space::m));
+    layout->setSpacing(Space::s);
     facts_ = new QWidget(this);
     auto* facts = new QVBoxLayout(facts_);
     facts->setContentsMargins(0, 0, 0, 0);
-    facts->setSpacing(8);
+    facts->setSpacing(Space::s);
     layout->addWidget(facts_);
     buildInputFacts();
     if (feedback_) {
@@ -87,7 +91,7 @@ void ReportReview::buildInputFacts() {
         layout->addWidget(textLine(uiText("This saved result has no record of the input used."), facts_));
         return;
     }
-    QFont medium = Font::ui13();
+    QFont medium = Type::body();
     medium.setWeight(QFont::Medium);
     layout->addWidget(textLine(uiText("Saved result") + QStringLiteral(" · ") + QString::fromStdString(input_->summary),
                                facts_, medium));
@@ -95,7 +99,7 @@ void ReportReview::buildInputFacts() {
         auto* changed = new QWidget(facts_);
         auto* row = new QHBoxLayout(changed);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
+        row->setSpacing(Space::s);
         auto* symbol = new QLabel(changed);
         followTheme(symbol, [this, symbol] {
             symbol->setPixmap(icons::pixmap(QStringLiteral("clock.arrow.circlepath"), currentPalette().warning, 14,
@@ -114,10 +118,10 @@ void ReportReview::buildInputFacts() {
 }
 
 QWidget* ReportReview::chapterRow(const quenbar::ReportChapterInput& chapter, QWidget* parent) const {
-    const QString text = uiText("Chapter") + ' ' + QString::number(chapter.number) + QStringLiteral(" · ") +
+    const QString text = uiText("Chapter") + ' ' + QLocale().toString(chapter.number) + QStringLiteral(" · ") +
                          QString::fromStdString(quenbar::bindings::localizedCatalog(chapter.source)) +
-                         QStringLiteral(" · ") + QString::number(chapter.words) + QStringLiteral(" / ") +
-                         QString::number(chapter.totalWords) + ' ' + uiText("words");
+                         QStringLiteral(" · ") + QLocale().toString(chapter.words) + QStringLiteral(" / ") +
+                         QLocale().toString(chapter.totalWords) + ' ' + uiText("words");
     // The excerpt sent is only known while the draft is the one the result was made from.
     const bool sameDraft = request_ && request_->input.revision == input_->revision;
     if (sameDraft && chapter.excerptIndex && *chapter.excerptIndex < request_->excerpts.size()) {
@@ -131,9 +135,9 @@ QWidget* ReportReview::chapterRow(const quenbar::ReportChapterInput& chapter, QW
 void ReportReview::buildRating() {
     auto* layout = new QVBoxLayout(rating_);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(Space::s);
     auto* question = new QHBoxLayout;
-    question->setSpacing(8);
+    question->setSpacing(Space::s);
     question->addWidget(textLine(uiText("Was this useful?"), rating_));
     useful_ = new StyledButton(ButtonKind::secondary, uiText("Useful"), rating_);
     notUseful_ = new StyledButton(ButtonKind::secondary, uiText("Not useful"), rating_);
@@ -147,7 +151,7 @@ void ReportReview::buildRating() {
     reasonRow_ = new QWidget(rating_);
     auto* reasonLayout = new QHBoxLayout(reasonRow_);
     reasonLayout->setContentsMargins(0, 0, 0, 0);
-    reasonLayout->setSpacing(6);
+    reasonLayout->setSpacing(Space::s);
     reasonPicker_ = new QComboBox(reasonRow_);
     for (const char* option : reasonOptions) reasonPicker_->addItem(uiText(option));
     reasonPicker_->setMaximumWidth(290);

@@ -6,6 +6,7 @@
 
 #include "controls/DisclosureGroup.h"
 #include "text/UiText.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
@@ -13,7 +14,7 @@ WorldbuildingQuestion::WorldbuildingQuestion(const QString& question, QWidget* d
     : QWidget(parent), answered_(new QCheckBox(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(Space::s);
     // The box's own label stays hidden; the question beside it says what it is for.
     answered_->setToolTip(uiText("Answered"));
     answered_->setAccessibleName(QStringLiteral("Answered: ") + question);

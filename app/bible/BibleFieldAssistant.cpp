@@ -10,13 +10,13 @@
 #include <quenbar/bindings.h>
 
 #include "ai_reports/DetachedCall.h"
-#include "controls/ButtonStyles.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/WritingConnection.h"
 
 namespace {
@@ -34,25 +34,23 @@ const quenbar::EntryField* findField(const quenbar::BibleEntry& entry, const QSt
 
 BibleFieldAssistant::BibleFieldAssistant(LibraryModel& model, std::string bookId, quenbar::BibleEntry entry,
                                          std::function<void()> updated, QWidget* parent)
-    : QDialog(parent), model_(model), bookId_(std::move(bookId)), entry_(std::move(entry)),
+    : Sheet(uiFormat("Writing assistance for {name}", {{"name", QString::fromStdString(entry.name)}}), parent),
+      model_(model), bookId_(std::move(bookId)), entry_(std::move(entry)),
       updated_(std::move(updated)), picker_(new QComboBox(this)), statusLine_(new QLabel(this)),
       suggestion_(new QLabel), suggestionBox_(new QScrollArea(this)), spinner_(new Spinner(this)),
-      suggest_(new StyledButton(ButtonKind::primary, uiText("Suggest"), this)),
-      use_(new StyledButton(ButtonKind::primary, uiText("Use suggestion"), this)) {
+      suggest_(addActionButton(SheetAction::secondary, uiText("Suggest"))),
+      use_(addActionButton(SheetAction::primary, uiText("Use suggestion"))) {
     setObjectName(QStringLiteral("bible-field-assistant"));
     setWindowTitle(uiText("Suggest field content"));
     setFixedWidth(450);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
+    layout()->setContentsMargins(20, 20, 20, 20);
+    layout()->setSpacing(14);
+    setCloseControl(uiText("Close"));
+    QVBoxLayout* column = body();
     column->setSpacing(14);
-    auto* title = new QLabel(uiFormat("Writing assistance for {name}", {{"name", qs(entry_.name)}}), this);
-    title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
-    title->setFont(Font::system(20, QFont::Bold));
-    column->addWidget(title);
     auto* pickerRow = new QHBoxLayout;
     auto* pickerLabel = new QLabel(uiText("Field"), this);
-    pickerLabel->setFont(Font::ui13());
+    pickerLabel->setFont(Type::body());
     pickerRow->addWidget(pickerLabel);
     for (const auto* fields : {&entry_.fields, &entry_.otherFields})
         for (const auto& field : *fields) picker_->addItem(qs(field.info.label), qs(field.info.key));
@@ -60,37 +58,28 @@ BibleFieldAssistant::BibleFieldAssistant(LibraryModel& model, std::string bookId
     column->addLayout(pickerRow);
     statusLine_->setTextFormat(Qt::PlainText);
     statusLine_->setWordWrap(true);
-    statusLine_->setFont(Font::ui12());
+    statusLine_->setFont(Type::caption());
     statusLine_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     column->addWidget(statusLine_);
     suggestion_->setTextFormat(Qt::PlainText);
     suggestion_->setWordWrap(true);
     suggestion_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     suggestion_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    suggestion_->setFont(Font::ui13());
+    suggestion_->setFont(Type::body());
     suggestionBox_->setWidgetResizable(true);
     suggestionBox_->setFrameShape(QFrame::NoFrame);
     suggestionBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     suggestionBox_->setWidget(suggestion_);
     suggestionBox_->setMaximumHeight(220);
     column->addWidget(suggestionBox_);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    auto* close = new StyledButton(ButtonKind::secondary, uiText("Close"), this);
-    buttons->addWidget(close);
-    buttons->addStretch(1);
-    buttons->addWidget(spinner_);
-    buttons->addWidget(suggest_);
-    buttons->addWidget(use_);
-    column->addLayout(buttons);
+    addToActionRow(spinner_);
 
-    connect(close, &StyledButton::clicked, this, &QDialog::reject);
-    connect(suggest_, &StyledButton::clicked, this, &BibleFieldAssistant::suggest);
-    connect(use_, &StyledButton::clicked, this, &BibleFieldAssistant::useSuggestion);
+    connect(suggest_, &QPushButton::clicked, this, &BibleFieldAssistant::suggest);
+    connect(use_, &QPushButton::clicked, this, &BibleFieldAssistant::useSuggestion);
     connect(picker_, &QComboBox::activated, this, [this](int index) { setField(picker_->itemData(index).toString()); });
-    followTheme(this, [this, title, pickerLabel] {
+    followTheme(this, [this, pickerLabel] {
         const Palette& colors = currentPalette();
-        for (QLabel* label : {title, pickerLabel, statusLine_, suggestion_}) setTextColor(label, colors.ink);
+        for (QLabel* label : {pickerLabel, statusLine_, suggestion_}) setTextColor(label, colors.ink);
     });
     // The first template field; custom fields are chosen by hand.
     field_ = entry_.fields.empty() ? QString() : qs(entry_.fields.front().info.key);
@@ -103,7 +92,7 @@ BibleFieldAssistant::~BibleFieldAssistant() {
 
 // Closing the sheet drops its request without a message.
 void BibleFieldAssistant::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
+    Sheet::hideEvent(event);
     if (!running_) return;
     const auto send = running_->send;
     running_.reset();

@@ -3,7 +3,6 @@
 // and puts the suggestion into the entry, as long as the field still holds what it held
 // when the suggestion was asked for.
 
-#include <QDialog>
 #include <QUuid>
 #include <functional>
 #include <optional>
@@ -11,14 +10,15 @@
 
 #include <quenbar/records.h>
 
+#include "controls/Sheet.h"
+
 class LibraryModel;
 class QComboBox;
 class QLabel;
 class QScrollArea;
 class Spinner;
-class StyledButton;
 
-class BibleFieldAssistant : public QDialog {
+class BibleFieldAssistant : public Sheet {
     Q_OBJECT
 public:
     // `updated` runs after the suggestion was written into the entry.
@@ -32,8 +32,8 @@ public:
     const QString& status() const { return status_; }
     bool running() const { return running_.has_value(); }
     QComboBox* picker() const { return picker_; }
-    StyledButton* suggestButton() const { return suggest_; }
-    StyledButton* useButton() const { return use_; }
+    SheetButton* suggestButton() const { return suggest_; }
+    SheetButton* useButton() const { return use_; }
 
     void suggest();
     void useSuggestion();
@@ -68,6 +68,6 @@ private:
     QLabel* suggestion_;
     QScrollArea* suggestionBox_;
     Spinner* spinner_;
-    StyledButton* suggest_;
-    StyledButton* use_;
+    SheetButton* suggest_;
+    SheetButton* use_;
 };

@@ -12,9 +12,10 @@
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -27,57 +28,48 @@ constexpr int hitsPerChapter = 3;
 
 BibleImpactView::BibleImpactView(LibraryModel& model, quenbar::ProjectSummary book, quenbar::BibleEntry entry,
                                  QWidget* parent)
-    : QDialog(parent), model_(model), book_(std::move(book)), entry_(std::move(entry)), spinner_(new Spinner(this)),
+    : Sheet(uiText("Continuity impact"), parent), model_(model), book_(std::move(book)), entry_(std::move(entry)), spinner_(new Spinner(this)),
       finding_(new QLabel(uiText("Finding manuscript passages…"), this)), messageLabel_(new QLabel(this)),
       list_(new QWidget), rows_(new QVBoxLayout(list_)),
-      refreshButton_(new StyledButton(ButtonKind::secondary, uiText("Refresh"), this)) {
+      refreshButton_(addActionButton(SheetAction::secondary, uiText("Refresh"))) {
     setObjectName(QStringLiteral("bible-impact"));
-    setWindowTitle(uiText("Continuity impact"));
     setMinimumSize(430, 330);
     resize(540, 460);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
-    auto* top = new QHBoxLayout;
-    auto* title = new QLabel(uiText("Continuity impact"), this);
-    title->setFont(Font::system(20, QFont::Bold));
-    top->addWidget(title);
-    top->addStretch(1);
-    auto* done = new StyledButton(ButtonKind::secondary, uiText("Done"), this);
-    top->addWidget(done);
-    column->addLayout(top);
+    layout()->setContentsMargins(20, 20, 20, 20);
+    layout()->setSpacing(Space::m);
+    setCloseControl(uiText("Done"));
+    QVBoxLayout* column = body();
+    column->setSpacing(Space::m);
     auto* name = new QLabel(qs(entry_.name), this);
     name->setTextFormat(Qt::PlainText);
-    name->setFont(Font::system(15, QFont::DemiBold));
+    name->setFont(Type::headline());
     column->addWidget(name);
     auto* busy = new QHBoxLayout;
     busy->addWidget(spinner_);
-    finding_->setFont(Font::ui13());
+    finding_->setFont(Type::body());
     busy->addWidget(finding_);
     busy->addStretch(1);
     column->addLayout(busy);
     messageLabel_->setTextFormat(Qt::PlainText);
     messageLabel_->setWordWrap(true);
-    messageLabel_->setFont(Font::ui12());
+    messageLabel_->setFont(Type::caption());
     column->addWidget(messageLabel_);
     auto* scroller = new QScrollArea(this);
     scroller->setWidgetResizable(true);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rows_->setContentsMargins(0, 0, 4, 0);
+    rows_->setContentsMargins(0, 0, Space::xs, 0);
     rows_->setSpacing(10);
     rows_->addStretch(1);
     list_->setAutoFillBackground(false);
     scroller->setWidget(list_);
     scroller->viewport()->setAutoFillBackground(false);
     column->addWidget(scroller, 1);
-    column->addWidget(refreshButton_, 0, Qt::AlignLeft);
 
-    connect(done, &StyledButton::clicked, this, &QDialog::reject);
-    connect(refreshButton_, &StyledButton::clicked, this, &BibleImpactView::refreshSearch);
-    followTheme(this, [this, title, name] {
+    connect(refreshButton_, &QPushButton::clicked, this, &BibleImpactView::refreshSearch);
+    followTheme(this, [this, name] {
         const Palette& colors = currentPalette();
-        for (QLabel* label : {title, name, finding_, messageLabel_}) setTextColor(label, colors.ink);
+        for (QLabel* label : {name, finding_, messageLabel_}) setTextColor(label, colors.ink);
         showHits();
     });
     run();
@@ -89,7 +81,7 @@ BibleImpactView::~BibleImpactView() {
 }
 
 void BibleImpactView::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
+    Sheet::hideEvent(event);
     if (task_) task_->cancel();
 }
 
@@ -154,14 +146,14 @@ void BibleImpactView::showHits() {
         auto* group = new QWidget(list_);
         auto* groupColumn = new QVBoxLayout(group);
         groupColumn->setContentsMargins(0, 0, 0, 0);
-        groupColumn->setSpacing(4);
+        groupColumn->setSpacing(Space::xs);
         int shown = 0;
         for (const auto& hit : hits_) {
             if (hit.chapter != chapter) continue;
             if (shown == 0) {
                 auto* heading = new QLabel(qs(hit.title), group);
                 heading->setTextFormat(Qt::PlainText);
-                heading->setFont(Font::system(14, QFont::DemiBold));
+                heading->setFont(Type::headline());
                 setTextColor(heading, colors.ink);
                 groupColumn->addWidget(heading);
             }
@@ -170,11 +162,11 @@ void BibleImpactView::showHits() {
             auto* label = new QLabel(hit.text, open);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
-            label->setFont(Font::ui13());
+            label->setFont(Type::body());
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             setTextColor(label, colors.link);
             auto* inside = new QVBoxLayout(open);
-            inside->setContentsMargins(6, 4, 6, 4);
+            inside->setContentsMargins(Space::sides(Space::s, Space::xs));
             inside->addWidget(label);
             open->setMinimumHeight(label->heightForWidth(440) + 8);
             open->setAccessibleName(hit.text);

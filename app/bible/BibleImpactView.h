@@ -3,7 +3,6 @@
 // entry touches, best chapters first, each opening in the chapter editor with the
 // passage marked while its chapter is unchanged since the search.
 
-#include <QDialog>
 #include <QFuture>
 #include <optional>
 #include <vector>
@@ -11,6 +10,7 @@
 #include <quenbar/records.h>
 
 #include "bible/MeaningSearch.h"
+#include "controls/Sheet.h"
 
 class LibraryModel;
 class QLabel;
@@ -18,7 +18,7 @@ class QVBoxLayout;
 class Spinner;
 class StyledButton;
 
-class BibleImpactView : public QDialog {
+class BibleImpactView : public Sheet {
     Q_OBJECT
 public:
     BibleImpactView(LibraryModel& model, quenbar::ProjectSummary book, quenbar::BibleEntry entry,
@@ -59,5 +59,5 @@ private:
     QLabel* messageLabel_;
     QWidget* list_;
     QVBoxLayout* rows_;
-    StyledButton* refreshButton_;
+    SheetButton* refreshButton_;
 };

@@ -7,11 +7,13 @@
 #include <QVBoxLayout>
 
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -45,12 +48,12 @@ DraftReferencePanel::DraftReferencePanel(LibraryModel& model, std::string select
     setFixedSize(panelWidth, panelHeight);
     setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(Space::even(Space::l));
     column->setSpacing(10);
-    auto* title = plainLabel(uiText("Story bible"), Font::system(15, QFont::DemiBold), this);
+    auto* title = plainLabel(uiText("Story bible"), Type::headline(), this);
     column->addWidget(title);
     card_ = new QVBoxLayout;
-    card_->setSpacing(6);
+    card_->setSpacing(Space::s);
     column->addLayout(card_);
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(uiText("Search entries..."));
@@ -59,7 +62,7 @@ DraftReferencePanel::DraftReferencePanel(LibraryModel& model, std::string select
     connect(&model_, &LibraryModel::libraryChanged, this, &DraftReferencePanel::refresh);
     connect(&model_, &LibraryModel::selectedBookIDChanged, this, &DraftReferencePanel::refresh);
     column->addWidget(search_);
-    empty_ = plainLabel(QString(), Font::ui13(), this);
+    empty_ = plainLabel(QString(), Type::body(), this);
     column->addWidget(empty_);
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -69,7 +72,7 @@ DraftReferencePanel::DraftReferencePanel(LibraryModel& model, std::string select
     auto* resultsOuter = new QVBoxLayout(results_);
     resultsOuter->setContentsMargins(0, 0, 0, 0);
     resultColumn_ = new QVBoxLayout;
-    resultColumn_->setSpacing(6);
+    resultColumn_->setSpacing(Space::s);
     resultsOuter->addLayout(resultColumn_);
     resultsOuter->addStretch(1);
     scroll->setWidget(results_);
@@ -117,7 +120,7 @@ void DraftReferencePanel::refresh() {
         connect(factTitle_, &StyledButton::clicked, this, [this, id] { openEntry(id); });
         card_->addWidget(factTitle_, 0, Qt::AlignLeft);
         for (const auto& row : card->rows) {
-            auto* fact = plainLabel(qs(row.label) + QStringLiteral(" \u00b7 ") + qs(row.value), Font::ui13(), this);
+            auto* fact = plainLabel(qs(row.label) + QStringLiteral(" \u00b7 ") + qs(row.value), Type::body(), this);
             fact->setObjectName(qs(row.label));
             setTextColor(fact, colors.ink2);
             card_->addWidget(fact);
@@ -144,7 +147,7 @@ void DraftReferencePanel::refresh() {
         connect(open, &StyledButton::clicked, this, [this, id] { openEntry(id); });
         resultColumn_->addWidget(open, 0, Qt::AlignLeft);
         if (row.summary) {
-            auto* summary = plainLabel(qs(*row.summary), Font::ui12(), results_);
+            auto* summary = plainLabel(qs(*row.summary), Type::caption(), results_);
             setTextColor(summary, colors.muted);
             resultColumn_->addWidget(summary);
         }

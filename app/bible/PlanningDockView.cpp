@@ -13,12 +13,15 @@
 #include "chapters/ChapterListModel.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
+#include "controls/LeadingEdge.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -33,6 +36,7 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
     label->setWordWrap(true);
     label->setFont(font);
     setTextColor(label, color);
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -64,20 +68,20 @@ PlanningDockView::PlanningDockView(LibraryModel& model, quenbar::RailPanel panel
     : QWidget(parent), model_(model), panel_(panel) {
     setObjectName("planningDock");
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(12);
+    column->setContentsMargins(Space::even(Space::m));
+    column->setSpacing(Space::m);
 
     searchBox_ = new QFrame(this);
     searchBox_->setObjectName("dockSearch");
     auto* searchRow = new QHBoxLayout(searchBox_);
-    searchRow->setContentsMargins(8, 8, 8, 8);
+    searchRow->setContentsMargins(Space::even(Space::s));
     searchRow->setSpacing(7);
     searchIcon_ = new QLabel(searchBox_);
     searchIcon_->setAccessibleName(QString());
     searchRow->addWidget(searchIcon_);
     search_ = new QLineEdit(searchBox_);
     search_->setFrame(false);
-    search_->setFont(Font::ui13());
+    search_->setFont(Type::body());
     searchRow->addWidget(search_, 1);
     connect(search_, &QLineEdit::textChanged, this, &PlanningDockView::refresh);
     column->addWidget(searchBox_);
@@ -91,7 +95,7 @@ PlanningDockView::PlanningDockView(LibraryModel& model, quenbar::RailPanel panel
     auto* pageColumn = new QVBoxLayout(listPage_);
     pageColumn->setContentsMargins(0, 0, 0, 0);
     pageColumn->setSpacing(5);
-    empty_ = plainLabel(QString(), Font::ui13(), currentPalette().muted, listPage_);
+    empty_ = plainLabel(QString(), Type::body(), currentPalette().muted, listPage_);
     pageColumn->addWidget(empty_);
     list_ = new QVBoxLayout;
     list_->setSpacing(5);
@@ -186,9 +190,9 @@ void PlanningDockView::fillOutline(const quenbar::DockOutline& dock) {
         const std::string chapterId = row.chapterId;
         connect(button, &QAbstractButton::clicked, this, [this, chapterId] { openChapter(chapterId); });
         auto* line = new QHBoxLayout(button);
-        line->setContentsMargins(8, 8, 8, 8);
-        line->setSpacing(8);
-        QFont digits = Font::ui12();
+        line->setContentsMargins(Space::even(Space::s));
+        line->setSpacing(Space::s);
+        QFont digits = Type::caption();
         digits.setStyleHint(QFont::Monospace);
         auto* number = plainLabel(qs(row.number), digits, colors.muted, button);
         number->setWordWrap(false);
@@ -196,8 +200,8 @@ void PlanningDockView::fillOutline(const quenbar::DockOutline& dock) {
         auto* texts = new QVBoxLayout;
         texts->setSpacing(3);
         texts->addWidget(plainLabel(qs(row.title), Font::ui14(), colors.ink, button));
-        if (row.synopsis) texts->addWidget(plainLabel(qs(*row.synopsis), Font::ui13(), colors.ink2, button));
-        if (row.meta) texts->addWidget(plainLabel(qs(*row.meta), Font::ui12(), colors.muted, button));
+        if (row.synopsis) texts->addWidget(plainLabel(qs(*row.synopsis), Type::body(), colors.ink2, button));
+        if (row.meta) texts->addWidget(plainLabel(qs(*row.meta), Type::caption(), colors.muted, button));
         line->addLayout(texts, 1);
         auto* chevron = new QLabel(button);
         chevron->setPixmap(icons::pixmap(QStringLiteral("chevron.right"), colors.muted, 11, devicePixelRatioF()));
@@ -223,8 +227,8 @@ void PlanningDockView::fillBible(const quenbar::DockBible& dock) {
         auto* bodyColumn = new QVBoxLayout(body);
         bodyColumn->setContentsMargins(0, 0, 0, 0);
         bodyColumn->setSpacing(5);
-        bodyColumn->addWidget(plainLabel(qs(row.typeLabel), Font::ui12(), colors.muted, body));
-        if (row.summary) bodyColumn->addWidget(plainLabel(qs(*row.summary), Font::ui13(), colors.ink, body));
+        bodyColumn->addWidget(plainLabel(qs(row.typeLabel), Type::caption(), colors.muted, body));
+        if (row.summary) bodyColumn->addWidget(plainLabel(qs(*row.summary), Type::body(), colors.ink, body));
         auto* link = new StyledButton(ButtonKind::quiet, uiText("Open story bible"), body);
         link->setObjectName("openEntry");
         const std::string id = row.id;
@@ -234,7 +238,7 @@ void PlanningDockView::fillBible(const quenbar::DockBible& dock) {
         });
         bodyColumn->addWidget(link, 0, Qt::AlignLeft);
         auto* group = new DisclosureGroup(qs(row.name), body, listPage_);
-        group->setContentsMargins(0, 4, 0, 4);
+        group->setContentsMargins(Space::sides(0, Space::xs));
         list_->addWidget(group);
     }
 }

@@ -8,10 +8,12 @@
 #include <QVBoxLayout>
 
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ QLabel* plain(const QString& text, const QFont& font, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -41,11 +44,11 @@ ScanSuggestionCard::ScanSuggestionCard(const quenbar::BibleCandidate& candidate,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(6);
-    auto* kind = plain(kindLine(candidate), Font::ui12(), this);
+    auto* kind = plain(kindLine(candidate), Type::caption(), this);
     column->addWidget(kind);
     name_->setPlaceholderText(uiText("Entry name"));
     column->addWidget(name_);
-    QFont italic = Font::ui13();
+    QFont italic = Type::body();
     italic.setItalic(true);
     auto* evidence = plain(qs(candidate.evidence), italic, this);
     evidence->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -53,13 +56,13 @@ ScanSuggestionCard::ScanSuggestionCard(const quenbar::BibleCandidate& candidate,
     std::vector<QLabel*> quotes;
     std::vector<QLabel*> facts;
     for (const auto& fact : candidate.facts) {
-        facts.push_back(plain(qs(fact.attribute) + QStringLiteral(": ") + qs(fact.value), Font::ui13(), this));
+        facts.push_back(plain(qs(fact.attribute) + QStringLiteral(": ") + qs(fact.value), Type::body(), this));
         column->addWidget(facts.back());
-        quotes.push_back(plain(QStringLiteral("\u201C") + qs(fact.quote) + QStringLiteral("\u201D"), Font::ui12(), this));
+        quotes.push_back(plain(QStringLiteral("\u201C") + qs(fact.quote) + QStringLiteral("\u201D"), Type::caption(), this));
         column->addWidget(quotes.back());
     }
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(Space::s);
     buttons->addWidget(add_);
     buttons->addWidget(dismiss_);
     buttons->addStretch(1);

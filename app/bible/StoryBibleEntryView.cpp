@@ -14,10 +14,11 @@
 #include "planning/PlanField.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/WritingConnection.h"
 
 namespace {
@@ -32,7 +33,7 @@ StoryBibleEntryView::StoryBibleEntryView(PlanningView& host, QWidget* parent) : 
     setObjectName("storyBibleEntry");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(Space::m);
 
     back_ = new StyledButton(ButtonKind::quiet, uiText("All entries"), this);
     connect(back_, &StyledButton::clicked, this, &StoryBibleEntryView::back);
@@ -42,20 +43,20 @@ StoryBibleEntryView::StoryBibleEntryView(PlanningView& host, QWidget* parent) : 
     fieldAssistant_ = new StyledButton(ButtonKind::secondary, uiText("Suggest field content…"), this);
     connect(fieldAssistant_, &StyledButton::clicked, this, &StoryBibleEntryView::openFieldAssistant);
     auto* tools = new QHBoxLayout;
-    tools->setSpacing(8);
+    tools->setSpacing(Space::s);
     tools->addWidget(impact_);
     tools->addWidget(fieldAssistant_);
     tools->addStretch(1);
     column->addLayout(tools);
 
     fieldColumn_ = new QVBoxLayout;
-    fieldColumn_->setSpacing(10);
+    fieldColumn_->setSpacing(Space::m);
     column->addLayout(fieldColumn_);
 
     auto* customBody = new QWidget;
     auto* customColumn = new QVBoxLayout(customBody);
     customColumn->setContentsMargins(0, 0, 0, 0);
-    customColumn->setSpacing(6);
+    customColumn->setSpacing(Space::s);
     customKey_ = new QLineEdit(customBody);
     customKey_->setPlaceholderText(uiText("Field name"));
     customValue_ = new QLineEdit(customBody);
@@ -72,11 +73,11 @@ StoryBibleEntryView::StoryBibleEntryView(PlanningView& host, QWidget* parent) : 
     column->addWidget(custom_);
 
     mentionsLabel_ = new QLabel(this);
-    mentionsLabel_->setFont(Font::system(15, QFont::DemiBold));
+    mentionsLabel_->setFont(Type::headline());
     mentionsLabel_->setTextFormat(Qt::PlainText);
     column->addWidget(mentionsLabel_);
     mentionColumn_ = new QVBoxLayout;
-    mentionColumn_->setSpacing(4);
+    mentionColumn_->setSpacing(Space::xs);
     column->addLayout(mentionColumn_);
 
     delete_ = new StyledButton(ButtonKind::secondary, uiText("Delete entry"), this);
@@ -189,7 +190,7 @@ void StoryBibleEntryView::readMentions() {
         auto* row = new QWidget(this);
         auto* rowColumn = new QVBoxLayout(row);
         rowColumn->setContentsMargins(0, 0, 0, 0);
-        rowColumn->setSpacing(2);
+        rowColumn->setSpacing(Space::hairline);
         auto* open = new StyledButton(ButtonKind::quiet, qs(item.title), row);
         const std::string chapterId = item.chapterId;
         connect(open, &StyledButton::clicked, this, [this, chapterId] {
@@ -200,7 +201,7 @@ void StoryBibleEntryView::readMentions() {
         snippet->setObjectName(QStringLiteral("mentionSnippet"));
         snippet->setTextFormat(Qt::PlainText);
         snippet->setWordWrap(true);
-        snippet->setFont(Font::ui13());
+        snippet->setFont(Type::body());
         setTextColor(snippet, currentPalette().ink2);
         rowColumn->addWidget(open, 0, Qt::AlignLeft);
         rowColumn->addWidget(snippet);

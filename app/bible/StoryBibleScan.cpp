@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
@@ -19,10 +20,11 @@
 #include "controls/Segmented.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/ModelService.h"
 #include "writing_ai/WritingConnection.h"
 
@@ -37,15 +39,10 @@ int graphemes(const std::string& text) {
     return count;
 }
 
-QString filled(QString text, std::initializer_list<std::pair<const char*, QString>> values) {
-    for (const auto& [name, value] : values) text.replace(QStringLiteral("{%1}").arg(QLatin1String(name)), value);
-    return text;
-}
-
 }  // namespace
 
 StoryBibleScan::StoryBibleScan(LibraryModel& model, std::string bookId, std::function<void()> updated, QWidget* parent)
-    : QDialog(parent), model_(model), connection_(model.writingAI()), bookId_(std::move(bookId)),
+    : Sheet(uiText("Scan story bible"), parent), model_(model), connection_(model.writingAI()), bookId_(std::move(bookId)),
       updated_(std::move(updated)),
       coverage_(new Segmented(uiText("Coverage"), {{false, uiText("Quick scan")}, {true, uiText("Full manuscript")}},
                               false, false, 12, 12, 5, false, this)),
@@ -54,22 +51,20 @@ StoryBibleScan::StoryBibleScan(LibraryModel& model, std::string bookId, std::fun
       scan_(new StyledButton(ButtonKind::primary, uiText("Scan manuscript"), this)), statusLine_(new QLabel(this)),
       header_(new QLabel(this)), list_(new QWidget), cards_(new QVBoxLayout(list_)) {
     setObjectName(QStringLiteral("story-bible-scan"));
-    setWindowTitle(uiText("Scan story bible"));
     setMinimumSize(480, 440);
     resize(520, 530);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(12);
-    auto* title = new QLabel(uiText("Scan story bible"), this);
-    title->setFont(Font::system(20, QFont::Bold));
-    column->addWidget(title);
+    layout()->setContentsMargins(22, 22, 22, 22);
+    layout()->setSpacing(Space::m);
+    setCloseControl(uiText("Done"));
+    QVBoxLayout* column = body();
+    column->setSpacing(Space::m);
     column->addWidget(coverage_, 0, Qt::AlignLeft);
     coverageLine_->setTextFormat(Qt::PlainText);
     coverageLine_->setWordWrap(true);
-    coverageLine_->setFont(Font::ui12());
+    coverageLine_->setFont(Type::caption());
     column->addWidget(coverageLine_);
     auto* action = new QHBoxLayout;
-    action->setSpacing(10);
+    action->setSpacing(Space::s);
     action->addWidget(progress_, 1, Qt::AlignVCenter);
     action->addWidget(stop_, 0, Qt::AlignVCenter);
     action->addWidget(scan_, 0, Qt::AlignVCenter);
@@ -77,39 +72,33 @@ StoryBibleScan::StoryBibleScan(LibraryModel& model, std::string bookId, std::fun
     column->addLayout(action);
     statusLine_->setTextFormat(Qt::PlainText);
     statusLine_->setWordWrap(true);
-    statusLine_->setFont(Font::ui12());
+    statusLine_->setFont(Type::caption());
     statusLine_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     column->addWidget(statusLine_);
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
     column->addWidget(rule);
-    header_->setFont(Font::system(15, QFont::DemiBold));
+    header_->setFont(Type::headline());
     column->addWidget(header_);
     auto* scroller = new QScrollArea(this);
     scroller->setWidgetResizable(true);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    cards_->setContentsMargins(0, 0, 4, 0);
-    cards_->setSpacing(12);
+    cards_->setContentsMargins(0, 0, Space::xs, 0);
+    cards_->setSpacing(Space::m);
     cards_->addStretch(1);
     scroller->setWidget(list_);
     scroller->viewport()->setAutoFillBackground(false);
     list_->setAutoFillBackground(false);
     column->addWidget(scroller, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    auto* done = new StyledButton(ButtonKind::secondary, uiText("Done"), this);
-    bottom->addWidget(done);
-    column->addLayout(bottom);
 
-    connect(done, &StyledButton::clicked, this, &QDialog::reject);
     connect(coverage_, &Segmented::select, this, [this](const QVariant& choice) { setFull(choice.toBool()); });
     connect(scan_, &StyledButton::clicked, this, &StoryBibleScan::startScan);
     connect(stop_, &StyledButton::clicked, this, &StoryBibleScan::stopScan);
     connect(&connection_, &WritingConnection::configurationChanged, this, &StoryBibleScan::prepare);
-    followTheme(this, [this, title, rule] {
+    followTheme(this, [this, rule] {
         const Palette& colors = currentPalette();
-        for (QLabel* label : {title, statusLine_, header_}) setTextColor(label, colors.ink);
+        for (QLabel* label : {statusLine_, header_}) setTextColor(label, colors.ink);
         setTextColor(coverageLine_, colors.muted);
         QPalette lines = rule->palette();
         lines.setColor(QPalette::WindowText, colors.border);
@@ -125,7 +114,7 @@ StoryBibleScan::~StoryBibleScan() {
 
 // A sheet closed during a scan ends it without a word; passages already taken stay taken.
 void StoryBibleScan::hideEvent(QHideEvent* event) {
-    QDialog::hideEvent(event);
+    Sheet::hideEvent(event);
     if (!running_) return;
     const auto send = running_->send;
     running_.reset();
@@ -335,17 +324,17 @@ QString StoryBibleScan::coverageText() const {
     int characters = 0;
     if (plan)
         for (const auto& passage : plan->passages) characters += graphemes(passage.text);
-    const QString tokens = QString::number((characters + 3) / 4);
+    const QString tokens = QLocale().toString((characters + 3) / 4);
     const QString service = model_service::rawValue(connection_.configuration().service);
     if (full_ && total > 0 && remaining == 0) return uiText("Full scan is up to date.");
     if (full_ && total > 0)
-        return filled(uiText("{scanned} of {total} passages scanned · about {tokens} manuscript tokens remaining · {service}"),
-                      {{"scanned", QString::number(total - remaining)},
-                       {"total", QString::number(total)},
-                       {"tokens", tokens},
-                       {"service", service}});
-    return filled(uiText("{count} passages · about {tokens} manuscript tokens · {service}"),
-                  {{"count", QString::number(remaining)}, {"tokens", tokens}, {"service", service}});
+        return uiFormat("{scanned} of {total} passages scanned · about {tokens} manuscript tokens remaining · {service}",
+                        {{"scanned", QLocale().toString(total - remaining)},
+                         {"total", QLocale().toString(total)},
+                         {"tokens", tokens},
+                         {"service", service}});
+    return uiFormat("{count} passages · about {tokens} manuscript tokens · {service}",
+                    {{"count", QLocale().toString(remaining)}, {"tokens", tokens}, {"service", service}});
 }
 
 QString StoryBibleScan::scanButtonText() const {
@@ -383,7 +372,7 @@ void StoryBibleScan::showProposals() {
                 [this, suggestion](bool accept) { decide(suggestion, accept); }, Qt::QueuedConnection);
         cards_->insertWidget(index++, card);
     }
-    header_->setText(uiText("Suggestions ({count})").replace(QStringLiteral("{count}"), QString::number(proposals_.size())));
+    header_->setText(uiText("Suggestions ({count})").replace(QStringLiteral("{count}"), QLocale().toString(qulonglong(proposals_.size()))));
 }
 
 void StoryBibleScan::refresh() {

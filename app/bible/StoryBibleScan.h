@@ -4,7 +4,6 @@
 // are listed below to be added or dismissed. The core cuts, samples, prompts, reads the
 // replies and keeps the progress; the sheet sends one passage at a time and shows it.
 
-#include <QDialog>
 #include <QHash>
 #include <QUuid>
 #include <functional>
@@ -14,6 +13,7 @@
 
 #include <quenbar/records.h>
 
+#include "controls/Sheet.h"
 #include "writing_ai/WritingConfiguration.h"
 
 class LibraryModel;
@@ -25,7 +25,7 @@ class Segmented;
 class StyledButton;
 class WritingConnection;
 
-class StoryBibleScan : public QDialog {
+class StoryBibleScan : public Sheet {
     Q_OBJECT
 public:
     struct ScanSettings {

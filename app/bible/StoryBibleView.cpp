@@ -12,10 +12,11 @@
 #include "library/LibraryModel.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/WritingConnection.h"
 
 namespace {
@@ -28,9 +29,9 @@ StoryBibleView::StoryBibleView(PlanningView& host) : QWidget(&host), host_(host)
     setObjectName("storyBible");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(Space::m);
     title_ = new QLabel(uiText("Story bible"), this);
-    title_->setFont(Font::system(22, QFont::DemiBold));
+    title_->setFont(Type::pageTitle());
     scan_ = new StyledButton(ButtonKind::secondary, uiText("Scan manuscript…"), this);
     scan_->setObjectName(QStringLiteral("quenbar-tour-story-bible-suggest"));
     connect(scan_, &StyledButton::clicked, this, &StoryBibleView::openScan);
@@ -43,14 +44,14 @@ StoryBibleView::StoryBibleView(PlanningView& host) : QWidget(&host), host_(host)
     list_ = new QWidget(this);
     auto* listColumn = new QVBoxLayout(list_);
     listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(12);
+    listColumn->setSpacing(Space::m);
     search_ = new QLineEdit(list_);
     search_->setPlaceholderText(uiText("Search entries..."));
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, this, &StoryBibleView::reload);
     listColumn->addWidget(search_);
     groupColumn_ = new QVBoxLayout;
-    groupColumn_->setSpacing(14);
+    groupColumn_->setSpacing(Space::m);
     listColumn->addLayout(groupColumn_);
     column->addWidget(list_);
 
@@ -127,11 +128,11 @@ void StoryBibleView::showList(const quenbar::BibleList& contents) {
         auto* block = new QWidget(list_);
         auto* blockColumn = new QVBoxLayout(block);
         blockColumn->setContentsMargins(0, 0, 0, 0);
-        blockColumn->setSpacing(4);
+        blockColumn->setSpacing(Space::xs);
         auto* heading = new QHBoxLayout;
-        heading->setSpacing(6);
+        heading->setSpacing(Space::s);
         auto* label = new QLabel(qs(group.label), block);
-        label->setFont(Font::system(15, QFont::DemiBold));
+        label->setFont(Type::headline());
         setTextColor(label, colors.ink);
         heading->addWidget(label, 0, Qt::AlignVCenter);
         auto* add = new StyledButton(ButtonKind::quiet, QString(), block);
@@ -146,7 +147,7 @@ void StoryBibleView::showList(const quenbar::BibleList& contents) {
         addButtons_[type] = add;
         if (group.empty) {
             auto* empty = new QLabel(qs(*group.empty), block);
-            empty->setFont(Font::ui13());
+            empty->setFont(Type::body());
             setTextColor(empty, colors.muted);
             blockColumn->addWidget(empty);
         }

@@ -1,12 +1,14 @@
 #include "chapters/ActHeader.h"
 
 #include <QPainter>
+#include <QStyle>
 
 #include "chapters/ChapterStyle.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 ActHeader::ActHeader(const quenbar::ActGroup& group, bool collapsed, QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
@@ -36,21 +38,24 @@ void ActHeader::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect content = rect().adjusted(6, 6, -6, -4);
-    // The chevron points down while the group is open.
+    // The chevron leads the row and points down while the group is open; right to left it is
+    // drawn mirrored, so it turns the other way to point down.
+    const bool mirrored = isRightToLeft();
     const QPixmap chevron = icons::pixmap(QStringLiteral("chevron.right"), ink, 13, devicePixelRatioF());
     painter.save();
-    painter.translate(content.left() + 5.5, content.center().y() + 0.5);
-    if (!collapsed_) painter.rotate(90);
+    painter.translate(mirrored ? content.right() + 1 - 5.5 : content.left() + 5.5, content.center().y() + 0.5);
+    if (!collapsed_) painter.rotate(mirrored ? -90 : 90);
     painter.drawPixmap(QPointF(-6.5, -6.5), chevron);
     painter.restore();
 
     const QFont heading = trackedFont(11, QFont::DemiBold, 0.4);
     painter.setPen(ink);
-    painter.setFont(Font::system(11));
+    painter.setFont(Type::footnote());
     const int countWidth = QFontMetrics(painter.font()).horizontalAdvance(count_);
     painter.drawText(content, Qt::AlignVCenter | Qt::AlignRight, count_);
     painter.setFont(heading);
-    const QRect labelRect = content.adjusted(11 + 6, 0, -countWidth - 4, 0);
+    const QRect labelRect =
+        QStyle::visualRect(layoutDirection(), content, content.adjusted(11 + 6, 0, -countWidth - 4, 0));
     painter.drawText(labelRect, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(heading).elidedText(label_.toUpper(), Qt::ElideRight, labelRect.width()));
 }

@@ -13,8 +13,10 @@
 #include "chapters/ChapterStyle.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 ActChoiceButton::ActChoiceButton(const quenbar::ActChoice& choice, bool isCurrent, QWidget* parent)
     : QAbstractButton(parent), isCurrent_(isCurrent) {
@@ -71,8 +73,8 @@ ActPicker::ActPicker(uint32_t current, const std::vector<quenbar::ActChoice>& ac
     const auto& texts = ChapterListTexts::shared();
     setFixedWidth(168);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 8, 8, 8);
-    column->setSpacing(2);
+    column->setContentsMargins(Space::even(Space::s));
+    column->setSpacing(Space::hairline);
 
     auto* heading = new QLabel(texts.moveToAct.toUpper(), this);
     heading->setFont(trackedFont(10, QFont::DemiBold, 0.4));
@@ -91,15 +93,15 @@ ActPicker::ActPicker(uint32_t current, const std::vector<quenbar::ActChoice>& ac
     rule->setObjectName(QStringLiteral("rule"));
     rule->setFixedHeight(1);
     rule->setAutoFillBackground(true);
-    column->addSpacing(4);
+    column->addSpacing(Space::xs);
     column->addWidget(rule);
-    column->addSpacing(4);
+    column->addSpacing(Space::xs);
 
     auto* line = new QHBoxLayout;
     line->setSpacing(6);
     number_ = new QLineEdit(this);
     number_->setPlaceholderText(texts.actNumber);
-    number_->setFont(Font::system(12));
+    number_->setFont(Type::caption());
     number_->setFixedWidth(64);
     number_->installEventFilter(this);
     go_ = new QPushButton(texts.go, this);

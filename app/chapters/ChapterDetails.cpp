@@ -16,8 +16,10 @@
 #include "theme/Icons.h"
 #include "chapters/NotesField.h"
 #include "controls/ProgressBar.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 QString qs(const std::string& text) { return QString::fromStdString(text); }
@@ -27,14 +29,14 @@ ChapterDetailsView::ChapterDetailsView(ChapterListModel& model, const quenbar::C
     : QWidget(parent), model_(model), row_(row) {
     const auto& texts = ChapterListTexts::shared();
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 2, 8, 8);
-    column->setSpacing(8);
+    column->setContentsMargins(Space::s, Space::hairline, Space::s, Space::s);
+    column->setSpacing(Space::s);
 
     notes_ = new NotesField(texts.notesPlaceholder, this);
     column->addWidget(notes_);
 
     auto* summaryColumn = new QVBoxLayout;
-    summaryColumn->setSpacing(4);
+    summaryColumn->setSpacing(Space::xs);
     summaryHeading_ = new QLabel(texts.summary.toUpper(), this);
     summaryHeading_->setFont(trackedFont(10, QFont::DemiBold, 0.4));
     summary_ = new NotesField(texts.summaryPlaceholder, this);
@@ -50,10 +52,10 @@ ChapterDetailsView::ChapterDetailsView(ChapterListModel& model, const quenbar::C
     targetButton_ = new QPushButton(this);
     targetButton_->setFlat(true);
     targetButton_->setCursor(Qt::PointingHandCursor);
-    targetButton_->setFont(Font::system(12));
+    targetButton_->setFont(Type::caption());
     targetField_ = new QLineEdit(this);
     targetField_->setPlaceholderText(texts.targetPlaceholder);
-    targetField_->setFont(Font::system(12));
+    targetField_->setFont(Type::caption());
     targetField_->setFixedWidth(110);
     targetField_->hide();
     targetField_->installEventFilter(this);

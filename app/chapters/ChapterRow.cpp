@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,13 +26,28 @@
 #include "theme/Font.h"
 #include "theme/Icons.h"
 #include "controls/ProgressBar.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "text/UiText.h"
 
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// A book's rows all show the same marker picture; it is drawn once per colour.
+QIcon markerIcon(const QColor& color) {
+    static QHash<QRgb, QIcon> drawn;
+    auto it = drawn.constFind(color.rgba());
+    if (it == drawn.constEnd()) it = drawn.insert(color.rgba(), icons::icon(QStringLiteral("shield"), color, 11));
+    return *it;
+}
+
+// Applying a style sheet restyles the widget, so one that is already in place is left alone.
+void keepStyleSheet(QWidget* widget, const QString& sheet) {
+    if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
 
 // A 7-point dot in the status colour, clickable across its whole 17-point square.
 class StatusDot : public QAbstractButton {
@@ -125,7 +141,7 @@ OpenChapterSummary::OpenChapterSummary(ChapterListModel& model, QWidget* parent)
     line->setSpacing(6);
     pill_ = new StatusPill(this);
     targetLabel_ = new QLabel(this);
-    targetLabel_->setFont(Font::system(11));
+    targetLabel_->setFont(Type::footnote());
     line->addWidget(pill_);
     line->addStretch(1);
     line->addWidget(targetLabel_);
@@ -133,7 +149,7 @@ OpenChapterSummary::OpenChapterSummary(ChapterListModel& model, QWidget* parent)
     bar_ = new ProgressBar(0, &Palette::accent, &Palette::border, 4, this);
     column->addWidget(bar_);
     notes_ = new QPushButton(ChapterListTexts::shared().chapterNotes, this);
-    notes_->setFont(Font::system(11));
+    notes_->setFont(Type::footnote());
     notes_->setCursor(Qt::PointingHandCursor);
     notes_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     column->addWidget(notes_, 0, Qt::AlignLeft);
@@ -162,7 +178,7 @@ void OpenChapterSummary::restyle() {
     const Palette& colors = currentPalette();
     setTextColor(targetLabel_, colors.muted);
     const QColor edge = notesOpen_ ? withAlpha(colors.accent, 0.5) : colors.borderStrong;
-    notes_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 3px 8px; }")
+    keepStyleSheet(notes_, QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 3px 8px; }")
                               .arg(colors.surface.name(QColor::HexArgb),
                                    (notesOpen_ ? colors.accent : colors.ink2).name(QColor::HexArgb),
                                    edge.name(QColor::HexArgb)));
@@ -196,7 +212,7 @@ ChapterRowView::ChapterRowView(ChapterListModel& model, const ChapterSidebarHost
     marker_ = new QPushButton(line_);
     marker_->setFlat(true);
     marker_->setCursor(Qt::PointingHandCursor);
-    marker_->setFont(Font::system(11));
+    marker_->setFont(Type::footnote());
     marker_->hide();
     auto* badge = new ActBadge(line_);
     badge_ = badge;
@@ -207,22 +223,18 @@ ChapterRowView::ChapterRowView(ChapterListModel& model, const ChapterSidebarHost
     notesButton_->setAccessibleName(texts.chapterNotes);
     deleteButton_ = new SymbolButton(QStringLiteral("trash"), 20, 13, line_);
     words_ = new QLabel(line_);
-    words_->setFont(Font::system(11));
+    words_->setFont(Type::footnote());
 
     line->addWidget(dot_);
     line->addWidget(title_, 1);
     line->addWidget(renameField_, 1);
     line->addWidget(marker_);
-    line->addSpacing(4);
+    line->addSpacing(Space::xs);
     line->addWidget(badge_);
     line->addWidget(notesButton_);
     line->addWidget(deleteButton_);
     line->addWidget(words_);
     column->addWidget(line_);
-
-    summary_ = new OpenChapterSummary(model_, this);
-    summary_->hide();
-    column->addWidget(summary_);
 
     connect(dot_, &QAbstractButton::clicked, this, [this] { model_.advanceStatus(row_.chapter.id); });
     connect(marker_, &QPushButton::clicked, this, [this] {
@@ -274,7 +286,7 @@ void ChapterRowView::refresh() {
     const size_t findings = host_.openFindings(row_.chapter.id);
     marker_->setVisible(findings > 0);
     if (findings > 0) {
-        marker_->setText(QString::number(findings));
+        marker_->setText(QLocale().toString(qulonglong(findings)));
         marker_->setAccessibleName(uiFormat("{count} open continuity findings for {title}",
                                             {{"count", QLocale().toString(qulonglong(findings))},
                                              {"title", qs(row_.chapter.title)}}));
@@ -297,7 +309,12 @@ void ChapterRowView::refresh() {
     notesButton_->setVisible(controls || notesShown());
     words_->setVisible(!controls);
 
-    summary_->setVisible(open_);
+    // Only the open row shows its summary, so a row makes one when it first opens.
+    if (open_ && !summary_) {
+        summary_ = new OpenChapterSummary(model_, this);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(1, summary_);
+    }
+    if (summary_) summary_->setVisible(open_);
     if (open_) summary_->set(row_, notesShown());
     if (notesShown()) {
         if (!details_) {
@@ -319,15 +336,20 @@ void ChapterRowView::restyle() {
     setTextColor(title_, colors.ink);
     setTextColor(words_, colors.muted);
     setTextColor(marker_, colors.warning);
-    marker_->setIcon(icons::icon(QStringLiteral("shield"), colors.warning, 11));
-    marker_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 2px; color: %1; }").arg(colors.warning.name()));
+    // A style sheet gives a widget a style of its own, so of a long list's markers and
+    // rename fields only those shown carry one.
+    if (!marker_->isHidden()) {
+        marker_->setIcon(markerIcon(colors.warning));
+        keepStyleSheet(marker_, QStringLiteral("QPushButton { border: none; padding: 0 2px; color: %1; }").arg(colors.warning.name()));
+    }
     const bool notes = notesShown();
     notesButton_->setColors(notes ? colors.accent : colors.muted, notes ? withAlpha(colors.accent, 0.12) : QColor());
     deleteButton_->setColors(colors.muted, QColor());
-    renameField_->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 5px; padding: 2px 5px; }")
-            .arg(colors.surface.name(QColor::HexArgb), colors.ink.name(QColor::HexArgb),
-                 withAlpha(colors.accent, 0.5).name(QColor::HexArgb)));
+    if (renaming_)
+        keepStyleSheet(renameField_,
+            QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 5px; padding: 2px 5px; }")
+                .arg(colors.surface.name(QColor::HexArgb), colors.ink.name(QColor::HexArgb),
+                     withAlpha(colors.accent, 0.5).name(QColor::HexArgb)));
     update();
 }
 
@@ -379,6 +401,7 @@ void ChapterRowView::beginRename() {
     draft_ = qs(row_.chapter.title);
     renameField_->setText(draft_);
     renaming_ = true;
+    restyle();
     title_->hide();
     renameField_->show();
     QTimer::singleShot(0, renameField_, [field = renameField_] {

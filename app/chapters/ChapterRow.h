@@ -94,6 +94,7 @@ public:
     SymbolButton* deleteButton() const { return deleteButton_; }
     QLabel* wordsLabel() const { return words_; }
     QWidget* actPopover() const { return popover_; }
+    // Made when the row first opens.
     OpenChapterSummary* summary() const { return summary_; }
     ChapterDetailsView* details() const { return details_; }
 
@@ -134,6 +135,6 @@ private:
     SymbolButton* deleteButton_;
     QLabel* words_;
     QWidget* popover_ = nullptr;
-    OpenChapterSummary* summary_;
+    OpenChapterSummary* summary_ = nullptr;
     ChapterDetailsView* details_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "chapters/ActHeader.h"
 #include "chapters/ChapterListModel.h"
 #include "chapters/ChapterRow.h"
+#include "theme/Spacing.h"
 
 ChapterRows::ChapterRows(ChapterListModel& model, const ChapterSidebarHost& host, QWidget* parent)
     : QScrollArea(parent), model_(model), host_(host), content_(new QWidget), column_(new QVBoxLayout(content_)) {
@@ -20,7 +21,7 @@ ChapterRows::ChapterRows(ChapterListModel& model, const ChapterSidebarHost& host
     viewport()->setAutoFillBackground(false);
     content_->setAutoFillBackground(false);
     column_->setContentsMargins(8, 0, 8, 6);
-    column_->setSpacing(2);
+    column_->setSpacing(Space::hairline);
     column_->addStretch(1);
     setWidget(content_);
     selected_ = host_.selectedChapterID();

@@ -9,12 +9,13 @@
 #include "chapters/ChapterListModel.h"
 #include "chapters/ChapterRows.h"
 #include "chapters/ChapterStyle.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
 #include "controls/Overline.h"
 #include "controls/ProgressBar.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 SidebarFooter::SidebarFooter(ChapterListModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setFixedHeight(38);
@@ -24,13 +25,13 @@ SidebarFooter::SidebarFooter(ChapterListModel& model, QWidget* parent) : QWidget
     outer->addWidget(content_, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(Space::xs);
     auto* line = new QHBoxLayout;
-    line->setSpacing(8);
+    line->setSpacing(Space::s);
     book_ = new QLabel(ChapterListTexts::shared().book, content_);
-    book_->setFont(Font::system(12));
+    book_->setFont(Type::caption());
     bookLabel_ = new QLabel(content_);
-    bookLabel_->setFont(Font::system(12));
+    bookLabel_->setFont(Type::caption());
     line->addWidget(book_);
     line->addStretch(1);
     line->addWidget(bookLabel_);

@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "chapters/ChapterStyle.h"
-#include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 NotesField::NotesField(const QString& placeholder, QWidget* parent) : QFrame(parent), editor_(new QPlainTextEdit(this)) {
     setFixedHeight(66);
@@ -18,7 +18,7 @@ NotesField::NotesField(const QString& placeholder, QWidget* parent) : QFrame(par
     layout->addWidget(editor_);
     editor_->setFrameShape(QFrame::NoFrame);
     editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    editor_->setFont(Font::system(12));
+    editor_->setFont(Type::caption());
     editor_->setPlaceholderText(placeholder);
     editor_->setAccessibleName(placeholder);
     editor_->viewport()->setAutoFillBackground(false);

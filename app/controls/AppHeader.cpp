@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
@@ -13,9 +14,9 @@ AppHeader::AppHeader(QWidget* parent)
       leading_(new QHBoxLayout(leadingGroup_)),
       trailing_(new QHBoxLayout(trailingGroup_)) {
     setFixedHeight(barHeight);
-    row_->setSpacing(8);
-    leading_->setSpacing(8);
-    trailing_->setSpacing(8);
+    row_->setSpacing(Space::s);
+    leading_->setSpacing(Space::s);
+    trailing_->setSpacing(Space::s);
     leading_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     trailing_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     arrange();

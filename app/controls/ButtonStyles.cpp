@@ -6,6 +6,7 @@
 #include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ ButtonLook PrimaryButtonStyle::look(const Palette& palette, ButtonState state) {
     const bool live = state.enabled;
     QColor fill = live && state.hovered && !state.pressed ? mixed(palette.accent, palette.ink, 0.15) : palette.accent;
     if (live && state.pressed) fill.setAlphaF(0.85);
-    return {Font::system(13, QFont::DemiBold),
+    return {Type::bodyStrong(),
             palette.accentInk,
             fill,
             QColor(),

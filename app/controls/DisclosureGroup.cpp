@@ -1,11 +1,13 @@
 #include "controls/DisclosureGroup.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
@@ -30,8 +32,7 @@ DisclosureGroup::DisclosureGroup(const QString& label, QWidget* content, QWidget
     heading_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 2px 0; }"));
     column->addWidget(heading_, 0, Qt::AlignLeft);
     content_->setParent(this);
-    // The content sits under the label, past the chevron.
-    content_->setContentsMargins(chevronSize + 4, 0, 0, 0);
+    indentContent();
     content_->setVisible(false);
     column->addWidget(content_);
     connect(heading_, &QToolButton::toggled, this, [this](bool on) {
@@ -40,6 +41,18 @@ DisclosureGroup::DisclosureGroup(const QString& label, QWidget* content, QWidget
         emit expandedChanged(on);
     });
     followTheme(this, [this] { restyle(); });
+}
+
+void DisclosureGroup::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange) indentContent();
+    QWidget::changeEvent(event);
+}
+
+void DisclosureGroup::indentContent() {
+    // The content sits under the label, past the chevron, on whichever side the line starts;
+    // a widget's own margins are not mirrored as a layout's are.
+    const int indent = chevronSize + Space::xs;
+    content_->setContentsMargins(isRightToLeft() ? 0 : indent, 0, isRightToLeft() ? indent : 0, 0);
 }
 
 bool DisclosureGroup::expanded() const { return heading_->isChecked(); }

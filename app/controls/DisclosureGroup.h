@@ -21,8 +21,12 @@ public:
 signals:
     void expandedChanged(bool expanded);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void restyle();
+    void indentContent();
 
     QToolButton* heading_;
     QWidget* content_;

@@ -7,9 +7,10 @@
 
 #include "controls/LeadingEdge.h"
 #include "controls/ProgressBar.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ LabelledBar::LabelledBar(const QString& text, double fraction, QWidget* parent)
     : QWidget(parent), label_(new QLabel(this)), bar_(new ProgressBar(0, &Palette::accent, &Palette::border, 6, this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    label_->setFont(Font::ui12());
+    column->setSpacing(Space::xs);
+    label_->setFont(Type::caption());
     label_->setWordWrap(true);
     alignToLeadingEdge(label_);
     column->addWidget(label_);

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "theme/ControlColors.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
@@ -48,7 +49,7 @@ void ProgressBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
-    fillCapsule(painter, box, colors.*track_);
+    fillCapsule(painter, box, trackColour(colors, colors.*track_, Theme::app() && Theme::app()->increasedContrast()));
     const qreal filled = fillWidth(fraction_, box.width());
     // The fill grows from the leading edge.
     const qreal left = isRightToLeft() ? box.right() - filled : box.left();

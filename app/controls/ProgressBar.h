@@ -1,6 +1,7 @@
 #pragma once
 // The thin capsule bar of the chapter views: a track across the whole width and a fill
-// for the fraction, clamped to 0..1. Colours are palette roles, so the bar follows the theme.
+// for the fraction, clamped to 0..1. Colours are palette roles, so the bar follows the theme;
+// on dark and with increased contrast the track stands 3:1 off whatever it sits on.
 
 #include <QColor>
 #include <QWidget>

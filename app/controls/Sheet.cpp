@@ -7,9 +7,10 @@
 #include <QVBoxLayout>
 
 #include "controls/ButtonStyles.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 // Dims the window behind an open sheet and follows that window's size.
 class SheetBackdrop : public QWidget {
@@ -79,21 +80,21 @@ void SheetButton::paintEvent(QPaintEvent*) {
 Sheet::Sheet(const QString& title, QWidget* parent) : QDialog(parent) {
     setWindowTitle(title);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(Space::sides(Space::xl, Space::l));
+    column->setSpacing(Space::m);
 
     titleRow_ = new QHBoxLayout;
-    titleRow_->setSpacing(12);
+    titleRow_->setSpacing(Space::m);
     title_ = new QLabel(title, this);
     title_->setObjectName(QStringLiteral("sheet-title"));
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
-    title_->setFont(Font::system(17, QFont::DemiBold));
+    title_->setFont(Type::sectionTitle());
     titleRow_->addWidget(title_, 1, Qt::AlignVCenter);
     column->addLayout(titleRow_);
 
     body_ = new QVBoxLayout;
-    body_->setSpacing(10);
+    body_->setSpacing(Space::m);
     column->addLayout(body_, 1);
 
     actions_ = new QHBoxLayout;

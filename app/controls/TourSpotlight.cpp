@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "controls/ButtonStyles.h"
 #include "controls/TourAnchors.h"
 #include "text/UiText.h"
+#include "theme/Spacing.h"
 #include "theme/TypeScale.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -80,7 +82,7 @@ TourSpotlight::TourSpotlight(QWidget& host, std::vector<quenbar::TourStep> tour,
     setAttribute(Qt::WA_NoSystemBackground);
     callout_->setObjectName(QStringLiteral("tour-callout"));
     content_->setContentsMargins(calloutPadding, calloutPadding, calloutPadding, calloutPadding);
-    content_->setSpacing(8);
+    content_->setSpacing(Space::s);
     content_->setSizeConstraint(QLayout::SetFixedSize);
     buildCallout();
     host_.installEventFilter(this);
@@ -200,7 +202,7 @@ void TourSpotlight::buildCallout() {
         content_->addWidget(item);
     }
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(Space::s);
     // The keys stay with the overlay, so the arrows and Escape always reach it.
     const auto button = [this, buttons](ButtonKind kind, const QString& title, const char* name, auto onClick) {
         auto* item = new StyledButton(kind, title, callout_);
@@ -222,7 +224,8 @@ void TourSpotlight::fillCallout() {
     for (QWidget* item : std::initializer_list<QWidget*>{counter_, title_, body_, back_, next_}) item->setVisible(bool(step));
     notReady_->setVisible(!step);
     if (!step) return;
-    counter_->setText(uiText("%1 / %2").arg(index_ + 1).arg(steps_.size()));
+    const QLocale digits;
+    counter_->setText(uiText("%1 / %2").arg(digits.toString(index_ + 1), digits.toString(qulonglong(steps_.size()))));
     title_->setText(text(step->title));
     title_->setAccessibleName(text(step->title));
     body_->setText(text(step->body));

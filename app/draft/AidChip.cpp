@@ -6,10 +6,10 @@
 #include <QPainterPath>
 
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 constexpr int sideInset = 8;
@@ -53,7 +53,7 @@ AidChip::AidChip(const QString& title, const QString& symbol, QWidget* parent)
     (void)accessible;
     setText(title);
     setAccessibleName(title);
-    setFont(Font::system(12));
+    setFont(Type::caption());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     followTheme(this, [this] { update(); });

@@ -12,8 +12,10 @@
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/WritingConnection.h"
 
 const AutocompleteSettingsPopover::Speed AutocompleteSettingsPopover::speeds[3] = {
@@ -46,8 +48,8 @@ public:
         setAccessibleDescription(hint_->text());
         for (QLabel* label : {mark_, title_, hint_}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(2, 2, 2, 2);
-        row->setSpacing(8);
+        row->setContentsMargins(Space::even(Space::hairline));
+        row->setSpacing(Space::s);
         row->addWidget(mark_, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
@@ -94,14 +96,14 @@ AutocompleteSettingsPopover::AutocompleteSettingsPopover(LibraryModel& model, QW
     setObjectName(QStringLiteral("autocomplete-settings"));
     setFixedWidth(280);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(12);
+    column->setContentsMargins(Space::even(Space::m));
+    column->setSpacing(Space::m);
 
     auto* first = new QHBoxLayout;
     first->setSpacing(6);
     first->addWidget(suggest_, 0, Qt::AlignTop);
     auto* label = new QVBoxLayout;
-    label->setSpacing(2);
+    label->setSpacing(Space::hairline);
     auto* title = new QLabel(uiText("Suggest as I write"), this);
     title->setFont(Font::system(13, QFont::Medium));
     auto* help = wrapped(uiText("Faded text appears when you pause. Press Tab to keep it, keep typing to ignore it."), 11, this);
@@ -112,7 +114,7 @@ AutocompleteSettingsPopover::AutocompleteSettingsPopover(LibraryModel& model, QW
     label->addWidget(help);
     first->addLayout(label, 1);
     column->addLayout(first);
-    automatic_->setFont(Font::system(12));
+    automatic_->setFont(Type::caption());
     column->addWidget(automatic_);
     question_->setFont(Font::system(11, QFont::DemiBold));
     column->addWidget(question_);

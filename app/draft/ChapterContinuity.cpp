@@ -10,6 +10,7 @@
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
@@ -99,8 +100,8 @@ void ChapterContinuity::showPopover() {
         popover_->setStyleSheet(QStringLiteral("QFrame#continuity-popover { background: %1; border: 1px solid %2; }")
                                     .arg(colours.surfaceRaised.name(), colours.border.name()));
         auto* column = new QVBoxLayout(popover_);
-        column->setContentsMargins(8, 8, 8, 8);
-        column->setSpacing(8);
+        column->setContentsMargins(Space::even(Space::s));
+        column->setSpacing(Space::s);
         // Closing it by any means ends the choice of finding.
         QFrame* frame = popover_;
         connect(frame, &QObject::destroyed, this, [this, frame] {

@@ -36,8 +36,10 @@
 #include "ProseEditor.h"
 #include "platform/UrlOpener.h"
 #include "draft/StatusBar.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "text/UiText.h"
 
 using quenbar::editor::ProseEditor;
@@ -56,8 +58,8 @@ public:
         setFixedHeight(36);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(8, 0, 8, 0);
-        row->setSpacing(8);
+        row->setContentsMargins(Space::s, 0, Space::s, 0);
+        row->setSpacing(Space::s);
         followTheme(this, [this] { update(); });
     }
 
@@ -91,11 +93,18 @@ public:
         setPageStep(source_->pageStep());
         setRange(source_->minimum(), source_->maximum());
         setValue(source_->value());
-        setVisible(source_->maximum() > source_->minimum());
+        setVisible(sourceShown_ && source_->maximum() > source_->minimum());
+    }
+
+    // While the text view is not shown (a chapter that did not open) there is nothing to scroll.
+    void setSourceShown(bool shown) {
+        sourceShown_ = shown;
+        follow();
     }
 
 private:
     QScrollBar* source_;
+    bool sourceShown_ = true;
 };
 
 // Holds the editor column at most 720 wide, centred in all the space the bars leave,
@@ -179,7 +188,7 @@ QWidget* ChapterEditor::makeEmptyState() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("chapter-empty-state"));
     auto* column = new QVBoxLayout(page);
-    column->setSpacing(12);
+    column->setSpacing(Space::m);
     column->addStretch(1);
     auto* title = new QLabel(uiText("This book has no chapters"), page);
     title->setObjectName(QStringLiteral("empty-title"));
@@ -210,6 +219,7 @@ QWidget* ChapterEditor::makeChapterPage() {
     tools->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     tools->setObjectName(QStringLiteral("quenbar-tour-editor-toolbar"));
     tools->setWidget(new DraftTools(model_, tools));
+    tools_ = tools;
     topBar->layout()->addWidget(tools);
     auto* copilot = new StyledButton(ButtonKind::quiet, uiText("Copilot"), topBar);
     copilot->setObjectName(QStringLiteral("focus-copilot"));
@@ -230,7 +240,7 @@ QWidget* ChapterEditor::makeChapterPage() {
     column->setObjectName(QStringLiteral("editor-column"));
     auto* columnRows = new QVBoxLayout(column);
     columnRows->setContentsMargins(28, 16, 28, 12);
-    columnRows->setSpacing(12);
+    columnRows->setSpacing(Space::m);
 
     titleRow_ = new QWidget(column);
     auto* titleLayout = new QHBoxLayout(titleRow_);
@@ -300,14 +310,14 @@ QWidget* ChapterEditor::makeEmptyChapterHint(QWidget* parent) {
     hint->setObjectName(QStringLiteral("empty-chapter-hint"));
     auto* column = new QVBoxLayout(hint);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(Space::xs);
     auto* title = new QLabel(copy(quenbar::CopyKey::emptyChapterTitle), hint);
-    title->setFont(Font::system(13, QFont::DemiBold));
+    title->setFont(Type::bodyStrong());
     title->setWordWrap(true);
     inkLabels_.append(title);
     column->addWidget(title);
     auto* body = new QLabel(copy(quenbar::CopyKey::emptyChapterBody), hint);
-    body->setFont(Font::system(11));
+    body->setFont(Type::footnote());
     body->setWordWrap(true);
     inkLabels_.append(body);
     column->addWidget(body);
@@ -325,7 +335,7 @@ QWidget* ChapterEditor::makeFailedState(QWidget* parent) {
     inkLabels_.append(title);
     column->addWidget(title);
     auto* again = new QLabel(uiText("Click it in the list to try again."), failed);
-    again->setFont(Font::system(13));
+    again->setFont(Type::body());
     mutedLabels_.append(again);
     column->addWidget(again);
     column->addStretch(1);
@@ -353,10 +363,17 @@ void ChapterEditor::showOpening() {
     const std::optional<quenbar::ChapterSummary> chapter = model_.selectedChapter();
     const bool open = chapter && model_.openToken() && model_.openChapterID() == chapter->id;
     opening_->setCurrentWidget(open ? static_cast<QWidget*>(editor_) : failed_);
+    // A chapter that did not open has no text to format or paste into.
+    tools_->setEnabled(open);
+    if (auto* bar = findChild<QScrollBar*>(QStringLiteral("editor-scroll-bar")))
+        static_cast<PaneScrollBar*>(bar)->setSourceShown(open);
+    showEmptyChapterHint();
     if (open) applyEditorInputs();
 }
 
-void ChapterEditor::showEmptyChapterHint() { hint_->setVisible(!model_.focusMode() && model_.wordCount() == 0); }
+void ChapterEditor::showEmptyChapterHint() {
+    hint_->setVisible(!model_.focusMode() && model_.wordCount() == 0 && opening_->currentWidget() == editor_);
+}
 
 void ChapterEditor::applyEditorInputs() {
     // Without an opening there is nothing to show: a later token loads the text afresh.

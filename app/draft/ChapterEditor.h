@@ -70,6 +70,7 @@ private:
     QWidget* titleRow_ = nullptr;
     ChapterTitle* title_ = nullptr;
     QWidget* hint_ = nullptr;
+    QWidget* tools_ = nullptr;
     QStackedWidget* opening_ = nullptr;
     quenbar::editor::ProseEditor* editor_ = nullptr;
     QWidget* failed_ = nullptr;

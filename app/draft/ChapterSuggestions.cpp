@@ -14,9 +14,9 @@
 #include "library/LibraryModel.h"
 #include "ProseTextView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/Voices.h"
 #include "writing_ai/WritingConnection.h"
 
@@ -60,7 +60,7 @@ ChapterSuggestions::ChapterSuggestions(LibraryModel& model, const CreditsPause& 
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    message_->setFont(Font::ui13());
+    message_->setFont(Type::body());
     row->addWidget(message_, 1);
     row->addWidget(dismiss_, 0, Qt::AlignVCenter);
     hide();

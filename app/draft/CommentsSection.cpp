@@ -5,9 +5,9 @@
 
 #include "controls/ButtonStyles.h"
 #include "draft/SectionRowButton.h"
-#include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "text/UiText.h"
 
 namespace {
@@ -20,7 +20,7 @@ CommentsSection::CommentsSection(LibraryModel& model, QWidget* parent)
     : DraftSection(model, parent), hint_(new QLabel(uiText("Select a passage and choose Comment to add a note."), this)) {
     hint_->setObjectName(QStringLiteral("comments-hint"));
     hint_->setWordWrap(true);
-    hint_->setFont(Font::ui13());
+    hint_->setFont(Type::body());
     column_->addWidget(hint_);
     followTheme(this, [this] {
         setTextColor(hint_, currentPalette().muted);
@@ -68,7 +68,7 @@ void CommentsSection::showComments(std::vector<quenbar::CommentItem> comments) {
         note->setObjectName(QStringLiteral("comment-note"));
         note->setTextFormat(Qt::PlainText);
         note->setWordWrap(true);
-        note->setFont(Font::ui13());
+        note->setFont(Type::body());
         note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setTextColor(note, colors.ink);
         addRowElement(note);

@@ -2,13 +2,14 @@
 // The copilot sheet of the chapter editor: the book chat for the selected book, with the
 // passage the writer selected (its first 1,500 characters) attached to the next question.
 
-#include <QDialog>
 #include <QString>
+
+#include "controls/Sheet.h"
 
 class BookCopilot;
 class LibraryModel;
 
-class CopilotSheet : public QDialog {
+class CopilotSheet : public Sheet {
     Q_OBJECT
 public:
     CopilotSheet(LibraryModel& model, const QString& passage, QWidget* parent = nullptr);

@@ -10,9 +10,9 @@
 #include "library/LibraryModel.h"
 #include "platform/UrlOpener.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 CreditsNotice::CreditsNotice(LibraryModel& model, QWidget* parent)
     : QWidget(parent), model_(model),
@@ -27,7 +27,7 @@ CreditsNotice::CreditsNotice(LibraryModel& model, QWidget* parent)
     row->setContentsMargins(12, 6, 12, 6);
     text_->setTextFormat(Qt::PlainText);
     text_->setWordWrap(true);
-    text_->setFont(Font::ui13());
+    text_->setFont(Type::body());
     row->addWidget(text_, 1, Qt::AlignVCenter);
     for (QAbstractButton* button : {settings_, credits_, refresh_}) row->addWidget(button, 0, Qt::AlignVCenter);
     connect(settings_, &QAbstractButton::clicked, this, [this] { model_.setShowAISettings(true); });

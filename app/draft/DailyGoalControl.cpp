@@ -12,9 +12,9 @@
 
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ DailyGoalControl::DailyGoalControl(LibraryModel& model, QWidget* parent) : QWidg
     button_ = new QPushButton(this);
     button_->setObjectName(QStringLiteral("daily-goal-button"));
     button_->setFlat(true);
-    button_->setFont(Font::system(12));
+    button_->setFont(Type::caption());
     button_->setCursor(Qt::PointingHandCursor);
     button_->setToolTip(QString::fromStdString(quenbar::bindings::copyText(quenbar::CopyKey::changeDailyGoal)));
     connect(button_, &QPushButton::clicked, this, &DailyGoalControl::openEditor);

@@ -12,6 +12,7 @@
 #include "draft/ProofreadSettingsPopover.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "writing_ai/WritingConnection.h"
 
@@ -23,7 +24,7 @@ DraftProgress::DraftProgress(LibraryModel& model, QWidget* parent) : QWidget(par
     setObjectName(QStringLiteral("draft-progress"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
+    row->setSpacing(Space::hairline);
 
     // Named the same in every interface language.
     autocomplete_ = new AidChip(QStringLiteral("Autocomplete"), QStringLiteral("sparkles"), this);

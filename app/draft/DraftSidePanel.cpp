@@ -9,6 +9,7 @@
 #include "draft/SnapshotsSection.h"
 #include "draft/ToolsSection.h"
 #include "library/LibraryModel.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "writing_ai/BookCopilot.h"
@@ -20,8 +21,8 @@ DraftSidePanel::DraftSidePanel(LibraryModel& model, quenbar::RailPanel panel, QW
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget;
     column_ = new QVBoxLayout(page);
-    column_->setContentsMargins(12, 12, 12, 12);
-    column_->setSpacing(12);
+    column_->setContentsMargins(Space::even(Space::m));
+    column_->setSpacing(Space::m);
     column_->addStretch(1);
     setWidget(page);
 

@@ -12,8 +12,10 @@
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -33,13 +35,13 @@ DraftSprint::DraftSprint(LibraryModel& model, QWidget* parent)
     setObjectName(QStringLiteral("draft-sprint"));
     setMinimumWidth(240);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(Space::even(Space::l));
+    column->setSpacing(Space::m);
 
     setupPage_ = new QWidget(this);
     auto* form = new QFormLayout(setupPage_);
     form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(12);
+    form->setSpacing(Space::m);
     duration_ = picker(presets_.durations, presets_.defaultSetup.durationS, setupPage_);
     goal_ = picker(presets_.goals, presets_.defaultSetup.wordGoal, setupPage_);
     form->addRow(uiText("Duration"), duration_);
@@ -52,14 +54,14 @@ DraftSprint::DraftSprint(LibraryModel& model, QWidget* parent)
     runPage_ = new QWidget(this);
     auto* run = new QVBoxLayout(runPage_);
     run->setContentsMargins(0, 0, 0, 0);
-    run->setSpacing(12);
+    run->setSpacing(Space::m);
     clock_ = new QLabel(runPage_);
     clock_->setObjectName(QStringLiteral("sprint-clock"));
     // Digits of one width, so the clock does not jitter as it counts down.
     clock_->setFont(Font::system(28, QFont::DemiBold));
     run->addWidget(clock_);
     goalLine_ = new QLabel(runPage_);
-    goalLine_->setFont(Font::ui13());
+    goalLine_->setFont(Type::body());
     run->addWidget(goalLine_);
     pause_ = new StyledButton(ButtonKind::secondary, uiText("Pause"), runPage_);
     connect(pause_, &StyledButton::clicked, this, &DraftSprint::pauseOrResume);

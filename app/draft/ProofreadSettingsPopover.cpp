@@ -11,8 +11,10 @@
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/WritingConnection.h"
 
 ProofreadSettingsPopover::ProofreadSettingsPopover(LibraryModel& model, QWidget* parent)
@@ -31,8 +33,8 @@ ProofreadSettingsPopover::ProofreadSettingsPopover(LibraryModel& model, QWidget*
     auto* list = new QWidget(scroll);
     list->setAutoFillBackground(false);
     auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(12, 12, 12, 12);
-    rows->setSpacing(8);
+    rows->setContentsMargins(Space::even(Space::m));
+    rows->setSpacing(Space::s);
     // Sections in the order they first appear in the core's list.
     std::vector<std::string> sections;
     for (const auto& info : proofread_checks::all())
@@ -46,7 +48,7 @@ ProofreadSettingsPopover::ProofreadSettingsPopover(LibraryModel& model, QWidget*
             if (info.section != section) continue;
             auto* toggle = new QCheckBox(QString::fromStdString(info.label), list);
             toggle->setObjectName(QString::fromStdString("check-" + info.id));
-            toggle->setFont(Font::system(12));
+            toggle->setFont(Type::caption());
             const quenbar::ProofreadCheck check = info.check;
             connect(toggle, &QCheckBox::toggled, this, [this, check](bool on) {
                 if (const auto settings = model_.proofSettings())
@@ -59,7 +61,7 @@ ProofreadSettingsPopover::ProofreadSettingsPopover(LibraryModel& model, QWidget*
     }
     hideMarkers_ = new QCheckBox(uiText("Hide overview markers"), list);
     hideMarkers_->setObjectName(QStringLiteral("hide-overview-markers"));
-    hideMarkers_->setFont(Font::system(12));
+    hideMarkers_->setFont(Type::caption());
     connect(hideMarkers_, &QCheckBox::toggled, this, [this](bool on) {
         if (auto settings = model_.proofSettings()) {
             settings->hideMarkers = on;
@@ -81,7 +83,7 @@ ProofreadSettingsPopover::ProofreadSettingsPopover(LibraryModel& model, QWidget*
     enable_ = new QPushButton(this);
     enable_->setObjectName(QStringLiteral("enable-proofread"));
     enable_->setFlat(true);
-    enable_->setFont(Font::system(12));
+    enable_->setFont(Type::caption());
     enable_->setCursor(Qt::PointingHandCursor);
     connect(enable_, &QPushButton::clicked, this, [this] {
         if (auto settings = model_.proofSettings()) {

@@ -5,9 +5,9 @@
 #include <QPushButton>
 
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 ProofreadingErrorRow::ProofreadingErrorRow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("proofreading-error"));
@@ -15,7 +15,7 @@ ProofreadingErrorRow::ProofreadingErrorRow(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(28, 4, 28, 4);
     message_ = new QLabel(this);
     message_->setObjectName(QStringLiteral("proofreading-error-message"));
-    message_->setFont(Font::system(12));
+    message_->setFont(Type::caption());
     message_->setWordWrap(true);
     row->addWidget(message_, 1, Qt::AlignVCenter);
     retry_ = new QPushButton(uiText("Retry AI proofreading"), this);

@@ -4,16 +4,16 @@
 #include <QMenu>
 
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 ProofreadingMarksMenu::ProofreadingMarksMenu(QWidget* parent) : QToolButton(parent) {
     setObjectName(QStringLiteral("proofreading-marks"));
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setAutoRaise(true);
-    setFont(Font::ui12());
+    setFont(Type::caption());
     setMenu(new QMenu(this));
     hide();
     followTheme(this, [this] { restyle(); });

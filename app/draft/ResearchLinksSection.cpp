@@ -7,9 +7,9 @@
 
 #include "controls/ButtonStyles.h"
 #include "platform/UrlOpener.h"
-#include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "text/UiText.h"
 
 namespace {
@@ -30,7 +30,7 @@ QString breakable(const QString& url) {
 QLabel* wrappedLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setFont(Font::ui13());
+    label->setFont(Type::body());
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -13,7 +14,9 @@
 #include "library/LibraryModel.h"
 #include "ProseTextView.h"
 #include "text/UiText.h"
+#include "theme/ControlColors.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "writing_ai/RewritePassage.h"
@@ -25,7 +28,7 @@ SelectionToolbar::SelectionToolbar(LibraryModel& model, quenbar::editor::ProseTe
     setFixedHeight(barHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(3, 0, 3, 0);
-    row->setSpacing(2);
+    row->setSpacing(Space::hairline);
     auto* comment = new StyledButton(ButtonKind::quiet, uiText("Comment"), this);
     comment->setObjectName(QStringLiteral("comment"));
     comment->setAccessibleName(uiText("Add comment"));
@@ -51,7 +54,13 @@ SelectionToolbar::SelectionToolbar(LibraryModel& model, quenbar::editor::ProseTe
     connect(lookUp_, &StyledButton::clicked, this, [this] { openLookUp(model_, view_, lookUp_); });
     row->addWidget(lookUp_, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    followTheme(this, [this] {
+    // A shadow lifts the bar off the line of text it covers.
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(Space::m);
+    shadow->setOffset(0, Space::hairline);
+    setGraphicsEffect(shadow);
+    followTheme(this, [this, shadow] {
+        shadow->setColor(QColor(0, 0, 0, currentPalette().bg.lightness() < 128 ? 150 : 60));
         lookUp_->setIcon(icons::icon(QStringLiteral("book"), lookUp_->currentLook().label, 14));
         update();
     });
@@ -114,6 +123,6 @@ void SelectionToolbar::paintEvent(QPaintEvent* event) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     painter.fillPath(shape, colors.surfaceRaised);
-    painter.setPen(QPen(colors.borderStrong, 1));
+    painter.setPen(QPen(ControlColors::of(colors, Theme::app() && Theme::app()->increasedContrast()).outline, 1));
     painter.drawPath(shape);
 }

@@ -1,32 +1,23 @@
 #include "draft/SnapshotPreview.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "controls/ButtonStyles.h"
 #include "shell/AlertPresenter.h"
-#include "theme/Font.h"
+#include "text/UiText.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
-#include "text/UiText.h"
+#include "theme/TypeScale.h"
 
 SnapshotPreview::SnapshotPreview(const quenbar::VersionSummary& version, const QString& text, QWidget* parent)
-    : QDialog(parent),
-      title_(new QLabel(QString::fromStdString(version.label), this)),
-      text_(new QLabel(text)),
-      close_(new StyledButton(ButtonKind::secondary, uiText("Close"), this)),
-      restore_(new StyledButton(ButtonKind::primary, uiText("Restore snapshot…"), this)) {
-    setWindowTitle(title_->text());
+    : Sheet(QString::fromStdString(version.label), parent), text_(new QLabel(text)) {
     setFixedSize(480, 380);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(16);
-
-    title_->setTextFormat(Qt::PlainText);
-    title_->setFont(Font::system(17, QFont::DemiBold));
-    column->addWidget(title_);
+    layout()->setSpacing(Space::l);
+    // Escape is the sheet's own reject, the same as Close.
+    close_ = setCloseControl(uiText("Close"));
+    restore_ = addActionButton(SheetAction::primary, uiText("Restore snapshot…"));
 
     auto* scroller = new QScrollArea(this);
     scroller->setObjectName(QStringLiteral("snapshot-text"));
@@ -35,26 +26,16 @@ SnapshotPreview::SnapshotPreview(const quenbar::VersionSummary& version, const Q
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_->setTextFormat(Qt::PlainText);
     text_->setWordWrap(true);
-    text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    text_->setFont(Font::ui13());
-    text_->setContentsMargins(10, 8, 10, 8);
+    text_->setFont(Type::body());
+    text_->setContentsMargins(Space::sides(Space::m, Space::s));
     scroller->setWidget(text_);
-    column->addWidget(scroller, 1);
+    body()->addWidget(scroller, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    buttons->addWidget(close_);
-    buttons->addWidget(restore_);
-    column->addLayout(buttons);
-
-    // Escape is the dialog's own reject, the same as Close.
-    connect(close_, &StyledButton::clicked, this, &QDialog::reject);
-    connect(restore_, &StyledButton::clicked, this, &SnapshotPreview::confirmRestore);
+    connect(restore_, &QPushButton::clicked, this, &SnapshotPreview::confirmRestore);
     followTheme(this, [this, scroller] {
         const Palette& colors = currentPalette();
-        setTextColor(title_, colors.ink);
         setTextColor(text_, colors.ink);
         QPalette surface = scroller->palette();
         surface.setColor(QPalette::Window, colors.surface);

@@ -2,22 +2,21 @@
 // The sheet showing one chapter snapshot's text, with the way back and the way to
 // put the snapshot back as the chapter's text once the writer has confirmed it.
 
-#include <QDialog>
-
 #include <quenbar/records.h>
 
-class QLabel;
-class StyledButton;
+#include "controls/Sheet.h"
 
-class SnapshotPreview : public QDialog {
+class QLabel;
+
+class SnapshotPreview : public Sheet {
     Q_OBJECT
 public:
     SnapshotPreview(const quenbar::VersionSummary& version, const QString& text, QWidget* parent = nullptr);
 
-    QLabel* title() const { return title_; }
+    QLabel* title() const { return titleLabel(); }
     QLabel* text() const { return text_; }
-    StyledButton* closeButton() const { return close_; }
-    StyledButton* restoreButton() const { return restore_; }
+    SheetButton* closeButton() const { return close_; }
+    SheetButton* restoreButton() const { return restore_; }
 
 signals:
     // The writer confirmed "Restore" in the alert.
@@ -26,8 +25,7 @@ signals:
 private:
     void confirmRestore();
 
-    QLabel* title_;
     QLabel* text_;
-    StyledButton* close_;
-    StyledButton* restore_;
+    SheetButton* close_;
+    SheetButton* restore_;
 };

@@ -7,9 +7,9 @@
 
 #include "controls/ButtonStyles.h"
 #include "draft/SectionRowButton.h"
-#include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "text/UiText.h"
 
 namespace {
@@ -25,7 +25,7 @@ SnapshotsSection::SnapshotsSection(LibraryModel& model, QWidget* parent)
     save_->setObjectName(QStringLiteral("save-snapshot"));
     hint_->setObjectName(QStringLiteral("snapshots-hint"));
     hint_->setWordWrap(true);
-    hint_->setFont(Font::ui13());
+    hint_->setFont(Type::body());
     column_->addWidget(save_, 0, Qt::AlignLeft);
     column_->addWidget(hint_);
     connect(save_, &StyledButton::clicked, this, &SnapshotsSection::saveSnapshot);

@@ -10,12 +10,13 @@
 #include "ai_reports/GuardianReview.h"
 #include "draft/DailyGoalControl.h"
 #include "draft/DraftProgress.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
 #include "library/LibraryModel.h"
 #include "controls/Spinner.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "text/UiText.h"
 
 StatusBar::StatusBar(LibraryModel& model, QWidget* parent) : QWidget(parent), model_(model) {
@@ -24,8 +25,8 @@ StatusBar::StatusBar(LibraryModel& model, QWidget* parent) : QWidget(parent), mo
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(Space::m, 0, Space::m, 0);
+    row->setSpacing(Space::s);
 
     // A narrow window scrolls the items rather than squeezing them.
     auto* scroll = new QScrollArea(this);
@@ -44,12 +45,12 @@ StatusBar::StatusBar(LibraryModel& model, QWidget* parent) : QWidget(parent), mo
     words_ = new QLabel(items);
     words_->setObjectName(QStringLiteral("status-word-count"));
     // The system face draws its digits at one width, so the count does not jitter while typing.
-    words_->setFont(Font::system(13, QFont::DemiBold));
+    words_->setFont(Type::bodyStrong());
     itemRow->addWidget(words_, 0, Qt::AlignVCenter);
 
     readingTime_ = new QLabel(items);
     readingTime_->setObjectName(QStringLiteral("status-reading-time"));
-    readingTime_->setFont(Font::ui13());
+    readingTime_->setFont(Type::body());
     itemRow->addWidget(readingTime_, 0, Qt::AlignVCenter);
 
     // The running check wins over the finished one.
@@ -60,18 +61,18 @@ StatusBar::StatusBar(LibraryModel& model, QWidget* parent) : QWidget(parent), mo
     checkingRow->setSpacing(6);
     checkingRow->addWidget(new Spinner(checking_, 12), 0, Qt::AlignVCenter);
     checkingText_ = new QLabel(uiText("Checking continuity"), checking_);
-    checkingText_->setFont(Font::ui12());
+    checkingText_->setFont(Type::caption());
     checkingRow->addWidget(checkingText_, 0, Qt::AlignVCenter);
     itemRow->addWidget(checking_, 0, Qt::AlignVCenter);
     checked_ = new QWidget(items);
     checked_->setObjectName(QStringLiteral("status-continuity-done"));
     auto* checkedRow = new QHBoxLayout(checked_);
     checkedRow->setContentsMargins(0, 0, 0, 0);
-    checkedRow->setSpacing(4);
+    checkedRow->setSpacing(Space::xs);
     checkedSymbol_ = new QLabel(checked_);
     checkedRow->addWidget(checkedSymbol_, 0, Qt::AlignVCenter);
     checkedText_ = new QLabel(uiText("Continuity checked"), checked_);
-    checkedText_->setFont(Font::ui12());
+    checkedText_->setFont(Type::caption());
     checkedRow->addWidget(checkedText_, 0, Qt::AlignVCenter);
     itemRow->addWidget(checked_, 0, Qt::AlignVCenter);
 
@@ -82,7 +83,7 @@ StatusBar::StatusBar(LibraryModel& model, QWidget* parent) : QWidget(parent), mo
     suggestionRow->setSpacing(6);
     suggestionRow->addWidget(new Spinner(suggestion_, 12), 0, Qt::AlignVCenter);
     suggestionText_ = new QLabel(suggestion_);
-    suggestionText_->setFont(Font::ui12());
+    suggestionText_->setFont(Type::caption());
     suggestionText_->setToolTip(uiText("Type to cancel a suggestion. A local model can take a moment."));
     suggestionRow->addWidget(suggestionText_, 0, Qt::AlignVCenter);
     suggestion_->hide();

@@ -10,9 +10,9 @@
 #include "draft/ProofreadChecks.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/WritingConnection.h"
 
 WritingAidSettings::WritingAidSettings(LibraryModel& model, QWidget* parent) : QWidget(parent), model_(model) {
@@ -24,7 +24,7 @@ WritingAidSettings::WritingAidSettings(LibraryModel& model, QWidget* parent) : Q
     column->setSpacing(10);
 
     headline_ = new QLabel(uiText("Writing aids"), this);
-    headline_->setFont(Font::system(13, QFont::DemiBold));
+    headline_->setFont(Type::bodyStrong());
     column->addWidget(headline_);
 
     typewriter_ = new QCheckBox(uiText("Typewriter mode"), this);

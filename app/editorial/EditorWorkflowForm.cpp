@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "controls/DisclosureGroup.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
+#include "theme/Spacing.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ QPlainTextEdit* growingField(const QString& label, const std::string& text, QWid
     field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const auto fit = [field] {
         const int lines = std::max(2, field->document()->lineCount());
-        field->setFixedHeight(field->fontMetrics().lineSpacing() * lines + 14);
+        field->setFixedHeight(field->fontMetrics().lineSpacing() * lines + Space::m);
     };
     QObject::connect(field, &QPlainTextEdit::textChanged, field, fit);
     fit();
@@ -47,16 +49,17 @@ QPlainTextEdit* growingField(const QString& label, const std::string& text, QWid
 
 EditorWorkflowForm::EditorWorkflowForm(std::shared_ptr<Library> db, std::string language,
                                        std::optional<quenbar::EditorTemplate> seed, QWidget* parent)
-    : QDialog(parent), db_(std::move(db)), language_(std::move(language)), seed_(std::move(seed)) {
+    : Sheet(QString(), parent), db_(std::move(db)), language_(std::move(language)), seed_(std::move(seed)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumWidth(420);
     if (seed_) {
         steps_ = seed_->steps;
         rules_ = seed_->rules;
     }
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(10);
+    layout()->setContentsMargins(Space::even(Space::xl));
+    setCloseControl(uiText("Cancel"));
+    QVBoxLayout* column = body();
+    column->setSpacing(Space::s);
 
     name_ = new QLineEdit(seed_ ? qs(seed_->name) : QString(), this);
     name_->setPlaceholderText(uiText("Workflow name"));
@@ -91,16 +94,9 @@ EditorWorkflowForm::EditorWorkflowForm(std::shared_ptr<Library> db, std::string 
     error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(error_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(uiText("Cancel"), this);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    save_ = new QPushButton(uiText("Save workflow"), this);
+    save_ = addActionButton(SheetAction::primary, uiText("Save workflow"));
     save_->setDefault(true);
     connect(save_, &QPushButton::clicked, this, &EditorWorkflowForm::save);
-    buttons->addWidget(save_);
-    column->addLayout(buttons);
 
     refreshSteps();
     refreshRules();
@@ -152,7 +148,7 @@ void EditorWorkflowForm::refreshSteps() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         const auto tool = quenbar::bindings::editorialResolveTool(preset, language_);
-        line->addWidget(new QLabel(QString::number(i + 1) + QStringLiteral(". ") + qs(tool.label), row), 1);
+        line->addWidget(new QLabel(QLocale().toString(i + 1) + QStringLiteral(". ") + qs(tool.label), row), 1);
         const auto button = [&](const char* text, bool enabled, auto action) {
             auto* b = new QPushButton(uiText(text), row);
             b->setEnabled(enabled);

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <QDialog>
 
 #include <quenbar/bindings.h>
 #include <quenbar/records.h>
+
+#include "controls/Sheet.h"
 
 class QLabel;
 class QLineEdit;
@@ -19,7 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
-class EditorWorkflowForm : public QDialog {
+class EditorWorkflowForm : public Sheet {
     Q_OBJECT
 public:
     using Library = quenbar::bindings::BookLibrary;

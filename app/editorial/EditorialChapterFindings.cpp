@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -114,7 +115,7 @@ void EditorialChapterFindings::rebuildList() {
     QString place = uiText("%lld / %lld");
     for (const auto value : {static_cast<qsizetype>(position) + 1, static_cast<qsizetype>(items_.size())}) {
         const auto at = place.indexOf(QStringLiteral("%lld"));
-        if (at >= 0) place.replace(at, 4, QString::number(value));
+        if (at >= 0) place.replace(at, 4, QLocale().toString(value));
     }
     auto* counter = new QLabel(place, row);
     counter->setObjectName(QStringLiteral("findingPosition"));

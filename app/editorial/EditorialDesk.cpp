@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -13,6 +14,7 @@
 
 #include <quenbar/bindings.h>
 
+#include "controls/LeadingEdge.h"
 #include "editorial/EditorialComparisonSheet.h"
 #include "editorial/EditorialHandoff.h"
 #include "editorial/EditorialIntake.h"
@@ -25,9 +27,9 @@
 #include "controls/TourSpotlight.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -37,13 +39,15 @@ QLabel* secondary(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(currentPalette().muted.name()));
+    alignToLeadingEdge(label);
     return label;
 }
 
 QLabel* largeTitle(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setFont(Font::serif(28, QFont::DemiBold));
+    label->setFont(Type::pageTitle());
     label->setWordWrap(true);
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -149,7 +153,7 @@ void EditorialDesk::buildList(QVBoxLayout* column) {
     }
     auto* tabs = new QHBoxLayout;
     for (const auto& tab : desk.tabs) {
-        auto* button = new QPushButton(qs(tab.label) + QStringLiteral(" (") + QString::number(tab.count) + u')', content_);
+        auto* button = new QPushButton(qs(tab.label) + QStringLiteral(" (") + QLocale().toString(tab.count) + u')', content_);
         connect(button, &QPushButton::clicked, this, [this, group = tab.group] {
             group_ = group;
             QTimer::singleShot(0, this, &EditorialDesk::rebuild);
@@ -181,7 +185,7 @@ void EditorialDesk::buildList(QVBoxLayout* column) {
     for (const auto& row : desk.rows) {
         auto* open = new QPushButton(qs(row.title), content_);
         open->setFlat(true);
-        open->setFont(Font::serif(17, QFont::DemiBold));
+        open->setFont(Type::headline());
         connect(open, &QPushButton::clicked, this, [this, id = row.projectId] { openManuscript(id); });
         column->addWidget(open, 0, Qt::AlignLeft);
         column->addWidget(secondary(qs(row.meta) + QStringLiteral(" · ") + qs(row.statusLabel), content_));

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "text/UiText.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
@@ -27,7 +28,7 @@ public:
         // Named, not titled: a title would turn an ampersand in the text into a shortcut.
         setAccessibleName(qs(hit.chapterTitle) + QStringLiteral(" · ") + qs(hit.before) + qs(hit.quote) + qs(hit.after));
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(2, 2, 2, 2);
+        column->setContentsMargins(Space::even(Space::hairline));
         auto* label = new QLabel(this);
         label->setWordWrap(true);
         label->setTextFormat(Qt::RichText);
@@ -73,7 +74,7 @@ EditorialFind::EditorialFind(std::shared_ptr<quenbar::bindings::BookLibrary> lib
     results_ = new QWidget(this);
     column_ = new QVBoxLayout(results_);
     column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(6);
+    column_->setSpacing(Space::s);
     column->addWidget(results_);
 
     connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {

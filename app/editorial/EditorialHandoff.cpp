@@ -10,7 +10,9 @@
 #include <QVBoxLayout>
 
 #include "ai_reports/DetachedCall.h"
+#include "controls/LeadingEdge.h"
 #include "text/UiText.h"
+#include "theme/Spacing.h"
 
 namespace core = quenbar::bindings;
 
@@ -43,6 +45,7 @@ QLabel* plainLine(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -57,7 +60,7 @@ EditorialHandoff::EditorialHandoff(std::shared_ptr<core::BookLibrary> library, q
     outer->addWidget(body_);
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Space::m);
 
     approved_ = plainLine(body_);
     column->addWidget(approved_);
@@ -92,11 +95,11 @@ EditorialHandoff::EditorialHandoff(std::shared_ptr<core::BookLibrary> library, q
     previewSection_ = new QWidget(body_);
     auto* preview = new QVBoxLayout(previewSection_);
     preview->setContentsMargins(0, 0, 0, 0);
-    preview->setSpacing(8);
+    preview->setSpacing(Space::s);
     summary_ = plainLine(previewSection_);
     preview->addWidget(summary_);
     warnings_ = new QVBoxLayout;
-    warnings_->setSpacing(4);
+    warnings_->setSpacing(Space::xs);
     preview->addLayout(warnings_);
     checked_ = new QCheckBox(qs(core::manuscriptFileConfirmation(header_.versionLabel)), previewSection_);
     connect(checked_, &QCheckBox::toggled, this, &EditorialHandoff::refresh);

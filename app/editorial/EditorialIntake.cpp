@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -14,7 +13,7 @@
 
 #include "BackgroundWork.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 
 namespace core = quenbar::bindings;
 
@@ -42,27 +41,25 @@ std::optional<std::string> wordNoteFor(const quenbar::ImportSource& source) {
 
 EditorialIntake::EditorialIntake(std::shared_ptr<core::BookLibrary> library, std::optional<quenbar::ReviewHeader> previous,
                                  QWidget* parent)
-    : QDialog(parent), library_(std::move(library)), previous_(std::move(previous)) {
+    : Sheet(previous ? uiText("Import revision") : uiText("New manuscript"), parent), library_(std::move(library)),
+      previous_(std::move(previous)) {
     loader = [](const quenbar::ImportSource& source) {
         return std::make_shared<core::ImportDraft>(core::importLoadSource(source));
     };
     const bool fresh = !previous_;
-    setWindowTitle(fresh ? uiText("New manuscript") : uiText("Import revision"));
     setMinimumWidth(480);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
-    auto* heading = new QLabel(fresh ? uiText("New manuscript") : uiText("Import revision"), this);
-    heading->setFont(Font::serif(20, QFont::DemiBold));
-    column->addWidget(heading);
+    layout()->setContentsMargins(Space::even(Space::xl));
+    setCloseControl(uiText("Cancel"));
+    QVBoxLayout* column = body();
+    column->setSpacing(Space::m);
 
     auto* choose = new QPushButton(uiText("Choose manuscript file"), this);
     connect(choose, &QPushButton::clicked, this, &EditorialIntake::chooseManuscriptFile);
     column->addWidget(choose, 0, Qt::AlignLeft);
     paste_ = new QPlainTextEdit(this);
     paste_->setPlaceholderText(uiText("Paste manuscript text"));
-    paste_->setMaximumHeight(8 * fontMetrics().lineSpacing() + 12);
-    paste_->setMinimumHeight(3 * fontMetrics().lineSpacing() + 12);
+    paste_->setMaximumHeight(8 * fontMetrics().lineSpacing() + Space::m);
+    paste_->setMinimumHeight(3 * fontMetrics().lineSpacing() + Space::m);
     column->addWidget(paste_);
     review_ = new QPushButton(uiText("Review pasted chapters"), this);
     connect(review_, &QPushButton::clicked, this, [this] {
@@ -123,16 +120,9 @@ EditorialIntake::EditorialIntake(std::shared_ptr<core::BookLibrary> library, std
     message_ = new QLabel(this);
     message_->setWordWrap(true);
     column->addWidget(message_);
-    auto* row = new QHBoxLayout;
-    auto* cancel = new QPushButton(uiText("Cancel"), this);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    primary_ = new QPushButton(fresh ? uiText("Create manuscript") : uiText("Import revision"), this);
+    primary_ = addActionButton(SheetAction::primary, fresh ? uiText("Create manuscript") : uiText("Import revision"));
     primary_->setDefault(true);
     connect(primary_, &QPushButton::clicked, this, &EditorialIntake::submit);
-    row->addWidget(cancel);
-    row->addStretch(1);
-    row->addWidget(primary_);
-    column->addLayout(row);
     showState();
 }
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <optional>
 
-#include <QDialog>
-
 #include <quenbar/bindings.h>
+
+#include "controls/Sheet.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,7 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
-class EditorialIntake : public QDialog {
+class EditorialIntake : public Sheet {
     Q_OBJECT
 public:
     using Draft = quenbar::bindings::ImportDraft;

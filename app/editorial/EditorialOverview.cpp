@@ -8,7 +8,9 @@
 
 #include <quenbar/bindings.h>
 
+#include "controls/LeadingEdge.h"
 #include "text/UiText.h"
+#include "theme/Spacing.h"
 #include "theme/TypeScale.h"
 
 namespace {
@@ -33,7 +35,7 @@ EditorialOverview::EditorialOverview(std::shared_ptr<LibraryModel::Library> libr
     : QWidget(parent), callbacks_(std::move(callbacks)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Space::m);
 
     std::vector<quenbar::PinButton> pins;
     try {
@@ -82,6 +84,7 @@ EditorialOverview::EditorialOverview(std::shared_ptr<LibraryModel::Library> libr
         const quenbar::ReviewOverview overview = library->editorialStatusOverview(header.projectId);
         auto* line = new QLabel(qs(overview.chaptersLine), this);
         line->setWordWrap(true);
+        alignToLeadingEdge(line);
         column->addWidget(line);
         for (const auto& chapter : overview.chapters) {
             auto* button = linkButton(qs(chapter.numberLabel) + QStringLiteral("  ") + qs(chapter.title) +
@@ -98,6 +101,7 @@ EditorialOverview::EditorialOverview(std::shared_ptr<LibraryModel::Library> libr
         if (overview.noChecks) {
             auto* none = new QLabel(qs(*overview.noChecks), this);
             none->setWordWrap(true);
+            alignToLeadingEdge(none);
             column->addWidget(none);
         }
         for (const auto& check : overview.recent) {
@@ -106,6 +110,7 @@ EditorialOverview::EditorialOverview(std::shared_ptr<LibraryModel::Library> libr
             auto* label = new QLabel(text, this);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
+            alignToLeadingEdge(label);
             column->addWidget(label);
         }
     } catch (const std::exception&) {

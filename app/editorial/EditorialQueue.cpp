@@ -11,6 +11,7 @@
 
 #include "editorial/EditorialQueueRows.h"
 #include "text/UiText.h"
+#include "theme/Spacing.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ EditorialQueue::EditorialQueue(LibraryModel& model, quenbar::ReviewHeader header
       callbacks_(std::move(callbacks)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Space::m);
 
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("queueSearch"));
@@ -125,7 +126,7 @@ EditorialQueue::EditorialQueue(LibraryModel& model, quenbar::ReviewHeader header
     result_ = new QWidget(this);
     auto* result = new QVBoxLayout(result_);
     result->setContentsMargins(0, 0, 0, 0);
-    result->setSpacing(8);
+    result->setSpacing(Space::s);
     count_ = new QLabel(result_);
     count_->setObjectName(QStringLiteral("queueCount"));
     result->addWidget(count_);

@@ -12,6 +12,7 @@
 #include "editorial/ManualFindingForm.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
+#include "theme/Spacing.h"
 #include "theme/TypeScale.h"
 
 namespace {
@@ -33,7 +34,7 @@ EditorialReadingPane::EditorialReadingPane(EditorialDesk& desk, LibraryModel& mo
     }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(Space::m);
 
     auto* shortcuts = new QHBoxLayout;
     auto* runTools = new QPushButton(uiText("Run tools"), this);
@@ -75,7 +76,7 @@ EditorialReadingPane::EditorialReadingPane(EditorialDesk& desk, LibraryModel& mo
     reading->addWidget(title_);
 
     textArea_ = new QBoxLayout(QBoxLayout::TopToBottom);
-    textArea_->setSpacing(16);
+    textArea_->setSpacing(Space::l);
     text_ = new EditorialText(reading_);
     text_->setObjectName(QStringLiteral("quenbar-tour-editor-read"));
     text_->setMinimumHeight(230);

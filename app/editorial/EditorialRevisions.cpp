@@ -5,14 +5,15 @@
 #include <QVBoxLayout>
 
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
+#include "theme/TypeScale.h"
 
 EditorialRevisions::EditorialRevisions(std::shared_ptr<quenbar::bindings::BookLibrary> library,
                                        const quenbar::ReviewHeader& header, QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::s);
     auto* import = new QPushButton(uiText("Import revision"), this);
     connect(import, &QPushButton::clicked, this, &EditorialRevisions::importRevision);
     column->addWidget(import, 0, Qt::AlignLeft);
@@ -24,7 +25,7 @@ EditorialRevisions::EditorialRevisions(std::shared_ptr<quenbar::bindings::BookLi
     const std::string project = header.projectId;
     for (const auto& row : rows) {
         auto* line = new QLabel(QString::fromStdString(row.versionLine), this);
-        line->setFont(Font::serif(16, QFont::DemiBold));
+        line->setFont(Type::headline());
         column->addWidget(line);
         for (const auto& change : row.changes) {
             auto* button = new QPushButton(QString::fromStdString(change.line), this);

@@ -3,6 +3,7 @@
 #include <set>
 #include <variant>
 
+#include <QLocale>
 #include <QStringList>
 #include <QUuid>
 
@@ -261,7 +262,7 @@ void EditorialRunner::failStep(std::shared_ptr<Run> run, const QString& message)
 
 void EditorialRunner::finish(std::shared_ptr<Run> run) {
     const QString summary = stopRequested_ ? uiText("Workflow stopped. Completed results are kept.")
-                                           : uiFormat("{count} findings", {{"count", QString::number(run->findingIds.size())}});
+                                           : uiFormat("{count} findings", {{"count", QLocale().toString(qulonglong(run->findingIds.size()))}});
     running_ = false;
     setMessage(QStringList(run->lines + QStringList{summary}).join(u'\n'));
 }

@@ -18,6 +18,7 @@
 
 #include "controls/DisclosureGroup.h"
 #include "text/UiText.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
@@ -99,7 +100,7 @@ EditorialSettings::EditorialSettings(quenbar::ManuscriptSettings settings,
         column->addWidget(consent);
     }
     auto* linkRow = new QHBoxLayout;
-    linkRow->setSpacing(16);
+    linkRow->setSpacing(Space::l);
     for (const auto& [label, address] : {std::pair{uiText("Data processing"), links.dataProcessing},
                                          std::pair{uiText("Privacy and retention"), links.privacy}}) {
         if (address.isEmpty()) continue;
@@ -115,7 +116,7 @@ EditorialSettings::EditorialSettings(quenbar::ManuscriptSettings settings,
 
     auto* deleting = new QWidget(this);
     auto* deleteColumn = new QVBoxLayout(deleting);
-    deleteColumn->setContentsMargins(0, 4, 0, 0);
+    deleteColumn->setContentsMargins(0, Space::xs, 0, 0);
     typed_ = new QLineEdit(deleting);
     typed_->setPlaceholderText(uiText("Type the manuscript title"));
     typed_->setAccessibleName(uiText("Type the manuscript title"));

@@ -8,6 +8,7 @@
 #include <quenbar/bindings.h>
 
 #include "text/UiText.h"
+#include "theme/Spacing.h"
 
 EditorialStyleSheet::EditorialStyleSheet(std::shared_ptr<LibraryModel::Library> library,
                                          const quenbar::ReviewHeader& header,
@@ -15,7 +16,7 @@ EditorialStyleSheet::EditorialStyleSheet(std::shared_ptr<LibraryModel::Library> 
     : QWidget(parent), edit_(std::move(edit)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(Space::s);
     auto* add = new QPushButton(uiText("Add style rule"), this);
     connect(add, &QPushButton::clicked, this, [this] {
         if (edit_) edit_(quenbar::bindings::editorialStyleRules());

@@ -11,11 +11,12 @@
 #include "editorial/EditorWorkflowForm.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
+#include "theme/Spacing.h"
 
 EditorialToolsCatalogue::EditorialToolsCatalogue(LibraryModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::s);
     try {
         const auto workflows = model_.library()->editorialCatalogWorkflows("", false);
         auto cards = workflows.saved;

@@ -10,13 +10,15 @@
 
 #include <quenbar/bindings.h>
 
+#include "controls/LeadingEdge.h"
 #include "editorial/EditorWorkflowForm.h"
 #include "editorial/EditorialRunner.h"
 #include "editorial/EditorialShortcuts.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/WritingConnection.h"
 
 namespace {
@@ -29,8 +31,9 @@ QString buttonText(const std::string& text) { return qs(text).replace(u'&', QStr
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setFont(Font::system(11));
+    label->setFont(Type::footnote());
     label->setStyleSheet(QStringLiteral("color: %1;").arg(currentPalette().muted.name()));
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -117,7 +120,7 @@ EditorialToolsPanel::EditorialToolsPanel(LibraryModel& model, quenbar::ReviewHea
     library_ = new QWidget(this);
     libraryColumn_ = new QVBoxLayout(library_);
     libraryColumn_->setContentsMargins(0, 0, 0, 0);
-    libraryColumn_->setSpacing(8);
+    libraryColumn_->setSpacing(Space::s);
     column->addWidget(library_);
     column->addStretch(1);
 
@@ -208,7 +211,7 @@ void EditorialToolsPanel::addWorkflows(QVBoxLayout* column) {
     }
     auto* title = new QLabel(uiText("Workflows"), library_);
     title->setObjectName(QStringLiteral("quenbar-tour-editor-workflows"));
-    title->setFont(Font::system(15, QFont::DemiBold));
+    title->setFont(Type::headline());
     column->addWidget(title);
     auto cards = workflows.saved;
     cards.insert(cards.end(), workflows.starters.begin(), workflows.starters.end());

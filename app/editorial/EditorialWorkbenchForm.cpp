@@ -14,6 +14,7 @@
 #include "controls/DisclosureGroup.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
+#include "theme/Spacing.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ QComboBox* picker(const QString& label, std::initializer_list<std::pair<const ch
 }  // namespace
 
 EditorialWorkbenchForm::EditorialWorkbenchForm(std::shared_ptr<Library> db, QWidget* parent)
-    : QDialog(parent), db_(std::move(db)), settings_(quenbar::bindings::editorialDefaultWorkflow()) {
+    : Sheet(QString(), parent), db_(std::move(db)), settings_(quenbar::bindings::editorialDefaultWorkflow()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumWidth(380);
     try {
@@ -41,18 +42,21 @@ EditorialWorkbenchForm::EditorialWorkbenchForm(std::shared_ptr<Library> db, QWid
     } catch (const std::exception&) {
         // The defaults stay; saving them stores the defaults.
     }
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 24);
+    layout()->setContentsMargins(Space::even(Space::xl));
+    setCloseControl(uiText("Cancel"));
+    auto* save = addActionButton(SheetAction::primary, uiText("Save"));
+    save->setDefault(true);
+    connect(save, &QPushButton::clicked, this, &EditorialWorkbenchForm::save);
     rebuild();
 }
 
 void EditorialWorkbenchForm::rebuild() {
     delete content_;
     content_ = new QWidget(this);
-    layout()->addWidget(content_);
+    body()->addWidget(content_);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Space::s);
     auto* form = new QFormLayout;
     using namespace quenbar;
     auto& s = settings_;
@@ -106,24 +110,13 @@ void EditorialWorkbenchForm::rebuild() {
         QTimer::singleShot(0, this, &EditorialWorkbenchForm::rebuild);
     });
     column->addWidget(reset, 0, Qt::AlignLeft);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(uiText("Cancel"), content_);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    auto* save = new QPushButton(uiText("Save"), content_);
-    save->setDefault(true);
-    connect(save, &QPushButton::clicked, this, &EditorialWorkbenchForm::save);
-    buttons->addWidget(save);
-    column->addLayout(buttons);
 }
 
 void EditorialWorkbenchForm::addPins(QVBoxLayout* column, const QString& title,
                                      std::vector<std::string> quenbar::WorkbenchSettings::*pins) {
     auto* list = new QWidget(content_);
     auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(12, 0, 0, 0);
+    rows->setContentsMargins(Space::m, 0, 0, 0);
     auto& entries = settings_.*pins;
     if (entries.empty()) rows->addWidget(new QLabel(uiText("No shortcuts yet."), list));
     const int count = int(entries.size());

@@ -5,15 +5,15 @@
 
 #include <memory>
 
-#include <QDialog>
-
 #include <quenbar/bindings.h>
 #include <quenbar/records.h>
+
+#include "controls/Sheet.h"
 
 class QLabel;
 class QVBoxLayout;
 
-class EditorialWorkbenchForm : public QDialog {
+class EditorialWorkbenchForm : public Sheet {
     Q_OBJECT
 public:
     using Library = quenbar::bindings::BookLibrary;

@@ -10,16 +10,17 @@
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 ContinuityCard::ContinuityCard(LibraryModel& model, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("continuityCard"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
+    column->setContentsMargins(Space::even(Space::l));
+    column->setSpacing(Space::s);
 
     auto* heading = new QHBoxLayout;
     heading->setSpacing(6);
@@ -28,7 +29,7 @@ ContinuityCard::ContinuityCard(LibraryModel& model, QWidget* parent) : QWidget(p
     // The check's name stays as it is in every language.
     auto* name = new QLabel(QStringLiteral("Vididodova Vazuzovi"), this);
     name->setObjectName(QStringLiteral("continuityTitle"));
-    name->setFont(Font::system(13, QFont::DemiBold));
+    name->setFont(Type::bodyStrong());
     heading->addWidget(name);
     heading->addStretch();
     column->addLayout(heading);
@@ -36,12 +37,12 @@ ContinuityCard::ContinuityCard(LibraryModel& model, QWidget* parent) : QWidget(p
     auto* body = new QLabel(
         uiText("Check character details and timelines across a draft. Each finding links back to the manuscript."),
         this);
-    body->setFont(Font::ui13());
+    body->setFont(Type::body());
     body->setWordWrap(true);
     column->addWidget(body);
 
     auto* actions = new QHBoxLayout;
-    actions->setSpacing(12);
+    actions->setSpacing(Space::m);
     auto* check = new StyledButton(ButtonKind::secondary, uiText("Import & check manuscript"), this);
     check->setObjectName(QStringLiteral("importAndCheck"));
     connect(check, &StyledButton::clicked, this, [&model] {
@@ -53,7 +54,7 @@ ContinuityCard::ContinuityCard(LibraryModel& model, QWidget* parent) : QWidget(p
     sample_->setObjectName(QStringLiteral("continuitySample"));
     sample_->setFlat(true);
     sample_->setCursor(Qt::PointingHandCursor);
-    sample_->setFont(Font::ui13());
+    sample_->setFont(Type::body());
     sample_->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
     sample_->setEnabled(!model.importing());
     connect(sample_, &QPushButton::clicked, this, [&model] { model.openSampleBook(true); });

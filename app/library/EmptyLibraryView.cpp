@@ -13,8 +13,10 @@
 #include "theme/Icons.h"
 #include "library/LibraryModel.h"
 #include "controls/QuenbarMark.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "text/UiText.h"
 
 namespace {
@@ -43,14 +45,14 @@ EmptyLibraryView::EmptyLibraryView(LibraryModel& model, QWidget* parent) : QWidg
 
     auto* body = new QLabel(copy(quenbar::CopyKey::emptyLibraryBody), this);
     body->setObjectName(QStringLiteral("body"));
-    body->setFont(Font::ui13());
+    body->setFont(Type::body());
     body->setWordWrap(true);
     body->setAlignment(Qt::AlignHCenter);
     body->setFixedWidth(380);
     body->setMinimumHeight(body->heightForWidth(380));
     column->addWidget(body, 0, Qt::AlignHCenter);
 
-    column->addSpacing(4);
+    column->addSpacing(Space::xs);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     auto* importBook = new StyledButton(ButtonKind::primary, copy(quenbar::CopyKey::importManuscript), this);
@@ -79,7 +81,7 @@ EmptyLibraryView::EmptyLibraryView(LibraryModel& model, QWidget* parent) : QWidg
                                                              : uiText("Your books stay on this computer."),
                             this);
     note->setObjectName(QStringLiteral("note"));
-    note->setFont(Font::ui12());
+    note->setFont(Type::caption());
     column->addWidget(note, 0, Qt::AlignHCenter);
 
     followTheme(this, [=, this] {

@@ -20,8 +20,10 @@
 #include "controls/BookTile.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "text/UiText.h"
 
 namespace {
@@ -252,7 +254,7 @@ LibraryBookCard::LibraryBookCard(LibraryModel& model, const quenbar::BookCard& c
     const auto& book = card_.book;
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(Space::even(Space::l));
     column->setSpacing(14);
 
     // Title row: tile, title and details, the actions menu.
@@ -260,7 +262,7 @@ LibraryBookCard::LibraryBookCard(LibraryModel& model, const quenbar::BookCard& c
     titleRow->setFixedHeight(64);
     auto* titleLayout = new QHBoxLayout(titleRow);
     titleLayout->setContentsMargins(0, 0, 0, 0);
-    titleLayout->setSpacing(12);
+    titleLayout->setSpacing(Space::m);
     auto* tile = new BookTile(qs(book.id), qs(book.title), 44, titleRow);
     titleLayout->addWidget(tile, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
@@ -281,7 +283,7 @@ LibraryBookCard::LibraryBookCard(LibraryModel& model, const quenbar::BookCard& c
     title->setMinimumHeight(QFontMetrics(serif(17)).lineSpacing());
     connect(title, &QToolButton::clicked, this, &LibraryBookCard::open);
     names->addWidget(title);
-    auto* details = textLabel(qs(card_.details), Font::ui13(), false, titleRow);
+    auto* details = textLabel(qs(card_.details), Type::body(), false, titleRow);
     details->setObjectName(QStringLiteral("details"));
     names->addWidget(details);
     names->addStretch();
@@ -305,23 +307,23 @@ LibraryBookCard::LibraryBookCard(LibraryModel& model, const quenbar::BookCard& c
     status->setSpacing(5);
     const AccountWorkspace* account = model_.accountWorkspace();
     const Location where = location(onWeb_, account && account->conflicts().count(book.id), book.isSample);
-    auto* place = new SymbolLabel(where.symbol, uiText(where.text), Font::ui12(), this);
+    auto* place = new SymbolLabel(where.symbol, uiText(where.text), Type::caption(), this);
     place->setObjectName(QStringLiteral("location"));
     status->addWidget(place);
-    auto* backup = new BookBackupLabel(model_.backupStatus(book.id), Font::ui12(), this);
+    auto* backup = new BookBackupLabel(model_.backupStatus(book.id), Type::caption(), this);
     backup->setObjectName(QStringLiteral("backup"));
     status->addWidget(backup);
     column->addLayout(status);
 
     ClampedText* description = nullptr;
     if (card_.description) {
-        description = new ClampedText(qs(*card_.description), Font::ui13(), 2, this);
+        description = new ClampedText(qs(*card_.description), Type::body(), 2, this);
         description->setObjectName(QStringLiteral("description"));
         column->addWidget(description);
     }
     QLabel* hint = nullptr;
     if (const auto& text = card_.sampleLabel ? card_.sampleLabel : card_.startHint) {
-        hint = textLabel(qs(*text), Font::ui12(), true, this);
+        hint = textLabel(qs(*text), Type::caption(), true, this);
         hint->setObjectName(QStringLiteral("hint"));
         column->addWidget(hint);
     }
@@ -329,7 +331,7 @@ LibraryBookCard::LibraryBookCard(LibraryModel& model, const quenbar::BookCard& c
     auto* chip = new RoundedFill(8, this);
     auto* chipLayout = new QHBoxLayout(chip);
     chipLayout->setContentsMargins(10, 7, 10, 7);
-    auto* edited = new SymbolLabel(QStringLiteral("clock"), qs(card_.edited), Font::ui12(), chip);
+    auto* edited = new SymbolLabel(QStringLiteral("clock"), qs(card_.edited), Type::caption(), chip);
     edited->setObjectName(QStringLiteral("edited"));
     chipLayout->addWidget(edited);
     column->addWidget(chip);

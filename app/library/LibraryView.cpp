@@ -24,8 +24,10 @@
 #include "library/LibraryBookCard.h"
 #include "library/LibraryModel.h"
 #include "progress/LibraryProgress.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "text/UiText.h"
 
 namespace {
@@ -160,7 +162,7 @@ LibraryView::LibraryView(LibraryModel& model, QWidget* parent) : QScrollArea(par
     search_->setObjectName(QStringLiteral("quenbar-tour-search-projects"));
     search_->setPlaceholderText(copy(quenbar::CopyKey::searchProjects));
     search_->setMaximumWidth(320);
-    search_->setFont(Font::ui13());
+    search_->setFont(Type::body());
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setQuery(text.toStdString()); });
 
     gettingStarted_ = new GettingStartedCard(model_, columnWidget);
@@ -224,7 +226,7 @@ void LibraryView::refresh() {
         search_->show();
     }
     if (home && home->noMatches) {
-        auto* noMatches = label(qs(*home->noMatches), Font::ui13(), nullptr);
+        auto* noMatches = label(qs(*home->noMatches), Type::body(), nullptr);
         noMatches->setObjectName(QStringLiteral("noMatches"));
         setTextColor(noMatches, currentPalette().muted);
         add(noMatches);
@@ -244,10 +246,10 @@ QWidget* LibraryView::header() {
     header->setObjectName(QStringLiteral("header"));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(Space::m);
 
     auto* titleBlock = new QVBoxLayout;
-    titleBlock->setSpacing(4);
+    titleBlock->setSpacing(Space::xs);
     QFont serif = QFont(QStringLiteral("Georgia"));
     serif.setStyleHint(QFont::Serif);
     serif.setPixelSize(30);
@@ -265,7 +267,7 @@ QWidget* LibraryView::header() {
         where = qs(home->countLine) + QStringLiteral("  ·  ") + place;
         spoken = qs(home->countLine) + QStringLiteral(" ") + place;
     }
-    auto* location = label(where, Font::ui13(), header);
+    auto* location = label(where, Type::body(), header);
     location->setObjectName(QStringLiteral("location"));
     location->setAccessibleName(spoken);
     setTextColor(location, colors.muted);
@@ -274,7 +276,7 @@ QWidget* LibraryView::header() {
     if (!model_.books().empty()) {
         const bool checking = model_.checkingLocalBackups();
         auto* check = linkButton(checking ? uiText("Checking local backups…") : uiText("Check local backups"),
-                                 Font::ui12(), header);
+                                 Type::caption(), header);
         check->setObjectName(QStringLiteral("checkBackups"));
         check->setEnabled(!checking);
         setTextColor(check, colors.accent);
@@ -321,15 +323,15 @@ QWidget* LibraryView::continueRow() {
     rowWidget->setObjectName(QStringLiteral("continueWriting"));
     auto* row = new QHBoxLayout(rowWidget);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* text = label(qs(prompt.label), Font::ui13(), rowWidget);
+    auto* text = label(qs(prompt.label), Type::body(), rowWidget);
     setTextColor(text, colors.ink2);
     row->addWidget(text);
-    auto* open = linkButton(qs(prompt.link), Font::ui13(), rowWidget);
+    auto* open = linkButton(qs(prompt.link), Type::body(), rowWidget);
     open->setObjectName(QStringLiteral("quenbar-tour-continue-writing"));
     setTextColor(open, colors.accent);
     connect(open, &QPushButton::clicked, this, [this, id = prompt.bookId] { model_.selectBook(id); });
     row->addWidget(open);
-    auto* dismiss = linkButton(QString(), Font::ui13(), rowWidget);
+    auto* dismiss = linkButton(QString(), Type::body(), rowWidget);
     dismiss->setObjectName(QStringLiteral("dismissContinue"));
     dismiss->setIcon(icons::icon(QStringLiteral("xmark"), colors.muted, 14));
     dismiss->setAccessibleName(qs(prompt.dismissLabel));

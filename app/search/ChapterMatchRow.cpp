@@ -4,9 +4,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "theme/Font.h"
+#include "controls/LeadingEdge.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -23,17 +25,18 @@ ChapterMatchRow::ChapterMatchRow(const quenbar::ChapterMatches& matches, QWidget
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(heading_->text());
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(8, 6, 8, 6);
-    column->setSpacing(2);
+    column->setContentsMargins(Space::sides(Space::s, Space::xs));
+    column->setSpacing(Space::hairline);
     for (QLabel* label : {heading_, snippet_}) {
         // The writer's own text: plain, never read as markup; clicks go to the row.
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        alignToLeadingEdge(label);
         column->addWidget(label);
     }
-    heading_->setFont(Font::ui13());
-    snippet_->setFont(Font::system(11));
+    heading_->setFont(Type::body());
+    snippet_->setFont(Type::footnote());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     followTheme(this, [this] { restyle(); });
 }

@@ -3,22 +3,23 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <variant>
 
 #include "BackgroundWork.h"
-#include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
 #include "library/LibraryModel.h"
 #include "search/ChapterMatchRow.h"
 #include "search/FieldStyle.h"
-#include "search/SheetHeader.h"
 #include "shell/AlertPresenter.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -30,17 +31,16 @@ using Outcome = std::variant<quenbar::FindResults, std::string>;
 
 ManuscriptReplace::ManuscriptReplace(std::shared_ptr<Library> db, std::string book, LibraryModel& model,
                                      QWidget* parent)
-    : QDialog(parent), db_(std::move(db)), book_(std::move(book)), model_(model) {
+    : Sheet(uiText("Find & replace"), parent), db_(std::move(db)), book_(std::move(book)), model_(model) {
     setObjectName(QStringLiteral("manuscript-replace"));
-    setWindowTitle(uiText("Find & replace"));
     setMinimumSize(480, 360);
     resize(560, 520);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
-
-    close_ = addSheetHeader(*this, *column, uiText("Find & replace"));
+    layout()->setContentsMargins(20, 20, 20, 20);
+    layout()->setSpacing(Space::m);
+    QVBoxLayout* column = body();
+    column->setSpacing(Space::m);
+    close_ = setCloseControl(uiText("Close"));
 
     find_ = new QLineEdit(this);
     find_->setObjectName(QStringLiteral("find-text"));
@@ -61,6 +61,7 @@ ManuscriptReplace::ManuscriptReplace(std::shared_ptr<Library> db, std::string bo
     summary_->setObjectName(QStringLiteral("replace-summary"));
     summary_->setTextFormat(Qt::PlainText);
     summary_->setWordWrap(true);
+    alignToLeadingEdge(summary_);
     column->addWidget(summary_);
     list_ = new QScrollArea(this);
     list_->setFrameShape(QFrame::NoFrame);
@@ -69,7 +70,7 @@ ManuscriptReplace::ManuscriptReplace(std::shared_ptr<Library> db, std::string bo
     rows_ = new QWidget(list_);
     rowLayout_ = new QVBoxLayout(rows_);
     rowLayout_->setContentsMargins(0, 0, 0, 0);
-    rowLayout_->setSpacing(2);
+    rowLayout_->setSpacing(Space::hairline);
     rowLayout_->addStretch(1);
     list_->setWidget(rows_);
     column->addWidget(list_, 1);
@@ -83,13 +84,13 @@ ManuscriptReplace::ManuscriptReplace(std::shared_ptr<Library> db, std::string bo
     messageLine_->setTextFormat(Qt::PlainText);
     messageLine_->setWordWrap(true);
     messageLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    messageLine_->setFont(Font::system(12));
+    messageLine_->setFont(Type::caption());
+    alignToLeadingEdge(messageLine_);
     column->addWidget(messageLine_);
 
-    replace_ = new StyledButton(ButtonKind::primary, uiText("Replace all in manuscript"), this);
+    replace_ = addActionButton(SheetAction::primary, uiText("Replace all in manuscript"));
     replace_->setObjectName(QStringLiteral("replace-all"));
-    connect(replace_, &StyledButton::clicked, this, &ManuscriptReplace::confirmReplace);
-    column->addWidget(replace_, 0, Qt::AlignLeft);
+    connect(replace_, &QPushButton::clicked, this, &ManuscriptReplace::confirmReplace);
 
     debounce_ = new QTimer(this);
     debounce_->setSingleShot(true);
@@ -204,7 +205,7 @@ void ManuscriptReplace::replaceAll() {
     if (const auto open = model_.openChapterID()) model_.chapterChanged(*open);
     quint64 replaced = 0;
     for (const auto& outcome : outcomes) replaced += outcome.replaced;
-    setMessage(uiFormat("Replaced {count} matches.", {{"count", QString::number(replaced)}}));
+    setMessage(uiFormat("Replaced {count} matches.", {{"count", QLocale().toString(replaced)}}));
     ++revision_;
     inputsChanged();
 }

@@ -4,7 +4,6 @@
 // manuscript" asks first, writes the open chapter's pending save, and then has the
 // core replace every match of the previewed query in one go.
 
-#include <QDialog>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +13,8 @@
 #include <quenbar/bindings.h>
 #include <quenbar/records.h>
 
+#include "controls/Sheet.h"
+
 class ChapterMatchRow;
 class LibraryModel;
 class QCheckBox;
@@ -22,9 +23,8 @@ class QLineEdit;
 class QScrollArea;
 class QTimer;
 class QVBoxLayout;
-class StyledButton;
 
-class ManuscriptReplace : public QDialog {
+class ManuscriptReplace : public Sheet {
     Q_OBJECT
 public:
     using Library = quenbar::bindings::BookLibrary;
@@ -48,8 +48,8 @@ public:
     QCheckBox* matchCaseBox() const { return matchCase_; }
     QLabel* summaryLine() const { return summary_; }
     QLabel* messageLine() const { return messageLine_; }
-    StyledButton* replaceButton() const { return replace_; }
-    StyledButton* closeButton() const { return close_; }
+    SheetButton* replaceButton() const { return replace_; }
+    SheetButton* closeButton() const { return close_; }
     std::vector<ChapterMatchRow*> chapterRows() const;
 
 signals:
@@ -86,7 +86,7 @@ private:
     QVBoxLayout* rowLayout_;
     QWidget* spacer_;
     QLabel* messageLine_;
-    StyledButton* replace_;
-    StyledButton* close_;
+    SheetButton* replace_;
+    SheetButton* close_;
     QTimer* debounce_;
 };

@@ -14,16 +14,17 @@
 #include "BackgroundWork.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
+#include "controls/LeadingEdge.h"
 #include "controls/Segmented.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "search/FieldStyle.h"
-#include "search/SheetHeader.h"
 #include "search/SearchHitRow.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 using quenbar::ChapterStatus;
 
@@ -51,7 +52,7 @@ QComboBox* picker(const std::vector<quenbar::FilterChoice>& choices, QWidget* pa
 // A picker with its label before it, as a labelled menu shows.
 QHBoxLayout* labelled(const QString& label, QComboBox* box, QWidget* parent) {
     auto* row = new QHBoxLayout;
-    row->setSpacing(6);
+    row->setSpacing(Space::xs);
     auto* text = new QLabel(label, parent);
     text->setBuddy(box);
     box->setAccessibleName(label);
@@ -84,22 +85,20 @@ QString placeholder(bool meaning) {
 }  // namespace
 
 ManuscriptSearch::ManuscriptSearch(std::shared_ptr<Library> db, std::string book, LibraryModel& model, QWidget* parent)
-    : QDialog(parent), db_(std::move(db)), book_(std::move(book)), model_(model) {
+    : Sheet(uiText("Search manuscript"), parent), db_(std::move(db)), book_(std::move(book)), model_(model) {
     setObjectName(QStringLiteral("manuscript-search"));
-    setWindowTitle(uiText("Search manuscript"));
     setMinimumSize(520, 440);
     resize(640, 620);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(8);
-
-    close_ = addSheetHeader(*this, *column, uiText("Search manuscript"));
+    layout()->setSpacing(Space::s);
+    QVBoxLayout* column = body();
+    column->setSpacing(Space::s);
+    close_ = setCloseControl(uiText("Close"));
 
     modeRow_ = new QWidget(this);
     auto* modeLine = new QHBoxLayout(modeRow_);
     modeLine->setContentsMargins(0, 0, 0, 0);
-    modeLine->setSpacing(8);
+    modeLine->setSpacing(Space::s);
     mode_ = new Segmented(uiText("Search mode"),
                           {{false, uiText("Keyword")}, {true, uiText("Similar meaning")}}, false, false, 12, 12, 4,
                           false, modeRow_);
@@ -129,10 +128,10 @@ ManuscriptSearch::ManuscriptSearch(std::shared_ptr<Library> db, std::string book
     if (choices) {
         auto* content = new QWidget;
         auto* rows = new QVBoxLayout(content);
-        rows->setContentsMargins(0, 2, 0, 4);
-        rows->setSpacing(8);
+        rows->setContentsMargins(0, Space::hairline, 0, Space::xs);
+        rows->setSpacing(Space::s);
         auto* pickers = new QHBoxLayout;
-        pickers->setSpacing(14);
+        pickers->setSpacing(Space::m);
         chapterPicker_ = picker(choices->chapters, content);
         statusPicker_ = picker(choices->statuses, content);
         actPicker_ = picker(choices->acts, content);
@@ -171,8 +170,8 @@ ManuscriptSearch::ManuscriptSearch(std::shared_ptr<Library> db, std::string book
 
     auto* presetContent = new QWidget;
     auto* presetColumn = new QVBoxLayout(presetContent);
-    presetColumn->setContentsMargins(0, 2, 0, 4);
-    presetColumn->setSpacing(6);
+    presetColumn->setContentsMargins(0, Space::hairline, 0, Space::xs);
+    presetColumn->setSpacing(Space::s);
     auto* saveRow = new QHBoxLayout;
     name_ = field(uiText("Preset name"), presetContent);
     save_ = new StyledButton(ButtonKind::secondary, uiText("Save"), presetContent);
@@ -182,7 +181,7 @@ ManuscriptSearch::ManuscriptSearch(std::shared_ptr<Library> db, std::string book
     presetList_ = new QWidget(presetContent);
     presetRows_ = new QVBoxLayout(presetList_);
     presetRows_->setContentsMargins(0, 0, 0, 0);
-    presetRows_->setSpacing(4);
+    presetRows_->setSpacing(Space::xs);
     presetColumn->addWidget(presetList_);
     presets_ = new DisclosureGroup(uiText("Saved Presets"), presetContent, this);
     presets_->setObjectName(QStringLiteral("search-presets"));
@@ -194,10 +193,10 @@ ManuscriptSearch::ManuscriptSearch(std::shared_ptr<Library> db, std::string book
     progress_->setObjectName(QStringLiteral("search-progress"));
     auto* progressLine = new QHBoxLayout(progress_);
     progressLine->setContentsMargins(0, 0, 0, 0);
-    progressLine->setSpacing(6);
+    progressLine->setSpacing(Space::s);
     progressLine->addWidget(new Spinner(progress_, 12), 0, Qt::AlignVCenter);
     auto* finding = new QLabel(uiText("Finding similar passages…"), progress_);
-    finding->setFont(Font::system(11));
+    finding->setFont(Type::footnote());
     progressLine->addWidget(finding, 0, Qt::AlignVCenter);
     progressLine->addStretch(1);
     progress_->hide();
@@ -218,7 +217,7 @@ ManuscriptSearch::ManuscriptSearch(std::shared_ptr<Library> db, std::string book
     results_ = new QWidget(scroll_);
     results_->setObjectName(QStringLiteral("search-results"));
     resultRows_ = new QVBoxLayout(results_);
-    resultRows_->setContentsMargins(0, 4, 8, 4);
+    resultRows_->setContentsMargins(0, Space::xs, Space::s, Space::xs);
     resultRows_->setSpacing(9);
     message_ = new QLabel(results_);
     message_->setObjectName(QStringLiteral("search-message"));
@@ -426,8 +425,9 @@ void ManuscriptSearch::showResults() {
         auto* heading = new QLabel(qs(group.title) + QStringLiteral(" · ") + qs(group.countLabel), results_);
         heading->setObjectName(QStringLiteral("search-group"));
         heading->setTextFormat(Qt::PlainText);
-        heading->setFont(Font::system(13, QFont::DemiBold));
+        heading->setFont(Type::bodyStrong());
         heading->setWordWrap(true);
+        alignToLeadingEdge(heading);
         setTextColor(heading, currentPalette().ink);
         resultRows_->insertWidget(at++, heading);
         for (const auto& hit : group.hits) {
@@ -477,7 +477,7 @@ void ManuscriptSearch::showPresets() {
         row->setObjectName(qs(preset.id));
         auto* buttons = new QHBoxLayout(row);
         buttons->setContentsMargins(0, 0, 0, 0);
-        buttons->setSpacing(6);
+        buttons->setSpacing(Space::s);
         auto* apply = new StyledButton(ButtonKind::secondary, qs(preset.name), row);
         apply->setObjectName(QStringLiteral("apply-preset"));
         apply->setToolTip(qs(preset.applyTooltip));

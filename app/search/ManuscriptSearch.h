@@ -6,7 +6,6 @@
 // waits for typing to pause, and drops the answer of any run a newer input
 // replaced. A hit in a chapter opens it in the editor with the match selected.
 
-#include <QDialog>
 #include <QFuture>
 #include <QStringList>
 #include <memory>
@@ -16,6 +15,8 @@
 
 #include <quenbar/bindings.h>
 #include <quenbar/records.h>
+
+#include "controls/Sheet.h"
 
 #include "bible/MeaningSearch.h"
 
@@ -31,7 +32,7 @@ class SearchHitRow;
 class Segmented;
 class StyledButton;
 
-class ManuscriptSearch : public QDialog {
+class ManuscriptSearch : public Sheet {
     Q_OBJECT
 public:
     using Library = quenbar::bindings::BookLibrary;
@@ -76,7 +77,7 @@ public:
     DisclosureGroup* presetsGroup() const { return presets_; }
     QLineEdit* nameField() const { return name_; }
     StyledButton* saveButton() const { return save_; }
-    StyledButton* closeButton() const { return close_; }
+    SheetButton* closeButton() const { return close_; }
     // The preset rows' buttons, by preset name; the empty line when there is none.
     QWidget* presetList() const { return presetList_; }
     QLabel* messageLine() const { return message_; }
@@ -134,7 +135,7 @@ private:
     DisclosureGroup* presets_;
     QLineEdit* name_;
     StyledButton* save_;
-    StyledButton* close_;
+    SheetButton* close_;
     QWidget* presetList_;
     QVBoxLayout* presetRows_;
     QLabel* failureLine_;

@@ -4,10 +4,12 @@
 #include <QVBoxLayout>
 
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -24,20 +26,21 @@ SearchHitRow::SearchHitRow(const quenbar::SearchHit& hit, QWidget* parent)
     setObjectName(qs(hit.id));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
-    caption_->setFont(Font::system(11));
+    column->setSpacing(Space::hairline);
+    caption_->setFont(Type::footnote());
     column->addWidget(caption_);
-    title_->setFont(Font::system(13, QFont::Bold));
+    title_->setFont(Type::bodyStrong());
     title_->setWordWrap(true);
     column->addWidget(title_);
     // Rich text only for the mark on the match; the writer's text is escaped.
     excerpt_->setTextFormat(Qt::RichText);
     excerpt_->setWordWrap(true);
     excerpt_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    excerpt_->setFont(Font::ui13());
+    excerpt_->setFont(Type::body());
     column->addWidget(excerpt_);
     caption_->setTextFormat(Qt::PlainText);
     title_->setTextFormat(Qt::PlainText);
+    for (QLabel* label : {caption_, title_, excerpt_}) alignToLeadingEdge(label);
     if (hit.chapterId) {
         go_ = new StyledButton(ButtonKind::secondary, uiText("Go to chapter"), this);
         go_->setObjectName(QStringLiteral("go-to-chapter"));

@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QUuid>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +30,7 @@
 #include "BackgroundWork.h"
 #include "ProseEditor.h"
 #include "platform/SystemColorScheme.h"
+#include "selfcheck/ProcessFigures.h"
 #include "theme/EditorTheme.h"
 
 namespace {
@@ -119,6 +121,7 @@ public:
         window_.show();
         window_.raise();
         window_.activateWindow();
+        window_.windowHandle()->installEventFilter(this);
 
         QTimer::singleShot(0, this, [this] { loadAndDraw(); });
         QApplication::exec();
@@ -127,6 +130,19 @@ public:
             return 1;
         }
         return *status_;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!firstFrameSeen_ && event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            firstFrameSeen_ = true;
+            // Queued, so the window paints this expose first.
+            QTimer::singleShot(0, this, [this] {
+                firstFrameMs_ = processfigures::msSinceStart();
+                residentAtFirstFrame_ = processfigures::residentBytes();
+            });
+        }
+        return false;
     }
 
 private:
@@ -295,6 +311,10 @@ private:
             return;
         }
         printLine(QStringLiteral("Reopened all 1,060 inserted characters and their formatted document"));
+        if (firstFrameMs_ && residentAtFirstFrame_)
+            printLine(QString::asprintf("First painted frame of the chapter %lld ms after start | resident memory %llu MB",
+                                        static_cast<long long>(*firstFrameMs_),
+                                        static_cast<unsigned long long>(*residentAtFirstFrame_ / (1024 * 1024))));
         removeFolder();
         end(0);
     }
@@ -308,6 +328,9 @@ private:
     Position position_ = Position::end;
     std::vector<double> samples_;
     std::optional<int> status_;
+    bool firstFrameSeen_ = false;
+    std::optional<double> firstFrameMs_;
+    std::optional<uint64_t> residentAtFirstFrame_;
 };
 
 }  // namespace

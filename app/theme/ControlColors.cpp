@@ -39,13 +39,18 @@ QColor strengthened(const QColor& color, const QColor& toward, std::initializer_
     return toward;
 }
 
+QColor trackColour(const Palette& p, const QColor& track, bool increasedContrast) {
+    if (!isDark(p) && !increasedContrast) return track;
+    return strengthened(track, p.ink, {p.bg, p.bgSunken, p.surface, p.surfaceRaised}, 3.0);
+}
+
 ControlColors ControlColors::of(const Palette& p, bool increasedContrast) {
     // The light themes keep their designed hairlines; on dark, and for increased contrast,
     // outlines and tracks must stand 3:1 off whatever they sit on.
     const bool strong = isDark(p) || increasedContrast;
     const auto backgrounds = {p.bg, p.bgSunken, p.surface, p.surfaceRaised};
     const QColor outline = strong ? strengthened(p.borderStrong, p.ink, backgrounds, 3.0) : p.borderStrong;
-    const QColor track = strong ? strengthened(p.border, p.ink, backgrounds, 3.0) : p.border;
+    const QColor track = trackColour(p, p.border, increasedContrast);
     QColor handle = p.muted;
     handle.setAlphaF(strong ? 0.85 : 0.55);
     QColor handleHover = p.ink2;

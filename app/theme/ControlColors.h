@@ -29,6 +29,10 @@ struct ControlColors {
     static ControlColors of(const Palette& palette, bool increasedContrast);
 };
 
+// A bar's track colour: as designed on the light themes, and 3:1 off every background
+// on dark and with increased contrast.
+QColor trackColour(const Palette& palette, const QColor& track, bool increasedContrast);
+
 // The contrast ratio of two opaque colours, from 1 to 21.
 double contrastRatio(const QColor& first, const QColor& second);
 

@@ -79,6 +79,9 @@ QPalette Theme::widgetPalette(const Palette& p) {
 void Theme::install() {
     if (appTheme != this || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     QApplication::setPalette(widgetPalette(palette()));
+    // The contrast setting leaves the palette as it is, so nothing else would redraw the
+    // standard controls, whose outlines the style strengthens for it.
+    for (QWidget* window : QApplication::topLevelWidgets()) window->update();
 }
 
 const Palette& currentPalette() {

@@ -9,7 +9,8 @@
 #include <QVBoxLayout>
 
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ ImportReviewChapterView::ImportReviewChapterView(std::shared_ptr<quenbar::bindin
                                                  quenbar::DraftChapter chapter, Update update, QWidget* parent)
     : QWidget(parent), draft_(std::move(draft)), index_(index), chapter_(std::move(chapter)), update_(std::move(update)) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 2, 0, 2);
+    column->setContentsMargins(0, Space::hairline, 0, Space::hairline);
     column->setSpacing(6);
     disclosure_ = new QToolButton(this);
     disclosure_->setObjectName(QStringLiteral("chapterDisclosure"));
@@ -58,7 +59,7 @@ void ImportReviewChapterView::build() {
     content_ = new QWidget(this);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(22, 0, 0, 6);
-    column->setSpacing(4);
+    column->setSpacing(Space::xs);
 
     auto* controls = new QHBoxLayout;
     title_->setParent(content_);
@@ -86,7 +87,7 @@ void ImportReviewChapterView::build() {
     column->addLayout(controls);
 
     auto* caption = new QLabel(uiText("Click a paragraph to start a new chapter there."), content_);
-    caption->setFont(Font::ui12());
+    caption->setFont(Type::caption());
     column->addWidget(caption);
 
     const quenbar::DraftParagraphs listed = draft_->paragraphs(index_);

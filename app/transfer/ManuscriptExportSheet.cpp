@@ -16,16 +16,17 @@
 #include "BackgroundWork.h"
 #include "controls/ProgressBar.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int sheetWidth = 460;
-constexpr int padding = 20;
+constexpr int padding = Space::xl;
 constexpr int pollMs = 150;
 
 }  // namespace
@@ -43,7 +44,7 @@ ManuscriptExportSheet::ManuscriptExportSheet(LibraryModel& model, quenbar::Proje
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     cancel_ = setCloseControl(uiText("Cancel"));
     // Fixed so a long title wraps inside the sheet's width.
-    titleLabel()->setFixedWidth(sheetWidth - 2 * padding - cancel_->sizeHint().width() - 12);
+    titleLabel()->setFixedWidth(sheetWidth - 2 * padding - cancel_->sizeHint().width() - Space::m);
 
     auto* rows = new QFormLayout;
     rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -54,7 +55,7 @@ ManuscriptExportSheet::ManuscriptExportSheet(LibraryModel& model, quenbar::Proje
     rows->addRow(uiText("File format"), picker_);
     description_ = new QLabel(this);
     description_->setWordWrap(true);
-    description_->setFont(Font::ui12());
+    description_->setFont(Type::caption());
     rows->addRow(description_);
     author_ = new QLineEdit(this);
     author_->setAccessibleName(uiText("Author"));
@@ -65,7 +66,7 @@ ManuscriptExportSheet::ManuscriptExportSheet(LibraryModel& model, quenbar::Proje
     body()->addWidget(bar_);
     errorLabel_ = new QLabel(this);
     errorLabel_->setWordWrap(true);
-    errorLabel_->setFont(Font::ui12());
+    errorLabel_->setFont(Type::caption());
     errorLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body()->addWidget(errorLabel_);
 

@@ -23,7 +23,9 @@
 #include "BackgroundWork.h"
 #include "shell/AlertPresenter.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
 #include "transfer/ImportReviewChapterView.h"
 
 namespace {
@@ -55,7 +57,7 @@ ManuscriptImportSheet::ManuscriptImportSheet(LibraryModel& model, QWidget* paren
 
     error_label_ = wrapped(QString(), this);
     error_label_->setObjectName(QStringLiteral("importError"));
-    error_label_->setStyleSheet(QStringLiteral("color: #d93025;"));
+    followTheme(error_label_, [this] { setTextColor(error_label_, currentPalette().danger); });
     error_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body()->addWidget(error_label_);
 
@@ -81,9 +83,9 @@ QWidget* ManuscriptImportSheet::chooseScreen() {
     auto* screen = new QWidget(this);
     auto* column = new QVBoxLayout(screen);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::s);
     auto* intro = wrapped(qs(core::importIntroText()), screen);
-    intro->setEnabled(false);
+    followTheme(intro, [intro] { setTextColor(intro, currentPalette().muted); });
     column->addWidget(intro);
     auto* drop = new QPushButton(uiText("Drop your manuscript here, or choose a file"), screen);
     drop->setObjectName(QStringLiteral("dropArea"));
@@ -107,7 +109,7 @@ QWidget* ManuscriptImportSheet::reviewScreen() {
     auto* screen = new QWidget(this);
     auto* column = new QVBoxLayout(screen);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::s);
     auto* form = new QFormLayout;
     title_ = new QLineEdit(screen);
     title_->setObjectName(QStringLiteral("manuscriptTitle"));
@@ -122,15 +124,15 @@ QWidget* ManuscriptImportSheet::reviewScreen() {
     form->addRow(qs(core::copyText(quenbar::CopyKey::manuscriptLanguage)), languages_);
     column->addLayout(form);
     summary_ = wrapped(QString(), screen);
-    summary_->setEnabled(false);
+    followTheme(summary_, [this] { setTextColor(summary_, currentPalette().muted); });
     column->addWidget(summary_);
     auto* scroll = new QScrollArea(screen);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget(scroll);
     rows_ = new QVBoxLayout(list);
-    rows_->setContentsMargins(0, 0, 8, 0);
-    rows_->setSpacing(2);
+    rows_->setContentsMargins(0, 0, Space::s, 0);
+    rows_->setSpacing(Space::hairline);
     rows_->setAlignment(Qt::AlignTop);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPdfDocument>
@@ -21,9 +22,10 @@
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "transfer/ReadThroughView.h"
 
 namespace {
@@ -60,7 +62,7 @@ QPdfDocument* pdfDocument(const std::vector<uint8_t>& bytes, QObject* owner) {
 
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setFont(Font::ui13());
+    label->setFont(Type::body());
     return label;
 }
 
@@ -81,11 +83,11 @@ ManuscriptPreviewView::ManuscriptPreviewView(LibraryModel& model, std::shared_pt
     column->setSpacing(9);
 
     auto* title = new QLabel(QString::fromStdString(copy_.title), this);
-    title->setFont(Font::system(22, QFont::DemiBold));
+    title->setFont(Type::pageTitle());
     column->addWidget(title);
 
     auto* pickers = new QHBoxLayout();
-    pickers->setSpacing(8);
+    pickers->setSpacing(Space::s);
     typeface_ = new QComboBox(this);
     typeface_->setObjectName("previewTypeface");
     for (const auto& choice : copy_.typefaces)
@@ -102,17 +104,17 @@ ManuscriptPreviewView::ManuscriptPreviewView(LibraryModel& model, std::shared_pt
     size_->addItem(QString::fromStdString(copy_.fourteenLabel), static_cast<int>(quenbar::PreviewSize::fourteen));
     pickers->addWidget(caption(uiText("Typeface"), this));
     pickers->addWidget(typeface_);
-    pickers->addSpacing(8);
+    pickers->addSpacing(Space::s);
     pickers->addWidget(caption(QString::fromStdString(copy_.spacingTooltip), this));
     pickers->addWidget(spacing_);
-    pickers->addSpacing(8);
+    pickers->addSpacing(Space::s);
     pickers->addWidget(caption(uiText("Size"), this));
     pickers->addWidget(size_);
     pickers->addStretch(1);
     column->addLayout(pickers);
 
     auto* actions = new QHBoxLayout();
-    actions->setSpacing(8);
+    actions->setSpacing(Space::s);
     chapters_ = new QToolButton(this);
     chapters_->setObjectName("previewChapters");
     chapters_->setText(QString::fromStdString(copy_.chaptersLabel));
@@ -126,7 +128,7 @@ ManuscriptPreviewView::ManuscriptPreviewView(LibraryModel& model, std::shared_pt
     spinner_ = new Spinner(this);
     count_ = new QLabel(this);
     count_->setObjectName("preview-count");
-    count_->setFont(Font::ui13());
+    count_->setFont(Type::body());
     lastPage_ = new QPushButton(uiText("Last page"), this);
     lastPage_->setObjectName("previewLastPage");
     lastPage_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
@@ -254,7 +256,7 @@ void ManuscriptPreviewView::refresh() {
     lastPage_->setVisible(counted);
     if (counted) {
         count_->setText(uiText("%lld pages · %@")
-                            .replace(QStringLiteral("%lld"), QString::number(pageCount))
+                            .replace(QStringLiteral("%lld"), QLocale().toString(pageCount))
                             .replace(QStringLiteral("%@"), QString::fromStdString(result_->wordsLabel)));
     }
     lastPage_->setEnabled(pageCount >= 2 && !loading_);

@@ -1,10 +1,15 @@
 #include "transfer/PdfPages.h"
 
 #include <QPdfDocument>
+#include <QPainter>
 #include <QPdfPageNavigator>
 #include <QRegularExpression>
 #include <QScrollBar>
 
+#include "theme/ControlColors.h"
+#include "theme/Spacing.h"
+#include "theme/Theme.h"
+#include "theme/ThemeObserver.h"
 #include "transfer/PreviewMeasurement.h"
 
 std::optional<QPdfSelection> lastTextLineSelection(QPdfDocument& document, int page, const QString& label) {
@@ -28,6 +33,51 @@ PdfPages::PdfPages(QWidget* parent) : QPdfView(parent) {
     // Qt's view has no two-page spread: one continuous column, fitted to the width.
     setPageMode(PageMode::MultiPage);
     setZoomMode(ZoomMode::FitToWidth);
+    // Sheets of paper on a desk: a darker surround, room between the pages, and an edge round each.
+    setFrameShape(QFrame::NoFrame);
+    setDocumentMargins(Space::even(Space::xl));
+    setPageSpacing(Space::l);
+    followTheme(this, [this] {
+        const Palette& colors = currentPalette();
+        const bool dark = colors.bg.lightness() < 128;
+        QPalette desk = palette();
+        // QPdfView paints its surround in the Dark role.
+        desk.setColor(QPalette::Dark, dark ? colors.bg.darker(140) : colors.bgSunken.darker(108));
+        setPalette(desk);
+        viewport()->update();
+    });
+}
+
+void PdfPages::paintEvent(QPaintEvent* event) {
+    QPdfView::paintEvent(event);
+    QPdfDocument* doc = document();
+    if (!doc) return;
+    const Palette& colors = currentPalette();
+    const QColor shadow(0, 0, 0, colors.bg.lightness() < 128 ? 90 : 28);
+    const QColor edge = ControlColors::of(colors, Theme::app() && Theme::app()->increasedContrast()).outline;
+    QPainter painter(viewport());
+    const QRect visible = viewport()->rect();
+    // Laid out as the view lays out a column fitted to the width: every page as wide as the
+    // viewport between the margins, one spacing apart.
+    const QMargins margins = documentMargins();
+    const int width = viewport()->width() - margins.left() - margins.right();
+    int top = margins.top() - verticalScrollBar()->value();
+    for (int i = 0; i < doc->pageCount() && top < visible.bottom() && width > 0; ++i) {
+        const QSizeF points = doc->pagePointSize(i);
+        if (points.width() <= 0) continue;
+        const QSize size = (points * (width / points.width())).toSize();
+        const QRect page(QPoint(margins.left() - horizontalScrollBar()->value(), top), size);
+        top += size.height() + pageSpacing();
+        if (!page.adjusted(-4, -4, 4, 4).intersects(visible)) continue;
+        // A shadow below and beside the sheet, then its hairline edge.
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(shadow);
+        painter.drawRect(QRect(page.left() + 2, page.bottom() + 1, page.width(), 3));
+        painter.drawRect(QRect(page.right() + 1, page.top() + 2, 3, page.height()));
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(edge);
+        painter.drawRect(page.adjusted(-1, -1, 0, 0));
+    }
 }
 
 void PdfPages::go(int page, QPointF location) {

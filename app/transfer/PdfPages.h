@@ -1,6 +1,7 @@
 #pragma once
-// The typeset pages in Qt's PDF view: one continuous column fitted to the width,
-// moved to a page or to the last line of the text on every navigation request.
+// The typeset pages in Qt's PDF view: one continuous column fitted to the width, each page
+// a sheet with an edge on a darker desk, moved to a page or to the last line of the text
+// on every navigation request.
 
 #include <optional>
 
@@ -35,6 +36,9 @@ public:
 
     int shownPage() const { return shownPage_; }
     QPointF shownLocation() const { return shownLocation_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void go(int page, QPointF location);

@@ -5,9 +5,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "transfer/ReadText.h"
 
 ReadThroughView::ReadThroughView(quenbar::ReadThrough read, QWidget* parent) : QWidget(parent), read_(std::move(read)) {
@@ -17,14 +18,14 @@ ReadThroughView::ReadThroughView(quenbar::ReadThrough read, QWidget* parent) : Q
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* header = new QHBoxLayout();
-    header->setContentsMargins(12, 12, 12, 12);
-    header->setSpacing(10);
+    header->setContentsMargins(Space::even(Space::m));
+    header->setSpacing(Space::m);
     auto* title = new QLabel(QString::fromStdString(read_.title), this);
-    title->setFont(Font::system(17, QFont::DemiBold));
+    title->setFont(Type::sectionTitle());
     auto* words = new QLabel(QString::fromStdString(read_.wordsLabel), this);
-    words->setFont(Font::ui13());
+    words->setFont(Type::body());
     auto* jump = new QLabel(QString::fromStdString(read_.jumpLabel), this);
-    jump->setFont(Font::ui13());
+    jump->setFont(Type::body());
     picker_ = new QComboBox(this);
     picker_->setObjectName("read-through-chapters");
     picker_->setMaximumWidth(350);

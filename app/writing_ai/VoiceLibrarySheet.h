@@ -16,9 +16,9 @@ class LibraryModel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QMessageBox;
 class QPlainTextEdit;
 class QVBoxLayout;
+class Sheet;
 class StyledButton;
 class Voices;
 class WritingConnection;
@@ -85,5 +85,5 @@ private:
     QLabel* caption_ = nullptr;
     QLabel* statusLine_ = nullptr;
     StyledButton* save_ = nullptr;
-    QPointer<QMessageBox> confirm_;
+    QPointer<Sheet> confirm_;
 };

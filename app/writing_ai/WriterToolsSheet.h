@@ -19,8 +19,8 @@
 
 class LibraryModel;
 class QLabel;
-class QMessageBox;
 class QVBoxLayout;
+class Sheet;
 class WritingConnection;
 
 class WriterToolsSheet : public QDialog {
@@ -95,5 +95,5 @@ private:
     QWidget* bodyWidget_ = nullptr;
     QWidget* spinner_ = nullptr;
     QLabel* messageLine_ = nullptr;
-    QPointer<QMessageBox> confirm_;
+    QPointer<Sheet> confirm_;
 };

@@ -1,6 +1,7 @@
 #include "Backstage.h"
 
 #include <QApplication>
+#include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QEvent>
@@ -9,12 +10,16 @@
 #include <QWidget>
 #include <QWindow>
 
-Backstage::Backstage(ThemeChoice choice)
+Backstage::Backstage(ThemeChoice choice, bool increasedContrast)
     : prefs_(dir_.filePath("prefs.ini"), QSettings::IniFormat), theme_(prefs_, system_) {
     if (!dir_.isValid()) throw SceneError("no temporary folder: " + dir_.errorString().toStdString());
     // The first theme made is the app's; the previous picture's theme is gone by now.
     if (Theme::app() != &theme_) throw SceneError("another theme is still the app's");
     theme_.setChoice(choice);
+    if (increasedContrast &&
+        !QMetaObject::invokeMethod(&system_, "portalSettingChanged", Q_ARG(QString, QStringLiteral("org.freedesktop.appearance")),
+                                   Q_ARG(QString, QStringLiteral("contrast")), Q_ARG(QDBusVariant, QDBusVariant(1u))))
+        throw SceneError("the desktop's contrast setting could not be set");
 }
 
 Backstage::~Backstage() {

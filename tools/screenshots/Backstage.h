@@ -27,7 +27,8 @@ struct SceneError : std::runtime_error {
 
 class Backstage {
 public:
-    explicit Backstage(ThemeChoice choice);
+    // With increased contrast the stage's desktop asks for it, as the settings portal would.
+    explicit Backstage(ThemeChoice choice, bool increasedContrast = false);
     // What the scene kept goes first, newest first, then the theme and the folder.
     ~Backstage();
     Backstage(const Backstage&) = delete;

@@ -3,9 +3,13 @@
 //   quenbar-screenshots <output folder> [scene…]   every named scene, or all of them
 //   quenbar-screenshots --language <code> <output folder> [scene…]
 //                                                   the same in another interface language
+//   quenbar-screenshots --theme <light|sepia|dark> [--increased-contrast] <output folder> [scene…]
+//                                                   only that theme (the option may repeat), with
+//                                                   the desktop's increased contrast when asked
 //   quenbar-screenshots --list                      the scene names, one a line, with what each shows
 //
-// Each scene is written to <folder>/<scene>-light.png and <folder>/<scene>-dark.png,
+// Each scene is written to <folder>/<scene>-light.png and <folder>/<scene>-dark.png
+// (<scene>-<theme>.png for a chosen theme, <scene>-<theme>-contrast.png with increased contrast),
 // built over a throwaway library and preferences file of its own, never the
 // writer's. Run it without a desktop as QT_QPA_PLATFORM=offscreen quenbar-screenshots
 // out, or under xvfb-run. It fails (status 1) when a scene cannot be built or a
@@ -38,10 +42,12 @@ constexpr const char* program = "quenbar-screenshots";
 
 void usage(std::FILE* to) {
     std::fprintf(to,
-                 "usage: %s [--language <code>] <output folder> [scene...]\n"
+                 "usage: %s [--language <code>] [--theme <light|sepia|dark>]... [--increased-contrast]\n"
+                 "          <output folder> [scene...]\n"
                  "       %s --list\n"
-                 "Renders each named scene (all when none is named) in the light and dark theme\n"
-                 "to <folder>/<scene>-light.png and <folder>/<scene>-dark.png.\n",
+                 "Renders each named scene (all when none is named) in the light and dark theme, or in\n"
+                 "the themes named, to <folder>/<scene>-<theme>.png (-<theme>-contrast.png with\n"
+                 "increased contrast).\n",
                  program, program);
 }
 
@@ -52,11 +58,12 @@ const Scene* find(const std::string& name) {
 }
 
 // One picture; the reason it failed, or nothing.
-std::optional<std::string> render(const Scene& scene, ThemeChoice choice, const QDir& folder) {
-    const QString path = folder.filePath(QString::fromLatin1(scene.name) + "-" + themechoice::rawValue(choice) + ".png");
+std::optional<std::string> render(const Scene& scene, ThemeChoice choice, bool increasedContrast, const QDir& folder) {
+    const QString path = folder.filePath(QString::fromLatin1(scene.name) + "-" + themechoice::rawValue(choice) +
+                                         (increasedContrast ? "-contrast" : "") + ".png");
     QImage image;
     try {
-        Backstage stage(choice);
+        Backstage stage(choice, increasedContrast);
         QWidget& shown = scene.build(stage);
         settle();
         if (const auto alert = stage.alert()) return "the library reported: " + *alert;
@@ -94,6 +101,24 @@ int main(int argc, char* argv[]) {
             return 2;
         }
     }
+    std::vector<ThemeChoice> themes;
+    bool increasedContrast = false;
+    while (!words.empty() && (words[0] == "--theme" || words[0] == "--increased-contrast")) {
+        if (words[0] == "--increased-contrast") {
+            increasedContrast = true;
+            words.erase(words.begin());
+            continue;
+        }
+        const QString name = words.size() >= 2 ? QString::fromStdString(words[1]) : QString();
+        const ThemeChoice choice = themechoice::fromRawValue(name);
+        if (choice == ThemeChoice::system || themechoice::rawValue(choice) != name) {
+            std::fprintf(stderr, "%s: the theme is light, sepia or dark\n", program);
+            return 2;
+        }
+        if (std::find(themes.begin(), themes.end(), choice) == themes.end()) themes.push_back(choice);
+        words.erase(words.begin(), words.begin() + 2);
+    }
+    if (themes.empty()) themes = {ThemeChoice::light, ThemeChoice::dark};
     if (words.empty() || words[0].starts_with("-")) {
         usage(stderr);
         return 2;
@@ -142,8 +167,8 @@ int main(int argc, char* argv[]) {
 
     int failures = 0;
     for (const Scene* scene : chosen) {
-        for (ThemeChoice choice : {ThemeChoice::light, ThemeChoice::dark}) {
-            if (const auto failure = render(*scene, choice, folder)) {
+        for (ThemeChoice choice : themes) {
+            if (const auto failure = render(*scene, choice, increasedContrast, folder)) {
                 std::fprintf(stderr, "%s: %s (%s): %s\n", program, scene->name, qPrintable(themechoice::rawValue(choice)),
                              failure->c_str());
                 ++failures;
@@ -151,7 +176,7 @@ int main(int argc, char* argv[]) {
         }
     }
     if (failures > 0) {
-        std::fprintf(stderr, "%s: %d of %zu pictures failed\n", program, failures, chosen.size() * 2);
+        std::fprintf(stderr, "%s: %d of %zu pictures failed\n", program, failures, chosen.size() * themes.size());
         return 1;
     }
     return 0;

@@ -7,6 +7,7 @@
 
 #include "theme/Palette.h"
 #include "controls/ProgressBar.h"
+#include "theme/ControlColors.h"
 #include "theme/Theme.h"
 #include "platform/SystemColorScheme.h"
 #include "support/themed_test.h"
@@ -57,6 +58,27 @@ private slots:
         const QImage image = bar.grab().toImage();
         QCOMPARE(image.pixelColor(175, 3), Palette::light().accent);
         QCOMPARE(image.pixelColor(25, 3), Palette::light().border);
+    }
+
+    void theTrackStandsOffItsBackgroundOnDark_data() {
+        QTest::addColumn<int>("track");
+        QTest::newRow("border track") << 0;
+        QTest::newRow("sunken track") << 1;
+    }
+    void theTrackStandsOffItsBackgroundOnDark() {
+        QFETCH(int, track);
+        theme_->setChoice(ThemeChoice::dark);
+        const Palette& p = Palette::dark();
+        ProgressBar bar(0, &Palette::accent, track == 0 ? &Palette::border : &Palette::bgSunken, 6);
+        bar.resize(200, 6);
+        const QColor drawn = bar.grab().toImage().pixelColor(100, 3);
+        theme_->setChoice(ThemeChoice::light);
+        for (const QColor& background : {p.bg, p.bgSunken, p.surface, p.surfaceRaised})
+            QVERIFY2(contrastRatio(drawn, background) >= 3.0, qPrintable(drawn.name() + " on " + background.name()));
+        // The light theme keeps its designed hairline track.
+        ProgressBar light(0, &Palette::accent, &Palette::border, 6);
+        light.resize(200, 6);
+        QCOMPARE(light.grab().toImage().pixelColor(100, 3), Palette::light().border);
     }
 
     void takesTheOfferedWidthAndExactlyItsHeight() {

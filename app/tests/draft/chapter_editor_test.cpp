@@ -140,6 +140,11 @@ private slots:
         QWidget* failed = child(*screen, "chapter-failed");
         QVERIFY(failed && failed->isVisible());
         QVERIFY(!screen->proseEditor()->isVisible());
+        // Nothing offers to work on a text that is not there.
+        QWidget* toolbar = child(*screen, "quenbar-tour-editor-toolbar");
+        QVERIFY(toolbar && !toolbar->isEnabled());
+        QVERIFY(!child(*screen, "empty-chapter-hint")->isVisible());
+        QVERIFY(!child(*screen, "editor-scroll-bar")->isVisible());
         const QStringList texts = [&] {
             QStringList all;
             for (auto* label : failed->findChildren<QLabel*>()) all << label->text();
@@ -153,6 +158,8 @@ private slots:
         QVERIFY(model->openToken());
         QVERIFY(!failed->isVisible());
         QVERIFY(editorShows(*screen, *model));
+        QVERIFY(toolbar->isEnabled());
+        QVERIFY(child(*screen, "empty-chapter-hint")->isVisible());
 
         // A chapter opened again loads afresh under its new token.
         const std::optional<std::string> first = model->openToken();

@@ -104,6 +104,25 @@ private slots:
         QCOMPARE(desk.section(), QStringLiteral("Manuscript settings"));
     }
 
+    void tabCountsTakeTheInterfaceDigits() {
+        quenbar::bindings::setInterfaceLanguage("ar");
+        QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+        takeIn("One");
+        takeIn("Two");
+        takeIn("Three");
+        EditorialDesk desk(*fixture_.model);
+        desk.show();
+        const QStringList shown = texts(&desk);
+        quenbar::bindings::setInterfaceLanguage("en");
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QStringList tabs;
+        for (const QString& text : shown)
+            if (text.endsWith(u')')) tabs << text;
+        QCOMPARE(tabs.size(), 3);
+        QVERIFY2(tabs.join(u' ').contains(QStringLiteral("(\u0663)")), qPrintable(tabs.join(u'|')));
+        for (const QString& tab : tabs) QVERIFY2(!tab.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(tab));
+    }
+
     void intakeNewManuscriptNeedsDraftConsentAndTitle() {
         EditorialIntake intake(fixture_.model->library(), std::nullopt);
         QVERIFY(!intake.primaryButton()->isEnabled());

@@ -106,6 +106,21 @@ private slots:
         QCOMPARE(sheet->message(), QStringLiteral("Replaced 4 matches."));
     }
 
+    void inArabicTheReplacedCountTakesArabicDigits() {
+        quenbar::bindings::setInterfaceLanguage("ar");
+        QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+        ManuscriptReplace* sheet = openSheet();
+        find(*sheet, QStringLiteral("fog"));
+        sheet->replacementField()->setText(QStringLiteral("mist"));
+        alerts_->next = {1, {}};
+        QTest::mouseClick(sheet->replaceButton(), Qt::LeftButton);
+        const QString message = sheet->messageLine()->text();
+        quenbar::bindings::setInterfaceLanguage("en");
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY2(message.contains(QStringLiteral("\u0663")), qPrintable(message));
+        QVERIFY2(!message.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(message));
+    }
+
     void thePreviewFollowsTheFindTextAndCaseOnly() {
         ManuscriptReplace* sheet = openSheet();
         QVERIFY(!sheet->previewCurrent());

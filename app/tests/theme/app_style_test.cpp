@@ -1,5 +1,6 @@
 // The app's own style: control colours with enough contrast, thin scroll bars that show only
 // when there is something to scroll, and controls that draw their states from the palette.
+#include <QDBusVariant>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -98,6 +99,36 @@ private slots:
         box.setChecked(false);
         QVERIFY(checked != render(box));
         preferences.remove("theme");
+    }
+
+    void increasedContrastRedrawsStandardControlsAtOnce() {
+        QTemporaryDir dir;
+        QSettings prefs(dir.filePath("prefs.ini"), QSettings::IniFormat);
+        SystemColorScheme system;
+        Theme theme(prefs, system);
+        theme.setChoice(ThemeChoice::light);
+        QWidget window;
+        // Without focus nothing else, such as a blinking cursor, would paint it.
+        auto* field = new QPushButton(QStringLiteral("Export"), &window);
+        field->setFocusPolicy(Qt::NoFocus);
+        field->setGeometry(10, 10, 200, 28);
+        window.resize(220, 48);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } counter;
+        field->installEventFilter(&counter);
+        QVERIFY(QMetaObject::invokeMethod(&system, "portalSettingChanged",
+                                          Q_ARG(QString, QStringLiteral("org.freedesktop.appearance")),
+                                          Q_ARG(QString, QStringLiteral("contrast")), Q_ARG(QDBusVariant, QDBusVariant(1u))));
+        QVERIFY(theme.increasedContrast());
+        QTRY_VERIFY(counter.paints > 0);
     }
 
     void aMenuButtonsChevronStaysClearOfItsLabel() {

@@ -7,6 +7,7 @@
 #include <QPdfDocument>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -14,6 +15,7 @@
 
 #include "library/LibraryModel.h"
 #include "planning/PlanningView.h"
+#include "shell/QuenbarApp.h"
 #include "support/planning_fixture.h"
 #include "transfer/ManuscriptPreviewView.h"
 #include "transfer/PreviewMeasurement.h"
@@ -89,6 +91,19 @@ private slots:
         QCOMPARE(view->findChild<QLabel*>("preview-count")->text(),
                  QStringLiteral("%1 pages \u00B7 1,800 words").arg(result.pageCount));
         QVERIFY(view->pages()->isVisible());
+    }
+
+    void anArabicCountShowsOneDigitSystem() {
+        fill(30);
+        QuenbarApp::useInterfaceLanguage(QStringLiteral("ar"));
+        auto view = shown();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*view), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->pdf()->status(), QPdfDocument::Status::Ready, 5000);
+        const QString count = view->findChild<QLabel*>("preview-count")->text();
+        QuenbarApp::useInterfaceLanguage(QStringLiteral("en"));
+        // The page count and the core's word count share the Arabic-Indic digits.
+        QVERIFY2(!count.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(count));
+        QVERIFY2(count.contains(QRegularExpression(QStringLiteral("[\u0660-\u0669]"))), qPrintable(count));
     }
 
     void chapterMenuAndLastPageMoveOnEveryPress() {

@@ -5,12 +5,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QMessageBox>
 #include <QtTest>
 
 #include <quenbar/bindings.h>
 
 #include "controls/ButtonStyles.h"
+#include "controls/Sheet.h"
 #include "library/LibraryModel.h"
 #include "platform/SecretStore.h"
 #include "support/themed_test.h"
@@ -120,7 +120,7 @@ private slots:
 
         sheet.askDelete();
         bool asked = false;
-        for (auto* box : sheet.findChildren<QMessageBox*>())
+        for (auto* box : sheet.findChildren<Sheet*>(QStringLiteral("confirm-delete")))
             asked = asked || (box->isVisible() && box->windowTitle() == QStringLiteral("Delete this voice and its samples?"));
         QVERIFY(asked);
         sheet.confirmDelete();

@@ -5,12 +5,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QtTest>
 
 #include <quenbar/bindings.h>
 
 #include "controls/Segmented.h"
+#include "controls/Sheet.h"
 #include "library/LibraryModel.h"
 #include "support/themed_test.h"
 #include "theme/Icons.h"
@@ -104,8 +104,8 @@ private slots:
         QVERIFY(!shown<QWidget>(*sheet, "plain-output"));
 
         sheet->askDelete(*sheet->selected());
-        QMessageBox* confirm = nullptr;
-        for (auto* box : sheet->findChildren<QMessageBox*>())
+        Sheet* confirm = nullptr;
+        for (auto* box : sheet->findChildren<Sheet*>(QStringLiteral("confirm-delete")))
             if (box->isVisible()) confirm = box;
         QVERIFY(confirm);
         QCOMPARE(confirm->windowTitle(), QStringLiteral("Delete this tool and its saved results?"));
