@@ -1,11 +1,12 @@
 #include "progress/BarChartLook.h"
 
+#include <QLocale>
 #include <QToolTip>
 #include <QtCharts/QBarSeries>
 
-#include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void restyle(QChartView& view) {
         }
     for (auto* axis : view.chart()->axes()) {
         // Small labels, so a short chart still has room for its numbers.
-        axis->setLabelsFont(Font::system(9));
+        axis->setLabelsFont(Type::footnote());
         axis->setLabelsColor(colors.muted);
         axis->setGridLineColor(colors.border);
         axis->setLinePenColor(colors.border);
@@ -32,6 +33,11 @@ void restyle(QChartView& view) {
 
 void followBarChartTheme(QChartView& view) {
     followTheme(&view, [&view] { restyle(view); });
+}
+
+void localizeChartNumbers(QChart& chart) {
+    chart.setLocale(QLocale());
+    chart.setLocalizeNumbers(true);
 }
 
 void showBarTooltips(QChartView& view, QBarSet& set, std::function<QString(int)> tooltipAt) {

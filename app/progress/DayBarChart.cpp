@@ -54,6 +54,7 @@ DayBarChart::DayBarChart(std::vector<quenbar::DayBar> days, int height, QWidget*
     auto* y = new QValueAxis();
     y->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(y, Qt::AlignLeft);
+    localizeChartNumbers(*chart);
     series->attachAxis(y);
     y->setTickCount(3);
     y->applyNiceNumbers();
