@@ -1,6 +1,8 @@
 // The research canvas, the relationship map and the story trackers of the plan stage,
 // over a book of six chapters.
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QToolButton>
 
 #include <quenbar/bindings.h>
@@ -48,10 +50,24 @@ PlanningView& screen(Backstage& stage, LibraryModel& model, const char* id, cons
     return host;
 }
 
+// The label's figures ("1,840") as the interface language writes them.
+QString inInterfaceDigits(const QString& label) {
+    static const QRegularExpression figure(QStringLiteral("\\d[\\d,]*"));
+    QString out;
+    qsizetype from = 0;
+    for (const auto& match : figure.globalMatch(label)) {
+        out += label.mid(from, match.capturedStart() - from);
+        out += QLocale().toString(match.captured().remove(u',').toULongLong());
+        from = match.capturedEnd();
+    }
+    return out + label.mid(from);
+}
+
 // Opens the first folded group of the page headed by the label.
 void open(QWidget& page, const QString& label) {
+    const QString shown = inInterfaceDigits(label);
     for (auto* group : page.findChildren<DisclosureGroup*>())
-        if (group->heading()->text() == label) {
+        if (group->heading()->text() == label || group->heading()->text() == shown) {
             group->setExpanded(true);
             settle();
             return;
