@@ -13,6 +13,7 @@
 
 #include <quenbar/bindings.h>
 
+#include "controls/LeadingEdge.h"
 #include "library/LibraryModel.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
@@ -65,6 +66,7 @@ PlanField::PlanField(LibraryModel& model, const QString& label, const std::strin
         if (style_ == Style::labeled) {
             caption_ = new QLabel(label, this);
             caption_->setFont(Type::caption());
+            alignToLeadingEdge(caption_);
             column->addWidget(caption_);
         }
         text_ = new QPlainTextEdit(QString::fromStdString(original), this);

@@ -50,12 +50,13 @@ QWidget* progressRow(const QString& label, double fraction, QWidget* parent) {
 }
 
 // A folded group: a header that opens and closes its rows.
-// A folded group's triangle points along the line, so right to left it points left.
+// A folded group's triangle points along the line, so right to left it points left. The
+// title is isolated, so an English title with the interface's digits keeps its word order.
 QString disclosureText(const QWidget& header, bool open, const QString& title) {
     const QString mark = open                    ? QStringLiteral("\u25BE")
                          : header.isRightToLeft() ? QStringLiteral("\u25C2")
                                                   : QStringLiteral("\u25B8");
-    return mark + QStringLiteral(" ") + title;
+    return mark + QStringLiteral(" \u2068") + title + QStringLiteral("\u2069");
 }
 
 QWidget* disclosure(const QString& title, QWidget* parent, QVBoxLayout*& rows) {
