@@ -29,6 +29,8 @@ AnalyticsSheet::AnalyticsSheet(const quenbar::AnalyticsPage& page, std::function
     : Sheet(qs(page.title), parent), tourFinished_(std::move(tourFinished)) {
     setObjectName(QStringLiteral("analytics-sheet"));
     resize(600, 550);
+    // The core's English title would sit by the close control in a right-to-left window.
+    alignToLeadingEdge(titleLabel());
     setCloseControl(uiText("Close"));
     tour_ = addActionButton(SheetAction::secondary, uiText("Tour this screen"));
     tour_->setObjectName(QStringLiteral("analytics-tour"));

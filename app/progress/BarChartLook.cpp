@@ -4,9 +4,9 @@
 #include <QToolTip>
 #include <QtCharts/QBarSeries>
 
+#include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
-#include "theme/TypeScale.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ void restyle(QChartView& view) {
             set->setBorderColor(colors.accent);
         }
     for (auto* axis : view.chart()->axes()) {
-        // Small labels, so a short chart still has room for its numbers.
-        axis->setLabelsFont(Type::footnote());
+        // Smaller than any text role: a short chart's axis must still fit all 24 hours.
+        axis->setLabelsFont(Font::system(9));
         axis->setLabelsColor(colors.muted);
         axis->setGridLineColor(colors.border);
         axis->setLinePenColor(colors.border);
