@@ -1,6 +1,7 @@
 #include "planning/ThreeActsTool.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QSignalBlocker>
@@ -22,8 +23,14 @@ namespace {
 constexpr int pageWidth = 960;
 
 QString joined(const std::vector<std::string>& parts) {
+    // Right to left each part is isolated: the interface's digits in an English part would
+    // otherwise swap places with the next part's figures.
+    const bool isolated = QGuiApplication::isRightToLeft();
     QStringList texts;
-    for (const auto& part : parts) texts << QString::fromStdString(part);
+    for (const auto& part : parts) {
+        const QString text = QString::fromStdString(part);
+        texts << (isolated ? QStringLiteral("\u2068") + text + QStringLiteral("\u2069") : text);
+    }
     return texts.join(QStringLiteral(" \u00b7 "));
 }
 

@@ -1,5 +1,6 @@
 #include "progress/AnalyticsSheet.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -21,6 +22,16 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 const QString dot = QStringLiteral(" · ");
+
+// Right to left each part is isolated, so a figure in the interface's digits keeps its place
+// beside the next part's figures.
+QString joined(std::initializer_list<std::string> parts) {
+    const bool isolated = QGuiApplication::isRightToLeft();
+    QStringList texts;
+    for (const auto& part : parts)
+        texts << (isolated ? QStringLiteral("\u2068") + qs(part) + QStringLiteral("\u2069") : qs(part));
+    return texts.join(dot);
+}
 
 }  // namespace
 
@@ -63,7 +74,7 @@ AnalyticsSheet::AnalyticsSheet(const quenbar::AnalyticsPage& page, std::function
     cardColumn->setContentsMargins(0, 0, 0, 0);
     cardColumn->setSpacing(Space::xs);
     for (const auto& card : page.cards) {
-        auto* line = new QLabel(qs(card.label) + dot + qs(card.value) + dot + qs(card.sub), cards);
+        auto* line = new QLabel(joined({card.label, card.value, card.sub}), cards);
         line->setFont(Type::body());
         alignToLeadingEdge(line);
         cardColumn->addWidget(line);
@@ -80,7 +91,7 @@ AnalyticsSheet::AnalyticsSheet(const quenbar::AnalyticsPage& page, std::function
     add(qs(page.booksTitle), headline);
     if (page.booksEmpty) add(qs(*page.booksEmpty), Type::body(), true);
     for (const auto& book : page.books)
-        add(qs(book.title) + dot + qs(book.written) + dot + qs(book.time) + dot + qs(book.total), Type::body());
+        add(joined({book.title, book.written, book.time, book.total}), Type::body());
     add(qs(page.todayTitle), headline);
     add(qs(page.todayLine), Type::body());
     column->addStretch(1);

@@ -66,12 +66,15 @@ QString inInterfaceDigits(const QString& label) {
 // Opens the first folded group of the page headed by the label.
 void open(QWidget& page, const QString& label) {
     const QString shown = inInterfaceDigits(label);
-    for (auto* group : page.findChildren<DisclosureGroup*>())
-        if (group->heading()->text() == label || group->heading()->text() == shown) {
+    for (auto* group : page.findChildren<DisclosureGroup*>()) {
+        // Right to left the heading's parts are isolated; the marks are not part of the label.
+        const QString heading = group->heading()->text().remove(u'\u2068').remove(u'\u2069');
+        if (heading == label || heading == shown) {
             group->setExpanded(true);
             settle();
             return;
         }
+    }
     throw SceneError(("no group " + label).toStdString());
 }
 
