@@ -15,7 +15,8 @@
 #include "planning/PlanField.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ ManuscriptReports::ManuscriptReports(PlanningView& host, QWidget* parent) : QWid
     setObjectName("manuscriptReports");
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(12);
+    column_->setSpacing(Space::m);
     render();
     runTool();
 }
@@ -125,7 +126,7 @@ void ManuscriptReports::render() {
         line->addWidget(spinner);
         auto* waiting = new QLabel(uiText("Analyzing manuscript…"), row);
         waiting->setObjectName("reportWaiting");
-        waiting->setFont(Font::ui13());
+        waiting->setFont(Type::body());
         line->addWidget(waiting);
         line->addStretch(1);
         column_->addWidget(row);
@@ -134,7 +135,7 @@ void ManuscriptReports::render() {
     if (report_->title) {
         auto* title = new QLabel(QString::fromStdString(*report_->title), this);
         title->setObjectName("reportTitle");
-        title->setFont(Font::system(22, QFont::DemiBold));
+        title->setFont(Type::pageTitle());
         title->setWordWrap(true);
         alignToLeadingEdge(title);
         column_->addWidget(title);
@@ -142,7 +143,7 @@ void ManuscriptReports::render() {
     if (report_->subtitle) {
         auto* subtitle = new QLabel(QString::fromStdString(*report_->subtitle), this);
         subtitle->setObjectName("reportSubtitle");
-        subtitle->setFont(Font::ui13());
+        subtitle->setFont(Type::body());
         subtitle->setWordWrap(true);
         alignToLeadingEdge(subtitle);
         column_->addWidget(subtitle);

@@ -26,7 +26,9 @@
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -34,9 +36,9 @@ using namespace quenbar;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-QFont headline() { return Font::system(14, QFont::DemiBold); }
+QFont headline() { return Type::headline(); }
 
-QLabel* textLine(const QString& text, QWidget* parent, QFont font = Font::ui13()) {
+QLabel* textLine(const QString& text, QWidget* parent, QFont font = Type::body()) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(font);
@@ -53,7 +55,7 @@ void tint(QLabel* label, Tone tone) {
     });
 }
 
-QVBoxLayout* rows(QWidget* widget, int spacing = 6) {
+QVBoxLayout* rows(QWidget* widget, int spacing = Space::s) {
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
@@ -63,7 +65,7 @@ QVBoxLayout* rows(QWidget* widget, int spacing = 6) {
 // A text above a determinate bar of 0 to 1.
 QWidget* progressRow(const QString& label, double value, Tone tone, QWidget* parent) {
     auto* row = new QWidget(parent);
-    auto* layout = rows(row, 3);
+    auto* layout = rows(row, Space::xs);
     layout->addWidget(textLine(label, row));
     auto* bar = new ProgressBar(std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0, toneRole(tone),
                                 &Palette::bgSunken, 6, row);
@@ -74,19 +76,19 @@ QWidget* progressRow(const QString& label, double value, Tone tone, QWidget* par
 
 QWidget* detailView(const ReportDetail& detail, QWidget* parent) {
     auto* view = new QWidget(parent);
-    auto* layout = rows(view, 4);
-    if (detail.title) layout->addWidget(textLine(qs(*detail.title), view, Font::system(13, QFont::DemiBold)));
+    auto* layout = rows(view, Space::xs);
+    if (detail.title) layout->addWidget(textLine(qs(*detail.title), view, Type::bodyStrong()));
     for (const auto& stat : detail.stats)
         layout->addWidget(textLine(ReportBlockView::joined(qs(stat.label), qs(stat.value)), view));
     for (const auto& line : detail.lines) {
-        QFont font = Font::ui13();
+        QFont font = Type::body();
         font.setItalic(line.italic);
         auto* label = textLine(qs(line.text), view, font);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(label);
     }
     for (const auto& group : detail.groups) {
-        if (group.title) layout->addWidget(textLine(qs(*group.title), view, Font::system(13, QFont::DemiBold)));
+        if (group.title) layout->addWidget(textLine(qs(*group.title), view, Type::bodyStrong()));
         QStringList chips;
         for (const auto& chip : group.chips) chips << qs(chip);
         layout->addWidget(textLine(chips.join(QStringLiteral(", ")), view));
@@ -98,7 +100,7 @@ QWidget* detailView(const ReportDetail& detail, QWidget* parent) {
 
 QWidget* barRow(const BarRow& row, QWidget* parent) {
     auto* view = new QWidget(parent);
-    auto* layout = rows(view, 4);
+    auto* layout = rows(view, Space::xs);
     QString heading = ReportBlockView::joined(qs(row.label), qs(row.value));
     if (row.badge) heading = ReportBlockView::joined(heading, qs(*row.badge));
     if (row.fraction) {
@@ -126,17 +128,17 @@ public:
         row_ = new QWidget(this);
         auto* line = new QHBoxLayout(row_);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(14);
+        line->setSpacing(Space::m);
         QStringList labels;
         for (const auto& item : items) {
             auto* label = new QLabel(qs(item.label), row_);
-            label->setFont(Font::ui12());
+            label->setFont(Type::caption());
             tint(label, item.tone);
             line->addWidget(label);
             labels << qs(item.label);
         }
         line->addStretch(1);
-        joined_ = textLine(labels.join(QStringLiteral(" · ")), this, Font::ui12());
+        joined_ = textLine(labels.join(QStringLiteral(" · ")), this, Type::caption());
         layout->addWidget(row_);
         layout->addWidget(joined_);
         joined_->hide();
@@ -165,13 +167,13 @@ QString ReportBlockView::joined(const QString& first, const QString& second) {
 
 ReportBlockView::ReportBlockView(const ReportBlock& block, ManuscriptReports& screen, QWidget* parent)
     : QWidget(parent) {
-    auto* layout = rows(this, 8);
+    auto* layout = rows(this, Space::s);
     std::visit(
         [&](const auto& kind) {
             using Kind = std::decay_t<decltype(kind)>;
             if constexpr (std::is_same_v<Kind, ReportBlock::note>) {
                 setObjectName("reportNote");
-                if (kind.title) layout->addWidget(textLine(qs(*kind.title), this, Font::system(13, QFont::DemiBold)));
+                if (kind.title) layout->addWidget(textLine(qs(*kind.title), this, Type::bodyStrong()));
                 layout->addWidget(textLine(qs(kind.text), this));
             } else if constexpr (std::is_same_v<Kind, ReportBlock::stats>) {
                 setObjectName("reportStats");
@@ -218,7 +220,7 @@ ReportBlockView::ReportBlockView(const ReportBlock& block, ManuscriptReports& sc
                 layout->addWidget(scroll);
                 if (kind.axisStart && kind.axisEnd)
                     layout->addWidget(textLine(qs(*kind.axisStart) + QStringLiteral(" \u2013 ") + qs(*kind.axisEnd), this,
-                                               Font::ui12()));
+                                               Type::caption()));
                 if (const auto& key = screen.columnKey()) {
                     for (const auto& column : kind.columns) {
                         if (column.key != *key) continue;
@@ -236,10 +238,10 @@ ReportBlockView::ReportBlockView(const ReportBlock& block, ManuscriptReports& sc
                 setObjectName("reportQuotes");
                 for (const auto& card : kind.cards) {
                     auto* quote = new QWidget(this);
-                    auto* column = rows(quote, 3);
+                    auto* column = rows(quote, Space::xs);
                     const QString heading = (card.number ? qs(*card.number) + QStringLiteral(" ") : QString()) + qs(card.title);
-                    column->addWidget(textLine(heading, quote, Font::system(13, QFont::DemiBold)));
-                    if (card.meta) column->addWidget(textLine(qs(*card.meta), quote, Font::ui12()));
+                    column->addWidget(textLine(heading, quote, Type::bodyStrong()));
+                    if (card.meta) column->addWidget(textLine(qs(*card.meta), quote, Type::caption()));
                     auto* body = textLine(card.text ? qs(*card.text) : card.empty ? qs(*card.empty) : QString(), quote,
                                           Font::serif(15));
                     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -326,7 +328,7 @@ ReportBlockView::ReportBlockView(const ReportBlock& block, ManuscriptReports& sc
                                             {}, this);
                 field->setProperty("input", qs(input));
                 layout->addWidget(field);
-                if (kind.suffix) layout->addWidget(textLine(qs(*kind.suffix), this, Font::ui12()));
+                if (kind.suffix) layout->addWidget(textLine(qs(*kind.suffix), this, Type::caption()));
             } else if constexpr (std::is_same_v<Kind, ReportBlock::empty>) {
                 setObjectName("reportEmpty");
                 layout->addWidget(textLine(qs(kind.text), this));

@@ -11,9 +11,10 @@
 #include "planning/PlanField.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ BeatSheetTool::BeatSheetTool(PlanningView& host) : TrackerToolPage(host, uiText(
     column_->addLayout(rows_.column);
     auto* line = new QHBoxLayout;
     auto* caption = new QLabel(uiText("Structure template"), page());
-    caption->setFont(Font::ui13());
+    caption->setFont(Type::body());
     template_ = new QComboBox(page());
     template_->setAccessibleName(caption->text());
     connect(template_, &QComboBox::activated, this, [this](int index) {
@@ -104,7 +105,7 @@ void BeatSheetTool::reload() {
 QWidget* BeatSheetTool::makeChapter(const quenbar::BeatChapterRow& row) {
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
-    stack->setSpacing(8);
+    stack->setSpacing(Space::s);
     const std::string chapter = row.chapterId;
     for (const auto& info : sheet_->fields) {
         const quenbar::BeatField field = info.field;
@@ -120,11 +121,11 @@ QWidget* BeatSheetTool::makeChapter(const quenbar::BeatChapterRow& row) {
 QWidget* BeatSheetTool::makeBeat(const quenbar::BeatRow& beat) {
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
-    stack->setSpacing(8);
+    stack->setSpacing(Space::s);
     auto* hint = new QLabel(QString::fromStdString(beat.hint), content);
     hint->setObjectName("hint");
     hint->setWordWrap(true);
-    hint->setFont(Font::ui13());
+    hint->setFont(Type::body());
     followTheme(hint, [hint] { setTextColor(hint, currentPalette().muted); });
     stack->addWidget(hint);
     const std::string title = beat.title;

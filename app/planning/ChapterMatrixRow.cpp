@@ -17,9 +17,10 @@
 #include "planning/PlanField.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ void ChapterMatrixRow::build(const quenbar::ChapterMatrix& matrix) {
     outer->setContentsMargins(0, 0, 0, 0);
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
-    stack->setSpacing(10);
+    stack->setSpacing(Space::s);
     stack->setAlignment(Qt::AlignTop);
     const std::string chapter = row_.chapterId;
 
@@ -127,7 +128,7 @@ void ChapterMatrixRow::build(const quenbar::ChapterMatrix& matrix) {
             stack->addWidget(caption(label, content));
             for (const auto& thread : matrix.threads) {
                 auto* toggle = new QCheckBox(QString::fromStdString(thread.title), content);
-                toggle->setFont(Font::ui13());
+                toggle->setFont(Type::body());
                 const std::string threadId = thread.id;
                 connect(toggle, &QCheckBox::clicked, this, [this, chapter, threadId](bool on) {
                     const bool done = host_.run(
@@ -167,7 +168,7 @@ void ChapterMatrixRow::build(const quenbar::ChapterMatrix& matrix) {
 
 QLabel* ChapterMatrixRow::caption(const QString& text, QWidget* parent) {
     auto* caption = new QLabel(text, parent);
-    caption->setFont(Font::ui12());
+    caption->setFont(Type::caption());
     captions_.push_back(caption);
     return caption;
 }

@@ -18,9 +18,10 @@
 #include "planning/ChapterMatrixRow.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -51,20 +52,20 @@ ChapterMatrixTool::ChapterMatrixTool(PlanningView& host) : QWidget(&host), host_
     setMinimumWidth(toolMinimumWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(Space::m);
 
     title_ = new QLabel(uiText("Chapter Matrix"), this);
-    title_->setFont(Font::system(22, QFont::DemiBold));
+    title_->setFont(Type::pageTitle());
     summary_ = new QLabel(this);
     summary_->setWordWrap(true);
-    summary_->setFont(Font::ui13());
+    summary_->setFont(Type::body());
     column->addWidget(title_);
     column->addWidget(summary_);
 
     auto* pickerLine = new QHBoxLayout;
-    pickerLine->setSpacing(8);
+    pickerLine->setSpacing(Space::s);
     pickerCaption_ = new QLabel(uiText("Plot thread"), this);
-    pickerCaption_->setFont(Font::ui13());
+    pickerCaption_->setFont(Type::body());
     picker_ = new QComboBox(this);
     picker_->setAccessibleName(uiText("Plot thread"));
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -79,20 +80,20 @@ ChapterMatrixTool::ChapterMatrixTool(PlanningView& host) : QWidget(&host), host_
 
     auto* columns = new QWidget;
     auto* columnsStack = new QVBoxLayout(columns);
-    columnsStack->setSpacing(8);
+    columnsStack->setSpacing(Space::s);
     auto* menu = new QWidget(columns);
     menuGrid_ = new QGridLayout(menu);
     menuGrid_->setContentsMargins(0, 0, 0, 0);
-    menuGrid_->setHorizontalSpacing(12);
-    menuGrid_->setVerticalSpacing(2);
+    menuGrid_->setHorizontalSpacing(Space::m);
+    menuGrid_->setVerticalSpacing(Space::hairline);
     columnsStack->addWidget(menu);
 
     auto* addLine = new QHBoxLayout;
-    addLine->setSpacing(8);
+    addLine->setSpacing(Space::s);
     columnName_ = new QLineEdit(columns);
     columnName_->setPlaceholderText(uiText("Custom column"));
     columnName_->setAccessibleName(uiText("Custom column"));
-    columnName_->setFont(Font::ui13());
+    columnName_->setFont(Type::body());
     addColumn_ = new StyledButton(ButtonKind::secondary, uiText("Add column"), columns);
     // Only the button adds; Return in the field does nothing.
     connect(addColumn_, &StyledButton::clicked, this, &ChapterMatrixTool::addColumn);
@@ -108,12 +109,12 @@ ChapterMatrixTool::ChapterMatrixTool(PlanningView& host) : QWidget(&host), host_
     auto* rows = new QWidget(this);
     rowColumn_ = new QVBoxLayout(rows);
     rowColumn_->setContentsMargins(0, 0, 0, 0);
-    rowColumn_->setSpacing(6);
+    rowColumn_->setSpacing(Space::s);
     column->addWidget(rows);
 
     empty_ = new QLabel(this);
     empty_->setWordWrap(true);
-    empty_->setFont(Font::ui13());
+    empty_->setFont(Type::body());
     column->addWidget(empty_);
 
     followTheme(this, [this] { restyle(); });
@@ -160,7 +161,7 @@ void ChapterMatrixTool::buildMenu() {
         const int line = static_cast<int>(i);
         auto* toggle = new QCheckBox(QString::fromStdString(item.label), menu);
         toggle->setObjectName("columnShown");
-        toggle->setFont(Font::ui13());
+        toggle->setFont(Type::body());
         toggle->setChecked(item.shown);
         toggle->setEnabled(!item.always);
         // The core flips the stored state; the switch's new value is not sent.

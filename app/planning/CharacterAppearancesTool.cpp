@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QLabel>
+#include <QLocale>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -12,9 +13,10 @@
 #include "library/LibraryModel.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 CharacterAppearancesTool::CharacterAppearancesTool(PlanningView& host) : QWidget(&host), host_(host) {
     setObjectName("characterAppearances");
@@ -24,18 +26,18 @@ CharacterAppearancesTool::CharacterAppearancesTool(PlanningView& host) : QWidget
     outer->addWidget(page_);
     auto* column = new QVBoxLayout(page_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto* title = plainTextLabel(page_, Font::system(22, QFont::DemiBold));
+    column->setSpacing(Space::s);
+    auto* title = plainTextLabel(page_, Type::pageTitle());
     title->setText(uiText("Character appearances"));
-    summary_ = plainTextLabel(page_, Font::ui13());
-    emptyTitle_ = plainTextLabel(page_, Font::system(15, QFont::DemiBold));
-    emptyBody_ = plainTextLabel(page_, Font::ui13());
+    summary_ = plainTextLabel(page_, Type::body());
+    emptyTitle_ = plainTextLabel(page_, Type::headline());
+    emptyBody_ = plainTextLabel(page_, Type::body());
     column->addWidget(title);
     column->addWidget(summary_);
     column->addWidget(emptyTitle_);
     column->addWidget(emptyBody_);
     rows_ = new QVBoxLayout;
-    rows_->setSpacing(6);
+    rows_->setSpacing(Space::s);
     column->addLayout(rows_);
 
     followTheme(this, [this, title] {
@@ -53,7 +55,7 @@ QString CharacterAppearancesTool::cellLabel(const quenbar::HeatMap& map, size_t 
                                             const quenbar::MentionCell& cell) {
     if (cell.tooltip) return QString::fromStdString(*cell.tooltip);
     const QString title = index < map.chapters.size() ? QString::fromStdString(map.chapters[index].title) : QString();
-    return title + QStringLiteral(" \u00b7 ") + QString::number(cell.count);
+    return title + QStringLiteral(" \u00b7 ") + QLocale().toString(cell.count);
 }
 
 double CharacterAppearancesTool::cellFraction(const quenbar::MentionCell& cell) {
@@ -88,7 +90,7 @@ void CharacterAppearancesTool::reload() {
         if (r == groups_.size()) {
             auto* bars = new QWidget;
             auto* barColumn = new QVBoxLayout(bars);
-            barColumn->setSpacing(6);
+            barColumn->setSpacing(Space::xs);
             groups_.push_back(new DisclosureGroup(QString(), bars, page_));
             rows_->addWidget(groups_.back());
         }

@@ -16,8 +16,10 @@
 #include "controls/PlainTextLabel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -30,16 +32,16 @@ CountTableView::CountTableView(Run run, QWidget* parent) : QWidget(parent), run_
     setObjectName("countTable");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    title_ = plainTextLabel(this, Font::system(22, QFont::DemiBold));
-    subtitle_ = plainTextLabel(this, Font::ui13());
-    summary_ = plainTextLabel(this, Font::ui13());
+    column->setSpacing(Space::s);
+    title_ = plainTextLabel(this, Type::pageTitle());
+    subtitle_ = plainTextLabel(this, Type::body());
+    summary_ = plainTextLabel(this, Type::body());
     column->addWidget(title_);
     column->addWidget(subtitle_);
     column->addWidget(summary_);
 
     auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    actions->setSpacing(Space::s);
     copy_ = new StyledButton(ButtonKind::secondary, uiText("Copy table"), this);
     export_ = new StyledButton(ButtonKind::secondary, uiText("Export CSV"), this);
     connect(copy_, &StyledButton::clicked, this, &CountTableView::copyTable);
@@ -49,7 +51,7 @@ CountTableView::CountTableView(Run run, QWidget* parent) : QWidget(parent), run_
     actions->addStretch(1);
     column->addLayout(actions);
 
-    empty_ = plainTextLabel(this, Font::ui13());
+    empty_ = plainTextLabel(this, Type::body());
     empty_->hide();
     column->addWidget(empty_);
 
@@ -87,7 +89,7 @@ void CountTableView::setTable(const quenbar::CountTable& table) {
     const auto addCell = [this](const std::string& text, int row, int col, bool header) {
         auto* label = new QLabel(QString::fromStdString(text), grid_);
         label->setTextFormat(Qt::PlainText);
-        label->setFont(header ? Font::system(13, QFont::Bold) : Font::ui13());
+        label->setFont(header ? Font::system(13, QFont::Bold) : Type::body());
         if (!header) label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         gridLayout_->addWidget(label, row, col, Qt::AlignLeft | Qt::AlignTop);
     };

@@ -8,17 +8,18 @@
 #include "library/LibraryModel.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 ExportManuscriptView::ExportManuscriptView(PlanningView& host) : QWidget(&host) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(Space::l);
     column->setAlignment(Qt::AlignTop);
     auto* title = new QLabel(uiText("Export"), this);
-    title->setFont(Font::serif(26, QFont::DemiBold));
+    title->setFont(Type::pageTitle());
     followTheme(title, [title] { setTextColor(title, currentPalette().ink); });
     column->addWidget(title);
 

@@ -11,7 +11,8 @@
 #include "planning/PlanField.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
+#include "theme/TypeScale.h"
 
 using quenbar::ClueEdit;
 
@@ -30,7 +31,7 @@ ForeshadowingTool::ForeshadowingTool(PlanningView& host)
     : TrackerToolPage(host, uiText("Foreshadowing"), "foreshadowingTool") {
     auto* line = new QHBoxLayout;
     auto* caption = new QLabel(uiText("Status"), page());
-    caption->setFont(Font::ui13());
+    caption->setFont(Type::body());
     filter_ = new QComboBox(page());
     filter_->setAccessibleName(caption->text());
     connect(filter_, &QComboBox::activated, this, [this](int index) {
@@ -80,7 +81,7 @@ void ForeshadowingTool::reload() {
 QWidget* ForeshadowingTool::makeClue(const quenbar::ClueItem& clue) {
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
-    stack->setSpacing(8);
+    stack->setSpacing(Space::s);
     const std::string id = clue.id;
     const auto field = [&](const char* label, const std::string& value, auto makeEdit) {
         auto save = host_.textSave([this, id, makeEdit](Library& library, const std::string& text) {

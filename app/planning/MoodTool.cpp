@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -13,17 +14,20 @@
 #include "planning/PlanField.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
-QString intensityLabel(int level) { return uiText("Intensity %u").replace(QStringLiteral("%u"), QString::number(level)); }
+QString intensityLabel(int level) {
+    return uiText("Intensity %u").replace(QStringLiteral("%u"), QLocale().toString(level));
+}
 
 }  // namespace
 
 MoodTool::MoodTool(PlanningView& host) : TrackerToolPage(host, uiText("Mood"), "moodTool") {
     arcColumn_ = new QVBoxLayout;
-    arcColumn_->setSpacing(6);
+    arcColumn_->setSpacing(Space::s);
     column_->addLayout(arcColumn_);
     column_->addLayout(rows_.column);
     clear_ = new StyledButton(ButtonKind::secondary, uiText("Clear moods"), page());
@@ -70,12 +74,12 @@ void MoodTool::reload() {
 QWidget* MoodTool::makeRow(const quenbar::MoodRow& row) {
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
-    stack->setSpacing(8);
+    stack->setSpacing(Space::s);
     const std::string chapter = row.chapterId;
 
     auto* moodLine = new QHBoxLayout;
     auto* moodCaption = new QLabel(uiText("Mood"), content);
-    moodCaption->setFont(Font::ui13());
+    moodCaption->setFont(Type::body());
     auto* picker = new QComboBox(content);
     picker->setObjectName("mood");
     picker->setAccessibleName(uiText("Mood"));
@@ -99,7 +103,7 @@ QWidget* MoodTool::makeRow(const quenbar::MoodRow& row) {
     auto* intensityLine = new QHBoxLayout;
     auto* caption = new QLabel(content);
     caption->setObjectName("intensityLabel");
-    caption->setFont(Font::ui13());
+    caption->setFont(Type::body());
     auto* stepper = new QSpinBox(content);
     stepper->setObjectName("intensity");
     stepper->setRange(1, 10);

@@ -4,10 +4,10 @@
 #include <QPainterPath>
 
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void OutlineAddTile::paintEvent(QPaintEvent*) {
     painter.setPen(dashed);
     painter.drawPath(outline);
 
-    const QFont label = Font::ui13();
+    const QFont label = Type::body();
     const int symbolSize = 20;
     const int gap = 8;
     const int labelHeight = QFontMetrics(label).height();

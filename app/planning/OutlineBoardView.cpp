@@ -12,10 +12,11 @@
 #include "planning/OutlineSceneCard.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -29,18 +30,18 @@ OutlineBoardView::OutlineBoardView(PlanningView& host) : QWidget(&host), host_(h
     setMinimumWidth(minimumColumnWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(Space::s);
 
     header_ = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header_);
     headerRow->setContentsMargins(0, 0, 0, 6);
-    headerRow->setSpacing(16);
+    headerRow->setSpacing(Space::l);
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(4);
+    titles->setSpacing(Space::xs);
     title_ = new QLabel(uiText("Outline Board"), header_);
-    title_->setFont(Font::serif(26, QFont::DemiBold));
+    title_->setFont(Type::pageTitle());
     summary_ = new QLabel(header_);
-    summary_->setFont(Font::ui13());
+    summary_->setFont(Type::body());
     titles->addWidget(title_);
     titles->addWidget(summary_);
     headerRow->addLayout(titles);

@@ -18,10 +18,11 @@
 
 #include "controls/Overline.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 using quenbar::CardEdit;
 
@@ -57,7 +58,7 @@ OutlineSceneCard::OutlineSceneCard(LibraryModel& model, const quenbar::BoardCard
     column->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    header->setSpacing(6);
+    header->setSpacing(Space::s);
     handle_ = new QLabel(this);
     handle_->setContentsMargins(3, 3, 3, 3);
     handle_->setToolTip(uiText("Drag to reorder"));
@@ -114,7 +115,7 @@ OutlineSceneCard::OutlineSceneCard(LibraryModel& model, const quenbar::BoardCard
     chapters_ = new QComboBox(this);
     chapters_->setAccessibleName(uiText("Link to chapter"));
     chapters_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    chapters_->setFont(Font::ui12());
+    chapters_->setFont(Type::caption());
     connect(chapters_, &QComboBox::activated, this, [this](int chosen) {
         const QString id = chapters_->itemData(chosen).toString();
         actions_.edit(CardEdit{CardEdit::chapter{

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 PageColumn makePageColumn(QWidget* tool, const QString& heading, int spacing) {
     auto* outer = new QVBoxLayout(tool);
@@ -19,7 +19,7 @@ PageColumn makePageColumn(QWidget* tool, const QString& heading, int spacing) {
     column->setAlignment(Qt::AlignTop);
 
     auto* title = new QLabel(heading, page);
-    title->setFont(Font::serif(26, QFont::DemiBold));
+    title->setFont(Type::pageTitle());
     followTheme(title, [title] { setTextColor(title, currentPalette().ink); });
     auto* row = new QHBoxLayout;
     row->addWidget(title, 0, Qt::AlignVCenter);

@@ -13,11 +13,13 @@
 
 #include <quenbar/bindings.h>
 
+#include "controls/LeadingEdge.h"
 #include "library/LibraryModel.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ PlanField::PlanField(LibraryModel& model, const QString& label, const std::strin
         row->addWidget(symbol_);
         line_ = new QLineEdit(QString::fromStdString(original), this);
         line_->setFrame(false);
-        line_->setFont(Font::ui13());
+        line_->setFont(Type::body());
         line_->setToolTip(label);
         line_->setMinimumHeight(22);
         row->addWidget(line_, 1);
@@ -63,7 +65,8 @@ PlanField::PlanField(LibraryModel& model, const QString& label, const std::strin
         column->setSpacing(3);
         if (style_ == Style::labeled) {
             caption_ = new QLabel(label, this);
-            caption_->setFont(Font::ui12());
+            caption_->setFont(Type::caption());
+            alignToLeadingEdge(caption_);
             column->addWidget(caption_);
         }
         text_ = new QPlainTextEdit(QString::fromStdString(original), this);
@@ -73,7 +76,7 @@ PlanField::PlanField(LibraryModel& model, const QString& label, const std::strin
         text_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         text_->installEventFilter(this);
         if (style_ == Style::title) text_->setFont(Font::system(16, QFont::DemiBold));
-        else text_->setFont(Font::ui13());
+        else text_->setFont(Type::body());
         if (style_ != Style::labeled) text_->setFrameShape(QFrame::NoFrame);
         column->addWidget(text_);
         connect(text_, &QPlainTextEdit::textChanged, this, [this] {

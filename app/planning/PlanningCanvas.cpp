@@ -17,9 +17,10 @@
 #include "planning/PlanField.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -73,24 +74,24 @@ PlanningCanvas::PlanningCanvas(PlanningView& host, bool relationships)
     : TrackerToolPage(host, QString(), relationships ? "relationshipMap" : "researchCanvas"),
       relationships_(relationships) {
     // Both modes' controls: a map that cannot be read is replaced by the research canvas.
-    count_ = plainText(page(), Font::ui13());
+    count_ = plainText(page(), Type::body());
     column_->addWidget(count_);
     add_ = new QToolButton(page());
     add_->setText(uiText("Add node"));
     add_->setPopupMode(QToolButton::InstantPopup);
     add_->setMenu(new QMenu(add_));
     column_->addWidget(add_, 0, Qt::AlignLeft);
-    emptyTitle_ = plainText(page(), Font::ui13());
-    emptyBody_ = plainText(page(), Font::ui13());
+    emptyTitle_ = plainText(page(), Type::headline());
+    emptyBody_ = plainText(page(), Type::body());
     column_->addWidget(emptyTitle_);
     column_->addWidget(emptyBody_);
 
     area_ = new QWidget(page());
     auto* areaColumn = new QVBoxLayout(area_);
     areaColumn->setContentsMargins(0, 0, 0, 0);
-    areaColumn->setSpacing(8);
+    areaColumn->setSpacing(Space::s);
     auto* hintLine = new QHBoxLayout;
-    hint_ = plainText(area_, Font::ui12());
+    hint_ = plainText(area_, Type::caption());
     hint_->setText(uiText("Select a second node to connect it."));
     cancel_ = new StyledButton(ButtonKind::quiet, uiText("Cancel connection"), area_);
     connect(cancel_, &StyledButton::clicked, this, [this] {
@@ -109,7 +110,7 @@ PlanningCanvas::PlanningCanvas(PlanningView& host, bool relationships)
     edgeList_ = new QWidget(area_);
     auto* edgeColumn = new QVBoxLayout(edgeList_);
     edgeColumn->setContentsMargins(0, 0, 0, 0);
-    edgeColumn->setSpacing(4);
+    edgeColumn->setSpacing(Space::xs);
     areaColumn->addWidget(edgeList_);
     column_->addWidget(area_);
 
@@ -255,7 +256,7 @@ void PlanningCanvas::showEdges() {
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
         auto* text = new QLabel(QString::fromStdString(title(edge.a) + " \u2014 " + title(edge.b)), line);
-        text->setFont(Font::ui13());
+        text->setFont(Type::body());
         setTextColor(text, currentPalette().ink2);
         row->addWidget(text);
         const std::string id = edge.id;
@@ -283,7 +284,7 @@ void PlanningCanvas::showEdges() {
 QWidget* PlanningCanvas::makeEditor(const quenbar::CanvasNode& node) {
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
-    stack->setSpacing(8);
+    stack->setSpacing(Space::s);
     const std::string id = node.id;
     for (const bool label : {true, false}) {
         // The other text is the one stored now, read afresh: the node may have changed elsewhere.

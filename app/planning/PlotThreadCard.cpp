@@ -16,9 +16,10 @@
 #include "library/LibraryModel.h"
 #include "planning/ToggleStyle.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ PlotThreadCard::PlotThreadCard(LibraryModel& model, const quenbar::ThreadCard& c
 
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
-    stack->setSpacing(10);
+    stack->setSpacing(Space::s);
     stack->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     titleField_ = new PlanField(model_, uiText("Title"), card.title, PlanField::Style::labeled, actions_.saveTitle, {},
                                 content);
@@ -43,12 +44,12 @@ PlotThreadCard::PlotThreadCard(LibraryModel& model, const quenbar::ThreadCard& c
                                       PlanField::Style::labeled, actions_.saveDescription, {}, content);
     note_ = new QLabel(content);
     note_->setWordWrap(true);
-    note_->setFont(Font::ui13());
+    note_->setFont(Type::body());
 
     auto* statusRow = new QHBoxLayout;
-    statusRow->setSpacing(8);
+    statusRow->setSpacing(Space::s);
     auto* statusLabel = new QLabel(uiText("Status"), content);
-    statusLabel->setFont(Font::ui13());
+    statusLabel->setFont(Type::body());
     status_ = new QComboBox(content);
     status_->setAccessibleName(uiText("Status"));
     statusRow->addWidget(statusLabel);
@@ -63,8 +64,8 @@ PlotThreadCard::PlotThreadCard(LibraryModel& model, const quenbar::ThreadCard& c
     chapters_ = new QWidget(content);
     chapterGrid_ = new QGridLayout(chapters_);
     chapterGrid_->setContentsMargins(0, 0, 0, 0);
-    chapterGrid_->setHorizontalSpacing(16);
-    chapterGrid_->setVerticalSpacing(4);
+    chapterGrid_->setHorizontalSpacing(Space::l);
+    chapterGrid_->setVerticalSpacing(Space::xs);
     chapterGrid_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     delete_ = new StyledButton(ButtonKind::secondary, uiText("Delete thread"), content);
@@ -125,7 +126,7 @@ void PlotThreadCard::draw(const quenbar::ThreadCard& card, const quenbar::Thread
     }
     while (toggles_.size() < count) {
         auto* toggle = new QCheckBox(chapters_);
-        toggle->setFont(Font::ui13());
+        toggle->setFont(Type::body());
         styleToggle(toggle);
         const int index = static_cast<int>(toggles_.size());
         chapterGrid_->addWidget(toggle, index / toggleColumns, index % toggleColumns);

@@ -17,9 +17,10 @@
 #include "planning/PlanningView.h"
 #include "planning/PlotThreadCard.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -55,16 +56,16 @@ void saveThreadText(PlanningView::Library& library, const std::string& bookId, c
 
 PlotThreadsView::PlotThreadsView(PlanningView& host) : QWidget(&host), host_(host) {
     setObjectName("plotThreads");
-    const PageColumn layout = makePageColumn(this, uiText("Plot Threads"), 12);
+    const PageColumn layout = makePageColumn(this, uiText("Plot Threads"), Space::m);
     page_ = layout.page;
     QVBoxLayout* column = layout.column;
     headline_ = new QLabel(page_);
-    headline_->setFont(Font::ui13());
+    headline_->setFont(Type::body());
     headline_->setWordWrap(true);
 
     auto* form = new QWidget;
     auto* formStack = new QVBoxLayout(form);
-    formStack->setSpacing(8);
+    formStack->setSpacing(Space::s);
     formStack->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     title_ = new QLineEdit(form);
     title_->setPlaceholderText(uiText("Thread title"));
@@ -74,9 +75,9 @@ PlotThreadsView::PlotThreadsView(PlanningView& host) : QWidget(&host), host_(hos
     summary_->setAccessibleName(uiText("Description"));
     for (auto* input : {title_, summary_}) input->setMaximumWidth(480);
     auto* colorRow = new QHBoxLayout;
-    colorRow->setSpacing(8);
+    colorRow->setSpacing(Space::s);
     auto* colorLabel = new QLabel(uiText("Color"), form);
-    colorLabel->setFont(Font::ui13());
+    colorLabel->setFont(Type::body());
     color_ = new QComboBox(form);
     color_->setAccessibleName(uiText("Color"));
     colorRow->addWidget(colorLabel);
@@ -93,12 +94,12 @@ PlotThreadsView::PlotThreadsView(PlanningView& host) : QWidget(&host), host_(hos
     updateAddButton();
 
     empty_ = new QLabel(page_);
-    empty_->setFont(Font::ui13());
+    empty_->setFont(Type::body());
     empty_->setWordWrap(true);
     auto* sections = new QWidget(page_);
     sections_ = new QVBoxLayout(sections);
-    sections_->setContentsMargins(0, 4, 0, 0);
-    sections_->setSpacing(8);
+    sections_->setContentsMargins(0, Space::xs, 0, 0);
+    sections_->setSpacing(Space::s);
     sections_->setAlignment(Qt::AlignTop);
 
     column->addWidget(headline_);
@@ -170,12 +171,12 @@ void PlotThreadsView::readOnce() {
         QLabel*& header = headers_[section.status];
         if (!header) {
             header = new QLabel(sections_->parentWidget());
-            header->setFont(Font::system(16, QFont::DemiBold));
+            header->setFont(Type::sectionTitle());
             setTextColor(header, currentPalette().ink);
         }
         header->setText(QString::fromStdString(section.label + " " + section.countLabel));
         header->show();
-        if (sections_->count()) sections_->addSpacing(10);
+        if (sections_->count()) sections_->addSpacing(Space::m);
         sections_->addWidget(header);
         for (const auto& thread : section.threads) {
             PlotThreadCard* card = nullptr;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLocale>
 #include <QVBoxLayout>
 
 #include "controls/LabelledBar.h"
@@ -12,7 +13,8 @@
 #include "planning/PlanField.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
+#include "theme/TypeScale.h"
 
 using quenbar::ScenePlanEdit;
 
@@ -30,7 +32,7 @@ QString ScenePlanTool::progressText(double progress, size_t rows) {
     // Each placeholder takes its own number, in order.
     for (const long long value : {planned, static_cast<long long>(rows)}) {
         const auto at = text.indexOf(QStringLiteral("%lld"));
-        if (at >= 0) text.replace(at, 4, QString::number(value));
+        if (at >= 0) text.replace(at, 4, QLocale().toString(value));
     }
     return text;
 }
@@ -58,7 +60,7 @@ void ScenePlanTool::reload() {
 QWidget* ScenePlanTool::makeRow(const quenbar::ScenePlanRow& row) {
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
-    stack->setSpacing(8);
+    stack->setSpacing(Space::s);
     const std::string chapter = row.chapterId;
     auto* planned = new QCheckBox(uiText("Planned"), content);
     planned->setObjectName("planned");
@@ -95,7 +97,7 @@ QWidget* ScenePlanTool::makeRow(const quenbar::ScenePlanRow& row) {
     field(QB_TEXT("Exit point"), row.exitPoint, [](const std::string& t) { return ScenePlanEdit{ScenePlanEdit::exitPoint{t}}; });
     auto* note = new QLabel(content);
     note->setObjectName("povNote");
-    note->setFont(Font::ui12());
+    note->setFont(Type::caption());
     stack->addWidget(note);
     showRow(content, row);
     return content;

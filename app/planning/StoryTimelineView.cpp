@@ -13,8 +13,10 @@
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -31,12 +33,12 @@ StoryTimelineView::StoryTimelineView(PlanningView& host) : QWidget(&host), host_
     setObjectName("storyTimeline");
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(8);
-    title_ = wrapped(this, Font::system(22, QFont::DemiBold));
+    column_->setSpacing(Space::s);
+    title_ = wrapped(this, Type::pageTitle());
     title_->setText(uiText("Story Timeline"));
-    count_ = wrapped(this, Font::ui13());
-    emptyTitle_ = wrapped(this, Font::system(14, QFont::DemiBold));
-    emptyBody_ = wrapped(this, Font::ui13());
+    count_ = wrapped(this, Type::body());
+    emptyTitle_ = wrapped(this, Type::headline());
+    emptyBody_ = wrapped(this, Type::body());
     followTheme(this, [this] { restyle(); });
     connect(&host_, &PlanningView::reload, this, &StoryTimelineView::reload);
     reload();
@@ -46,9 +48,9 @@ StoryTimelineView::Item& StoryTimelineView::item(const std::string& cardId, cons
     if (auto found = items_.find(cardId); found != items_.end()) return found->second;
     auto* box = new QWidget(this);
     auto* rows = new QVBoxLayout(box);
-    rows->setContentsMargins(12, 0, 0, 6);
-    rows->setSpacing(4);
-    Item made{box, wrapped(box, Font::ui14()), wrapped(box, Font::ui12()), nullptr};
+    rows->setContentsMargins(Space::m, 0, 0, Space::s);
+    rows->setSpacing(Space::xs);
+    Item made{box, wrapped(box, Font::ui14()), wrapped(box, Type::caption()), nullptr};
     made.date = new PlanField(host_.model(), uiText("Story date"), storyDate, PlanField::Style::labeled,
                               host_.textSave([cardId](PlanningView::Library& library, const std::string& text) {
                                   library.outlineEditCard(cardId, quenbar::CardEdit{quenbar::CardEdit::storyDate{text}});
@@ -65,8 +67,8 @@ StoryTimelineView::Item& StoryTimelineView::item(const std::string& cardId, cons
 QLabel* StoryTimelineView::groupLabel(const QString& text) {
     auto& label = groups_[text];
     if (!label) {
-        label = wrapped(this, Font::system(14, QFont::DemiBold));
-        label->setContentsMargins(0, 8, 0, 0);
+        label = wrapped(this, Type::headline());
+        label->setContentsMargins(0, Space::s, 0, 0);
     }
     label->setText(text);
     return label;

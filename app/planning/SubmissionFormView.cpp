@@ -4,18 +4,15 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
-#include <QVBoxLayout>
 
-#include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
@@ -32,20 +29,13 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 SubmissionFormView::SubmissionFormView(LibraryModel& model, std::optional<quenbar::SubmissionRow> row,
                                        std::vector<quenbar::StatusChoice> choices, quenbar::SubmissionForm form,
                                        quenbar::SubmissionDraft draft, QWidget* parent)
-    : QDialog(parent), model_(model), row_(std::move(row)), choices_(std::move(choices)), form_(std::move(form)),
+    : Sheet(qs(row ? form.editTitle : form.newTitle), parent), model_(model), row_(std::move(row)), choices_(std::move(choices)), form_(std::move(form)),
       draft_(std::move(draft)) {
     setObjectName("submissionForm");
-    setWindowTitle(qs(row_ ? form_.editTitle : form_.newTitle));
     setMinimumWidth(formWidth);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
-
-    title_ = new QLabel(windowTitle(), this);
-    title_->setFont(Font::serif(20, QFont::DemiBold));
 
     auto* fields = new QFormLayout;
-    fields->setSpacing(10);
+    fields->setSpacing(Space::m);
     fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     auto textField = [&](const std::string& label, const QString& prompt, const std::string& value) {
         auto* field = new QLineEdit(qs(value), this);
@@ -80,16 +70,9 @@ SubmissionFormView::SubmissionFormView(LibraryModel& model, std::optional<quenba
     notes_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     fields->addRow(qs(form_.notesLabel), notes_);
 
-    auto* buttons = new QHBoxLayout;
-    cancel_ = new StyledButton(ButtonKind::secondary, uiText("Cancel"), this);
-    save_ = new StyledButton(ButtonKind::primary, qs(row_ ? form_.updateButton : form_.addButton), this);
-    buttons->addWidget(cancel_, 0, Qt::AlignVCenter);
-    buttons->addStretch(1);
-    buttons->addWidget(save_, 0, Qt::AlignVCenter);
-
-    column->addWidget(title_);
-    column->addLayout(fields);
-    column->addLayout(buttons);
+    setCloseControl(uiText("Cancel"));
+    save_ = addActionButton(SheetAction::primary, qs(row_ ? form_.updateButton : form_.addButton));
+    body()->addLayout(fields);
 
     connect(agent_, &QLineEdit::textChanged, this, [this](const QString& text) {
         draft_.agentName = text.toStdString();
@@ -108,14 +91,12 @@ SubmissionFormView::SubmissionFormView(LibraryModel& model, std::optional<quenba
         draft_.notes = notes_->toPlainText().toStdString();
         fitNotes();
     });
-    connect(cancel_, &StyledButton::clicked, this, &QDialog::reject);
-    connect(save_, &StyledButton::clicked, this, &SubmissionFormView::save);
+    connect(save_, &QPushButton::clicked, this, &SubmissionFormView::save);
 
     followTheme(this, [this] {
         const Palette& colors = currentPalette();
-        setStyleSheet(QStringLiteral("QDialog#submissionForm { background: %1; } QLabel { color: %2; }")
-                          .arg(colors.bg.name(), colors.ink2.name()));
-        setTextColor(title_, colors.ink);
+        setStyleSheet(QStringLiteral("QDialog#submissionForm QLabel { color: %1; }").arg(colors.ink2.name()));
+        setTextColor(titleLabel(), colors.ink);
     });
     fitNotes();
     updateSaveButton();
@@ -149,5 +130,5 @@ void SubmissionFormView::keyPressEvent(QKeyEvent* event) {
         save();
         return;
     }
-    QDialog::keyPressEvent(event);
+    Sheet::keyPressEvent(event);
 }

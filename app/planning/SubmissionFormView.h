@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include <QDialog>
-
 #include <quenbar/records.h>
+
+#include "controls/Sheet.h"
 
 class LibraryModel;
 class QComboBox;
@@ -16,9 +16,8 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class StyledButton;
 
-class SubmissionFormView : public QDialog {
+class SubmissionFormView : public Sheet {
     Q_OBJECT
 public:
     SubmissionFormView(LibraryModel& model, std::optional<quenbar::SubmissionRow> row,
@@ -29,15 +28,15 @@ public:
     // Sends the draft; closes the sheet when the core took it.
     void save();
 
-    QLabel* title() const { return title_; }
+    QLabel* title() const { return titleLabel(); }
     QLineEdit* agentField() const { return agent_; }
     QLineEdit* agencyField() const { return agency_; }
     QLineEdit* dateField() const { return date_; }
     QComboBox* typePicker() const { return type_; }
     QComboBox* statusPicker() const { return status_; }
     QPlainTextEdit* notesField() const { return notes_; }
-    StyledButton* cancelButton() const { return cancel_; }
-    StyledButton* saveButton() const { return save_; }
+    SheetButton* cancelButton() const { return closeControl(); }
+    SheetButton* saveButton() const { return save_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -52,13 +51,11 @@ private:
     quenbar::SubmissionForm form_;
     quenbar::SubmissionDraft draft_;
 
-    QLabel* title_ = nullptr;
     QLineEdit* agent_ = nullptr;
     QLineEdit* agency_ = nullptr;
     QLineEdit* date_ = nullptr;
     QComboBox* type_ = nullptr;
     QComboBox* status_ = nullptr;
     QPlainTextEdit* notes_ = nullptr;
-    StyledButton* cancel_ = nullptr;
-    StyledButton* save_ = nullptr;
+    SheetButton* save_ = nullptr;
 };

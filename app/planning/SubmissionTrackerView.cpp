@@ -12,9 +12,10 @@
 #include "planning/PlanningView.h"
 #include "planning/SubmissionFormView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -42,29 +43,29 @@ QComboBox* statusPicker(QWidget* parent) {
 
 SubmissionTrackerView::SubmissionTrackerView(PlanningView& host) : QWidget(&host), host_(host) {
     setObjectName("submissionTracker");
-    const PageColumn layout = makePageColumn(this, QString(), 12);
+    const PageColumn layout = makePageColumn(this, QString(), Space::m);
     page_ = layout.page;
     QVBoxLayout* column = layout.column;
     title_ = layout.heading;
     add_ = new StyledButton(ButtonKind::primary, QString(), page_);
     layout.headingRow->addWidget(add_, 0, Qt::AlignVCenter);
 
-    counters_ = label(QString(), Font::ui13(), page_);
+    counters_ = label(QString(), Type::body(), page_);
 
     auto* filterRow = new QHBoxLayout;
-    filterRow->setSpacing(8);
+    filterRow->setSpacing(Space::s);
     auto* filterLabel = new QLabel(uiText("Status"), page_);
-    filterLabel->setFont(Font::ui13());
+    filterLabel->setFont(Type::body());
     filter_ = statusPicker(page_);
     filterRow->addWidget(filterLabel);
     filterRow->addWidget(filter_);
     filterRow->addStretch(1);
 
-    empty_ = label(QString(), Font::ui13(), page_);
+    empty_ = label(QString(), Type::body(), page_);
     auto* list = new QWidget(page_);
     rows_ = new QVBoxLayout(list);
-    rows_->setContentsMargins(0, 4, 0, 0);
-    rows_->setSpacing(12);
+    rows_->setContentsMargins(0, Space::xs, 0, 0);
+    rows_->setSpacing(Space::m);
     rows_->setAlignment(Qt::AlignTop);
 
     column->addWidget(counters_);
@@ -150,19 +151,19 @@ QWidget* SubmissionTrackerView::makeRow(const quenbar::SubmissionRow& row,
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
 
-    auto* agent = label(qs(row.agent), Font::system(15, QFont::DemiBold), block);
+    auto* agent = label(qs(row.agent), Type::headline(), block);
     agent->setObjectName("agent");
     setTextColor(agent, colors.ink);
     QStringList details;
     if (row.agency) details << qs(*row.agency);
     details << qs(row.queryType) << qs(row.when.value_or(row.queryDate));
-    auto* detail = label(details.join(separator), Font::ui13(), block);
+    auto* detail = label(details.join(separator), Type::body(), block);
     detail->setObjectName("details");
     setTextColor(detail, colors.ink2);
     stack->addWidget(agent);
     stack->addWidget(detail);
     if (row.notes) {
-        auto* notes = label(qs(*row.notes), Font::ui13(), block);
+        auto* notes = label(qs(*row.notes), Type::body(), block);
         notes->setObjectName("notes");
         setTextColor(notes, colors.muted);
         stack->addWidget(notes);
@@ -181,7 +182,7 @@ QWidget* SubmissionTrackerView::makeRow(const quenbar::SubmissionRow& row,
     stack->addWidget(picker, 0, Qt::AlignLeft);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(Space::s);
     auto* edit = new StyledButton(ButtonKind::secondary, uiText("Edit submission"), block);
     edit->setObjectName("edit");
     auto* remove = new StyledButton(ButtonKind::quiet, uiText("Delete submission"), block);

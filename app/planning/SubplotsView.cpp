@@ -8,9 +8,10 @@
 #include "library/LibraryModel.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ SubplotsView::SubplotsView(PlanningView& host) : QWidget(&host), host_(host) {
     setObjectName("subplots");
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(8);
+    column_->setSpacing(Space::s);
     followTheme(this, [this] { reload(); });
     connect(&host_, &PlanningView::reload, this, &SubplotsView::reload);
 }
@@ -52,12 +53,12 @@ void SubplotsView::reload() {
     const auto add = [&](const QString& text, Line kind) {
         auto* label = new QLabel(text, this);
         label->setWordWrap(true);
-        label->setFont(kind == Line::title      ? Font::system(22, QFont::DemiBold)
-                       : kind == Line::headline ? Font::system(14, QFont::DemiBold)
-                                                : Font::ui13());
+        label->setFont(kind == Line::title      ? Type::pageTitle()
+                       : kind == Line::headline ? Type::headline()
+                                                : Type::body());
         label->setStyleSheet(
             QStringLiteral("color: %1;").arg((kind == Line::muted ? palette.muted : palette.ink).name()));
-        if (kind == Line::headline) label->setContentsMargins(0, 8, 0, 0);
+        if (kind == Line::headline) label->setContentsMargins(0, Space::s, 0, 0);
         column_->addWidget(label);
     };
     add(uiText("Subplots"), Line::title);

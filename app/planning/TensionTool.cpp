@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QVBoxLayout>
 
 #include "controls/LabelledBar.h"
@@ -10,11 +11,12 @@
 #include "planning/PlanField.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
+#include "theme/TypeScale.h"
 
 TensionTool::TensionTool(PlanningView& host) : TrackerToolPage(host, uiText("Tension Arc"), "tensionTool") {
     curveColumn_ = new QVBoxLayout;
-    curveColumn_->setSpacing(6);
+    curveColumn_->setSpacing(Space::s);
     column_->addLayout(curveColumn_);
     column_->addLayout(rows_.column);
     connect(&host_, &PlanningView::reload, this, &TensionTool::reload);
@@ -52,11 +54,11 @@ void TensionTool::reload() {
 QWidget* TensionTool::makeRow(const quenbar::TensionRow& row) {
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
-    stack->setSpacing(8);
+    stack->setSpacing(Space::s);
     const std::string chapter = row.chapterId;
     auto* line = new QHBoxLayout;
     auto* caption = new QLabel(uiText("Tension"), content);
-    caption->setFont(Font::ui13());
+    caption->setFont(Type::body());
     auto* picker = new QComboBox(content);
     picker->setObjectName("tension");
     picker->setAccessibleName(uiText("Tension"));
@@ -88,6 +90,6 @@ void TensionTool::showRow(QWidget* content, const quenbar::TensionRow& row) {
     picker->clear();
     if (!row.level) picker->addItem(uiText("Unrated"), 0);
     for (int level = 1; level <= 10; ++level)
-        picker->addItem(uiText("%lld").replace(QStringLiteral("%lld"), QString::number(level)), level);
+        picker->addItem(uiText("%lld").replace(QStringLiteral("%lld"), QLocale().toString(level)), level);
     picker->setCurrentIndex(std::max(0, picker->findData(row.level ? int(*row.level) : 0)));
 }

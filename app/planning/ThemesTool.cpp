@@ -10,7 +10,8 @@
 #include "planning/PlanField.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
+#include "theme/TypeScale.h"
 
 using quenbar::ThemeEdit;
 
@@ -50,7 +51,7 @@ void ThemesTool::reload() {
 QWidget* ThemesTool::makeTheme(const quenbar::ThemeItem& theme) {
     auto* content = new QWidget;
     auto* stack = new QVBoxLayout(content);
-    stack->setSpacing(8);
+    stack->setSpacing(Space::s);
     const std::string id = theme.id;
     const auto field = [&](const char* label, const std::string& value, auto makeEdit) {
         auto save = host_.textSave([this, id, makeEdit](Library& library, const std::string& text) {
@@ -65,7 +66,7 @@ QWidget* ThemesTool::makeTheme(const quenbar::ThemeItem& theme) {
     field(QB_TEXT("Resolution"), theme.resolution, [](const std::string& t) { return ThemeEdit{ThemeEdit::resolution{t}}; });
     for (const auto& title : board_->chapterTitles) {
         auto* toggle = new QCheckBox(QString::fromStdString(title), content);
-        toggle->setFont(Font::ui13());
+        toggle->setFont(Type::body());
         toggle->setProperty("chapterTitle", QString::fromStdString(title));
         // The core flips the mark; the switch's new value is not sent.
         connect(toggle, &QCheckBox::clicked, this,

@@ -1,7 +1,9 @@
 #include "planning/ThreeActsTool.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QSignalBlocker>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -11,39 +13,46 @@
 #include "planning/PageColumn.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
 constexpr int pageWidth = 960;
 
 QString joined(const std::vector<std::string>& parts) {
+    // Right to left each part is isolated: the interface's digits in an English part would
+    // otherwise swap places with the next part's figures.
+    const bool isolated = QGuiApplication::isRightToLeft();
     QStringList texts;
-    for (const auto& part : parts) texts << QString::fromStdString(part);
+    for (const auto& part : parts) {
+        const QString text = QString::fromStdString(part);
+        texts << (isolated ? QStringLiteral("\u2068") + text + QStringLiteral("\u2069") : text);
+    }
     return texts.join(QStringLiteral(" \u00b7 "));
 }
 
-QString actLabel(int act) { return uiText("Act %lld").replace(QStringLiteral("%lld"), QString::number(act)); }
+QString actLabel(int act) { return uiText("Act %lld").replace(QStringLiteral("%lld"), QLocale().toString(act)); }
 
 }  // namespace
 
 ThreeActsTool::ThreeActsTool(PlanningView& host) : QWidget(&host), host_(host) {
     setObjectName("threeActs");
-    const PageColumn layout = makePageColumn(this, uiText("Three Acts"), 14);
+    const PageColumn layout = makePageColumn(this, uiText("Three Acts"), Space::m);
     page_ = layout.page;
     QVBoxLayout* column = layout.column;
     for (QVBoxLayout** part : {&barColumn_, &cardColumn_}) {
         *part = new QVBoxLayout;
-        (*part)->setSpacing(8);
+        (*part)->setSpacing(Space::s);
         column->addLayout(*part);
     }
     unassigned_ = new QLabel(page_);
-    unassigned_->setFont(Font::ui13());
+    unassigned_->setFont(Type::body());
     column->addWidget(unassigned_);
     rowColumn_ = new QVBoxLayout;
-    rowColumn_->setSpacing(6);
+    rowColumn_->setSpacing(Space::s);
     column->addLayout(rowColumn_);
 
     followTheme(this, [this] {
@@ -86,7 +95,7 @@ void ThreeActsTool::reload() {
 
     while (cards_.size() < acts_->cards.size()) {
         auto* card = new QLabel(page_);
-        card->setFont(Font::ui13());
+        card->setFont(Type::body());
         setTextColor(card, currentPalette().ink2);
         cards_.push_back(card);
         cardColumn_->addWidget(card);
@@ -126,9 +135,9 @@ ThreeActsTool::Row& ThreeActsTool::rowFor(const std::string& chapterId) {
     row.line = new QWidget(page_);
     auto* layout = new QHBoxLayout(row.line);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    layout->setSpacing(Space::s);
     row.label = new QLabel(row.line);
-    row.label->setFont(Font::ui13());
+    row.label->setFont(Type::body());
     setTextColor(row.label, currentPalette().ink2);
     row.picker = new QComboBox(row.line);
     row.picker->setMinimumWidth(140);

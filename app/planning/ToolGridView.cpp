@@ -10,9 +10,10 @@
 #include "planning/ToolTileGrid.h"
 #include "planning/ToolTileView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -34,14 +35,14 @@ ToolGridView::ToolGridView(PlanningView& host, quenbar::ToolGrid grid) : QWidget
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(Space::m);
 
     heading_ = new QLabel(this);
     heading_->setObjectName("quenbar-tour-tool-grid");
-    heading_->setFont(Font::system(22, QFont::DemiBold));
+    heading_->setFont(Type::pageTitle());
     subheading_ = new QLabel(this);
     subheading_->setWordWrap(true);
-    subheading_->setFont(Font::ui13());
+    subheading_->setFont(Type::body());
     search_ = new QLineEdit(this);
     search_->setObjectName("quenbar-tour-tool-search");
     search_->setPlaceholderText(uiText("Search tools…"));
@@ -49,14 +50,14 @@ ToolGridView::ToolGridView(PlanningView& host, quenbar::ToolGrid grid) : QWidget
     search_->setMaximumWidth(420);
     empty_ = new QLabel(this);
     empty_->setWordWrap(true);
-    empty_->setFont(Font::ui13());
+    empty_->setFont(Type::body());
     auto* sections = new QWidget(this);
     // Made after the sections, so a search for the grid's tiles meets them before the
     // report buttons' own grid.
     catalog_ = new AIReportCatalog(host_.model(), familyOf(grid_), QString(), this);
     sections_ = new QVBoxLayout(sections);
     sections_->setContentsMargins(0, 0, 0, 0);
-    sections_->setSpacing(8);
+    sections_->setSpacing(Space::s);
 
     column->addWidget(heading_);
     column->addWidget(subheading_);
@@ -110,8 +111,8 @@ void ToolGridView::clearSections() {
 void ToolGridView::addSection(const quenbar::ToolSection& section) {
 
     auto* title = new QLabel(QString::fromStdString(section.title), this);
-    title->setFont(Font::system(15, QFont::DemiBold));
-    sections_->addSpacing(sectionTitles_.empty() ? 0 : 8);
+    title->setFont(Type::headline());
+    sections_->addSpacing(sectionTitles_.empty() ? 0 : Space::s);
     sections_->addWidget(title);
     sectionTitles_.push_back(title);
     auto* grid = new ToolTileGrid(this);

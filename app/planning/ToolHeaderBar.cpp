@@ -6,6 +6,7 @@
 #include "library/LibraryModel.h"
 #include "planning/PlanningView.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
@@ -13,7 +14,7 @@ ToolHeaderBar::ToolHeaderBar(PlanningView& host) : QWidget(&host), host_(host) {
     setObjectName("toolHeader");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(Space::s);
     back_ = new StyledButton(ButtonKind::quiet, QString(), this);
     back_->setObjectName("toolHeaderBack");
     back_->setIconSize(QSize(16, 16));

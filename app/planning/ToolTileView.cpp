@@ -7,6 +7,7 @@
 
 #include "controls/ButtonStyles.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
@@ -46,7 +47,7 @@ ToolTileView::ToolTileView(quenbar::ToolTile tile, QWidget* parent) : QWidget(pa
     setObjectName(QString::fromStdString("tool-tile-" + tile_.id));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    row->setSpacing(Space::xs);
 
     open_ = new StyledButton(ButtonKind::secondary, QString::fromStdString(tile_.label), this);
     open_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -12,9 +13,10 @@
 #include "planning/PlanningView.h"
 #include "shell/AlertPresenter.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -31,10 +33,10 @@ TrackerToolPage::TrackerToolPage(PlanningView& host, const QString& title, const
     outer->addWidget(page_);
     column_ = new QVBoxLayout(page_);
     column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(12);
+    column_->setSpacing(Space::m);
     column_->setAlignment(Qt::AlignTop);
     title_ = new QLabel(title, page_);
-    title_->setFont(Font::serif(26, QFont::DemiBold));
+    title_->setFont(Type::pageTitle());
     column_->addWidget(title_);
     rows_ = rowSet();
     followTheme(this, [this] { setTextColor(title_, currentPalette().ink); });
@@ -45,7 +47,7 @@ QSize TrackerToolPage::sizeHint() const { return {pageWidth, QWidget::sizeHint()
 TrackerToolPage::RowSet TrackerToolPage::rowSet() const {
     RowSet set;
     set.column = new QVBoxLayout;
-    set.column->setSpacing(4);
+    set.column->setSpacing(Space::xs);
     return set;
 }
 
@@ -63,15 +65,21 @@ bool TrackerToolPage::confirm(const QString& question, const std::function<void(
 }
 
 QString TrackerToolPage::joined(const std::vector<std::string>& parts) {
+    // Right to left each part is isolated: the interface's digits in an English part would
+    // otherwise swap places with the next part's figures.
+    const bool isolated = QGuiApplication::isRightToLeft();
     QStringList texts;
-    for (const auto& part : parts) texts << QString::fromStdString(part);
+    for (const auto& part : parts) {
+        const QString text = QString::fromStdString(part);
+        texts << (isolated ? QStringLiteral("\u2068") + text + QStringLiteral("\u2069") : text);
+    }
     return texts.join(QStringLiteral(" \u00b7 "));
 }
 
 QHBoxLayout* TrackerToolPage::pickerLine(QComboBox* picker, QWidget* parent) {
     auto* line = new QHBoxLayout;
     auto* caption = new QLabel(picker->accessibleName(), parent);
-    caption->setFont(Font::ui13());
+    caption->setFont(Type::body());
     picker->setMinimumWidth(240);
     // Pickers of one group line up after their captions.
     caption->setMinimumWidth(110);

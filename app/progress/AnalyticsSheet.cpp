@@ -1,44 +1,59 @@
 #include "progress/AnalyticsSheet.h"
 
-#include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <quenbar/bindings.h>
 
-#include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
 #include "controls/TourSpotlight.h"
 #include "progress/DayBarChart.h"
 #include "progress/HeatMapView.h"
 #include "progress/HourBarChart.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 const QString dot = QStringLiteral(" · ");
 
+// Right to left each part is isolated, so a figure in the interface's digits keeps its place
+// beside the next part's figures.
+QString joined(std::initializer_list<std::string> parts) {
+    const bool isolated = QGuiApplication::isRightToLeft();
+    QStringList texts;
+    for (const auto& part : parts)
+        texts << (isolated ? QStringLiteral("\u2068") + qs(part) + QStringLiteral("\u2069") : qs(part));
+    return texts.join(dot);
+}
+
 }  // namespace
 
 AnalyticsSheet::AnalyticsSheet(const quenbar::AnalyticsPage& page, std::function<void()> tourFinished,
                                QWidget* parent)
-    : QDialog(parent), tourFinished_(std::move(tourFinished)) {
+    : Sheet(qs(page.title), parent), tourFinished_(std::move(tourFinished)) {
     setObjectName(QStringLiteral("analytics-sheet"));
-    setWindowTitle(qs(page.title));
     resize(600, 550);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // The core's English title would sit by the close control in a right-to-left window.
+    alignToLeadingEdge(titleLabel());
+    setCloseControl(uiText("Close"));
+    tour_ = addActionButton(SheetAction::secondary, uiText("Tour this screen"));
+    tour_->setObjectName(QStringLiteral("analytics-tour"));
+    connect(tour_, &QPushButton::clicked, this, &AnalyticsSheet::startTour);
+
     auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
+    this->body()->addWidget(scroll);
     auto* body = new QWidget(scroll);
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(20, 20, 20, 20);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
 
     std::vector<std::pair<QLabel*, bool>> texts;  // label, whether muted
@@ -46,35 +61,22 @@ AnalyticsSheet::AnalyticsSheet(const quenbar::AnalyticsPage& page, std::function
         auto* label = new QLabel(text, body);
         label->setFont(font);
         label->setWordWrap(true);
+        alignToLeadingEdge(label);
         column->addWidget(label);
         texts.emplace_back(label, muted);
         return label;
     };
-    const QFont headline = Font::system(15, QFont::DemiBold);
-
-    auto* header = new QHBoxLayout();
-    auto* title = new QLabel(qs(page.title), body);
-    title->setFont(Font::system(22, QFont::Bold));
-    texts.emplace_back(title, false);
-    header->addWidget(title);
-    header->addStretch(1);
-    tour_ = new StyledButton(ButtonKind::secondary, uiText("Tour this screen"), body);
-    tour_->setObjectName(QStringLiteral("analytics-tour"));
-    connect(tour_, &StyledButton::clicked, this, &AnalyticsSheet::startTour);
-    header->addWidget(tour_);
-    close_ = new StyledButton(ButtonKind::secondary, uiText("Close"), body);
-    connect(close_, &StyledButton::clicked, this, &QDialog::reject);
-    header->addWidget(close_);
-    column->addLayout(header);
+    const QFont headline = Type::headline();
 
     auto* cards = new QWidget(body);
     cards->setObjectName(QStringLiteral("quenbar-tour-writing-stats"));
     auto* cardColumn = new QVBoxLayout(cards);
     cardColumn->setContentsMargins(0, 0, 0, 0);
-    cardColumn->setSpacing(4);
+    cardColumn->setSpacing(Space::xs);
     for (const auto& card : page.cards) {
-        auto* line = new QLabel(qs(card.label) + dot + qs(card.value) + dot + qs(card.sub), cards);
-        line->setFont(Font::ui13());
+        auto* line = new QLabel(joined({card.label, card.value, card.sub}), cards);
+        line->setFont(Type::body());
+        alignToLeadingEdge(line);
         cardColumn->addWidget(line);
         texts.emplace_back(line, false);
     }
@@ -87,17 +89,16 @@ AnalyticsSheet::AnalyticsSheet(const quenbar::AnalyticsPage& page, std::function
     add(qs(page.hoursTitle), headline);
     column->addWidget(new HourBarChart(page.hours, body));
     add(qs(page.booksTitle), headline);
-    if (page.booksEmpty) add(qs(*page.booksEmpty), Font::ui13(), true);
+    if (page.booksEmpty) add(qs(*page.booksEmpty), Type::body(), true);
     for (const auto& book : page.books)
-        add(qs(book.title) + dot + qs(book.written) + dot + qs(book.time) + dot + qs(book.total), Font::ui13());
+        add(joined({book.title, book.written, book.time, book.total}), Type::body());
     add(qs(page.todayTitle), headline);
-    add(qs(page.todayLine), Font::ui13());
+    add(qs(page.todayLine), Type::body());
     column->addStretch(1);
     scroll->setWidget(body);
 
     followTheme(this, [this, texts, body] {
         const Palette& colors = currentPalette();
-        setStyleSheet(QStringLiteral("QDialog#analytics-sheet { background: %1; }").arg(colors.bg.name()));
         body->setStyleSheet(QStringLiteral("background: %1;").arg(colors.bg.name()));
         for (const auto& [label, muted] : texts) setTextColor(label, muted ? colors.muted : colors.ink);
     });

@@ -1,5 +1,6 @@
 #include "progress/BarChartLook.h"
 
+#include <QLocale>
 #include <QToolTip>
 #include <QtCharts/QBarSeries>
 
@@ -20,7 +21,7 @@ void restyle(QChartView& view) {
             set->setBorderColor(colors.accent);
         }
     for (auto* axis : view.chart()->axes()) {
-        // Small labels, so a short chart still has room for its numbers.
+        // Smaller than any text role: a short chart's axis must still fit all 24 hours.
         axis->setLabelsFont(Font::system(9));
         axis->setLabelsColor(colors.muted);
         axis->setGridLineColor(colors.border);
@@ -32,6 +33,11 @@ void restyle(QChartView& view) {
 
 void followBarChartTheme(QChartView& view) {
     followTheme(&view, [&view] { restyle(view); });
+}
+
+void localizeChartNumbers(QChart& chart) {
+    chart.setLocale(QLocale());
+    chart.setLocalizeNumbers(true);
 }
 
 void showBarTooltips(QChartView& view, QBarSet& set, std::function<QString(int)> tooltipAt) {

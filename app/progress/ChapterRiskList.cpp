@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -9,9 +10,10 @@
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 struct ChapterRiskList::Loaded {
     int generation = 0;
@@ -23,11 +25,11 @@ ChapterRiskList::ChapterRiskList(std::shared_ptr<quenbar::bindings::BookLibrary>
     : QGroupBox(parent), db_(std::move(db)), book_(std::move(book)) {
     setObjectName(QStringLiteral("chapter-risk-list"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(4, 4, 4, 4);
+    column->setContentsMargins(Space::even(Space::xs));
     column->setSpacing(6);
     auto* header = new QHBoxLayout();
     auto* title = new QLabel(uiText("Chapter revision risks"), this);
-    title->setFont(Font::system(14, QFont::DemiBold));
+    title->setFont(Type::headline());
     header->addWidget(title);
     header->addStretch(1);
     refresh_ = new StyledButton(ButtonKind::quiet, uiText("Refresh"), this);
@@ -35,12 +37,12 @@ ChapterRiskList::ChapterRiskList(std::shared_ptr<quenbar::bindings::BookLibrary>
     header->addWidget(refresh_);
     column->addLayout(header);
     message_ = new QLabel(this);
-    message_->setFont(Font::ui12());
+    message_->setFont(Type::caption());
     message_->setWordWrap(true);
     message_->hide();
     column->addWidget(message_);
     list_ = new QVBoxLayout();
-    list_->setSpacing(4);
+    list_->setSpacing(Space::xs);
     column->addLayout(list_);
     followTheme(this, [this, title] {
         setTextColor(title, currentPalette().ink);
@@ -107,14 +109,14 @@ void ChapterRiskList::display() {
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* order = new QLabel(QString::fromStdString(row.orderLabel), line);
-        order->setFont(Font::ui13());
+        order->setFont(Type::body());
         setTextColor(order, colors.muted);
         auto* title = new QLabel(QString::fromStdString(row.title), line);
-        title->setFont(Font::ui13());
+        title->setFont(Type::body());
         setTextColor(title, colors.ink);
-        auto* risk = new QLabel(QString::fromStdString(row.level) + QStringLiteral(" · ") + QString::number(row.score),
+        auto* risk = new QLabel(QString::fromStdString(row.level) + QStringLiteral(" · ") + QLocale().toString(row.score),
                                 line);
-        risk->setFont(Font::system(13));
+        risk->setFont(Type::body());
         setTextColor(risk, colors.ink);
         layout->addWidget(order);
         layout->addWidget(title);

@@ -52,8 +52,9 @@ DayBarChart::DayBarChart(std::vector<quenbar::DayBar> days, int height, QWidget*
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis();
-    y->setLabelFormat(QStringLiteral("%d"));
+    y->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(y, Qt::AlignLeft);
+    localizeChartNumbers(*chart);
     series->attachAxis(y);
     y->setTickCount(3);
     y->applyNiceNumbers();

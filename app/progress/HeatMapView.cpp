@@ -49,7 +49,9 @@ double HeatMapView::opacity(double intensity) { return std::clamp(intensity, 0.0
 QRectF HeatMapView::cellRect(const quenbar::HeatCell& cell) const {
     const double w = static_cast<double>(width()) / weeks_;
     const double h = static_cast<double>(height()) / 7;
-    return QRectF(cell.week * w + gap / 2, std::min<int>(cell.weekday, 6) * h + gap / 2, w - gap, h - gap);
+    // Weeks read along the line: right to left, the first week stands at the right.
+    const double column = isRightToLeft() ? double(weeks_ - 1 - cell.week) : double(cell.week);
+    return QRectF(column * w + gap / 2, std::min<int>(cell.weekday, 6) * h + gap / 2, w - gap, h - gap);
 }
 
 int HeatMapView::cellAt(QPointF point) const {

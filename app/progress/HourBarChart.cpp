@@ -40,7 +40,7 @@ HourBarChart::HourBarChart(std::vector<quenbar::HourBar> hours, QWidget* parent)
     QStringList hoursAxis;
     for (const auto& hour : hours_) {
         *set << hour.fraction;
-        hoursAxis << QString::number(hour.hour);
+        hoursAxis << QLocale().toString(hour.hour);
     }
     auto* series = new QBarSeries();
     series->append(set);
@@ -54,6 +54,7 @@ HourBarChart::HourBarChart(std::vector<quenbar::HourBar> hours, QWidget* parent)
     y->setRange(0, 1);
     y->setTickCount(3);
     chart->addAxis(y, Qt::AlignLeft);
+    localizeChartNumbers(*chart);
     series->attachAxis(y);
     setChart(chart);
     showBarTooltips(*this, *set, [this](int index) { return tooltipAt(index); });

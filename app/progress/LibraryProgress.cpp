@@ -14,10 +14,11 @@
 #include "progress/AnalyticsSheet.h"
 #include "progress/DayBarChart.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ LibraryProgress::LibraryProgress(LibraryModel& model, QWidget* parent) : QWidget
     setObjectName(QStringLiteral("library-progress"));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(8);
+    column_->setSpacing(Space::s);
     // Before the header exists: its first setter asks for its accessible object.
     static const bool accessible = [] {
         QAccessible::installFactory(cardHeaderFactory);
@@ -82,7 +83,7 @@ LibraryProgress::LibraryProgress(LibraryModel& model, QWidget* parent) : QWidget
     header_->setAutoRaise(true);
     header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header_->setText(uiText("Writing Stats"));
-    header_->setFont(Font::system(15, QFont::DemiBold));
+    header_->setFont(Type::headline());
     header_->setCursor(Qt::PointingHandCursor);
     connect(header_, &QToolButton::clicked, this, &LibraryProgress::toggle);
     column_->addWidget(header_, 0, Qt::AlignLeft);
@@ -116,12 +117,12 @@ void LibraryProgress::rebuild() {
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::s);
     auto* row = new QHBoxLayout();
-    row->setSpacing(14);
+    row->setSpacing(Space::m);
     const auto text = [&](const QString& value, bool muted = false) {
         auto* label = new QLabel(value, body);
-        label->setFont(Font::ui13());
+        label->setFont(Type::body());
         setTextColor(label, muted ? colors.muted : colors.ink);
         return label;
     };
@@ -166,7 +167,7 @@ void LibraryProgress::openGoalEditor() {
     popover->setStyleSheet(QStringLiteral("QFrame#library-goal-popover { background: %1; border: 1px solid %2; }")
                                .arg(colors.surfaceRaised.name(), colors.border.name()));
     auto* row = new QHBoxLayout(popover);
-    row->setContentsMargins(12, 10, 12, 10);
+    row->setContentsMargins(Space::sides(Space::m, Space::s));
     auto* field = new QLineEdit(QString::number(page_->goal), popover);
     field->setPlaceholderText(uiText("Daily word goal"));
     row->addWidget(field);

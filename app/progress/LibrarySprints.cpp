@@ -16,9 +16,10 @@
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -41,21 +42,21 @@ LibrarySprints::LibrarySprints(LibraryModel& model, quenbar::SprintPresets prese
     : QWidget(parent), model_(model), presets_(std::move(presets)) {
     setObjectName(QStringLiteral("library-sprints"));
     auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 24);
+    outer->setContentsMargins(Space::even(Space::xl));
     auto* body = new QWidget(this);
     body->setMaximumWidth(540);
     body->setMinimumWidth(420);
     outer->addWidget(body, 1, Qt::AlignLeft | Qt::AlignTop);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(Space::m);
 
     auto* title = new QLabel(uiText("Writing sprints"), body);
-    title->setFont(Font::system(26, QFont::Bold));
+    title->setFont(Type::pageTitle());
     column->addWidget(title);
 
     auto* form = new QFormLayout();
-    form->setSpacing(12);
+    form->setSpacing(Space::m);
     duration_ = picker(presets_.durations, body);
     goal_ = picker(presets_.goals, body);
     choose(duration_, model_.sprintSetup().durationS);
@@ -72,7 +73,7 @@ LibrarySprints::LibrarySprints(LibraryModel& model, quenbar::SprintPresets prese
 
     clock_ = new QLabel(body);
     clock_->setObjectName(QStringLiteral("library-sprint-clock"));
-    clock_->setFont(Font::system(34, QFont::Bold));
+    clock_->setFont(Type::numbers());
     column->addWidget(clock_);
     bar_ = new QProgressBar(body);
     bar_->setRange(0, 1000);
@@ -80,13 +81,13 @@ LibrarySprints::LibrarySprints(LibraryModel& model, quenbar::SprintPresets prese
     bar_->setFixedHeight(6);
     column->addWidget(bar_);
     words_ = new QLabel(body);
-    words_->setFont(Font::ui13());
+    words_->setFont(Type::body());
     column->addWidget(words_);
 
     buttonRow_ = new QWidget(body);
     auto* row = new QHBoxLayout(buttonRow_);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(Space::s);
     const auto add = [&](ButtonKind kind, const QString& label) {
         auto* button = new StyledButton(kind, label, buttonRow_);
         row->addWidget(button);
@@ -143,10 +144,10 @@ LibrarySprints::LibrarySprints(LibraryModel& model, quenbar::SprintPresets prese
     column->addLayout(wordsForm);
 
     recentTitle_ = new QLabel(uiText("Recent sprints"), body);
-    recentTitle_->setFont(Font::system(15, QFont::DemiBold));
+    recentTitle_->setFont(Type::headline());
     column->addWidget(recentTitle_);
     recent_ = new QVBoxLayout();
-    recent_->setSpacing(4);
+    recent_->setSpacing(Space::xs);
     column->addLayout(recent_);
     column->addStretch(1);
 
@@ -202,7 +203,7 @@ void LibrarySprints::showRecords() {
     for (const auto& record : records_) {
         auto* line = new QLabel(text(record.words) + " " + text(record.time) + QStringLiteral(" · ") + text(record.wpm),
                                 recentTitle_->parentWidget());
-        line->setFont(Font::ui13());
+        line->setFont(Type::body());
         setTextColor(line, currentPalette().ink);
         recent_->addWidget(line);
     }

@@ -10,10 +10,11 @@
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 QString qs(const std::string& text) { return QString::fromStdString(text); }
@@ -29,16 +30,16 @@ ManuscriptMilestoneBanner::ManuscriptMilestoneBanner(LibraryModel& model, const 
     icon_ = new QLabel(this);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout();
-    texts->setSpacing(2);
+    texts->setSpacing(Space::hairline);
     title_ = new QLabel(this);
-    title_->setFont(Font::system(14, QFont::DemiBold));
+    title_->setFont(Type::headline());
     body_ = new QLabel(this);
-    body_->setFont(Font::ui12());
+    body_->setFont(Type::caption());
     body_->setWordWrap(true);
     texts->addWidget(title_);
     texts->addWidget(body_);
     row->addLayout(texts, 1);
-    row->addSpacing(8);
+    row->addSpacing(Space::s);
     action_ = new StyledButton(ButtonKind::secondary, QString(), this);
     connect(action_, &StyledButton::clicked, this, &ManuscriptMilestoneBanner::act);
     row->addWidget(action_, 0, Qt::AlignVCenter);

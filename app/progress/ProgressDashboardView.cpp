@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,9 +17,10 @@
 #include "planning/PlanField.h"
 #include "planning/PlanningView.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -30,9 +32,9 @@ QWidget* progressRow(const QString& label, double fraction, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(3);
+    column->setSpacing(Space::xs);
     auto* text = new QLabel(label, row);
-    text->setFont(Font::ui13());
+    text->setFont(Type::body());
     alignToLeadingEdge(text);
     setTextColor(text, currentPalette().ink);
     column->addWidget(text);
@@ -48,29 +50,38 @@ QWidget* progressRow(const QString& label, double fraction, QWidget* parent) {
 }
 
 // A folded group: a header that opens and closes its rows.
+// A folded group's triangle points along the line, so right to left it points left. The
+// title is isolated, so an English title with the interface's digits keeps its word order.
+QString disclosureText(const QWidget& header, bool open, const QString& title) {
+    const QString mark = open                    ? QStringLiteral("\u25BE")
+                         : header.isRightToLeft() ? QStringLiteral("\u25C2")
+                                                  : QStringLiteral("\u25B8");
+    return mark + QStringLiteral(" \u2068") + title + QStringLiteral("\u2069");
+}
+
 QWidget* disclosure(const QString& title, QWidget* parent, QVBoxLayout*& rows) {
     auto* group = new QWidget(parent);
     auto* column = new QVBoxLayout(group);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(Space::s);
     auto* header = new QToolButton(group);
     header->setObjectName(QStringLiteral("dashboard-disclosure"));
-    header->setText(QStringLiteral("▸ ") + title);
+    header->setText(disclosureText(*header, false, title));
     header->setAutoRaise(true);
     header->setCheckable(true);
-    header->setFont(Font::system(14, QFont::DemiBold));
+    header->setFont(Type::headline());
     // A heading that folds, not a pressed button.
     header->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1; }")
                               .arg(currentPalette().ink.name()));
     column->addWidget(header, 0, Qt::AlignLeft);
     auto* content = new QWidget(group);
     rows = new QVBoxLayout(content);
-    rows->setContentsMargins(14, 0, 0, 0);
-    rows->setSpacing(6);
+    rows->setContentsMargins(Space::l, 0, 0, 0);
+    rows->setSpacing(Space::s);
     content->hide();
     column->addWidget(content);
     QObject::connect(header, &QToolButton::toggled, content, [header, content, title](bool open) {
-        header->setText((open ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + title);
+        header->setText(disclosureText(*header, open, title));
         content->setVisible(open);
     });
     return group;
@@ -110,7 +121,7 @@ void ProgressDashboardView::rebuild() {
     body_ = new QWidget(this);
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Space::m);
     const auto text = [&](const QString& value, const QFont& font, bool muted = false) {
         auto* label = new QLabel(value, body_);
         label->setFont(font);
@@ -119,10 +130,10 @@ void ProgressDashboardView::rebuild() {
         setTextColor(label, muted ? colors.muted : colors.ink);
         column->addWidget(label);
     };
-    text(qs(board.title), Font::serif(26, QFont::DemiBold));
-    text(qs(board.bookTitle), Font::ui13(), true);
-    text(qs(board.coachTitle) + dot + qs(board.stage), Font::system(15, QFont::DemiBold));
-    text(qs(board.coachText), Font::ui13());
+    text(qs(board.title), Type::pageTitle());
+    text(qs(board.bookTitle), Type::body(), true);
+    text(qs(board.coachTitle) + dot + qs(board.stage), Type::headline());
+    text(qs(board.coachText), Type::body());
     column->addWidget(progressRow(qs(board.todayLabel) + dot + qs(board.todayWords) + " " + qs(board.wordsUnit) + dot +
                                       qs(board.todayPercent),
                                   board.todayFraction, body_));
@@ -134,7 +145,7 @@ void ProgressDashboardView::rebuild() {
                                     {}, body_));
     std::vector<quenbar::ProgressCard> cards{board.streak, board.finish};
     cards.insert(cards.end(), board.totals.begin(), board.totals.end());
-    for (const auto& card : cards) text(qs(card.label) + dot + qs(card.value) + " " + qs(card.detail), Font::ui13());
+    for (const auto& card : cards) text(qs(card.label) + dot + qs(card.value) + " " + qs(card.detail), Type::body());
     column->addWidget(new PlanField(host_.model(), uiFormat("{title} (YYYY-MM-DD)", {{"title", qs(board.deadlineTitle)}}),
                                     board.deadline.value_or(""), PlanField::Style::labeled,
                                     [view = QPointer(this)](const std::string& typed) {
@@ -145,9 +156,9 @@ void ProgressDashboardView::rebuild() {
         const auto& pace = *board.pace;
         text(qs(pace.daysLeft) + " " + qs(pace.daysLeftLabel) + dot + qs(pace.needed) + " " + qs(pace.neededLabel) +
                  dot + qs(pace.status) + dot + qs(pace.average),
-             Font::ui13());
+             Type::body());
     } else {
-        text(qs(board.deadlineHelp), Font::ui13(), true);
+        text(qs(board.deadlineHelp), Type::body(), true);
     }
 
     QVBoxLayout* rows = nullptr;
@@ -164,7 +175,7 @@ void ProgressDashboardView::rebuild() {
                                     .arg(colors.accent.name()));
             connect(open, &QPushButton::clicked, this, [this, risk] { openRiskChapter(risk); });
             rows->addWidget(open, 0, Qt::AlignLeft);
-            rows->addWidget(progressRow(qs(risk.level) + dot + QString::number(risk.score), risk.fraction,
+            rows->addWidget(progressRow(qs(risk.level) + dot + QLocale().toString(risk.score), risk.fraction,
                                         rows->parentWidget()));
         }
     };

@@ -13,9 +13,10 @@
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 StuckStartersCard::StuckStartersCard(LibraryModel& model, QWidget* parent)
     : QWidget(parent), model_(model), starters_(quenbar::bindings::starterPrompts()) {
@@ -25,9 +26,9 @@ StuckStartersCard::StuckStartersCard(LibraryModel& model, QWidget* parent)
     card_ = new QWidget(this);
     card_->setObjectName(QStringLiteral("stuck-starters-card"));
     auto* row = new QHBoxLayout(card_);
-    row->setContentsMargins(16, 6, 16, 6);
+    row->setContentsMargins(Space::sides(Space::l, Space::s));
     auto* prompt = new QLabel(uiText("Stuck? Pick a starter."), card_);
-    prompt->setFont(Font::ui13());
+    prompt->setFont(Type::body());
     row->addWidget(prompt);
     menu_ = new QPushButton(uiText("Starters"), card_);
     auto* items = new QMenu(menu_);

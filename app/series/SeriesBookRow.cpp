@@ -12,9 +12,10 @@
 
 #include "controls/ButtonStyles.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -42,10 +43,10 @@ SeriesBookRow::SeriesBookRow(const quenbar::SeriesBook& book, bool first, bool l
     const Palette& colors = currentPalette();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(Space::s);
     auto* number = new QLabel(qs(book_.number), this);
     number->setTextFormat(Qt::PlainText);
-    number->setFont(Font::ui13());
+    number->setFont(Type::body());
     setTextColor(number, colors.muted);
     row->addWidget(number);
     auto* title = new StyledButton(ButtonKind::quiet, qs(book_.title), this);
@@ -54,7 +55,7 @@ SeriesBookRow::SeriesBookRow(const quenbar::SeriesBook& book, bool first, bool l
     row->addWidget(title);
     auto* words = new QLabel(qs(book_.words), this);
     words->setTextFormat(Qt::PlainText);
-    words->setFont(Font::ui12());
+    words->setFont(Type::caption());
     setTextColor(words, colors.muted);
     row->addWidget(words);
     row->addStretch(1);

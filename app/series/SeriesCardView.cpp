@@ -15,7 +15,7 @@
 #include "series/SeriesBookRow.h"
 #include "series/SeriesLibrary.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/TypeScale.h"
 #include "theme/Theme.h"
 
@@ -39,8 +39,8 @@ SeriesCardView::SeriesCardView(const quenbar::SeriesCard& card, SeriesLibrary& s
     setObjectName(QStringLiteral("series-card"));
     const Palette& colors = currentPalette();
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(Space::even(Space::m));
+    column->setSpacing(Space::s);
 
     auto* top = new QHBoxLayout;
     top->addWidget(plainLabel(qs(card_.title), Type::sectionTitle(), colors.ink, this), 1);
@@ -49,11 +49,11 @@ SeriesCardView::SeriesCardView(const quenbar::SeriesCard& card, SeriesLibrary& s
     connect(open, &StyledButton::clicked, this, [this, &screen] { screen.openSeries(card_); });
     top->addWidget(open, 0, Qt::AlignVCenter);
     column->addLayout(top);
-    if (card_.description) column->addWidget(plainLabel(qs(*card_.description), Font::ui13(), colors.ink2, this));
+    if (card_.description) column->addWidget(plainLabel(qs(*card_.description), Type::body(), colors.ink2, this));
     QStringList stats;
     for (const auto& stat : card_.stats) stats << qs(stat);
-    column->addWidget(plainLabel(stats.join(QStringLiteral(" \u00B7 ")), Font::ui12(), colors.muted, this));
-    if (card_.noBooks) column->addWidget(plainLabel(qs(*card_.noBooks), Font::ui13(), colors.muted, this));
+    column->addWidget(plainLabel(stats.join(QStringLiteral(" \u00B7 ")), Type::caption(), colors.muted, this));
+    if (card_.noBooks) column->addWidget(plainLabel(qs(*card_.noBooks), Type::body(), colors.muted, this));
 
     LibraryModel& model = screen.model();
     const int count = static_cast<int>(card_.books.size());
@@ -82,7 +82,7 @@ SeriesCardView::SeriesCardView(const quenbar::SeriesCard& card, SeriesLibrary& s
         add_->setAccessibleName(uiText("Add a book to this series"));
         add_->setPopupMode(QToolButton::InstantPopup);
         add_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        add_->setFont(Font::ui13());
+        add_->setFont(Type::body());
         add_->setStyleSheet(QStringLiteral("QToolButton { padding: 5px 12px; border: 1px solid %1; border-radius: 7px; "
                                            "color: %2; background: transparent; } "
                                            "QToolButton::menu-indicator { image: none; width: 0; }")

@@ -1,6 +1,5 @@
 #include "series/SeriesContinuityView.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,11 +11,10 @@
 #include <quenbar/bindings.h>
 
 #include "BackgroundWork.h"
-#include "controls/ButtonStyles.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/TypeScale.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -62,8 +60,8 @@ public:
         setObjectName(QStringLiteral("series-finding"));
         const Palette& colors = currentPalette();
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(10, 10, 10, 10);
-        column->setSpacing(5);
+        column->setContentsMargins(Space::even(Space::s));
+        column->setSpacing(Space::xs);
         QFont caption = Type::footnote();
         caption.setBold(true);
         column->addWidget(selectable(SeriesContinuityView::heading(finding.category) + QStringLiteral(" \u00B7 ") +
@@ -73,7 +71,7 @@ public:
         for (const auto& source : finding.sources)
             column->addWidget(selectable(qs(source.title) + QStringLiteral(" \u00B7 \u201C") + qs(source.quote) +
                                              QStringLiteral("\u201D"),
-                                         Font::ui13(), colors.ink2, this));
+                                         Type::body(), colors.ink2, this));
         if (!finding.suggestion.empty())
             column->addWidget(selectable(qs(finding.suggestion), Type::caption(), colors.ink2, this));
     }
@@ -99,30 +97,16 @@ QString SeriesContinuityView::heading(const std::string& text) {
 
 SeriesContinuityView::SeriesContinuityView(std::shared_ptr<quenbar::bindings::BookLibrary> db, QString id,
                                            QString title, LibraryModel& model, QWidget* parent)
-    : QDialog(parent), db_(std::move(db)), id_(std::move(id)), title_(std::move(title)), model_(model),
-      coverage_(new QLabel(this)), spinner_(new Spinner(this)),
-      cancel_(new StyledButton(ButtonKind::secondary, uiText("Cancel check"), this)),
-      run_(new StyledButton(ButtonKind::primary, uiText("Check series"), this)), messageLabel_(new QLabel(this)),
+    : Sheet(uiText("Series continuity"), parent), db_(std::move(db)), id_(std::move(id)), title_(std::move(title)),
+      model_(model), coverage_(new QLabel(this)), spinner_(new Spinner(this)),
+      cancel_(addActionButton(SheetAction::secondary, uiText("Cancel check"))),
+      run_(addActionButton(SheetAction::primary, uiText("Check series"))), messageLabel_(new QLabel(this)),
       scroller_(new QScrollArea(this)), list_(new QWidget), cards_(new QVBoxLayout(list_)) {
     setObjectName(QStringLiteral("series-continuity"));
-    setWindowTitle(uiText("Series continuity"));
     setMinimumSize(450, 350);
     resize(560, 480);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
-    auto* top = new QHBoxLayout;
-    QFont heading = Type::sectionTitle();
-    heading.setBold(true);
-    auto* name = new QLabel(uiText("Series continuity"), this);
-    name->setFont(heading);
-    top->addWidget(name);
-    top->addStretch(1);
-    auto* close = new StyledButton(ButtonKind::secondary, uiText("Done"), this);
-    close->setShortcut(QKeySequence::Cancel);
-    connect(close, &StyledButton::clicked, this, &QDialog::reject);
-    top->addWidget(close);
-    column->addLayout(top);
+    auto* column = body();
+    setCloseControl(uiText("Done"))->setShortcut(QKeySequence::Cancel);
     auto* series = new QLabel(title_, this);
     series->setTextFormat(Qt::PlainText);
     series->setFont(Type::headline());
@@ -131,12 +115,7 @@ SeriesContinuityView::SeriesContinuityView(std::shared_ptr<quenbar::bindings::Bo
     coverage_->setWordWrap(true);
     coverage_->setFont(Type::caption());
     column->addWidget(coverage_);
-    auto* actions = new QHBoxLayout;
-    actions->addWidget(spinner_, 0, Qt::AlignVCenter);
-    actions->addWidget(cancel_);
-    actions->addWidget(run_);
-    actions->addStretch(1);
-    column->addLayout(actions);
+    addToActionRow(spinner_);
     messageLabel_->setTextFormat(Qt::PlainText);
     messageLabel_->setWordWrap(true);
     messageLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -146,17 +125,17 @@ SeriesContinuityView::SeriesContinuityView(std::shared_ptr<quenbar::bindings::Bo
     scroller_->setFrameShape(QFrame::NoFrame);
     scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cards_->setContentsMargins(0, 0, 0, 0);
-    cards_->setSpacing(12);
+    cards_->setSpacing(Space::m);
     cards_->addStretch(1);
     scroller_->setWidget(list_);
     scroller_->viewport()->setAutoFillBackground(false);
     list_->setAutoFillBackground(false);
     column->addWidget(scroller_, 1);
-    connect(run_, &StyledButton::clicked, this, &SeriesContinuityView::startCheck);
-    connect(cancel_, &StyledButton::clicked, this, &SeriesContinuityView::cancelCheck);
-    followTheme(this, [this, name, series] {
+    connect(run_, &QPushButton::clicked, this, &SeriesContinuityView::startCheck);
+    connect(cancel_, &QPushButton::clicked, this, &SeriesContinuityView::cancelCheck);
+    followTheme(this, [this, series] {
         const Palette& colors = currentPalette();
-        for (QLabel* label : {name, series, messageLabel_}) setTextColor(label, colors.ink);
+        for (QLabel* label : {series, messageLabel_}) setTextColor(label, colors.ink);
         setTextColor(coverage_, colors.muted);
         refresh();
     });
@@ -171,7 +150,7 @@ void SeriesContinuityView::done(int result) {
     // Closing the sheet cancels the load and the check: nothing either returns is shown.
     closed_ = true;
     cancelCheck();
-    QDialog::done(result);
+    Sheet::done(result);
 }
 
 void SeriesContinuityView::loadRequest() {
@@ -265,7 +244,7 @@ void SeriesContinuityView::refresh() {
     }
     if (result_) {
         int index = 0;
-        cards_->insertWidget(index++, selectable(qs(result_->summary), Font::ui13(), currentPalette().ink, list_));
+        cards_->insertWidget(index++, selectable(qs(result_->summary), Type::body(), currentPalette().ink, list_));
         for (const auto& finding : result_->findings) cards_->insertWidget(index++, new FindingCard(finding, list_));
     }
     emit stateChanged();

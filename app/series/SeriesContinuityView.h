@@ -3,24 +3,24 @@
 // the check will read, sends the core's prompt, and lists the findings the core accepted.
 // A result read from books that changed meanwhile is not shown.
 
-#include <QDialog>
 #include <QUuid>
 #include <memory>
 #include <optional>
 
 #include <quenbar/records.h>
 
+#include "controls/Sheet.h"
+
 class LibraryModel;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class Spinner;
-class StyledButton;
 namespace quenbar::bindings {
 class BookLibrary;
 }
 
-class SeriesContinuityView : public QDialog {
+class SeriesContinuityView : public Sheet {
     Q_OBJECT
 public:
     SeriesContinuityView(std::shared_ptr<quenbar::bindings::BookLibrary> db, QString id, QString title,
@@ -34,8 +34,8 @@ public:
     const std::optional<quenbar::SeriesReviewRequest>& request() const { return request_; }
     const QString& message() const { return message_; }
     bool running() const { return running_; }
-    StyledButton* runButton() const { return run_; }
-    StyledButton* cancelButton() const { return cancel_; }
+    SheetButton* runButton() const { return run_; }
+    SheetButton* cancelButton() const { return cancel_; }
 
     // Ignored while a check runs.
     void startCheck();
@@ -67,8 +67,8 @@ private:
 
     QLabel* coverage_;
     Spinner* spinner_;
-    StyledButton* cancel_;
-    StyledButton* run_;
+    SheetButton* cancel_;
+    SheetButton* run_;
     QLabel* messageLabel_;
     QScrollArea* scroller_;
     QWidget* list_;

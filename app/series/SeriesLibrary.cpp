@@ -11,13 +11,14 @@
 #include <quenbar/bindings.h>
 
 #include "controls/ButtonStyles.h"
+#include "controls/Sheet.h"
 #include "library/LibraryModel.h"
 #include "series/SeriesCardView.h"
 #include "series/SeriesContinuityView.h"
 #include "series/SeriesPageView.h"
 #include "shell/AlertPresenter.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/TypeScale.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -44,7 +45,7 @@ SeriesLibrary::SeriesLibrary(LibraryModel& model, QWidget* parent) : QScrollArea
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget;
     auto* row = new QHBoxLayout(page);
-    row->setContentsMargins(24, 24, 24, 24);
+    row->setContentsMargins(Space::even(Space::xl));
     auto* holder = new QWidget(page);
     holder->setMaximumWidth(1000);
     holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -128,14 +129,10 @@ bool SeriesLibrary::dropBook(const QStringList& texts, const quenbar::SeriesCard
 void SeriesLibrary::showCreateForm() {
     if (createSheet_) return;
     creating_ = true;
-    auto* sheet = new QDialog(this);
+    auto* sheet = new Sheet(uiText("Create a new series"), this);
     sheet->setObjectName(QStringLiteral("series-create"));
-    sheet->setWindowTitle(uiText("Create a new series"));
     sheet->setFixedWidth(420);
-    auto* column = new QVBoxLayout(sheet);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
-    column->addWidget(plainLabel(uiText("Create a new series"), Type::sectionTitle(), sheet));
+    auto* column = sheet->body();
     auto* name = new QLineEdit(title_, sheet);
     name->setObjectName(QStringLiteral("series-title"));
     name->setPlaceholderText(uiText("Series title..."));
@@ -150,23 +147,17 @@ void SeriesLibrary::showCreateForm() {
         about->setFixedHeight(std::min(240, lines * about->fontMetrics().lineSpacing() + 16));
     });
     column->addWidget(about);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new StyledButton(ButtonKind::secondary, uiText("Cancel"), sheet);
-    auto* create = new StyledButton(ButtonKind::primary, uiText("Create Series"), sheet);
+    sheet->setCloseControl(uiText("Cancel"));
+    auto* create = sheet->addActionButton(SheetAction::primary, uiText("Create Series"));
     create->setObjectName(QStringLiteral("series-create-button"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(create);
-    column->addLayout(buttons);
     const auto enable = [this, create] { create->setEnabled(!title_.trimmed().isEmpty()); };
     connect(name, &QLineEdit::textChanged, this, [this, enable](const QString& text) {
         title_ = text;
         enable();
     });
     connect(about, &QPlainTextEdit::textChanged, this, [this, about] { description_ = about->toPlainText(); });
-    connect(name, &QLineEdit::returnPressed, create, &StyledButton::click);
-    connect(cancel, &StyledButton::clicked, sheet, &QDialog::reject);
-    connect(create, &StyledButton::clicked, this, &SeriesLibrary::createSeries);
+    connect(name, &QLineEdit::returnPressed, create, &QPushButton::click);
+    connect(create, &QPushButton::clicked, this, &SeriesLibrary::createSeries);
     connect(sheet, &QDialog::finished, this, [this] {
         creating_ = false;
         createSheet_.clear();
@@ -262,7 +253,7 @@ QWidget* SeriesLibrary::listView() {
         auto* title = plainLabel(qs(empty->title), Type::headline(), list);
         setTextColor(title, colors.ink);
         column->addWidget(title);
-        auto* body = plainLabel(qs(empty->body), Font::ui13(), list);
+        auto* body = plainLabel(qs(empty->body), Type::body(), list);
         setTextColor(body, colors.muted);
         column->addWidget(body);
         auto* create = new StyledButton(ButtonKind::primary, qs(empty->create), list);

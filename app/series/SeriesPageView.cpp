@@ -12,7 +12,7 @@
 #include "library/LibraryModel.h"
 #include "series/SeriesLibrary.h"
 #include "text/UiText.h"
-#include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/TypeScale.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
@@ -37,7 +37,7 @@ QPushButton* linkButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(Font::ui13());
+    button->setFont(Type::body());
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 0; text-align: left; "
                                          "background: transparent; color: %1; }")
                               .arg(currentPalette().link.name()));
@@ -60,15 +60,15 @@ SeriesPageView::SeriesPageView(const quenbar::SeriesPage& page, SeriesLibrary& s
     connect(back, &StyledButton::clicked, this, [this] { screen_.closeSeries(); });
     column->addWidget(back, 0, Qt::AlignLeft);
     column->addWidget(plainLabel(qs(page_.title), Type::pageTitle(), colors.ink, this));
-    if (page_.description) column->addWidget(plainLabel(qs(*page_.description), Font::ui13(), colors.ink2, this));
-    if (page_.genreLine) column->addWidget(plainLabel(qs(*page_.genreLine), Font::ui13(), colors.ink2, this));
+    if (page_.description) column->addWidget(plainLabel(qs(*page_.description), Type::body(), colors.ink2, this));
+    if (page_.genreLine) column->addWidget(plainLabel(qs(*page_.genreLine), Type::body(), colors.ink2, this));
 
     auto* heading = plainLabel(qs(page_.booksHeading), Type::headline(), colors.ink, this);
     // Where the product tour points at the series' books.
     heading->setObjectName(QStringLiteral("quenbar-tour-series-books"));
     column->addWidget(heading);
     auto* books = new QVBoxLayout;
-    books->setSpacing(2);
+    books->setSpacing(Space::hairline);
     for (const auto& book : page_.books) {
         auto* open = linkButton(qs(book.title) + separator + qs(book.detail), this);
         open->setObjectName(QStringLiteral("series-page-book"));
@@ -105,14 +105,14 @@ QWidget* SeriesPageView::crossBookList(const std::vector<quenbar::CrossBookEntry
     auto* list = new QWidget(this);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(6);
-    if (entries.empty()) rows->addWidget(plainLabel(emptyText, Font::ui13(), colors.muted, list));
+    rows->setSpacing(Space::s);
+    if (entries.empty()) rows->addWidget(plainLabel(emptyText, Type::body(), colors.muted, list));
     for (const auto& entry : entries) {
         auto* row = new QHBoxLayout;
-        row->setSpacing(6);
+        row->setSpacing(Space::s);
         auto* name = new QLabel(qs(entry.name), list);
         name->setTextFormat(Qt::PlainText);
-        name->setFont(Font::system(13, QFont::DemiBold));
+        name->setFont(Type::bodyStrong());
         setTextColor(name, colors.ink);
         row->addWidget(name, 0, Qt::AlignVCenter);
         for (const auto& book : entry.books) {
@@ -134,7 +134,7 @@ QWidget* SeriesPageView::sectionView() {
     view->setObjectName(QStringLiteral("series-section"));
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::s);
     switch (screen_.section()) {
     case quenbar::SeriesPageTab::characters:
         column->addWidget(crossBookList(page_.characters, uiText("No characters yet across this series.")));
@@ -146,7 +146,7 @@ QWidget* SeriesPageView::sectionView() {
         column->addWidget(crossBookList(page_.worldRules, uiText("No world rules.")));
         break;
     case quenbar::SeriesPageTab::timeline:
-        if (page_.timeline.empty()) column->addWidget(plainLabel(uiText("No chapters yet."), Font::ui13(), colors.muted, view));
+        if (page_.timeline.empty()) column->addWidget(plainLabel(uiText("No chapters yet."), Type::body(), colors.muted, view));
         for (const auto& row : page_.timeline) {
             auto* open = linkButton(qs(row.title) + separator + qs(row.detail) + separator + qs(row.words), view);
             open->setObjectName(QStringLiteral("series-timeline-row"));
@@ -160,11 +160,11 @@ QWidget* SeriesPageView::sectionView() {
         break;
     case quenbar::SeriesPageTab::threads:
         if (page_.threadGroups.empty())
-            column->addWidget(plainLabel(uiText("No plot threads tracked yet."), Font::ui13(), colors.muted, view));
+            column->addWidget(plainLabel(uiText("No plot threads tracked yet."), Type::body(), colors.muted, view));
         for (const auto& group : page_.threadGroups) {
             column->addWidget(plainLabel(qs(group.heading), Type::headline(), colors.ink, view));
             for (const auto& thread : group.threads)
-                column->addWidget(plainLabel(qs(thread.title) + separator + qs(thread.detail), Font::ui13(), colors.ink2, view));
+                column->addWidget(plainLabel(qs(thread.title) + separator + qs(thread.detail), Type::body(), colors.ink2, view));
         }
         break;
     }

@@ -12,6 +12,7 @@
 #include <unicode/unistr.h>
 
 #include "bible.h"
+#include "localization.h"
 #include "store/ids.h"
 #include "story_trackers.h"
 #include "text_helpers.h"
@@ -145,8 +146,8 @@ RelationshipMap relation_map(store::Library& library, const std::string& book_id
                                             .label = kind.label, .color = kind.color});
             }
     const size_t m = map.edges.size();
-    map.countLabel = std::to_string(n) + (n == 1 ? " character" : " characters") + " \u00b7 " + std::to_string(m) +
-                     (m == 1 ? " connection" : " connections");
+    map.countLabel = localization::format_count(n) + (n == 1 ? " character" : " characters") + " \u00b7 " +
+                     localization::format_count(m) + (m == 1 ? " connection" : " connections");
     for (const auto& kind : relation_kinds) map.legend.push_back(RelLegend{.label = kind.label, .color = kind.color});
     if (n == 0)
         map.empty = EmptyState{.title = "No characters in Story Bible yet", .body = "Add characters there to see them here"};

@@ -95,7 +95,7 @@ MoodBoard mood_view(store::Library& library, const std::string& book_id) {
         const auto mood = read_mood(element);
         const uint8_t intensity = read_intensity(element);
         const std::string note = element ? story_trackers::text_member(*element, "moodNote") : std::string();
-        const std::string level = std::to_string(intensity) + "/10";
+        const std::string level = localization::format_count(intensity) + "/10";
         MoodRow row{.chapterId = chapter.id, .title = chapter.title,
                     .words = localization::format_count(chapter.wordCount) + "w", .mood = mood,
                     .intensity = intensity, .note = note};
@@ -120,7 +120,8 @@ MoodBoard mood_view(store::Library& library, const std::string& book_id) {
     for (const auto& row : moods) {
         const size_t count = counts[static_cast<size_t>(row.mood) - 1];
         board.guide.push_back(MoodGuideItem{
-            .mood = row.mood, .countLabel = count ? std::optional(std::to_string(count) + "\u00d7") : std::nullopt});
+            .mood = row.mood,
+            .countLabel = count ? std::optional(localization::format_count(count) + "\u00d7") : std::nullopt});
         board.moods.push_back(mood_config(row.mood));
     }
     return board;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "localization.h"
 #include "store/queries.h"
 #include "story_trackers.h"
 #include "text_helpers.h"
@@ -36,7 +37,9 @@ ScenePlanner scene_planner_view(store::Library& library, const std::string& book
         if (plans)
             if (const auto found = plans->find(chapter.id); found != plans->end()) plan = *found;
         const auto text = [&](const char* key) { return story_trackers::text_member(plan, key); };
-        ScenePlanRow row{.chapterId = chapter.id, .number = std::to_string(chapter.position + 1), .title = chapter.title};
+        ScenePlanRow row{.chapterId = chapter.id,
+                         .number = localization::format_count(chapter.position + 1),
+                         .title = chapter.title};
         row.done = plan.is_object() && plan.contains("done") && plan["done"] == json(true);
         row.sceneType = text("sceneType");
         row.conflictType = text("conflictType");
@@ -51,7 +54,8 @@ ScenePlanner scene_planner_view(store::Library& library, const std::string& book
         if (!row.pov.empty()) row.povNote = "\u00b7 POV: " + row.pov;
         planner.rows.push_back(std::move(row));
     }
-    planner.progressLabel = std::to_string(planned) + "/" + std::to_string(chapters.size()) + " planned";
+    planner.progressLabel =
+        localization::format_count(planned) + "/" + localization::format_count(chapters.size()) + " planned";
     planner.progress = chapters.empty() ? 0.0 : double(planned) / double(chapters.size());
     planner.sceneTypes = tracker_options::texts_of("SCENE_TYPES");
     planner.conflictTypes = tracker_options::texts_of("CONFLICT_TYPES");

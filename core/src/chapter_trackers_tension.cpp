@@ -38,21 +38,23 @@ TensionArc tension_arc_view(store::Library& library, const std::string& book_id)
         const json* point = chapter_element(document, "points", "chapterId", chapter.id);
         const auto level = read_level(point);
         const std::string note = point ? story_trackers::text_member(*point, "note") : std::string();
-        const std::string label = level ? std::to_string(*level) + "/10" : std::string();
+        const std::string label = level ? localization::format_count(*level) + "/10" : std::string();
         const std::string dot = note.empty() ? "" : " \u00b7 " + note;
         TensionBar bar{.chapterId = chapter.id, .fraction = level ? *level / 10.0 : 1.0 / 30.0, .level = level};
         bar.tooltip = level ? chapter.title + ": " + label + (note.empty() ? "" : " \u2014 " + note)
                             : chapter.title + ": not set";
         bar.detail = chapter.title + " \u2014 " + (level ? "Tension " + label : std::string("not set yet")) + dot;
         arc.curve.push_back(std::move(bar));
-        arc.rows.push_back(TensionRow{.chapterId = chapter.id, .number = std::to_string(chapter.position + 1),
+        arc.rows.push_back(TensionRow{.chapterId = chapter.id,
+                                      .number = localization::format_count(chapter.position + 1),
                                       .title = chapter.title,
                                       .words = localization::format_count(chapter.wordCount) + "w", .level = level,
                                       .badge = level ? std::optional(label) : std::nullopt, .note = note});
     }
     if (chapters.size() < 2) arc.curve.clear();
     const size_t n = chapters.size();
-    arc.axis = {"Ch.1", "Ch." + std::to_string((n + 1) / 2), "Ch." + std::to_string(n)};
+    arc.axis = {"Ch." + localization::format_count(1), "Ch." + localization::format_count((n + 1) / 2),
+                "Ch." + localization::format_count(n)};
     return arc;
 }
 

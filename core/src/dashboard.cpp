@@ -12,6 +12,14 @@
 namespace quenbar::dashboard {
 namespace {
 
+// A date as the interface writes its digits; the heat map keeps the stored form as its key.
+std::string shown_date(const std::string& date) {
+    std::string out;
+    for (const char c : date)
+        out += c >= '0' && c <= '9' ? localization::format_count(static_cast<uint64_t>(c - '0')) : std::string(1, c);
+    return out;
+}
+
 using std::chrono::sys_days;
 using std::chrono::year_month_day;
 
@@ -86,13 +94,13 @@ ProgressDashboard load_dashboard(store::Library& library, const std::string& boo
     board.wordsUnit = "words";
     board.todayFraction = std::min(1.0, ratio);
     board.goalReached = today_words >= goal;
-    board.todayPercent = std::to_string(std::min<uint64_t>(whole(ratio * 100), 100)) + "% of daily goal";
+    board.todayPercent = localization::format_count(std::min<uint64_t>(whole(ratio * 100), 100)) + "% of daily goal";
     board.streak = {.label = "Streak",
-                    .value = std::to_string(streak),
+                    .value = localization::format_count(streak),
                     .detail = streak == 1 ? "day in a row" : "days in a row"};
     board.finish.label = "Finish in";
     if (avg > 0 && words < target) {
-        board.finish.value = std::to_string(divide_up(remaining, avg));
+        board.finish.value = localization::format_count(divide_up(remaining, avg));
         board.finish.detail = "days at " + localization::format_count(avg) + "w/day";
     } else {
         board.finish.detail = "Set a target word count";
@@ -106,7 +114,7 @@ ProgressDashboard load_dashboard(store::Library& library, const std::string& boo
         const auto ahead = (sys_days{*deadline} - sys_days{today}).count();
         const uint64_t days_left = ahead > 0 ? static_cast<uint64_t>(ahead) : 0;
         DeadlinePace pace;
-        pace.daysLeft = std::to_string(days_left);
+        pace.daysLeft = localization::format_count(days_left);
         pace.daysLeftLabel = "days left";
         pace.neededLabel = "words/day needed";
         if (days_left >= 1 && words < target) {
@@ -126,8 +134,8 @@ ProgressDashboard load_dashboard(store::Library& library, const std::string& boo
         board.pace = pace;
     }
 
-    board.heatTitle = "Last 30 Days";
-    board.heatStart = "30 days ago";
+    board.heatTitle = "Last " + localization::format_count(30) + " Days";
+    board.heatStart = localization::format_count(30) + " days ago";
     board.heatEnd = "Today";
     std::vector<SessionRow> history;
     for (std::size_t i = 0; i < writing.days.size(); ++i) {
@@ -137,9 +145,9 @@ ProgressDashboard load_dashboard(store::Library& library, const std::string& boo
         const double share = static_cast<double>(day.words) / static_cast<double>(max_day);
         board.heat.push_back(HeatDay{.date = date,
                                      .level = static_cast<uint8_t>(day.words == 0 ? 0 : share < 0.25 ? 1 : 2),
-                                     .tooltip = date + ": " + localization::word_count_text(day.words)});
+                                     .tooltip = shown_date(date) + ": " + localization::word_count_text(day.words)});
         if (day.sessions > 0)
-            history.push_back(SessionRow{.date = date,
+            history.push_back(SessionRow{.date = shown_date(date),
                                          .fraction = share,
                                          .words = localization::format_count(day.words) + "w",
                                          .duration = stats::duration_text(day.seconds)});
@@ -148,9 +156,12 @@ ProgressDashboard load_dashboard(store::Library& library, const std::string& boo
     if (history.size() > 14) history.resize(14);
 
     board.totals = {
-        {.label = "30-day total", .value = localization::format_count(sum), .detail = "words written"},
+        {.label = localization::format_count(30) + "-day total", .value = localization::format_count(sum),
+         .detail = "words written"},
         {.label = "Avg per session", .value = localization::format_count(avg), .detail = "words per active day"},
-        {.label = "Time writing", .value = stats::duration_text(seconds), .detail = "last 30 days"},
+        {.label = "Time writing",
+         .value = stats::duration_text(seconds),
+         .detail = "last " + localization::format_count(30) + " days"},
     };
 
     const auto signals = collect_signals(connection, book_id);

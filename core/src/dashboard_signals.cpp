@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "dashboard.h"
+#include "localization.h"
 #include "patterns.h"
 #include "store/queries.h"
 #include "text.h"
@@ -113,7 +114,7 @@ std::vector<RiskRow> collect_signals(store::Connection& connection, const std::s
         const Tone tone = points <= 34 ? Tone::success : points <= 69 ? Tone::warning : Tone::danger;
         const uint32_t score = std::min<uint32_t>(points, 100);
         rows.push_back(RiskRow{.chapterId = chapter.id,
-                               .orderLabel = "#" + std::to_string(i + 1),
+                               .orderLabel = "#" + localization::format_count(i + 1),
                                .title = chapter.title,
                                .level = level,
                                .tone = tone,

@@ -27,7 +27,9 @@ struct Chapter {
     int64_t act;
 };
 
-std::string signed_number(int64_t n) { return (n > 0 ? "+" : "") + std::to_string(n); }
+std::string signed_number(int64_t n) {
+    return (n > 0 ? "+" : n < 0 ? "-" : "") + localization::format_count(uint64_t(n < 0 ? -n : n));
+}
 
 }  // namespace
 
@@ -59,7 +61,7 @@ ThreeActs act_structure(store::Library& library, const std::string& book_id) {
         const int64_t share = std::llround(fraction * 100);
         const int64_t difference = share - act.ideal;
         const bool off = (difference > 10 || difference < -10) && count > 0;
-        const std::string share_text = std::to_string(share) + "%";
+        const std::string share_text = localization::format_count(uint64_t(std::max<int64_t>(share, 0))) + "%";
         const std::string words_text = localization::format_count(words);
 
         ActBar bar;
@@ -70,13 +72,13 @@ ThreeActs act_structure(store::Library& library, const std::string& book_id) {
         if (fraction >= 0.1) bar.pctLabel = share_text;
         bar.tooltip = std::string(act.label) + ": " + words_text + " words (" + share_text + ")";
         bar.tone = act.tone;
-        bar.legend = "(" + words_text + "w \u00b7 " + std::to_string(count) + " ch)";
+        bar.legend = "(" + words_text + "w \u00b7 " + localization::format_count(count) + " ch)";
         view.bars.push_back(std::move(bar));
 
         ActCard card;
-        card.title = "ACT" + std::to_string(act.number);
+        card.title = "ACT" + localization::format_count(act.number);
         card.pctLabel = share_text;
-        card.idealLabel = "Ideal: ~" + std::to_string(act.ideal) + "%";
+        card.idealLabel = "Ideal: ~" + localization::format_count(uint64_t(act.ideal)) + "%";
         if (off) {
             card.diffLabel = signed_number(difference) + "% vs ideal";
             card.diffTone = difference > 0 ? Tone::warning : Tone::info;
@@ -95,7 +97,7 @@ ThreeActs act_structure(store::Library& library, const std::string& book_id) {
         view.rows.push_back({chapter.id, chapter.title, localization::format_count(chapter.wordCount) + "w",
                              in_act ? std::optional<uint8_t>(uint8_t(chapter.act)) : std::nullopt});
     }
-    if (unassigned > 0) view.unassigned = std::to_string(unassigned) + " unassigned";
+    if (unassigned > 0) view.unassigned = localization::format_count(unassigned) + " unassigned";
     return view;
 }
 

@@ -139,7 +139,7 @@ BuiltMatrix build_matrix(store::Connection& connection, const std::string& book,
         const nlohmann::json cells = parse_object(chapters.optional_text(7));
         MatrixRow row{
             .chapterId = std::move(id),
-            .number = std::to_string(chapters.integer(1) + 1),
+            .number = localization::format_count(uint64_t(chapters.integer(1) + 1)),
             .title = chapters.text(2),
             .words = localization::format_count(words),
             .status = status,
@@ -164,9 +164,10 @@ BuiltMatrix build_matrix(store::Connection& connection, const std::string& book,
         built.word_counts.push_back(words);
     }
 
-    matrix.summary = std::to_string(chapter_count) + " chapter" + (chapter_count == 1 ? "" : "s") + " \u00b7 " +
-                     words_text(word_total);
-    if (thread_filter) matrix.summary += " \u00b7 showing " + std::to_string(matrix.rows.size()) + " on this thread";
+    matrix.summary = localization::format_count(chapter_count) + " chapter" + (chapter_count == 1 ? "" : "s") +
+                     " \u00b7 " + words_text(word_total);
+    if (thread_filter)
+        matrix.summary += " \u00b7 showing " + localization::format_count(matrix.rows.size()) + " on this thread";
     if (matrix.rows.empty()) matrix.empty = empty_filter_text();
     if (!has_threads) matrix.threadsHint = threads_hint_text();
     return built;

@@ -157,7 +157,7 @@ OutlineBoard outline_view(store::Library& library, const std::string& book_id) {
     const auto chapters = store::list_chapter_summaries(connection, book_id);
     board.summary = plural(cards.size(), "scene") + " · Drag to reorder · Click any field to edit";
     for (size_t i = 0; i < cards.size(); ++i) {
-        BoardCard item{.card = std::move(cards[i]), .sceneLabel = "Scene " + std::to_string(i + 1)};
+        BoardCard item{.card = std::move(cards[i]), .sceneLabel = "Scene " + localization::format_count(i + 1)};
         if (item.card.chapterId)
             for (const auto& chapter : chapters)
                 if (chapter.id == *item.card.chapterId) item.chapterTitle = chapter.title;

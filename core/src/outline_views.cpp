@@ -6,6 +6,7 @@
 
 #include <unicode/unistr.h>
 
+#include "localization.h"
 #include "outline.h"
 #include "text.h"
 #include "text_helpers.h"
@@ -17,7 +18,7 @@ constexpr std::array<const char*, 10> subplot_palette{"#6366f1", "#8b5cf6", "#ec
                                                       "#3b82f6", "#ef4444", "#f97316", "#14b8a6", "#84cc16"};
 
 std::string plural(size_t count, const char* noun) {
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+    return localization::format_count(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 // The cards, read under the lock; an unknown book reads as one without cards.
@@ -139,7 +140,7 @@ SubplotGrid board_view(store::Library& library, const std::string& book_id) {
         grid.rows.push_back(std::move(row));
     }
     for (size_t i = 0; i < cards.size(); ++i)
-        grid.scenes.push_back({.number = std::to_string(i + 1), .title = cards[i].title});
+        grid.scenes.push_back({.number = localization::format_count(i + 1), .title = cards[i].title});
     grid.summary = plural(tags.size(), "thread") + " across " + plural(cards.size(), "scene");
     if (cards.empty())
         grid.empty = EmptyState{.title = "No outline cards yet", .body = "Add scenes to your outline to track subplots."};

@@ -39,21 +39,22 @@ WritingProgressCard streak_card(store::Library& library, int64_t now_ms) {
     card.goalButton = "/ " + localization::compact_count(writing.goal);
     card.saveGoalLabel = "Save goal";
     card.streakLabel = "Streak";
-    card.streakValue = std::to_string(streak);
+    card.streakValue = localization::format_count(streak);
     card.streakUnit = streak == 1 ? "day" : "days";
     card.streakHint = streak == 0 ? "Write today to start a streak" : "Keep it going!";
-    card.monthLabel = "30-Day Total";
+    card.monthLabel = localization::format_count(30) + "-Day Total";
     card.monthValue = localization::compact_count(month_words);
     card.monthHint = "~" + localization::format_count((month_words + 15) / 30) + " words/day avg";
     card.timeLabel = "Time Spent";
     card.timeValue = duration_text(rounded);
-    card.timeHint = "Last 30 days";
-    card.chartTitle = "Last 14 Days";
+    card.timeHint = "Last " + localization::format_count(30) + " days";
+    card.chartTitle = "Last " + localization::format_count(14) + " Days";
     card.legendWords = "Words written";
     card.legendGoal = "Daily goal";
     card.days = day_bars(writing, 14, scale);
     card.goalLine = std::min(1.0, static_cast<double>(writing.goal) / static_cast<double>(scale));
-    if (chart_max == 0) card.emptyChart = "No words written in the last 14 days yet.";
+    if (chart_max == 0)
+        card.emptyChart = "No words written in the last " + localization::format_count(14) + " days yet.";
     return card;
 }
 

@@ -15,11 +15,11 @@ using std::chrono::sys_days;
 using std::chrono::year_month_day;
 
 std::string plural(uint64_t n, const char* unit) {
-    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+    return localization::format_count(n) + " " + unit + (n == 1 ? "" : "s");
 }
 
 std::string hour_text(int hour) {
-    return std::to_string(hour % 12 == 0 ? 12 : hour % 12) + (hour < 12 ? "am" : "pm");
+    return localization::format_count(hour % 12 == 0 ? 12 : hour % 12) + (hour < 12 ? "am" : "pm");
 }
 
 // "Mar 7".
@@ -27,7 +27,7 @@ std::string month_day(year_month_day date) {
     static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     return std::string(months[static_cast<unsigned>(date.month()) - 1]) + " " +
-           std::to_string(static_cast<unsigned>(date.day()));
+           localization::format_count(static_cast<unsigned>(date.day()));
 }
 
 double hour_average(const DayTotal& hour) {
@@ -70,7 +70,7 @@ AnalyticsPage load_stats(store::Library& library, int64_t now_ms) {
         {.label = "Current Streak",
          .value = plural(current_streak(writing.days), "day"),
          .sub = "Longest: " + plural(longest_streak(writing.days), "day")},
-        {.label = "Total Words (90d)",
+        {.label = "Total Words (" + localization::format_count(90) + "d)",
          .value = localization::format_count(total_words),
          .sub = localization::format_count((total_words + active_divisor / 2) / active_divisor) + " avg/day"},
         {.label = "Time Writing", .value = duration_text(total_seconds), .sub = plural(active, "active day")},
@@ -79,7 +79,7 @@ AnalyticsPage load_stats(store::Library& library, int64_t now_ms) {
          .sub = active > 0 ? "Most productive writing time" : "Write more to find out"},
     };
 
-    page.heatTitle = "Writing Activity (90 days)";
+    page.heatTitle = "Writing Activity (" + localization::format_count(90) + " days)";
     page.heatLess = "Less";
     page.heatMore = "More";
     page.dayNames = {"", "Mon", "", "Wed", "", "Fri", ""};
@@ -97,9 +97,9 @@ AnalyticsPage load_stats(store::Library& library, int64_t now_ms) {
         });
     }
 
-    page.dailyTitle = "Daily Words (last 30 days)";
+    page.dailyTitle = "Daily Words (last " + localization::format_count(30) + " days)";
     page.daily = day_bars(writing, 30, max_day);
-    page.dailyStart = "30 days ago";
+    page.dailyStart = localization::format_count(30) + " days ago";
     page.dailyEnd = "Today";
 
     page.hoursTitle = "Productivity by Hour";
@@ -114,9 +114,9 @@ AnalyticsPage load_stats(store::Library& library, int64_t now_ms) {
                        plural(total.sessions, "session") + ")",
         });
     }
-    page.hourAxis = {"12am", "6am", "12pm", "6pm", "12am"};
+    page.hourAxis = {hour_text(0), hour_text(6), hour_text(12), hour_text(18), hour_text(0)};
 
-    page.booksTitle = "Words by Project (90 days)";
+    page.booksTitle = "Words by Project (" + localization::format_count(90) + " days)";
     std::unordered_map<std::string, ProjectSummary> listed;
     for (auto& book : store::list_project_summaries(connection)) listed.emplace(book.id, std::move(book));
     std::vector<std::pair<std::optional<std::string>, DayTotal>> entries(writing.books.begin(), writing.books.end());

@@ -84,7 +84,7 @@ BeatSheet beat_sheet_view(store::Library& library, const std::string& book_id) {
     uint32_t number = 0;
     for (const auto& beat : chosen_beats(document)) {
         const std::string title = text_member(beat, "title");
-        sheet.beats.push_back(BeatRow{.number = std::to_string(++number), .title = title,
+        sheet.beats.push_back(BeatRow{.number = localization::format_count(++number), .title = title,
                                       .hint = text_member(beat, "hint"),
                                       .note = notes.is_object() ? text_member(notes, title.c_str()) : ""});
     }

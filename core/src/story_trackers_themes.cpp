@@ -1,5 +1,6 @@
 // The themes and motifs of a book, oldest first, in its "__themes__" document.
 
+#include "localization.h"
 #include "story_trackers.h"
 
 #include "store/chapter_titles.h"
@@ -35,7 +36,7 @@ ThemeItem theme_item(const json& theme, size_t position) {
     const auto motifs = text_elements(theme, "motifs");
     for (const auto& motif : motifs) item.motifsText += (item.motifsText.empty() ? "" : ", ") + motif;
     if (!motifs.empty())
-        item.motifCount = std::to_string(motifs.size()) + (motifs.size() == 1 ? " motif" : " motifs");
+        item.motifCount = localization::format_count(motifs.size()) + (motifs.size() == 1 ? " motif" : " motifs");
     item.chapters = text_elements(theme, "chapters");
     item.resolution = text_member(theme, "resolution");
     item.tone = palette[position % 9].tone;

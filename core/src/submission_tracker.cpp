@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "localization.h"
 #include "submission_rows.h"
 #include "submissions.h"
 #include "store/ids.h"
@@ -40,13 +41,14 @@ std::vector<SubmissionStat> counters(const std::vector<ListedSubmission>& listed
     }
     const int64_t average = answered ? rounded_mean(days, answered) : 0;
     return {
-        {std::to_string(listed.size()), "Total", Tone::ink},
-        {std::to_string(pending), "Pending", Tone::info},
-        {std::to_string(requested), "Requested", Tone::warning},
-        {std::to_string(rejected), "Rejected", Tone::danger},
-        {std::to_string(accepted), "Accepted", Tone::success},
-        {std::to_string(withdrawn), "Withdrawn", Tone::muted},
-        {std::to_string(average) + "d", "Avg Response", Tone::ink},
+        {localization::format_count(listed.size()), "Total", Tone::ink},
+        {localization::format_count(pending), "Pending", Tone::info},
+        {localization::format_count(requested), "Requested", Tone::warning},
+        {localization::format_count(rejected), "Rejected", Tone::danger},
+        {localization::format_count(accepted), "Accepted", Tone::success},
+        {localization::format_count(withdrawn), "Withdrawn", Tone::muted},
+        {(average < 0 ? "-" : "") + localization::format_count(uint64_t(average < 0 ? -average : average)) + "d",
+         "Avg Response", Tone::ink},
     };
 }
 

@@ -1,6 +1,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "localization.h"
 #include "threads.h"
 
 namespace quenbar::threads {
@@ -24,7 +25,7 @@ Judgement judge(ThreadStatus status, const std::vector<uint32_t>& positions, uin
     if (positions.empty())
         return {ThreadHealth::untracked, std::nullopt, "No chapters marked yet, so nothing here is tracking it."};
     const uint64_t last = uint64_t(positions.back()) + 1;
-    const std::string last_text = std::to_string(last);
+    const std::string last_text = localization::format_count(last);
     if (chapters >= 2 && last >= chapters)
         return {ThreadHealth::dangling, "Never closed",
                 "Still open at the end of the manuscript, last moved in chapter " + last_text + "."};
@@ -34,8 +35,8 @@ Judgement judge(ThreadStatus status, const std::vector<uint32_t>& positions, uin
     const uint64_t threshold = std::max<uint64_t>(4, (uint64_t(chapters) + 4) / 5);
     if (gap < threshold) return {ThreadHealth::active, std::nullopt, ""};
     return {ThreadHealth::dormant, "Gone quiet",
-            "Nothing has moved this for " + std::to_string(gap) + " chapters \u2014 last seen in chapter " + last_text +
-                "."};
+            "Nothing has moved this for " + localization::format_count(gap) + " chapters \u2014 last seen in chapter " +
+                last_text + "."};
 }
 
 std::string headline(const std::vector<ThreadCard>& cards) {
@@ -53,10 +54,10 @@ std::string headline(const std::vector<ThreadCard>& cards) {
                                        std::pair{untracked, "with no chapters marked"}}) {
         if (count == 0) continue;
         if (!parts.empty()) parts += ", ";
-        parts += std::to_string(count) + " " + words;
+        parts += localization::format_count(count) + " " + words;
     }
     const std::string tail = parts.empty() ? ", all moving" : " \u00b7 " + parts;
-    return std::to_string(open) + " open thread" + (open == 1 ? "" : "s") + tail + ".";
+    return localization::format_count(open) + " open thread" + (open == 1 ? "" : "s") + tail + ".";
 }
 
 ThreadSection section(ThreadStatus status, const char* label, const char* word, Tone tone,
@@ -64,7 +65,7 @@ ThreadSection section(ThreadStatus status, const char* label, const char* word, 
     ThreadSection out{status, label, "", std::string("drop to mark ") + word, tone, {}};
     for (const auto& card : cards)
         if (card.status == status) out.threads.push_back(card);
-    out.countLabel = "(" + std::to_string(out.threads.size()) + ")";
+    out.countLabel = "(" + localization::format_count(out.threads.size()) + ")";
     return out;
 }
 
@@ -138,7 +139,8 @@ ThreadBoard build_thread_timeline(store::Connection& connection, const std::stri
     if (cards.empty()) board.empty = empty_board();
     board.colors = {"#6366f1", "#8b5cf6", "#ec4899", "#f59e0b", "#10b981",
                     "#3b82f6", "#ef4444", "#f97316", "#14b8a6", "#84cc16"};
-    for (const auto& chapter : chapters) board.chapterNumbers.push_back(std::to_string(uint64_t(chapter.position) + 1));
+    for (const auto& chapter : chapters)
+        board.chapterNumbers.push_back(localization::format_count(uint64_t(chapter.position) + 1));
     board.chapterIds = chapter_ids(chapters);
     for (const auto& card : cards) {
         ThreadGridRow row{card.id, card.title, card.color, {}, {}};

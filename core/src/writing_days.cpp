@@ -100,8 +100,8 @@ std::vector<DayBar> day_bars(const WritingDays& writing, std::size_t count, uint
 }
 
 std::string duration_text(uint64_t seconds) {
-    if (seconds < 3600) return std::to_string(seconds / 60) + "m";
-    return std::to_string(seconds / 3600) + "h " + std::to_string((seconds / 60) % 60) + "m";
+    if (seconds < 3600) return localization::format_count(seconds / 60) + "m";
+    return localization::format_count(seconds / 3600) + "h " + localization::format_count((seconds / 60) % 60) + "m";
 }
 
 }  // namespace quenbar::stats

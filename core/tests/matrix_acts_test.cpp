@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "localization.h"
 #include "matrix_acts.h"
 #include "store/library.h"
 #include "support/failure.h"
@@ -126,6 +127,18 @@ TEST(MatrixActsTest, LabelsLegendsAndRows) {
 TEST(MatrixActsTest, UnknownBook) {
     auto library = store::open_library(":memory:");
     EXPECT_EQ(testing::failure([&] { act_structure(*library, "gone"); }), "That book isn't in your library anymore.");
+}
+
+TEST(MatrixActsTest, ItsFiguresTakeTheInterfaceDigits) {
+    localization::set_language("ar");
+    const ThreeActs view = view_of({{1, 39}, {2, 36}, {3, 25}, {0, 0}});
+    localization::set_language("en");
+    EXPECT_EQ(cards(view), (std::vector<std::string>{"ACT\u0661 \u0663\u0669% +\u0661\u0664% vs ideal (warning)",
+                                                     "ACT\u0662 \u0663\u0666% -\u0661\u0664% vs ideal (info)",
+                                                     "ACT\u0663 \u0662\u0665%"}));
+    EXPECT_EQ(view.cards[1].idealLabel, "Ideal: ~\u0665\u0660%");
+    EXPECT_EQ(view.bars[0].legend, "(\u0663\u0669w \u00b7 \u0661 ch)");
+    EXPECT_EQ(view.unassigned, "\u0661 unassigned");
 }
 
 }  // namespace

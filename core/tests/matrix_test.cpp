@@ -303,6 +303,18 @@ TEST_F(MatrixTest, ThreadsAndTheFilter) {
     }
 }
 
+TEST_F(MatrixTest, ChapterNumbersAndTheSummaryTakeTheInterfaceDigits) {
+    add_thread("t2", "Spice", 1);
+    link(chapters[0], "t2");
+    localization::set_language("ar");
+    const auto matrix = view("t2");
+    ASSERT_EQ(matrix.rows.size(), 1u);
+    EXPECT_EQ(matrix.rows[0].number, "\u0661");
+    EXPECT_TRUE(matrix.summary.starts_with("\u0663 chapters \u00b7 ")) << matrix.summary;
+    EXPECT_TRUE(matrix.summary.ends_with(" \u00b7 showing \u0661 on this thread")) << matrix.summary;
+    EXPECT_EQ(matrix.summary.find_first_of("0123456789"), std::string::npos) << matrix.summary;
+}
+
 TEST_F(MatrixTest, CsvInGermanAsPythonReadsIt) {
     localization::set_language("de");
     add_thread("t1", "Revenge", 0);

@@ -153,9 +153,10 @@ TEST_F(OutlineBoardTest, TheBoardLabelsScenesByPlaceAndOffersTheBooksChapters) {
     run("UPDATE outline_card SET position = 7 WHERE id = ?1", {orphan.id});
     EXPECT_EQ(outline_view(*library, "b").summary, "2 scenes · Drag to reorder · Click any field to edit");
     localization::set_language("ar");
-    const std::string arabic = outline_view(*library, "b").summary;
+    const auto arabic = outline_view(*library, "b");
     localization::set_language("en");
-    EXPECT_EQ(arabic, "\u0662 scenes · Drag to reorder · Click any field to edit");
+    EXPECT_EQ(arabic.summary, "\u0662 scenes · Drag to reorder · Click any field to edit");
+    EXPECT_EQ(arabic.cards.at(1).sceneLabel, "Scene \u0662");
     delete_card(*library, cards()[0].id);
     const auto board = outline_view(*library, "b");
     EXPECT_EQ(board.summary, "1 scene · Drag to reorder · Click any field to edit");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "localization.h"
 #include "store/library.h"
 #include "support/failure.h"
 #include "threads.h"
@@ -158,6 +159,23 @@ TEST_F(ThreadsTest, BoardOfABookWithoutThreads) {
     EXPECT_EQ(view.colors.front(), "#6366f1");
     EXPECT_EQ(view.chapterNumbers, (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(view.chapterIds, (std::vector<std::string>{"bc1", "bc2"}));
+}
+
+TEST_F(ThreadsTest, TheBoardsCountsTakeTheInterfaceDigits) {
+    make_book(10);
+    link(add("Quiet"), {1, 2});
+    add("Unmarked");
+    localization::set_language("ar");
+    const ThreadBoard view = board();
+    localization::set_language("en");
+    EXPECT_EQ(view.headline, "\u0662 open threads \u00b7 \u0661 gone quiet, \u0661 with no chapters marked.");
+    EXPECT_EQ(view.sections[0].countLabel, "(\u0662)");
+    EXPECT_EQ(view.sections[1].countLabel, "(\u0660)");
+    ASSERT_EQ(view.chapterNumbers.size(), 10u);
+    EXPECT_EQ(view.chapterNumbers[0], "\u0661");
+    EXPECT_EQ(view.chapterNumbers[9], "\u0661\u0660");
+    const ThreadCard& quiet = view.sections[0].threads.at(0);
+    EXPECT_EQ(quiet.note, "Nothing has moved this for \u0668 chapters \u2014 last seen in chapter \u0662.");
 }
 
 TEST_F(ThreadsTest, GridLabelsAndStoredTexts) {

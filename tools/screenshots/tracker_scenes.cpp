@@ -1,6 +1,8 @@
 // The research canvas, the relationship map and the story trackers of the plan stage,
 // over a book of six chapters.
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QToolButton>
 
 #include <quenbar/bindings.h>
@@ -48,14 +50,31 @@ PlanningView& screen(Backstage& stage, LibraryModel& model, const char* id, cons
     return host;
 }
 
+// The label's figures ("1,840") as the interface language writes them.
+QString inInterfaceDigits(const QString& label) {
+    static const QRegularExpression figure(QStringLiteral("\\d[\\d,]*"));
+    QString out;
+    qsizetype from = 0;
+    for (const auto& match : figure.globalMatch(label)) {
+        out += label.mid(from, match.capturedStart() - from);
+        out += QLocale().toString(match.captured().remove(u',').toULongLong());
+        from = match.capturedEnd();
+    }
+    return out + label.mid(from);
+}
+
 // Opens the first folded group of the page headed by the label.
 void open(QWidget& page, const QString& label) {
-    for (auto* group : page.findChildren<DisclosureGroup*>())
-        if (group->heading()->text() == label) {
+    const QString shown = inInterfaceDigits(label);
+    for (auto* group : page.findChildren<DisclosureGroup*>()) {
+        // Right to left the heading's parts are isolated; the marks are not part of the label.
+        const QString heading = group->heading()->text().remove(u'\u2068').remove(u'\u2069');
+        if (heading == label || heading == shown) {
             group->setExpanded(true);
             settle();
             return;
         }
+    }
     throw SceneError(("no group " + label).toStdString());
 }
 

@@ -44,7 +44,7 @@ private slots:
         QCOMPARE(storedTitle(), QString::fromStdString(oldTitle_));
 
         // The card's title field heads the first card on the board.
-        display_.click(main, 300, 289);
+        display_.click(main, 300, 299);
         QStringList erase{"End"};
         for (size_t i = 0; i < oldTitle_.size(); ++i) erase << "BackSpace";
         display_.keys(main, erase);

@@ -4,7 +4,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QToolButton>
 #include <QtTest>
+
+#include <quenbar/bindings.h>
 
 #include "library/LibraryModel.h"
 #include "planning/PlanField.h"
@@ -77,6 +82,31 @@ private slots:
         view->openRiskChapter(row);
         QCOMPARE(model().screenId(), std::string("write:"));
         QTRY_COMPARE(model().openChapterID(), std::optional<std::string>(row.chapterId));
+    }
+
+    void inArabicItsFiguresAndFoldTrianglesFollowTheLanguage() {
+        quenbar::bindings::setInterfaceLanguage("ar");
+        QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        const auto backToEnglish = qScopeGuard([] {
+            quenbar::bindings::setInterfaceLanguage("en");
+            QLocale::setDefault(QLocale(QLocale::English));
+            QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        });
+        fixture_->nameChapters({"Arrival", "The Keeper"});
+        auto* view = show();
+        QVERIFY(view->dashboard());
+        const QStringList lines = view->lines();
+        QVERIFY(lines.contains(QStringLiteral("Streak \u00b7 \u0660 days in a row")));
+        const QRegularExpression latinDigit(QStringLiteral("[0-9]"));
+        for (const QString& line : lines) QVERIFY2(!line.contains(latinDigit), qPrintable(line));
+
+        const auto headers = view->findChildren<QToolButton*>(QStringLiteral("dashboard-disclosure"));
+        QVERIFY(!headers.isEmpty());
+        QToolButton* header = headers.front();
+        QVERIFY2(header->text().startsWith(QStringLiteral("\u25C2 ")), qPrintable(header->text()));
+        header->click();
+        QVERIFY2(header->text().startsWith(QStringLiteral("\u25BE ")), qPrintable(header->text()));
     }
 };
 

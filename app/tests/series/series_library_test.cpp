@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -103,7 +104,7 @@ private slots:
             named<StyledButton>(screen, button)->click();
             QVERIFY(screen.creating());
             auto* title = named<QLineEdit>(*screen.createSheet(), "series-title");
-            auto* create = named<StyledButton>(*screen.createSheet(), "series-create-button");
+            auto* create = named<QPushButton>(*screen.createSheet(), "series-create-button");
             title->setText(QStringLiteral("   "));
             QVERIFY(!create->isEnabled());
             title->setText(QStringLiteral("  Saga"));
@@ -114,7 +115,7 @@ private slots:
         // The text typed before comes back; a creation leaves the next form empty.
         named<StyledButton>(screen, "series-new")->click();
         QCOMPARE(named<QLineEdit>(*screen.createSheet(), "series-title")->text(), QStringLiteral("  Saga"));
-        named<StyledButton>(*screen.createSheet(), "series-create-button")->click();
+        named<QPushButton>(*screen.createSheet(), "series-create-button")->click();
         QVERIFY(!screen.creating());
         QCOMPARE(screen.tab()->cards.size(), std::size_t(1));
         QCOMPARE(screen.tab()->cards[0].title, std::string("Saga"));
