@@ -1,16 +1,18 @@
 #include "controls/DeleteConfirmation.h"
 
-#include <QPushButton>
-
 #include "text/UiText.h"
 
-QMessageBox* openDeleteConfirmation(QWidget* parent, const QString& question, std::function<void()> confirmed) {
-    auto* box = new QMessageBox(QMessageBox::Warning, question, QString(), QMessageBox::NoButton, parent);
-    box->setObjectName(QStringLiteral("confirm-delete"));
-    box->addButton(uiText("Cancel"), QMessageBox::RejectRole);
-    QPushButton* remove = box->addButton(uiText("Delete"), QMessageBox::DestructiveRole);
-    QObject::connect(remove, &QAbstractButton::clicked, box, std::move(confirmed));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-    return box;
+Sheet* openDeleteConfirmation(QWidget* parent, const QString& question, std::function<void()> confirmed) {
+    auto* sheet = new Sheet(question, parent);
+    sheet->setObjectName(QStringLiteral("confirm-delete"));
+    sheet->setCloseControl(uiText("Cancel"));
+    SheetButton* remove = sheet->addActionButton(SheetAction::destructive, uiText("Delete"));
+    QObject::connect(remove, &QAbstractButton::clicked, sheet, [sheet, confirmed = std::move(confirmed)] {
+        // Closed first, as a message box is; the sheet itself goes only later.
+        sheet->accept();
+        confirmed();
+    });
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    return sheet;
 }

@@ -2,7 +2,8 @@
 // The sheet that asks before something is deleted: "Cancel" and a destructive "Delete".
 // It opens window-modal over its parent and deletes itself once closed.
 
-#include <QMessageBox>
 #include <functional>
 
-QMessageBox* openDeleteConfirmation(QWidget* parent, const QString& question, std::function<void()> confirmed);
+#include "controls/Sheet.h"
+
+Sheet* openDeleteConfirmation(QWidget* parent, const QString& question, std::function<void()> confirmed);

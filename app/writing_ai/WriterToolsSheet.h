@@ -4,7 +4,6 @@
 // builds or edits one by hand or from a description the model drafts. All tool rules are
 // the engine's and the script's; tools and outputs are stored by the core.
 
-#include <QDialog>
 #include <QPointer>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,15 +14,15 @@
 
 #include <quenbar/records.h>
 
+#include "controls/Sheet.h"
 #include "writing_ai/CustomTools.h"
 
 class LibraryModel;
 class QLabel;
-class QMessageBox;
 class QVBoxLayout;
 class WritingConnection;
 
-class WriterToolsSheet : public QDialog {
+class WriterToolsSheet : public Sheet {
     Q_OBJECT
 public:
     using Library = CustomTools::Library;
@@ -89,11 +88,10 @@ private:
     QString output_;
     std::optional<CustomTools::Task> task_;
 
-    QLabel* title_ = nullptr;
     QWidget* buildButton_ = nullptr;
     QVBoxLayout* body_ = nullptr;
     QWidget* bodyWidget_ = nullptr;
     QWidget* spinner_ = nullptr;
     QLabel* messageLine_ = nullptr;
-    QPointer<QMessageBox> confirm_;
+    QPointer<Sheet> confirm_;
 };

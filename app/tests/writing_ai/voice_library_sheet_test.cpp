@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QMessageBox>
 #include <QtTest>
 
 #include <quenbar/bindings.h>
@@ -120,7 +119,7 @@ private slots:
 
         sheet.askDelete();
         bool asked = false;
-        for (auto* box : sheet.findChildren<QMessageBox*>())
+        for (auto* box : sheet.findChildren<Sheet*>())
             asked = asked || (box->isVisible() && box->windowTitle() == QStringLiteral("Delete this voice and its samples?"));
         QVERIFY(asked);
         sheet.confirmDelete();

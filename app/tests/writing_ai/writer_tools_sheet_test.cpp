@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QtTest>
 
 #include <quenbar/bindings.h>
@@ -104,8 +103,8 @@ private slots:
         QVERIFY(!shown<QWidget>(*sheet, "plain-output"));
 
         sheet->askDelete(*sheet->selected());
-        QMessageBox* confirm = nullptr;
-        for (auto* box : sheet->findChildren<QMessageBox*>())
+        Sheet* confirm = nullptr;
+        for (auto* box : sheet->findChildren<Sheet*>())
             if (box->isVisible()) confirm = box;
         QVERIFY(confirm);
         QCOMPARE(confirm->windowTitle(), QStringLiteral("Delete this tool and its saved results?"));
