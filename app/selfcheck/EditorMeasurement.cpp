@@ -30,6 +30,7 @@
 #include "ProseEditor.h"
 #include "platform/SystemColorScheme.h"
 #include "theme/EditorTheme.h"
+#include "theme/Spacing.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ public:
         window_.setPalette(page);
         window_.setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(&window_);
-        layout->setContentsMargins(28, 16, 28, 12);
+        layout->setContentsMargins(Space::xxl, Space::l, Space::xxl, Space::m);
         editor_ = new ProseEditor(&window_);
         layout->addWidget(editor_);
         editor_->apply(inputs);
