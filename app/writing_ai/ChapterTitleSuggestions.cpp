@@ -13,6 +13,7 @@
 
 #include "BackgroundWork.h"
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
 #include "controls/Sheet.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
@@ -196,6 +197,7 @@ void ChapterTitleSuggestions::refresh() {
         name->setWordWrap(true);
         name->setFont(Type::headline());
         setTextColor(name, colors.ink);
+        alignToLeadingEdge(name);
         texts->addWidget(name);
         if (choice.rationale) {
             auto* why = new QLabel(*choice.rationale, row);
@@ -203,6 +205,7 @@ void ChapterTitleSuggestions::refresh() {
             why->setWordWrap(true);
             why->setFont(Type::caption());
             setTextColor(why, colors.muted);
+            alignToLeadingEdge(why);
             texts->addWidget(why);
         }
         line->addLayout(texts, 1);

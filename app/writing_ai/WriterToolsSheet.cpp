@@ -17,6 +17,7 @@
 #include "ai_reports/ReportContents.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DeleteConfirmation.h"
+#include "controls/LeadingEdge.h"
 #include "controls/Segmented.h"
 #include "controls/Sheet.h"
 #include "controls/Spinner.h"
@@ -340,18 +341,21 @@ void WriterToolsSheet::buildList(QVBoxLayout* body) {
         auto* name = new QLabel(qs(selected_->name), bodyWidget_);
         name->setObjectName(QStringLiteral("selected-name"));
         name->setFont(Type::headline());
+        alignToLeadingEdge(name);
         body->addWidget(name);
         try {
             const QJsonObject definition = CustomTools::parseToolJSON(qs(selected_->definition));
             if (!text(definition, "description").isEmpty()) {
                 auto* description = new QLabel(text(definition, "description"), bodyWidget_);
                 description->setWordWrap(true);
+                alignToLeadingEdge(description);
                 body->addWidget(description);
             }
             if (definition.value(QStringLiteral("kind")) == QLatin1String("computed")) {
                 auto* local = new QLabel(uiText("Computed on this computer"), bodyWidget_);
                 local->setObjectName(QStringLiteral("computed-note"));
                 local->setFont(Type::footnote());
+                alignToLeadingEdge(local);
                 body->addWidget(local);
             }
         } catch (const std::exception&) {
