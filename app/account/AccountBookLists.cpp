@@ -5,7 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
+#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -13,10 +13,13 @@
 
 #include "account/AccountWorkspace.h"
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
+#include "controls/Sheet.h"
 #include "library/LibraryBookCard.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/TypeScale.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"
@@ -33,6 +36,7 @@ QLabel* textLine(const QString& text, const QFont& font, bool secondary, QWidget
     label->setFont(font);
     const Palette& colors = currentPalette();
     label->setStyleSheet(QStringLiteral("color: %1;").arg((secondary ? colors.muted : colors.ink).name()));
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -47,7 +51,10 @@ QVBoxLayout* column(QWidget* widget, int spacing) {
 std::optional<QString> planLine(const AccountSummary& summary) {
     const auto limit = summary.editableProjectLimit(accountNowSeconds());
     if (!limit) return std::nullopt;
-    return uiText("Your plan includes ") + QString::number(*limit) + uiText(" editable personal ") +
+    // Plain digits, without grouping, in the interface language's own digits.
+    QLocale digits;
+    digits.setNumberOptions(QLocale::OmitGroupSeparator);
+    return uiText("Your plan includes ") + digits.toString(qlonglong(*limit)) + uiText(" editable personal ") +
            QString::fromLatin1(*limit == 1 ? "project" : "projects") + uiText(". Samples are free.");
 }
 
@@ -110,7 +117,7 @@ void AccountBookLists::refresh() {
         content_->deleteLater();
     }
     content_ = new QWidget(this);
-    auto* sections = column(content_, 18);
+    auto* sections = column(content_, Space::l);
     // The books to review come before copying, and show even before the summary arrives.
     const bool summary = account_.summary().has_value();
     for (QWidget* section : {summary ? projectsSection(content_) : nullptr, summary ? draftsSection(content_) : nullptr,
@@ -125,10 +132,10 @@ QWidget* AccountBookLists::projectsSection(QWidget* parent) {
     if (summary.projects.empty()) return nullptr;
     auto* section = new QWidget(parent);
     section->setObjectName(QStringLiteral("webProjects"));
-    auto* layout = column(section, 10);
+    auto* layout = column(section, Space::s);
     layout->addWidget(textLine(uiText("Projects in your Quenbar web library"), Type::headline(), false, section));
     if (const auto line = planLine(summary)) {
-        auto* plan = textLine(*line, Font::ui13(), true, section);
+        auto* plan = textLine(*line, Type::body(), true, section);
         plan->setObjectName(QStringLiteral("planLine"));
         layout->addWidget(plan);
     }
@@ -144,7 +151,7 @@ QWidget* AccountBookLists::projectRow(const AccountBook& project, QWidget* paren
     row->setObjectName(QStringLiteral("project:") + qs(project.id));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
+    line->setSpacing(Space::s);
 
     auto* symbol = new QLabel(row);
     symbol->setObjectName(QStringLiteral("symbol"));
@@ -153,8 +160,8 @@ QWidget* AccountBookLists::projectRow(const AccountBook& project, QWidget* paren
     line->addWidget(symbol, 0, Qt::AlignVCenter);
 
     auto* names = new QVBoxLayout;
-    names->setSpacing(2);
-    auto* title = textLine(qs(project.title), Font::ui13(), false, row);
+    names->setSpacing(Space::hairline);
+    auto* title = textLine(qs(project.title), Type::body(), false, row);
     title->setObjectName(QStringLiteral("title"));
     names->addWidget(title);
     const QString status = account_.conflicts().count(project.id) ? uiText("Changes need review")
@@ -172,7 +179,7 @@ QWidget* AccountBookLists::projectRow(const AccountBook& project, QWidget* paren
     line->addLayout(names, 1);
 
     if (project.isSample) {
-        auto* sample = textLine(uiText("Sample"), Font::ui13(), true, row);
+        auto* sample = textLine(uiText("Sample"), Type::body(), true, row);
         sample->setObjectName(QStringLiteral("sample"));
         sample->setWordWrap(false);
         line->addWidget(sample, 0, Qt::AlignVCenter);
@@ -192,7 +199,7 @@ QWidget* AccountBookLists::projectRow(const AccountBook& project, QWidget* paren
         read->setObjectName(QStringLiteral("read"));
         read->setFlat(true);
         read->setCursor(Qt::PointingHandCursor);
-        read->setFont(Font::ui13());
+        read->setFont(Type::body());
         read->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0 4px; }").arg(colors.link.name()));
         const QUrl url = readURL(account_.api().browserOrigin(), id);
         read->setToolTip(url.toString());
@@ -220,23 +227,23 @@ QWidget* AccountBookLists::conflictsSection(QWidget* parent) {
     if (account_.conflicts().empty()) return nullptr;
     auto* section = new QWidget(parent);
     section->setObjectName(QStringLiteral("account-conflicts"));
-    auto* layout = column(section, 18);
+    auto* layout = column(section, Space::l);
     // The map keeps its book ids in ascending order.
     for (const auto& [id, title] : account_.conflicts()) {
         auto* conflict = new QWidget(section);
         conflict->setObjectName(QStringLiteral("account-conflict"));
-        auto* inner = column(conflict, 6);
+        auto* inner = column(conflict, Space::s);
         auto* heading = new QHBoxLayout;
-        heading->setSpacing(6);
+        heading->setSpacing(Space::s);
         auto* symbol = new QLabel(conflict);
         symbol->setPixmap(icons::pixmap(QStringLiteral("arrow.triangle.2.circlepath"), currentPalette().ink, 16,
                                         symbol->devicePixelRatioF()));
         heading->addWidget(symbol);
-        heading->addWidget(textLine(qs(title), Font::ui13(), false, conflict), 1);
+        heading->addWidget(textLine(qs(title), Type::body(), false, conflict), 1);
         inner->addLayout(heading);
         inner->addWidget(textLine(uiText("Keep your edited copy on this computer and use the latest online version "
                                          "in your account."),
-                                  Font::ui13(), false, conflict));
+                                  Type::body(), false, conflict));
         auto* keep = new StyledButton(ButtonKind::secondary, uiText("Keep both versions"), conflict);
         keep->setObjectName(QStringLiteral("account-keep-both"));
         keep->setEnabled(!account_.busy());
@@ -257,10 +264,10 @@ QWidget* AccountBookLists::draftsSection(QWidget* parent) {
     if (drafts.empty()) return nullptr;
     auto* section = new QWidget(parent);
     section->setObjectName(QStringLiteral("accountDrafts"));
-    auto* layout = column(section, 6);
+    auto* layout = column(section, Space::s);
     layout->addWidget(textLine(uiText("Account drafts stored only on this computer"), Type::headline(), false, section));
     for (const auto* draft : drafts) {
-        auto* title = textLine(qs(draft->title), Font::ui13(), false, section);
+        auto* title = textLine(qs(draft->title), Type::body(), false, section);
         title->setObjectName(QStringLiteral("draft"));
         layout->addWidget(title);
     }
@@ -275,7 +282,7 @@ QWidget* AccountBookLists::copySection(QWidget* parent) {
     const Palette& colors = currentPalette();
     auto* section = new QWidget(parent);
     section->setObjectName(QStringLiteral("copyToAccount"));
-    auto* layout = column(section, 10);
+    auto* layout = column(section, Space::s);
     auto* divider = new QFrame(section);
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
@@ -287,8 +294,8 @@ QWidget* AccountBookLists::copySection(QWidget* parent) {
                                Type::caption(), true, section));
 
     auto* pickerRow = new QHBoxLayout;
-    pickerRow->setSpacing(8);
-    auto* caption = textLine(uiText("Local book"), Font::ui13(), false, section);
+    pickerRow->setSpacing(Space::s);
+    auto* caption = textLine(uiText("Local book"), Type::body(), false, section);
     caption->setWordWrap(false);
     pickerRow->addWidget(caption);
     auto* picker = new QComboBox(section);
@@ -325,18 +332,24 @@ void AccountBookLists::open(const std::string& bookId) {
 
 void AccountBookLists::askMakeEditable(const AccountBook& project) {
     chosenActiveBook_ = project;
-    auto* box = new QMessageBox(QMessageBox::Question, uiText("Make this project editable?"),
-                                uiText("Make this project editable?"), QMessageBox::NoButton, this);
+    auto* box = new Sheet(uiText("Make this project editable?"), this);
     box->setObjectName(QStringLiteral("confirm-make-editable"));
-    box->setInformativeText(uiText("The change applies on the web and on every connected computer. Projects outside "
-                                   "your allowance stay available to read and export."));
-    box->addButton(uiText("Cancel"), QMessageBox::RejectRole);
-    QPushButton* make =
-        box->addButton(uiFormat("Make {title} editable", {{"title", qs(project.title)}}), QMessageBox::AcceptRole);
+    box->setMinimumWidth(420);
+    QLabel* detail = textLine(uiText("The change applies on the web and on every connected computer. Projects outside "
+                                     "your allowance stay available to read and export."),
+                              Type::body(), true, box);
+    detail->setObjectName(QStringLiteral("detail"));
+    box->body()->addWidget(detail);
+    box->setCloseControl(uiText("Cancel"));
+    SheetButton* make =
+        box->addActionButton(SheetAction::primary, uiFormat("Make {title} editable", {{"title", qs(project.title)}}));
     make->setObjectName(QStringLiteral("make"));
     const std::string id = project.id;
-    connect(make, &QAbstractButton::clicked, this, [this, id] { account_.makeEditable(id); });
-    connect(box, &QMessageBox::finished, this, [this] { chosenActiveBook_.reset(); });
+    connect(make, &QAbstractButton::clicked, this, [this, box, id] {
+        box->accept();
+        account_.makeEditable(id);
+    });
+    connect(box, &QDialog::finished, this, [this] { chosenActiveBook_.reset(); });
     box->setAttribute(Qt::WA_DeleteOnClose);
     confirmation_ = box;
     box->open();

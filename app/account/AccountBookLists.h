@@ -5,7 +5,6 @@
 // account. Rebuilt from the workspace
 // whenever it or either library's books change.
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -17,7 +16,7 @@
 
 class AccountWorkspace;
 class LibraryModel;
-class QMessageBox;
+class Sheet;
 class QVBoxLayout;
 
 class AccountBookLists : public QWidget {
@@ -34,7 +33,7 @@ public:
     void chooseDeviceBook(std::string bookId);
     const std::optional<AccountBook>& chosenActiveBook() const { return chosenActiveBook_; }
     // The make-editable confirmation while it is up.
-    QMessageBox* confirmation() const { return confirmation_; }
+    Sheet* confirmation() const { return confirmation_; }
 
     // Builds the sections again from the current state.
     void refresh();
@@ -55,7 +54,7 @@ private:
     std::function<void()> dismiss_;
     std::string chosenDeviceBook_;
     std::optional<AccountBook> chosenActiveBook_;
-    QPointer<QMessageBox> confirmation_;
+    QPointer<Sheet> confirmation_;
     QPointer<LibraryModel> followedCloud_;
     QVBoxLayout* column_ = nullptr;
     QPointer<QWidget> content_;

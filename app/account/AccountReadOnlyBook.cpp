@@ -8,13 +8,16 @@
 #include "BackgroundWork.h"
 #include "account/AccountWorkspace.h"
 #include "controls/ButtonStyles.h"
+#include "controls/Sheet.h"
 #include "controls/Spinner.h"
 #include "library/LibraryBookCard.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "transfer/ReadThroughView.h"
 
 namespace {
@@ -26,28 +29,21 @@ using Loaded = std::variant<quenbar::ReadThrough, QString>;
 AccountReadOnlyBook::AccountReadOnlyBook(quenbar::ProjectSummary book,
                                          std::shared_ptr<quenbar::bindings::BookLibrary> db, LibraryModel& model,
                                          QWidget* parent)
-    : QDialog(parent), book_(std::move(book)), db_(std::move(db)), model_(model) {
+    : Sheet(QString::fromStdString(book.title), parent), book_(std::move(book)), db_(std::move(db)), model_(model) {
     setObjectName(QStringLiteral("accountReadOnlyBook"));
     setWindowTitle(QString::fromStdString(book_.title));
     setMinimumSize(600, 420);
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(0);
+    column_ = body();
+    // The read-through below heads itself with the book's title.
+    titleLabel()->hide();
 
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(12, 12, 12, 12);
-    top->setSpacing(10);
-    auto* lock = new SymbolLabel(QStringLiteral("lock"), notice(), Font::ui13(), this);
+    auto* lock = new SymbolLabel(QStringLiteral("lock"), notice(), Type::body(), this);
     lock->setObjectName(QStringLiteral("notice"));
-    top->addWidget(lock, 0, Qt::AlignVCenter);
-    top->addStretch(1);
-    auto* exportButton = new StyledButton(ButtonKind::secondary, uiText("Export…"), this);
+    column_->addWidget(lock, 0, Qt::AlignLeading);
+    auto* exportButton = addActionButton(SheetAction::secondary, uiText("Export…"));
     exportButton->setObjectName(QStringLiteral("export"));
-    top->addWidget(exportButton, 0, Qt::AlignVCenter);
-    auto* done = new StyledButton(ButtonKind::primary, uiText("Done"), this);
+    auto* done = addActionButton(SheetAction::primary, uiText("Done"));
     done->setObjectName(QStringLiteral("done"));
-    top->addWidget(done, 0, Qt::AlignVCenter);
-    column_->addLayout(top);
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -115,12 +111,12 @@ void AccountReadOnlyBook::present(const Loaded& result) {
         problem_ = std::get<QString>(result);
         next = new QWidget(this);
         auto* layout = new QVBoxLayout(next);
-        layout->setContentsMargins(16, 16, 16, 16);
+        layout->setContentsMargins(Space::even(Space::l));
         auto* text = new QLabel(*problem_, next);
         text->setObjectName(QStringLiteral("problem"));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
-        text->setFont(Font::ui13());
+        text->setFont(Type::body());
         text->setStyleSheet(QStringLiteral("color: %1;").arg(currentPalette().muted.name()));
         layout->addWidget(text);
         layout->addStretch(1);

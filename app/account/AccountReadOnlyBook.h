@@ -2,7 +2,6 @@
 // An account book the current plan does not let the writer edit: its whole text to read,
 // with "Export…" and "Done", and never an editor. The read-through is built on a worker.
 
-#include <QDialog>
 #include <QPointer>
 #include <memory>
 #include <optional>
@@ -11,13 +10,14 @@
 #include <quenbar/bindings.h>
 #include <quenbar/records.h>
 
+#include "controls/Sheet.h"
 #include "transfer/ReadThroughView.h"
 
 class LibraryModel;
 class QLabel;
 class QVBoxLayout;
 
-class AccountReadOnlyBook : public QDialog {
+class AccountReadOnlyBook : public Sheet {
     Q_OBJECT
 public:
     AccountReadOnlyBook(quenbar::ProjectSummary book, std::shared_ptr<quenbar::bindings::BookLibrary> db,

@@ -4,16 +4,19 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "controls/LeadingEdge.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace account_screen {
 
-QFont callout() { return Font::ui13(); }
+QFont callout() { return Type::body(); }
 
-QFont headline() { return Font::system(14, QFont::DemiBold); }
+QFont headline() { return Type::headline(); }
 
 QLabel* line(const QString& text, const QFont& font, QWidget* parent, bool secondary, bool selectable) {
     auto* label = new QLabel(text, parent);
@@ -27,6 +30,7 @@ QLabel* line(const QString& text, const QFont& font, QWidget* parent, bool secon
             colours.setColor(QPalette::WindowText, currentPalette().muted);
             label->setPalette(colours);
         });
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -50,8 +54,8 @@ QWidget* labelledRow(const QString& label, QWidget* value, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    QLabel* name = line(label, Font::ui13(), row);
+    layout->setSpacing(Space::m);
+    QLabel* name = line(label, Type::body(), row);
     name->setWordWrap(false);
     layout->addWidget(name);
     layout->addStretch(1);

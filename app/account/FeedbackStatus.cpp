@@ -9,17 +9,19 @@
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 FeedbackStatus::FeedbackStatus(FeedbackSubmission& submission, QWidget* parent)
     : QWidget(parent), submission_(submission), symbol_(new QLabel(this)), label_(new QLabel(this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(Space::s);
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);
-    label_->setFont(Font::ui13());
+    label_->setFont(Type::body());
     row->addWidget(symbol_);
     row->addWidget(label_, 1);
     connect(&submission_, &FeedbackSubmission::changed, this, &FeedbackStatus::refresh);

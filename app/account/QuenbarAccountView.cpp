@@ -17,6 +17,7 @@
 #include "account/AccountScreenParts.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
+#include "controls/Sheet.h"
 #include "library/LibraryModel.h"
 #include "platform/UrlOpener.h"
 #include "settings/BackupSection.h"
@@ -24,8 +25,10 @@
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/WritingAISettings.h"
 #include "writing_ai/WritingConnection.h"
 
@@ -58,8 +61,8 @@ QuenbarAccountView::QuenbarAccountView(AccountWorkspace& account, bool isSheet, 
     setMinimumSize(isSheet_ ? 480 : 300, 290);
 
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(22, 22, 22, 22);
-    outer->setSpacing(12);
+    outer->setContentsMargins(Space::even(Space::xl));
+    outer->setSpacing(Space::m);
 
     auto* header = new QHBoxLayout;
     auto* symbol = new QLabel(this);
@@ -68,7 +71,7 @@ QuenbarAccountView::QuenbarAccountView(AccountWorkspace& account, bool isSheet, 
                                         symbol->devicePixelRatioF()));
     });
     header->addWidget(symbol);
-    header->addWidget(line(uiText("Quenbar account"), Font::system(20, QFont::Bold), this));
+    header->addWidget(line(uiText("Quenbar account"), Type::pageTitle(), this));
     header->addStretch(1);
     if (isSheet_) {
         auto* done = new StyledButton(ButtonKind::secondary, uiText("Done"), this);
@@ -85,12 +88,12 @@ QuenbarAccountView::QuenbarAccountView(AccountWorkspace& account, bool isSheet, 
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QVBoxLayout* content = nullptr;
-    QWidget* page = column(scroll, 18, &content, QMargins(2, 2, 2, 2));
+    QWidget* page = column(scroll, Space::l, &content, Space::even(Space::hairline));
     scroll->setWidget(page);
     outer->addWidget(scroll, 1);
 
     // The book lists live across re-renders, so their own state stays with them.
-    bookLists_ = column(this, 18, &bookListsSlot_);
+    bookLists_ = column(this, Space::l, &bookListsSlot_);
     bookLists_->setObjectName(QStringLiteral("account-book-lists"));
     bookLists_->hide();
     bookListsSlot_->addWidget(new AccountBookLists(
@@ -119,7 +122,7 @@ QuenbarAccountView::~QuenbarAccountView() {
 
 void QuenbarAccountView::buildStatic(QVBoxLayout* content) {
     QVBoxLayout* setupColumn = nullptr;
-    QWidget* setup = column(nullptr, 10, &setupColumn, QMargins(0, 6, 0, 0));
+    QWidget* setup = column(nullptr, Space::s, &setupColumn, QMargins(0, Space::s, 0, 0));
     const std::pair<const char*, const char*> pages[] = {
         {QB_TEXT("Sign in and sync your books"), "desktop/setup/account-and-backups#sign-in"},
         {QB_TEXT("Connect your own API key"), "desktop/setup/cloud-providers"},
@@ -136,7 +139,7 @@ void QuenbarAccountView::buildStatic(QVBoxLayout* content) {
     content->addWidget(setupGroup);
 
     QVBoxLayout* syncColumn = nullptr;
-    QWidget* sync = column(nullptr, 10, &syncColumn, QMargins(0, 6, 0, 0));
+    QWidget* sync = column(nullptr, Space::s, &syncColumn, QMargins(0, Space::s, 0, 0));
     syncColumn->addWidget(line(uiText("Web sync copies book settings, formatted chapters, notes, summaries, research "
                                       "links, matrix fields, story bible entries, outline, plot threads and canvas "
                                       "between devices."),
@@ -159,7 +162,7 @@ void QuenbarAccountView::buildStatic(QVBoxLayout* content) {
 
 QWidget* QuenbarAccountView::testerServer() {
     QVBoxLayout* inner = nullptr;
-    QWidget* fields = column(nullptr, 8, &inner, QMargins(0, 6, 0, 6));
+    QWidget* fields = column(nullptr, Space::s, &inner, QMargins(0, Space::s, 0, Space::s));
     inner->addWidget(line(QStringLiteral("Current server · ") + account_.api().origin().toString(), callout(), fields,
                           false, true));
     serverField_ = new QLineEdit(fields);
@@ -246,7 +249,7 @@ void QuenbarAccountView::watchWritingConnections() {
 
 QWidget* QuenbarAccountView::writingAIGroup() {
     QVBoxLayout* inner = nullptr;
-    QWidget* group = column(nullptr, 6, &inner);
+    QWidget* group = column(nullptr, Space::s, &inner);
     group->setObjectName(QStringLiteral("account-writing-ai"));
     auto* settings = new StyledButton(ButtonKind::secondary, uiText("Settings…"), nullptr);
     settings->setObjectName(QStringLiteral("account-writing-settings"));
@@ -278,20 +281,13 @@ void QuenbarAccountView::openDetail() {
         settings->offerVoiceLibrary(library);
         sheet = settings;
     } else {
-        sheet = new QDialog(this);
-        sheet->setObjectName(QStringLiteral("account-backups-sheet"));
-        sheet->setFixedSize(500, 460);
-        auto* layout = new QVBoxLayout(sheet);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        layout->addWidget(new BackupSection(library, AlertPresenter::shared(), sheet), 1);
-        auto* done = new StyledButton(ButtonKind::secondary, uiText("Done"), sheet);
-        connect(done, &QAbstractButton::clicked, sheet, &QDialog::reject);
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(20, 12, 20, 20);
-        row->addStretch(1);
-        row->addWidget(done);
-        layout->addLayout(row);
+        auto* backups = new Sheet(QString(), this);
+        backups->setObjectName(QStringLiteral("account-backups-sheet"));
+        backups->setFixedSize(500, 460);
+        backups->body()->addWidget(new BackupSection(library, AlertPresenter::shared(), backups), 1);
+        auto* done = backups->addActionButton(SheetAction::primary, uiText("Done"));
+        connect(done, &QAbstractButton::clicked, backups, &QDialog::reject);
+        sheet = backups;
     }
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     detailSheet_ = sheet;

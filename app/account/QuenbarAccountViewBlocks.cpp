@@ -18,8 +18,10 @@
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/WritingConnection.h"
 
 using namespace account_screen;
@@ -69,17 +71,20 @@ QWidget* QuenbarAccountView::accountBlock() {
 
 QWidget* QuenbarAccountView::signedInBlock(const AccountSummary& summary) {
     QVBoxLayout* rows = nullptr;
-    QWidget* widget = block("account-signed-in", 12, &rows);
+    QWidget* widget = block("account-signed-in", Space::m, &rows);
     const double now = accountNowSeconds();
 
-    auto* email = line(QString::fromStdString(summary.email), Font::ui13(), nullptr, false, true);
+    auto* email = line(QString::fromStdString(summary.email), Type::body(), nullptr, false, true);
     email->setObjectName(QStringLiteral("account-email"));
     rows->addWidget(labelledRow(uiText("Signed in as"), email, widget));
-    auto* plan = line(summary.planLabel(now), Font::ui13(), nullptr);
+    auto* plan = line(summary.planLabel(now), Type::body(), nullptr);
     plan->setObjectName(QStringLiteral("account-plan"));
     rows->addWidget(labelledRow(uiText("Web plan"), plan, widget));
-    auto* credits = line(summary.credits ? QString::number(*summary.credits) : QStringLiteral("Unlimited"),
-                         Font::ui13(), nullptr);
+    // Plain digits, without grouping, in the interface language's own digits.
+    QLocale digits;
+    digits.setNumberOptions(QLocale::OmitGroupSeparator);
+    auto* credits = line(summary.credits ? digits.toString(qlonglong(*summary.credits)) : QStringLiteral("Unlimited"),
+                         Type::body(), nullptr);
     credits->setObjectName(QStringLiteral("account-credits"));
     rows->addWidget(labelledRow(uiText("Quenbar account credits"), credits, widget));
 
@@ -115,7 +120,7 @@ QWidget* QuenbarAccountView::signedInBlock(const AccountSummary& summary) {
     rows->addWidget(labelledRow(uiText("Library"), library, widget));
 
     auto* syncRow = new QHBoxLayout;
-    syncRow->setSpacing(10);
+    syncRow->setSpacing(Space::s);
     auto* sync = new StyledButton(ButtonKind::secondary, uiText("Sync now"), widget);
     sync->setObjectName(QStringLiteral("account-sync-now"));
     sync->setEnabled(!account_.busy());
@@ -125,7 +130,7 @@ QWidget* QuenbarAccountView::signedInBlock(const AccountSummary& summary) {
         syncRow->addWidget(new Spinner(widget));
     } else if (const auto& last = account_.lastSync()) {
         const QString time = QLocale().toString(last->toLocalTime().time(), QLocale::ShortFormat);
-        auto* checked = line(uiFormat("Last checked {time}", {{"time", time}}), Font::ui13(), widget, true);
+        auto* checked = line(uiFormat("Last checked {time}", {{"time", time}}), Type::body(), widget, true);
         checked->setObjectName(QStringLiteral("account-last-sync"));
         syncRow->addWidget(checked);
     }
@@ -143,7 +148,7 @@ QWidget* QuenbarAccountView::signedInBlock(const AccountSummary& summary) {
             if (LibraryModel* cloud = account_.cloud()) cloud->writingAI().useCredits(choice.toBool());
         });
         auto* group = new QVBoxLayout;
-        group->setSpacing(6);
+        group->setSpacing(Space::s);
         group->addWidget(labelledRow(uiText("Writing AI for account books"), writing, widget));
         if (!account_.usingCloud()) group->addWidget(line(configuration.usageNote(true), callout(), widget, true));
         rows->addLayout(group);
@@ -162,11 +167,11 @@ QWidget* QuenbarAccountView::signedInBlock(const AccountSummary& summary) {
 
 QWidget* QuenbarAccountView::signedOutBlock() {
     QVBoxLayout* rows = nullptr;
-    QWidget* widget = block("account-signed-out", 10, &rows);
+    QWidget* widget = block("account-signed-out", Space::s, &rows);
     rows->addWidget(line(uiText("Signed out"), headline(), widget));
     rows->addWidget(line(uiText("Connect your web library to read and edit your books on this computer. Choose which "
                                 "device-only books you want to copy to your account."),
-                         Font::ui13(), widget));
+                         Type::body(), widget));
     if (const auto& code = account_.pendingCode()) {
         rows->addWidget(line(uiText("Confirm this code in your browser"), headline(), widget));
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -181,7 +186,7 @@ QWidget* QuenbarAccountView::signedOutBlock() {
         rows->addWidget(page, 0, Qt::AlignLeft);
     }
     auto* row = new QHBoxLayout;
-    row->setSpacing(10);
+    row->setSpacing(Space::s);
     if (account_.signingIn()) {
         row->addWidget(new Spinner(widget));
         auto* cancel = new StyledButton(ButtonKind::secondary, uiText("Cancel sign-in"), widget);
@@ -201,7 +206,7 @@ QWidget* QuenbarAccountView::signedOutBlock() {
 
 QWidget* QuenbarAccountView::lockedBlock() {
     QVBoxLayout* rows = nullptr;
-    QWidget* widget = block("account-locked", 10, &rows);
+    QWidget* widget = block("account-locked", Space::s, &rows);
     rows->addWidget(line(uiText("Your Quenbar account is saved in Keychain. Unlock it to resume sync."), callout(),
                          widget));
     auto* unlock = new StyledButton(ButtonKind::primary, uiText("Unlock account…"), widget);
@@ -213,18 +218,18 @@ QWidget* QuenbarAccountView::lockedBlock() {
 
 QWidget* QuenbarAccountView::checkingBlock() {
     QVBoxLayout* rows = nullptr;
-    QWidget* widget = block("account-checking", 10, &rows);
+    QWidget* widget = block("account-checking", Space::s, &rows);
     auto* row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(Space::s);
     row->addWidget(new Spinner(widget));
-    row->addWidget(line(uiText("Opening your saved Quenbar account…"), Font::ui13(), widget), 1);
+    row->addWidget(line(uiText("Opening your saved Quenbar account…"), Type::body(), widget), 1);
     rows->addLayout(row);
     return widget;
 }
 
 QWidget* QuenbarAccountView::sessionEndedBlock() {
     QVBoxLayout* rows = nullptr;
-    QWidget* widget = block("account-session-ended", 10, &rows);
+    QWidget* widget = block("account-session-ended", Space::s, &rows);
     auto* retry = new StyledButton(ButtonKind::primary, uiText("Retry saving this manuscript"), widget);
     retry->setObjectName(QStringLiteral("account-retry-save"));
     connect(retry, &QAbstractButton::clicked, this, [this] { account_.retryLocalSave(); });

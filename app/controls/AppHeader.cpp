@@ -1,6 +1,7 @@
 #include "controls/AppHeader.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 
 #include "theme/Spacing.h"
 #include "theme/Theme.h"
@@ -57,6 +58,25 @@ void AppHeader::arrange() {
         row_->addStretch(1);
         row_->addWidget(trailingGroup_, 0);
     }
+    makeRoomForLeading();
+}
+
+void AppHeader::resizeEvent(QResizeEvent* event) {
+    makeRoomForLeading();
+    QWidget::resizeEvent(event);
+}
+
+// A leading side longer than half the bar keeps its full width and moves the centre
+// towards the trailing side; its items (the book's title first) give way only when
+// the bar has no room left. A group with a stretch factor is only owed its minimum.
+void AppHeader::makeRoomForLeading() {
+    if (!center_) return;
+    const int free = width() - center_->sizeHint().width() - 2 * row_->spacing();
+    const bool crowded = leadingGroup_->sizeHint().width() > free / 2;
+    const auto policy = crowded ? QSizePolicy::Preferred : QSizePolicy::Expanding;
+    if (leadingGroup_->sizePolicy().horizontalPolicy() == policy) return;
+    leadingGroup_->setSizePolicy(policy, QSizePolicy::Preferred);
+    row_->setStretchFactor(leadingGroup_, crowded ? 0 : 1);
 }
 
 void AppHeader::paintEvent(QPaintEvent*) {

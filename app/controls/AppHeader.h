@@ -1,6 +1,6 @@
 #pragma once
 // The bar across the top of a workspace: leading items, optional centre content,
-// trailing items. The centre stays in the middle however long the leading side is.
+// trailing items. The centre stays in the middle as long as the leading side fits beside it.
 
 #include <QHBoxLayout>
 #include <QWidget>
@@ -26,9 +26,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void arrange();
+    void makeRoomForLeading();
 
     QHBoxLayout* row_;
     QWidget* leadingGroup_;

@@ -120,13 +120,19 @@ void StyledButton::paintEvent(QPaintEvent*) {
         const QSize size = iconSize();
         const int textWidth = text().isEmpty() ? 0 : QFontMetrics(look.font).horizontalAdvance(text()) + 6;
         const int left = content.left() + (content.width() - size.width() - textWidth) / 2;
-        const QRect iconRect(left, content.center().y() - size.height() / 2 + 1, size.width(), size.height());
+        QRect iconRect(left, content.center().y() - size.height() / 2 + 1, size.width(), size.height());
+        // The symbol leads the label: on the right, right to left.
+        const bool rtl = isRightToLeft();
+        if (rtl) iconRect.moveRight(content.right() - (content.width() - size.width() - textWidth) / 2);
         icon().paint(&painter, iconRect);
-        content.setLeft(iconRect.right() + 7);
+        if (rtl)
+            content.setRight(iconRect.left() - 7);
+        else
+            content.setLeft(iconRect.right() + 7);
         if (text().isEmpty()) return;
         painter.setFont(look.font);
         painter.setPen(look.label);
-        painter.drawText(content, Qt::AlignVCenter | Qt::AlignLeft, text());
+        painter.drawText(content, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
         return;
     }
     painter.setFont(look.font);

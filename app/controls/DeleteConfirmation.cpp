@@ -8,8 +8,9 @@ Sheet* openDeleteConfirmation(QWidget* parent, const QString& question, std::fun
     sheet->setCloseControl(uiText("Cancel"));
     SheetButton* remove = sheet->addActionButton(SheetAction::destructive, uiText("Delete"));
     QObject::connect(remove, &QAbstractButton::clicked, sheet, [sheet, confirmed = std::move(confirmed)] {
-        confirmed();
+        // Closed first, as a message box is; the sheet itself goes only later.
         sheet->accept();
+        confirmed();
     });
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);

@@ -12,12 +12,15 @@
 #include <tuple>
 
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -28,24 +31,20 @@ QLabel* heading(const std::string& text, const QFont& font, const QColor& color,
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
     setTextColor(label, color);
+    alignToLeadingEdge(label);
     return label;
 }
 
 }  // namespace
 
 PlanScreenPicker::PlanScreenPicker(LibraryModel& model, QWidget* parent)
-    : QDialog(parent), model_(model) {
+    : Sheet(uiText("Add a screen to this row"), parent), model_(model) {
     setObjectName(QStringLiteral("plan-screen-picker"));
     setWindowTitle(uiText("Add a screen to this row"));
     setMinimumSize(460, 480);
     resize(460, 560);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(10);
-    auto* title = new QLabel(uiText("Add a screen to this row"), this);
-    title->setFont(Font::system(17, QFont::DemiBold));
-    column->addWidget(title);
+    QVBoxLayout* column = body();
 
     query_ = new QLineEdit(this);
     query_->setPlaceholderText(uiText("Search all screens…"));
@@ -60,16 +59,12 @@ PlanScreenPicker::PlanScreenPicker(LibraryModel& model, QWidget* parent)
     list_->setObjectName(QStringLiteral("picker-list"));
     rows_ = new QVBoxLayout(list_);
     rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(4);
+    rows_->setSpacing(Space::xs);
     scroller->setWidget(list_);
     column->addWidget(scroller, 1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    done_ = new StyledButton(ButtonKind::primary, uiText("Done"), this);
+    done_ = addActionButton(SheetAction::primary, uiText("Done"));
     connect(done_, &QAbstractButton::clicked, this, &QDialog::accept);
-    bottom->addWidget(done_);
-    column->addLayout(bottom);
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, &QDialog::accept);
 
@@ -102,23 +97,23 @@ void PlanScreenPicker::rebuild() {
     const Palette& colors = currentPalette();
     const auto row = model_.layoutScreens(model_.currentLayout());
     for (const auto& section : picker_->sections) {
-        rows_->addSpacing(rows_->count() == 0 ? 0 : 10);
-        rows_->addWidget(heading(section.section, Font::system(12, QFont::DemiBold), colors.muted, list_));
+        rows_->addSpacing(rows_->count() == 0 ? 0 : Space::m);
+        rows_->addWidget(heading(section.section, Type::captionStrong(), colors.muted, list_));
         for (const auto& group : section.groups) {
             if (!group.group.empty()) {
-                rows_->addSpacing(6);
-                rows_->addWidget(heading(group.group, Font::system(13, QFont::DemiBold), colors.ink, list_));
+                rows_->addSpacing(Space::s);
+                rows_->addWidget(heading(group.group, Type::bodyStrong(), colors.ink, list_));
             }
             for (const auto& item : group.items) addItem(item, row);
         }
     }
-    if (picker_->empty) rows_->addWidget(heading(*picker_->empty, Font::ui13(), colors.muted, list_));
+    if (picker_->empty) rows_->addWidget(heading(*picker_->empty, Type::body(), colors.muted, list_));
     if (picker_->reset) {
         auto* reset = new StyledButton(ButtonKind::secondary, qs(*picker_->reset), list_);
         reset->setObjectName(QStringLiteral("picker-reset"));
         connect(reset, &QAbstractButton::clicked, this, &PlanScreenPicker::reset);
-        rows_->addSpacing(8);
-        rows_->addWidget(reset, 0, Qt::AlignLeft);
+        rows_->addSpacing(Space::s);
+        rows_->addWidget(reset, 0, Qt::AlignLeading);
     }
     rows_->addStretch(1);
 }
@@ -129,7 +124,7 @@ void PlanScreenPicker::addItem(const quenbar::PickerItem& item, const std::vecto
     line->setProperty("screenId", qs(item.id));
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(Space::xs);
     auto* box = new QCheckBox(qs(item.label), line);
     box->setChecked(item.pinned);
     setTextColor(box, colors.ink2);

@@ -4,19 +4,20 @@
 // row; the sheet shows its picker record and sends one call per action, then reads
 // the list again and raises the model's pins revision so the row reads it too.
 
-#include <QDialog>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include <quenbar/records.h>
 
+#include "controls/Sheet.h"
+
 class LibraryModel;
 class QLineEdit;
 class QVBoxLayout;
 class StyledButton;
 
-class PlanScreenPicker : public QDialog {
+class PlanScreenPicker : public Sheet {
     Q_OBJECT
 public:
     explicit PlanScreenPicker(LibraryModel& model, QWidget* parent = nullptr);
@@ -25,7 +26,7 @@ public:
     const std::optional<quenbar::ScreenPicker>& picker() const { return picker_; }
 
     QLineEdit* queryField() const { return query_; }
-    StyledButton* doneButton() const { return done_; }
+    SheetButton* doneButton() const { return done_; }
     QWidget* list() const { return list_; }
 
     void toggle(const std::string& screenId);
@@ -42,7 +43,7 @@ private:
     QLineEdit* query_;
     QWidget* list_;
     QVBoxLayout* rows_;
-    StyledButton* done_;
+    SheetButton* done_;
     std::optional<quenbar::ScreenPicker> picker_;
     std::optional<std::string> bookId_;
 };

@@ -10,6 +10,7 @@
 
 #include "theme/Icons.h"
 #include "controls/NavTab.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "text/UiText.h"
@@ -40,8 +41,8 @@ ScreenRowView::ScreenRowView(RevisionPlanButtonMaker makeRevisionPlanButton, QWi
     // Set after setWidget, which turns it on.
     strip_->setAutoFillBackground(false);
 
-    row_->setContentsMargins(12, 0, 12, 0);
-    row_->setSpacing(4);
+    row_->setContentsMargins(Space::sides(Space::m, 0));
+    row_->setSpacing(Space::xs);
     row_->addWidget(addButton_, 0, Qt::AlignVCenter);
     row_->addStretch(1);
 

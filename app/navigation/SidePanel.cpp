@@ -12,9 +12,11 @@
 #include "draft/DraftSidePanel.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "text/UiText.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -36,9 +38,9 @@ SidePanel::SidePanel(quenbar::RailPanel panel, QWidget* parent)
     auto* header = new QWidget(this);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(13, 8, 8, 8);
-    row->setSpacing(8);
+    row->setSpacing(Space::s);
     title_ = new QLabel(label, header);
-    title_->setFont(Font::system(14, QFont::DemiBold));
+    title_->setFont(Type::headline());
     title_->setTextFormat(Qt::PlainText);
     row->addWidget(title_, 0, Qt::AlignVCenter);
     row->addStretch(1);

@@ -9,6 +9,7 @@
 
 #include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "text/UiText.h"
@@ -114,7 +115,7 @@ ToolRail::ToolRail(QWidget* parent)
     setFixedWidth(railWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     column_->setContentsMargins(5, 8, 5, 8);
-    column_->setSpacing(2);
+    column_->setSpacing(Space::hairline);
     column_->addStretch(1);
     help_->setObjectName(QStringLiteral("quenbar-tour-utility-tools"));
     help_->setToolTip(uiText("Help"));

@@ -7,11 +7,13 @@
 #include "controls/NavTab.h"
 #include "controls/QuenbarMark.h"
 #include "controls/Spinner.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeMenu.h"
 #include "theme/ThemeObserver.h"
 #include "text/UiText.h"
 #include "navigation/WorkspaceSwitch.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ WorkspaceHeader::WorkspaceHeader(Theme& theme, QWidget* parent) : AppHeader(pare
     brand_->setAccessibleName(uiText("Quenbar"));
     auto* brandRow = new QHBoxLayout(brand_);
     brandRow->setContentsMargins(0, 0, 0, 0);
-    brandRow->setSpacing(8);
+    brandRow->setSpacing(Space::s);
     auto* mark = new QuenbarMark(20, brand_);
     brandRow->addWidget(mark, 0, Qt::AlignVCenter);
     QFont serif(QStringLiteral("Georgia"));
@@ -50,8 +52,8 @@ WorkspaceHeader::WorkspaceHeader(Theme& theme, QWidget* parent) : AppHeader(pare
     sectionTabs_->setObjectName(QStringLiteral("quenbar-tour-library-tabs"));
     sectionTabs_->setAccessibleName(uiText("Writing workspace"));
     auto* tabRow = new QHBoxLayout(sectionTabs_);
-    tabRow->setContentsMargins(4, 0, 0, 0);
-    tabRow->setSpacing(2);
+    tabRow->setContentsMargins(Space::xs, 0, 0, 0);
+    tabRow->setSpacing(Space::hairline);
     for (Section section : sections) {
         auto* tab = new NavTab(sectionLabel(section), section == section_, 13, 6, 7, false, sectionTabs_);
         connect(tab, &NavTab::clicked, this, [this, section] { emit chooseLibrarySection(section); });
@@ -66,7 +68,7 @@ WorkspaceHeader::WorkspaceHeader(Theme& theme, QWidget* parent) : AppHeader(pare
     importRow->setSpacing(10);
     importRow->addWidget(new Spinner(importIndicator_), 0, Qt::AlignVCenter);
     auto* importing = new QLabel(uiText("Importing…"), importIndicator_);
-    importing->setFont(Font::ui13());
+    importing->setFont(Type::body());
     importRow->addWidget(importing, 0, Qt::AlignVCenter);
     importIndicator_->hide();
     trailing()->addWidget(importIndicator_, 0, Qt::AlignVCenter);

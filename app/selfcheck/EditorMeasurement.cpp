@@ -32,6 +32,7 @@
 #include "platform/SystemColorScheme.h"
 #include "selfcheck/ProcessFigures.h"
 #include "theme/EditorTheme.h"
+#include "theme/Spacing.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ public:
         window_.setPalette(page);
         window_.setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(&window_);
-        layout->setContentsMargins(28, 16, 28, 12);
+        layout->setContentsMargins(Space::xxl, Space::l, Space::xxl, Space::m);
         editor_ = new ProseEditor(&window_);
         layout->addWidget(editor_);
         editor_->apply(inputs);

@@ -21,14 +21,17 @@
 #include "BackgroundWork.h"
 #include "account/AccountWorkspace.h"
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "settings/RestoreQuestion.h"
 #include "shell/AlertPresenter.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -40,6 +43,7 @@ QLabel* line(const QString& value, const QFont& font, QWidget* parent, bool sele
     label->setWordWrap(true);
     label->setFont(font);
     if (selectable) label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -52,8 +56,8 @@ BackupSection::BackupSection(LibraryModel& model, AlertPresenter& alerts, QWidge
     setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
     column_ = new QVBoxLayout(page);
-    column_->setContentsMargins(18, 18, 18, 18);
-    column_->setSpacing(12);
+    column_->setContentsMargins(Space::even(Space::l));
+    column_->setSpacing(Space::m);
     column_->setAlignment(Qt::AlignTop);
     setWidget(page);
     followTheme(this, [this] { rebuild(); });
@@ -180,23 +184,23 @@ void BackupSection::rebuild() {
     content_ = new QWidget(widget());
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(Space::m);
     content_->setEnabled(!busy_);
     const Palette& colours = currentPalette();
     if (panel_) {
         const quenbar::BackupPanel& panel = *panel_;
-        auto* title = line(text(panel.title), Font::system(20, QFont::Bold), content_);
+        auto* title = line(text(panel.title), Type::pageTitle(), content_);
         title->setObjectName(QStringLiteral("backup-title"));
         column->addWidget(title);
         const bool account = isAccountLibrary();
         auto* description = line(account ? uiText("These backups contain the account library stored on this "
                                                   "computer. Web-only books are available through Quenbar.")
-                                         : uiText("These backups contain all books and editorial records in the On "
-                                                  "this computer library."),
-                                 Font::ui13(), content_);
+                                         : uiText("These backups contain all books and editorial records in the "
+                                                  "“On this computer” library."),
+                                 Type::body(), content_);
         description->setObjectName(QStringLiteral("backup-description"));
         column->addWidget(description);
-        column->addWidget(line(text(panel.folderLine), Font::ui13(), content_, true));
+        column->addWidget(line(text(panel.folderLine), Type::body(), content_, true));
         auto* show = new StyledButton(ButtonKind::secondary, text(panel.showFolder), content_);
         show->setObjectName(QStringLiteral("backup-show-folder"));
         connect(show, &QAbstractButton::clicked, this, &BackupSection::openFolder);
@@ -208,8 +212,8 @@ void BackupSection::rebuild() {
         connect(automatic, &QCheckBox::toggled, this,
                 [this](bool on) { updateSettings(on, panel_ ? panel_->alsoFolder : std::nullopt); });
         column->addWidget(automatic);
-        column->addWidget(line(text(panel.alsoLabel), Font::ui13(), content_));
-        if (panel.alsoFolder) column->addWidget(line(text(*panel.alsoFolder), Font::ui13(), content_, true));
+        column->addWidget(line(text(panel.alsoLabel), Type::body(), content_));
+        if (panel.alsoFolder) column->addWidget(line(text(*panel.alsoFolder), Type::body(), content_, true));
         auto* folderRow = new QHBoxLayout;
         auto* choose = new StyledButton(ButtonKind::secondary, text(panel.chooseLabel), content_);
         connect(choose, &QAbstractButton::clicked, this, &BackupSection::chooseAlsoFolder);
@@ -233,14 +237,14 @@ void BackupSection::rebuild() {
         divider->setFrameShape(QFrame::HLine);
         divider->setStyleSheet(QStringLiteral("color: %1").arg(colours.border.name()));
         column->addWidget(divider);
-        column->addWidget(line(text(panel.recentTitle), Font::system(14, QFont::DemiBold), content_));
-        if (panel.empty) column->addWidget(line(text(*panel.empty), Font::ui13(), content_));
+        column->addWidget(line(text(panel.recentTitle), Type::headline(), content_));
+        if (panel.empty) column->addWidget(line(text(*panel.empty), Type::body(), content_));
         for (const quenbar::BackupFile& backup : panel.backups) {
             auto* row = new QHBoxLayout;
             auto* names = new QVBoxLayout;
-            names->setSpacing(2);
-            names->addWidget(line(QFileInfo(text(backup.path)).fileName(), Font::ui13(), content_));
-            auto* detail = line(text(backup.kindLabel) + QStringLiteral(" · ") + text(backup.contents), Font::ui12(),
+            names->setSpacing(Space::hairline);
+            names->addWidget(line(QFileInfo(text(backup.path)).fileName(), Type::body(), content_));
+            auto* detail = line(text(backup.kindLabel) + QStringLiteral(" · ") + text(backup.contents), Type::caption(),
                                 content_);
             setTextColor(detail, colours.muted);
             names->addWidget(detail);
@@ -258,7 +262,7 @@ void BackupSection::rebuild() {
             // The account library is restored book by book from a restored library on this computer.
             auto* note = line(uiText("To restore a backup, switch to On this computer and choose Restore from file. "
                                      "You can then copy individual books back to your account."),
-                              Font::ui13(), content_);
+                              Type::body(), content_);
             note->setObjectName(QStringLiteral("backup-account-note"));
             column->addWidget(note);
         } else {
@@ -270,7 +274,7 @@ void BackupSection::rebuild() {
     }
     if (busy_) column->addWidget(new Spinner(content_), 0, Qt::AlignLeft);
     if (error_) {
-        auto* failure = line(*error_, Font::ui13(), content_, true);
+        auto* failure = line(*error_, Type::body(), content_, true);
         failure->setObjectName(QStringLiteral("backup-error"));
         setTextColor(failure, colours.danger);
         column->addWidget(failure);

@@ -9,14 +9,18 @@
 #include <quenbar/bindings.h>
 
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
+#include "controls/Sheet.h"
 #include "library/LibraryModel.h"
 #include "platform/UrlOpener.h"
 #include "settings/DesktopSettingsPane.h"
 #include "settings/GuidePreference.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -27,6 +31,7 @@ QLabel* line(const QString& value, const QFont& font, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -48,16 +53,13 @@ std::vector<std::string> preferredLanguages() {
 
 DesktopHelp::DesktopHelp(const quenbar::HelpItem& item, LibraryModel& model, Theme& theme, std::function<void()> quit,
                          QWidget* parent)
-    : QDialog(parent), item_(item), model_(model) {
+    : Sheet(text(item.label), parent), item_(item), model_(model) {
     setObjectName(QStringLiteral("help-window"));
     setWindowTitle(text(item.label));
     setMinimumSize(440, 250);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(14);
-    column->addWidget(line(text(item.label), Font::system(22, QFont::Bold), this));
+    QVBoxLayout* column = body();
     content_ = new QVBoxLayout;
-    content_->setSpacing(10);
+    content_->setSpacing(Space::s);
     column->addLayout(content_, 1);
     followTheme(this, [this] {
         QPalette colours = palette();
@@ -79,7 +81,7 @@ DesktopHelp::DesktopHelp(const quenbar::HelpItem& item, LibraryModel& model, The
                 auto* link = new StyledButton(ButtonKind::quiet, text(item.label), this);
                 link->setObjectName(QStringLiteral("help-link"));
                 connect(link, &QAbstractButton::clicked, this, [page] { UrlOpener::open(page); });
-                content_->addWidget(link, 0, Qt::AlignLeft);
+                content_->addWidget(link, 0, Qt::AlignLeading);
             }
             break;
         }
@@ -96,13 +98,13 @@ DesktopHelp::DesktopHelp(const quenbar::HelpItem& item, LibraryModel& model, The
             auto* rows = new QWidget;
             auto* list = new QVBoxLayout(rows);
             for (const auto& row : quenbar::bindings::helpShortcutRows(quenbar::Platform::linux_))
-                list->addWidget(line(text(row.keys) + QStringLiteral("    ") + text(row.action), Font::ui13(), rows));
+                list->addWidget(line(text(row.keys) + QStringLiteral("    ") + text(row.action), Type::body(), rows));
             content_->addWidget(scrolled(rows, this));
             break;
         }
         case A::whatsNew:
             if (const auto notes = quenbar::bindings::helpReleaseNotes()) {
-                auto* body = line(text(notes->markdown), Font::ui13(), nullptr);
+                auto* body = line(text(notes->markdown), Type::body(), nullptr);
                 body->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 content_->addWidget(scrolled(body, this));
                 if (const auto library = model_.library())
@@ -121,11 +123,7 @@ DesktopHelp::DesktopHelp(const quenbar::HelpItem& item, LibraryModel& model, The
     }
     if (!slides_.empty()) showSlide(0);
 
-    auto* close = new StyledButton(ButtonKind::secondary, uiText("Close"), this);
-    close->setObjectName(QStringLiteral("help-close"));
-    close->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
-    column->addWidget(close, 0, Qt::AlignRight);
+    setCloseControl(uiText("Close"))->setObjectName(QStringLiteral("help-close"));
 }
 
 void DesktopHelp::showSlide(int position) {
@@ -139,12 +137,12 @@ void DesktopHelp::showSlide(int position) {
     slide_ = new QWidget(this);
     auto* column = new QVBoxLayout(slide_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Space::s);
     const Slide& slide = slides_[size_t(position)];
     // A new slide gets a fresh switch that reads its own state.
     if (slide.toggle && model_.library()) column->addWidget(new GuidePreference(model_, *slide.toggle, slide.toggleLabel, slide_));
-    column->addWidget(line(slide.title, Font::system(15, QFont::DemiBold), slide_));
-    column->addWidget(line(slide.body, Font::ui14(), slide_));
+    column->addWidget(line(slide.title, Type::headline(), slide_));
+    column->addWidget(line(slide.body, Type::body(), slide_));
     column->addStretch(1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
@@ -154,7 +152,7 @@ void DesktopHelp::showSlide(int position) {
     connect(back, &QAbstractButton::clicked, this, [this] { showSlide(std::max(0, position_ - 1)); });
     row->addWidget(back);
     auto* counter = line(QLocale().toString(position + 1) + QStringLiteral(" / ") + QLocale().toString(slideCount()),
-                         Font::ui13(), slide_);
+                         Type::body(), slide_);
     counter->setObjectName(QStringLiteral("help-counter"));
     row->addWidget(counter);
     const bool last = position == slideCount() - 1;

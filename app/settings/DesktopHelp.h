@@ -2,16 +2,17 @@
 // The window of one help entry: a link to the how-to guides, a short slideshow,
 // the keyboard shortcuts, the release notes, or the help-and-support content.
 
-#include <QDialog>
 #include <functional>
 
 #include <quenbar/records.h>
+
+#include "controls/Sheet.h"
 
 class LibraryModel;
 class QVBoxLayout;
 class Theme;
 
-class DesktopHelp : public QDialog {
+class DesktopHelp : public Sheet {
     Q_OBJECT
 public:
     DesktopHelp(const quenbar::HelpItem& item, LibraryModel& model, Theme& theme, std::function<void()> quit,

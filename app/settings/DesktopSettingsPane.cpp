@@ -19,6 +19,7 @@
 #include "account/FeedbackSubmission.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
+#include "controls/LeadingEdge.h"
 #include "library/LibraryModel.h"
 #include "platform/DesktopUpdater.h"
 #include "platform/UrlOpener.h"
@@ -26,8 +27,10 @@
 #include "shell/Preferences.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 #ifndef QUENBAR_COMMUNITY_URL
 #error "QUENBAR_COMMUNITY_URL names the community page; the build sets it"
@@ -45,6 +48,7 @@ QLabel* line(const QString& value, const QFont& font, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -53,10 +57,10 @@ template <class Entries>
 DisclosureGroup* entryGroup(const QString& heading, const Entries& entries, QWidget* parent) {
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->setSpacing(6);
+    column->setSpacing(Space::s);
     for (const auto& entry : entries) {
-        column->addWidget(line(text(entry.title), Font::system(13, QFont::DemiBold), body));
-        column->addWidget(line(text(entry.body), Font::ui13(), body));
+        column->addWidget(line(text(entry.title), Type::bodyStrong(), body));
+        column->addWidget(line(text(entry.body), Type::body(), body));
     }
     return new DisclosureGroup(heading, body, parent);
 }
@@ -83,8 +87,8 @@ DesktopSettingsPane::DesktopSettingsPane(const QString& section, LibraryModel& m
     setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
     column_ = new QVBoxLayout(page);
-    column_->setContentsMargins(22, 22, 22, 22);
-    column_->setSpacing(12);
+    column_->setContentsMargins(Space::even(Space::xl));
+    column_->setSpacing(Space::m);
     column_->setAlignment(Qt::AlignTop);
     setWidget(page);
     if (const auto& library = model_.library()) {
@@ -119,9 +123,9 @@ void DesktopSettingsPane::rebuild() {
     content_ = new QWidget(widget());
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(Space::m);
     auto* title = line(uiText(section_),
-                       Font::system(20, QFont::Bold), content_);
+                       Type::pageTitle(), content_);
     title->setObjectName(QStringLiteral("settings-title"));
     column->addWidget(title);
     if (model_.library()) {
@@ -134,7 +138,7 @@ void DesktopSettingsPane::rebuild() {
         else
             support(*column);
         if (!message_.isEmpty()) {
-            auto* status = line(message_, Font::ui13(), content_);
+            auto* status = line(message_, Type::body(), content_);
             status->setObjectName(QStringLiteral("settings-message"));
             status->setTextInteractionFlags(Qt::TextSelectableByMouse);
             column->addWidget(status);
@@ -155,7 +159,7 @@ void DesktopSettingsPane::appearance(QVBoxLayout& column) {
     // The app stores a chosen theme in the library as it follows the preference.
     connect(themes, &QComboBox::activated, this,
             [this, themes] { theme_.setChoice(static_cast<ThemeChoice>(themes->currentData().toInt())); });
-    column.addWidget(line(uiText("Theme"), Font::ui13(), content_));
+    column.addWidget(line(uiText("Theme"), Type::body(), content_));
     column.addWidget(themes, 0, Qt::AlignLeft);
 
     auto* languages = new QComboBox(content_);
@@ -166,7 +170,7 @@ void DesktopSettingsPane::appearance(QVBoxLayout& column) {
     languages->setCurrentIndex(std::max(0, languages->findData(lang_)));
     connect(languages, &QComboBox::activated, this,
             [this, languages] { chooseLanguage(languages->currentData().toString()); });
-    column.addWidget(line(uiText("Interface language"), Font::ui13(), content_));
+    column.addWidget(line(uiText("Interface language"), Type::body(), content_));
     column.addWidget(languages, 0, Qt::AlignLeft);
     const QString launched = LaunchValues::current().launchLanguageSetting.isEmpty()
                                  ? QStringLiteral("system")
@@ -203,7 +207,7 @@ void DesktopSettingsPane::appearance(QVBoxLayout& column) {
 
 void DesktopSettingsPane::privacy(QVBoxLayout& column) {
     auto* location = line(text(quenbar::bindings::libraryLocationText(LibraryModel::defaultDatabasePath())),
-                          Font::ui13(), content_);
+                          Type::body(), content_);
     location->setObjectName(QStringLiteral("settings-library-location"));
     location->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column.addWidget(location);
@@ -217,7 +221,7 @@ void DesktopSettingsPane::privacy(QVBoxLayout& column) {
     }
     if (profile) {
         for (const auto& row : profile->rows) {
-            auto* entry = line(text(row.label) + QStringLiteral(" · ") + text(row.value), Font::ui13(), content_);
+            auto* entry = line(text(row.label) + QStringLiteral(" · ") + text(row.value), Type::body(), content_);
             entry->setObjectName(QStringLiteral("settings-profile-row"));
             column.addWidget(entry);
         }
@@ -227,7 +231,7 @@ void DesktopSettingsPane::privacy(QVBoxLayout& column) {
         column.addWidget(edit, 0, Qt::AlignLeft);
     }
 
-    column.addWidget(line(uiText("Editorial brand name"), Font::ui13(), content_));
+    column.addWidget(line(uiText("Editorial brand name"), Type::body(), content_));
     auto* brand = new QLineEdit(brand_, content_);
     brand->setObjectName(QStringLiteral("settings-brand"));
     brand->setAccessibleName(uiText("Editorial brand name"));
@@ -294,10 +298,10 @@ void DesktopSettingsPane::updates(QVBoxLayout& column) {
     DesktopUpdater& updater = DesktopUpdater::shared();
     if (updater.isActive()) {
         const quenbar::UpdateCopy copy = quenbar::bindings::updateCopy(quenbar::Platform::linux_);
-        auto* status = line({}, Font::system(13, QFont::DemiBold), content_);
+        auto* status = line({}, Type::bodyStrong(), content_);
         status->setObjectName(QStringLiteral("settings-update-status"));
         column.addWidget(status);
-        column.addWidget(line(text(copy.note), Font::ui13(), content_));
+        column.addWidget(line(text(copy.note), Type::body(), content_));
         auto* check = new StyledButton(ButtonKind::secondary, text(copy.button), content_);
         check->setObjectName(QStringLiteral("settings-update-check"));
         connect(check, &QAbstractButton::clicked, &updater, &DesktopUpdater::checkForUpdates);
@@ -311,14 +315,14 @@ void DesktopSettingsPane::updates(QVBoxLayout& column) {
         connect(&updater, &DesktopUpdater::canCheckChanged, status, show);
     }
     if (const auto notes = quenbar::bindings::helpReleaseNotes()) {
-        auto* body = line(text(notes->markdown), Font::ui13(), nullptr);
+        auto* body = line(text(notes->markdown), Type::body(), nullptr);
         body->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column.addWidget(new DisclosureGroup(uiText("What's new"), body, content_));
     }
     auto* shortcuts = new QWidget;
     auto* rows = new QVBoxLayout(shortcuts);
     for (const auto& row : quenbar::bindings::helpShortcutRows(quenbar::Platform::linux_))
-        rows->addWidget(line(text(row.keys) + QStringLiteral("    ") + text(row.action), Font::ui13(), shortcuts));
+        rows->addWidget(line(text(row.keys) + QStringLiteral("    ") + text(row.action), Type::body(), shortcuts));
     column.addWidget(new DisclosureGroup(uiText("Keyboard shortcuts"), shortcuts, content_));
 }
 
@@ -341,7 +345,7 @@ void DesktopSettingsPane::support(QVBoxLayout& column) {
     const auto tour = model_.selectedBookID() ? quenbar::WriterTour::write : quenbar::WriterTour::library;
     column.addWidget(entryGroup(uiText("Tour this screen"), quenbar::bindings::helpTourSteps(tour), content_));
 
-    column.addWidget(line(uiText("Message"), Font::ui13(), content_));
+    column.addWidget(line(uiText("Message"), Type::body(), content_));
     auto* message = new QPlainTextEdit(mailText_, content_);
     message->setObjectName(QStringLiteral("settings-mail"));
     message->setMinimumHeight(110);
@@ -352,7 +356,7 @@ void DesktopSettingsPane::support(QVBoxLayout& column) {
     });
     column.addWidget(message);
     auto* caption = line(uiText("Feedback goes to Quenbar with your account. Diagnostics apply only to support email."),
-                         Font::system(11), content_);
+                         Type::footnote(), content_);
     caption->setForegroundRole(QPalette::PlaceholderText);
     column.addWidget(caption);
     auto* feedback = new StyledButton(ButtonKind::primary, uiText("Send feedback"), content_);

@@ -19,8 +19,10 @@
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ QComboBox* picker(const char* title, const std::vector<quenbar::FirstRunChoice>&
 QFormLayout* form(QWidget* page) {
     auto* layout = new QFormLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    layout->setSpacing(Space::s);
     layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     return layout;
 }
@@ -86,8 +88,8 @@ FirstRunView::FirstRunView(LibraryModel& model, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     auto* inner = new QWidget(scroll);
     page_ = new QVBoxLayout(inner);
-    page_->setContentsMargins(24, 24, 24, 8);
-    page_->setSpacing(14);
+    page_->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::s);
+    page_->setSpacing(Space::m);
     page_->setAlignment(Qt::AlignTop);
     scroll->setWidget(inner);
     column->addWidget(scroll, 1);
@@ -188,18 +190,18 @@ void FirstRunView::rebuild() {
     content_->setMaximumWidth(560);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column->setSpacing(Space::m);
     const int index = std::min(step_, stepCount() - 1);
     auto* title = new QLabel(index >= 0 ? text(steps_[size_t(index)].label) : QString(), content_);
     title->setObjectName(QStringLiteral("setup-title"));
-    title->setFont(Font::system(24, QFont::Bold));
+    title->setFont(Type::pageTitle());
     column->addWidget(title);
     auto* count = new QLabel(QLocale().toString(step_ + 1) + QStringLiteral(" / ") + QLocale().toString(stepCount()),
                              content_);
     count->setObjectName(QStringLiteral("setup-count"));
     // Digits alone have no direction of their own: keep them at the window's leading edge.
     count->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter | (count->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
-    count->setFont(Font::ui13());
+    count->setFont(Type::body());
     count->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(count);
     if (AccountWorkspace* account = model_.accountWorkspace(); step_ == 0 && account && !account->summary()) {
@@ -272,7 +274,7 @@ QWidget* FirstRunView::pageWhatHelps() {
     auto* page = new QWidget(content_);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Space::s);
     for (const auto& choice : supportChoices_) {
         const QString id = text(choice.id);
         auto* toggle = new QCheckBox(text(choice.label), page);
@@ -293,7 +295,7 @@ QWidget* FirstRunView::pageYourLibrary() {
     auto* page = new QWidget(content_);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Space::s);
     const struct {
         const char* label;
         const char* name;
@@ -318,16 +320,16 @@ QWidget* FirstRunView::pageYourLibrary() {
     auto* box = new QFrame(page);
     box->setFrameShape(QFrame::StyledPanel);
     auto* boxColumn = new QVBoxLayout(box);
-    boxColumn->setContentsMargins(10, 10, 10, 10);
-    boxColumn->setSpacing(7);
+    boxColumn->setContentsMargins(Space::even(Space::m));
+    boxColumn->setSpacing(Space::s);
     auto* heading = new QLabel(uiText("Local AI for your manuscript"), box);
-    heading->setFont(Font::system(14, QFont::DemiBold));
+    heading->setFont(Type::headline());
     boxColumn->addWidget(heading);
     auto* body = new QLabel(uiText("Check every chapter for continuity without uploading a device book. Use Ollama or "
                                    "LM Studio on this computer. Writing AI starts off."),
                             box);
     body->setWordWrap(true);
-    body->setFont(Font::ui13());
+    body->setFont(Type::body());
     boxColumn->addWidget(body);
     auto* setUp = new StyledButton(ButtonKind::secondary, uiText("Set up writing AI…"), box);
     setUp->setObjectName(QStringLiteral("setup-writing-ai"));
@@ -341,16 +343,16 @@ QWidget* FirstRunView::pageReady() {
     auto* page = new QWidget(content_);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::s);
     const quenbar::ReadyStep ready = quenbar::bindings::firstRunReadyStep(answers());
     auto* heading = new QLabel(text(ready.heading), page);
-    heading->setFont(Font::system(15, QFont::DemiBold));
+    heading->setFont(Type::headline());
     column->addWidget(heading);
     for (const auto& row : ready.rows) {
         auto* line = new QLabel(text(row.label) + QStringLiteral(" · ") + text(row.value), page);
         line->setObjectName(QStringLiteral("setup-row"));
         line->setWordWrap(true);
-        line->setFont(Font::ui14());
+        line->setFont(Type::body());
         column->addWidget(line);
     }
     return page;
@@ -359,12 +361,12 @@ QWidget* FirstRunView::pageReady() {
 QWidget* FirstRunView::footer() {
     auto* bar = new QWidget(this);
     auto* column = new QVBoxLayout(bar);
-    column->setContentsMargins(24, 8, 24, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(Space::xl, Space::s, Space::xl, Space::m);
+    column->setSpacing(Space::s);
     if (step_ >= stepCount() - 1) {
         const quenbar::ReadyStep ready = quenbar::bindings::firstRunReadyStep(answers());
         auto* actions = new QHBoxLayout;
-        actions->setSpacing(8);
+        actions->setSpacing(Space::s);
         auto* primary = new StyledButton(ButtonKind::primary, text(ready.primary.label), bar);
         primary->setObjectName(QStringLiteral("setup-primary"));
         connect(primary, &QAbstractButton::clicked, this, [this, finish = ready.primary.finish] { this->finish(finish); });

@@ -15,8 +15,10 @@
 #include "controls/ProgressBar.h"
 #include "library/LibraryModel.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -100,22 +102,22 @@ void GettingStartedCard::rebuild() {
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(10);
+    column->setContentsMargins(Space::sides(0, Space::s));
+    column->setSpacing(Space::s);
     auto* bar = new ProgressBar(card_->fraction, &Palette::accent, &Palette::border, 6, body);
     bar->setMaximumWidth(420);
     column->addWidget(bar);
     if (card_->allDone) {
         auto* title = new QLabel(text(card_->allSetTitle), body);
-        title->setFont(Font::system(14, QFont::DemiBold));
+        title->setFont(Type::headline());
         column->addWidget(title);
         auto* allSet = new QLabel(text(card_->allSetBody), body);
-        allSet->setFont(Font::ui13());
+        allSet->setFont(Type::body());
         column->addWidget(allSet);
     }
     for (const quenbar::ChecklistStep& step : card_->steps) {
         auto* row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(Space::m);
         auto* toggle = new QCheckBox(text(step.label), body);
         toggle->setObjectName(QStringLiteral("checklist-") + QString::number(static_cast<int>(step.step)));
         toggle->setChecked(step.done);
@@ -137,7 +139,7 @@ void GettingStartedCard::rebuild() {
     column->addWidget(dismissButton, 0, Qt::AlignLeft);
 
     auto* group = new DisclosureGroup(text(card_->title) + QStringLiteral(" · ") + text(card_->progressLabel), body, this);
-    group->heading()->setFont(Font::system(14, QFont::DemiBold));
+    group->heading()->setFont(Type::headline());
     group->setExpanded(expanded_);
     setTextColor(group->heading(), colours.ink);
     shown_ = group;

@@ -11,6 +11,7 @@
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Theme.h"
+#include "theme/TypeScale.h"
 
 GuidePreference::GuidePreference(LibraryModel& model, quenbar::GuideToggle setting, const QString& label,
                                  QWidget* parent)
@@ -18,7 +19,7 @@ GuidePreference::GuidePreference(LibraryModel& model, quenbar::GuideToggle setti
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(toggle_);
-    error_->setFont(Font::ui12());
+    error_->setFont(Type::caption());
     error_->setWordWrap(true);
     error_->hide();
     column->addWidget(error_);

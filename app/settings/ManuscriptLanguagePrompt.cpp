@@ -8,9 +8,11 @@
 #include <quenbar/bindings.h>
 
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
 #include "controls/PromptSurface.h"
 #include "library/LibraryModel.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/TypeScale.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -39,6 +41,7 @@ QLabel* wrapped(const QString& value, const QFont& font, QWidget* parent) {
     label->setFont(font);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -48,7 +51,7 @@ ManuscriptLanguagePrompt::ManuscriptLanguagePrompt(LibraryModel& model, QWidget*
     : QWidget(parent), model_(model), column_(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("manuscript-language-prompt-row"));
     column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(5);
+    column_->setSpacing(Space::xs);
     delay_.setSingleShot(true);
     delay_.setInterval(delayMs);
     connect(&delay_, &QTimer::timeout, this, &ManuscriptLanguagePrompt::ask);
@@ -127,16 +130,16 @@ void ManuscriptLanguagePrompt::rebuild() {
         panel->setObjectName(QStringLiteral("manuscript-language-prompt"));
         panel->setAccessibleName(text(suggestion_->title));
         auto* rows = new QVBoxLayout(panel);
-        rows->setContentsMargins(12, 12, 12, 12);
-        rows->setSpacing(6);
+        rows->setContentsMargins(Space::even(Space::m));
+        rows->setSpacing(Space::s);
         rows->addWidget(wrapped(text(suggestion_->title), Type::headline(), panel));
-        QLabel* body = wrapped(text(suggestion_->body), Font::system(13), panel);
+        QLabel* body = wrapped(text(suggestion_->body), Type::body(), panel);
         QPalette colours = body->palette();
         colours.setColor(QPalette::WindowText, currentPalette().ink2);
         body->setPalette(colours);
         rows->addWidget(body);
         auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
+        buttons->setSpacing(Space::s);
         auto* applyButton = new StyledButton(ButtonKind::primary, text(suggestion_->applyLabel), panel);
         applyButton->setObjectName(QStringLiteral("language-apply"));
         auto* dismissButton = new StyledButton(ButtonKind::secondary, text(suggestion_->dismissLabel), panel);

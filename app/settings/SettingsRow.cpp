@@ -7,6 +7,7 @@
 #include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 SettingsRow::SettingsRow(const QString& label, QWidget* parent) : QAbstractButton(parent) {
     setText(label);
@@ -21,7 +22,7 @@ void SettingsRow::setSelected(bool selected) {
 }
 
 QSize SettingsRow::sizeHint() const {
-    const QFontMetrics metrics(Font::system(13, QFont::DemiBold));
+    const QFontMetrics metrics(Type::bodyStrong());
     return {metrics.horizontalAdvance(text()) + 20, metrics.height() + 14};
 }
 

@@ -11,6 +11,7 @@
 #include "settings/DesktopSettingsPane.h"
 #include "settings/SettingsRow.h"
 #include "text/UiText.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
@@ -50,8 +51,8 @@ SettingsView::SettingsView(LibraryModel& model, Theme& theme, AlertPresenter& al
     list_->setFixedWidth(210);
     list_->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(list_);
-    column->setContentsMargins(8, 12, 8, 12);
-    column->setSpacing(2);
+    column->setContentsMargins(Space::sides(Space::s, Space::m));
+    column->setSpacing(Space::hairline);
     for (Section section : sections) {
         auto* entry = new SettingsRow(label(section), list_);
         connect(entry, &QAbstractButton::clicked, this, [this, section] { setSection(section); });

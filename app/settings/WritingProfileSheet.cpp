@@ -15,6 +15,8 @@
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -52,14 +54,13 @@ QComboBox* picker(const std::vector<quenbar::FirstRunChoice>& choices, const Val
 WritingProfileSheet::WritingProfileSheet(std::shared_ptr<quenbar::bindings::BookLibrary> db,
                                          quenbar::WritingProfile profile, std::function<void()> saved,
                                          QWidget* parent)
-    : QDialog(parent), db_(std::move(db)), profile_(std::move(profile)), saved_(std::move(saved)) {
+    : Sheet(uiText("Edit writing profile"), parent), db_(std::move(db)), profile_(std::move(profile)),
+      saved_(std::move(saved)) {
     setObjectName(QStringLiteral("writing-profile"));
     setMinimumWidth(400);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(12);
+    QVBoxLayout* column = body();
     auto* form = new QFormLayout;
-    form->setSpacing(10);
+    form->setSpacing(Space::s);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     auto* writer = picker(quenbar::bindings::firstRunChoicesProfessional(), types, profile_.writerType, this);
     writer->setObjectName(QStringLiteral("profile-writer"));
@@ -100,20 +101,14 @@ WritingProfileSheet::WritingProfileSheet(std::shared_ptr<quenbar::bindings::Book
     errorLine_->setTextFormat(Qt::PlainText);
     errorLine_->setWordWrap(true);
     errorLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    errorLine_->setFont(Font::ui13());
+    errorLine_->setFont(Type::body());
     errorLine_->hide();
     column->addWidget(errorLine_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new StyledButton(ButtonKind::secondary, uiText("Cancel"), this);
-    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    auto* save = new StyledButton(ButtonKind::primary, uiText("Save profile"), this);
+    setCloseControl(uiText("Cancel"));
+    auto* save = addActionButton(SheetAction::primary, uiText("Save profile"));
     save->setObjectName(QStringLiteral("profile-save"));
     connect(save, &QAbstractButton::clicked, this, &WritingProfileSheet::saveProfile);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    column->addLayout(buttons);
 }
 
 void WritingProfileSheet::setSupport(quenbar::SupportWanted value, bool on) {

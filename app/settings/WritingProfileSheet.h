@@ -3,16 +3,17 @@
 // writes, how, what help they want and the daily goal. A failed save keeps the sheet
 // open with the core's message.
 
-#include <QDialog>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include <quenbar/bindings.h>
 
+#include "controls/Sheet.h"
+
 class QLabel;
 
-class WritingProfileSheet : public QDialog {
+class WritingProfileSheet : public Sheet {
     Q_OBJECT
 public:
     WritingProfileSheet(std::shared_ptr<quenbar::bindings::BookLibrary> db, quenbar::WritingProfile profile,

@@ -1,11 +1,12 @@
 #include "shell/AccountSheetPresenter.h"
 
-#include <QDialog>
+#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "account/AccountWorkspace.h"
 #include "account/QuenbarAccountView.h"
+#include "controls/Sheet.h"
 
 AccountSheetPresenter::AccountSheetPresenter(AccountWorkspace& account, QWidget* window)
     : QObject(window), account_(account), window_(window) {
@@ -20,15 +21,16 @@ void AccountSheetPresenter::present() {
         return;
     }
     if (sheet_) return;
-    sheet_ = new QDialog(window_);
+    auto* sheet = new Sheet(QString(), window_);
+    sheet_ = sheet;
     sheet_->setObjectName(QStringLiteral("account-sheet"));
     sheet_->setWindowTitle(QStringLiteral("Quenbar"));
     sheet_->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(sheet_);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The account view brings its own title and its "Done".
+    sheet->titleLabel()->hide();
     auto* view = new QuenbarAccountView(account_, true, sheet_);
-    layout->addWidget(view);
-    sheet_->resize(view->sizeHint());
+    sheet->body()->addWidget(view);
+    sheet_->resize(sheet_->sizeHint());
     connect(view, &QuenbarAccountView::dismiss, sheet_, &QDialog::reject);
     connect(sheet_, &QDialog::finished, this, [this] { account_.setShowingAccount(false); });
     sheet_->open();

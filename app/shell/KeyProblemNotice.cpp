@@ -10,8 +10,10 @@
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/WritingConnection.h"
 
 KeyProblemNotice::KeyProblemNotice(LibraryModel& model, WritingConnection& connection, QWidget* parent)
@@ -19,20 +21,20 @@ KeyProblemNotice::KeyProblemNotice(LibraryModel& model, WritingConnection& conne
     setObjectName(QStringLiteral("key-problem-notice"));
     // Set off from the window's edges as the tour offer below it is.
     auto* frame = new QVBoxLayout(this);
-    frame->setContentsMargins(8, 4, 8, 4);
+    frame->setContentsMargins(Space::sides(Space::s, Space::xs));
     auto* surface = new PromptSurface(this);
     frame->addWidget(surface);
     symbol_ = new QLabel(surface);
     label_ = new QLabel(surface);
     auto* row = new QHBoxLayout(surface);
-    row->setContentsMargins(8, 8, 8, 8);
-    row->setSpacing(8);
+    row->setContentsMargins(Space::even(Space::s));
+    row->setSpacing(Space::s);
     symbol_->setAccessibleName(QString());
     row->addWidget(symbol_, 0, Qt::AlignVCenter);
     label_->setObjectName(QStringLiteral("key-problem-text"));
     label_->setWordWrap(true);
     label_->setTextFormat(Qt::PlainText);
-    label_->setFont(Font::ui13());
+    label_->setFont(Type::body());
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(label_, 1, Qt::AlignVCenter);
     auto* settings = new StyledButton(ButtonKind::secondary, uiText("Writing AI Settings…"), surface);

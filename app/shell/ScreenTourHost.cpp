@@ -10,6 +10,8 @@
 #include "library/LibraryModel.h"
 #include "controls/TourSpotlight.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -23,10 +25,10 @@ ScreenTourHost::ScreenTourHost(LibraryModel& model, QWidget& host, QBoxLayout& c
     strip_->setAccessibleName(QStringLiteral("screen-tour-offer"));
     const quenbar::TourOffer offer = quenbar::bindings::helpTourOffer();
     auto* row = new QHBoxLayout(strip_);
-    row->setContentsMargins(10, 5, 10, 5);
-    row->setSpacing(8);
+    row->setContentsMargins(Space::sides(Space::m, Space::xs));
+    row->setSpacing(Space::s);
     auto* question = new QLabel(text(offer.text), strip_);
-    question->setFont(Font::ui13());
+    question->setFont(Type::body());
     row->addWidget(question, 0, Qt::AlignVCenter);
     auto* show = new StyledButton(ButtonKind::primary, text(offer.show), strip_);
     show->setObjectName(QStringLiteral("screen-tour-show"));
@@ -39,7 +41,7 @@ ScreenTourHost::ScreenTourHost(LibraryModel& model, QWidget& host, QBoxLayout& c
     connect(decline, &QAbstractButton::clicked, this, [this] { answerOffer(false); });
     holder_ = new QWidget(&host);
     auto* frame = new QVBoxLayout(holder_);
-    frame->setContentsMargins(8, 4, 8, 4);
+    frame->setContentsMargins(Space::sides(Space::s, Space::xs));
     frame->addWidget(strip_);
     column.insertWidget(stripIndex, holder_);
     for (auto changed : {&LibraryModel::needsFirstRunChanged, &LibraryModel::selectedBookIDChanged,

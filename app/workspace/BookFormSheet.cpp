@@ -24,8 +24,10 @@
 #include "controls/ButtonStyles.h"
 #include "chapters/ChapterStyle.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ constexpr int sheetWidth = 500;
 constexpr int settingsHeight = 570;
 constexpr int newBookHeight = 340;
 constexpr int padding = 20;
-constexpr int groupInset = 12;
+constexpr int groupInset = Space::m;
 constexpr int genreColumnWidth = 135;
 
 }  // namespace
@@ -87,11 +89,11 @@ BookFormSheet::BookFormSheet(LibraryModel::BookForm form, BookFormHost host, QWi
     setTitle(copy(isSettings() ? quenbar::CopyKey::projectSettings : quenbar::CopyKey::newProjectTitle));
     cancel_ = setCloseControl(copy(quenbar::CopyKey::cancel));
     QVBoxLayout* column = body();
-    column->setSpacing(16);
+    column->setSpacing(Space::l);
     if (!isSettings()) {
         intro_ = new QLabel(copy(quenbar::CopyKey::newProjectDescription), this);
         intro_->setWordWrap(true);
-        intro_->setFont(Font::ui13());
+        intro_->setFont(Type::body());
         column->addWidget(intro_);
     }
 
@@ -99,7 +101,7 @@ BookFormSheet::BookFormSheet(LibraryModel::BookForm form, BookFormHost host, QWi
     group_->setObjectName(QStringLiteral("book-form-group"));
     auto* rows = new QFormLayout(group_);
     rows->setContentsMargins(groupInset, groupInset, groupInset, groupInset);
-    rows->setVerticalSpacing(10);
+    rows->setVerticalSpacing(Space::s);
     rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
     const QString titleLabel = copy(quenbar::CopyKey::manuscriptTitle);
@@ -115,13 +117,13 @@ BookFormSheet::BookFormSheet(LibraryModel::BookForm form, BookFormHost host, QWi
         connect(description_->document(), &QTextDocument::contentsChanged, this, &BookFormSheet::fitDescription);
 
         genresHeading_ = new QLabel(copy(quenbar::CopyKey::genres), group_);
-        genresHeading_->setFont(Font::system(13, QFont::DemiBold));
+        genresHeading_->setFont(Type::bodyStrong());
         rows->addRow(genresHeading_);
         auto* grid = new QWidget(group_);
         genreGrid_ = new QGridLayout(grid);
         genreGrid_->setContentsMargins(0, 0, 0, 0);
-        genreGrid_->setHorizontalSpacing(8);
-        genreGrid_->setVerticalSpacing(4);
+        genreGrid_->setHorizontalSpacing(Space::s);
+        genreGrid_->setVerticalSpacing(Space::xs);
         genreGrid_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         rows->addRow(grid);
 

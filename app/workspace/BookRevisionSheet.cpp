@@ -15,13 +15,16 @@
 #include <quenbar/bindings.h>
 
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
 #include "controls/ProgressBar.h"
 #include "library/LibraryModel.h"
 #include "planning/ToggleStyle.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -40,6 +43,7 @@ QLabel* wrapped(const QString& text, const QFont& font, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
     label->setWordWrap(true);
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -52,10 +56,10 @@ BookRevisionSheet::BookRevisionSheet(LibraryModel& model, quenbar::ProjectSummar
     setFixedSize(sheetWidth, sheetHeight);
     cancel_ = setCloseControl(uiText("Cancel"));
     QVBoxLayout* column = body();
-    column->setSpacing(15);
+    column->setSpacing(Space::l);
 
     auto* bookTitle = new QLabel(this);
-    bookTitle->setFont(Font::ui13());
+    bookTitle->setFont(Type::body());
     bookTitle->setText(bookTitle->fontMetrics().elidedText(qs(book_.title), Qt::ElideRight, sheetWidth - 44));
     bookTitle->setToolTip(qs(book_.title));
 
@@ -74,11 +78,11 @@ BookRevisionSheet::BookRevisionSheet(LibraryModel& model, quenbar::ProjectSummar
     scroller->viewport()->setAutoFillBackground(false);
 
     auto* plan = new QVBoxLayout(content_);
-    plan->setContentsMargins(4, 4, 4, 4);
-    plan->setSpacing(14);
+    plan->setContentsMargins(Space::even(Space::xs));
+    plan->setSpacing(Space::m);
     auto* goalRow = new QHBoxLayout;
     auto* goalLabel = new QLabel(uiText("My goal"), content_);
-    goalLabel->setFont(Font::ui13());
+    goalLabel->setFont(Type::body());
     goalPicker_ = new QComboBox(content_);
     goalPicker_->setAccessibleName(uiText("My goal"));
     for (const auto& goal : goals_) goalPicker_->addItem(lc(goal.label), qs(goal.id));
@@ -88,27 +92,27 @@ BookRevisionSheet::BookRevisionSheet(LibraryModel& model, quenbar::ProjectSummar
 
     progress_ = new ProgressBar(0, &Palette::accent, &Palette::border, 6, content_);
     progressLabel_ = new QLabel(content_);
-    progressLabel_->setFont(Font::ui12());
+    progressLabel_->setFont(Type::caption());
     auto* progress = new QVBoxLayout;
-    progress->setSpacing(6);
+    progress->setSpacing(Space::s);
     progress->addWidget(progressLabel_);
     progress->addWidget(progress_);
     plan->addLayout(progress);
     steps_ = new QVBoxLayout;
-    steps_->setSpacing(2);
+    steps_->setSpacing(Space::hairline);
     plan->addLayout(steps_);
 
     auto* divider = new QFrame(content_);
     divider->setFrameShape(QFrame::HLine);
     plan->addWidget(divider);
     auto* intentHeading = new QLabel(uiText("Author intentions (optional)"), content_);
-    intentHeading->setFont(Font::system(13, QFont::DemiBold));
+    intentHeading->setFont(Type::bodyStrong());
     plan->addWidget(intentHeading);
     intent_ = new QPlainTextEdit(content_);
     intent_->setPlaceholderText(uiText("Mara lies about the letter until chapter 18."));
     intent_->setAccessibleName(uiText("Author intentions (optional)"));
     intent_->setTabChangesFocus(true);
-    intent_->setFont(Font::ui13());
+    intent_->setFont(Type::body());
     const int line = intent_->fontMetrics().lineSpacing();
     const int frame = 2 * (intent_->frameWidth() + int(intent_->document()->documentMargin()));
     intent_->setMinimumHeight(fewestNoteLines * line + frame);
@@ -116,12 +120,12 @@ BookRevisionSheet::BookRevisionSheet(LibraryModel& model, quenbar::ProjectSummar
     plan->addWidget(intent_);
     auto* explanation = wrapped(uiText("These notes go to your selected AI for supported reports and full-book "
                                        "Copilot. Opening a step does not run AI."),
-                                Font::ui12(), content_);
+                                Type::caption(), content_);
     plan->addWidget(explanation);
-    noteWarning_ = wrapped(uiText("Shorten your note to 1,200 characters."), Font::ui12(), content_);
+    noteWarning_ = wrapped(uiText("Shorten your note to 1,200 characters."), Type::caption(), content_);
     plan->addWidget(noteWarning_);
 
-    problemLabel_ = wrapped(QString(), Font::ui13(), this);
+    problemLabel_ = wrapped(QString(), Type::body(), this);
     problemLabel_->hide();
     save_ = addActionButton(SheetAction::primary, uiText("Save plan"));
 
@@ -203,7 +207,7 @@ void BookRevisionSheet::showGoal() {
         for (const auto& step : goal->steps) {
             auto* row = new QHBoxLayout;
             auto* box = new QCheckBox(lc(step.label), content_);
-            box->setFont(Font::ui13());
+            box->setFont(Type::body());
             styleToggle(box);
             auto* open = new StyledButton(ButtonKind::secondary, QString(), content_);
             open->setToolTip(lc(step.label));

@@ -10,8 +10,10 @@
 #include "controls/ButtonStyles.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "text/UiText.h"
+#include "theme/TypeScale.h"
 
 namespace {
 
@@ -26,15 +28,15 @@ ChapterCelebrationSheet::ChapterCelebrationSheet(const quenbar::Celebration& cel
       done_(new StyledButton(ButtonKind::primary, uiText("Done"), this)) {
     setWindowTitle(qs(celebration.headline));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(14);
+    column->setContentsMargins(Space::even(Space::xl));
+    column->setSpacing(Space::m);
 
     auto* title = new QHBoxLayout;
-    title->setSpacing(8);
+    title->setSpacing(Space::s);
     auto* symbol = new QLabel(this);
     symbol->setPixmap(icons::pixmap(QStringLiteral("party.popper.fill"), currentPalette().warning, 22,
                                     devicePixelRatioF()));
-    headline_->setFont(Font::system(22, QFont::DemiBold));
+    headline_->setFont(Type::sectionTitle());
     title->addWidget(symbol);
     title->addWidget(headline_, 1);
     column->addLayout(title);

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QTextOption>
 #include <QToolButton>
 
 #include "controls/ButtonStyles.h"
@@ -53,7 +55,13 @@ QSize HeaderTitle::minimumSizeHint() const {
 void HeaderTitle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(currentPalette().ink);
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+    // The title sits at the row's leading edge and reads in its own script's direction,
+    // so a Latin title in a right-to-left window ends in its ellipsis, not starts with it.
+    const Qt::Alignment leading = QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading) | Qt::AlignAbsolute;
+    QTextOption option(leading | Qt::AlignVCenter);
+    option.setTextDirection(title_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    painter.drawText(QRectF(rect()), shownText(), option);
 }
 
 ProjectHeader::ProjectHeader(LibraryModel& model, Theme& theme, const quenbar::ProjectSummary& book, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "workspace/RevisionPlanButton.h"
 
+#include <QLocale>
 #include <algorithm>
 
 #include <quenbar/bindings.h>
@@ -10,13 +11,14 @@
 #include "theme/Icons.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 RevisionPlanButton::RevisionPlanButton(LibraryModel& model, const quenbar::ProjectSummary& book, QWidget* parent)
     : QToolButton(parent), model_(model), book_(book) {
     setObjectName(QStringLiteral("revisionPlanButton"));
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    setFont(Font::ui12());
+    setFont(Type::caption());
     setIconSize(QSize(14, 14));
     readProgress();
     setText(uiText("Revision plan") + next_);
@@ -44,7 +46,9 @@ void RevisionPlanButton::readProgress() {
         const auto done = std::count_if(goal.steps.begin(), goal.steps.end(), [&](const quenbar::RevisionStep& step) {
             return std::find(plan->done.begin(), plan->done.end(), step.id) != plan->done.end();
         });
-        next_ = QStringLiteral(" \u00b7 %1/%2").arg(done).arg(goal.steps.size());
+        const QLocale digits;
+        next_ = QStringLiteral(" \u00b7 %1/%2")
+                    .arg(digits.toString(qlonglong(done)), digits.toString(qlonglong(goal.steps.size())));
         return;
     }
 }

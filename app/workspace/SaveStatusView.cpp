@@ -91,7 +91,9 @@ void SaveStatusView::refresh() {
 
 void SaveStatusView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QRectF symbolBox(0, (height() - symbolSize) / 2.0, symbolSize, symbolSize);
+    // The symbol leads: on the right, right to left, with the text beside it.
+    const bool rtl = isRightToLeft();
+    const QRectF symbolBox(rtl ? width() - symbolSize : 0, (height() - symbolSize) / 2.0, symbolSize, symbolSize);
     QFont symbolFont = icons::font(symbolSize);
     symbolFont.setBold(true);
     if (icons::loadFont() && !icons::ligature(symbol()).isEmpty()) {
@@ -103,6 +105,6 @@ void SaveStatusView::paintEvent(QPaintEvent*) {
     if (!showsText()) return;
     painter.setFont(textFont());
     painter.setPen(textColor());
-    painter.drawText(QRectF(symbolSize + spacing, 0, width() - symbolSize - spacing, height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, text());
+    painter.drawText(QRectF(rtl ? 0 : symbolSize + spacing, 0, width() - symbolSize - spacing, height()),
+                     Qt::AlignLeading | Qt::AlignVCenter, text());
 }

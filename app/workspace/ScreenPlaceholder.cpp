@@ -7,18 +7,20 @@
 #include <quenbar/bindings.h>
 
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 
 ScreenPlaceholder::ScreenPlaceholder(const quenbar::Screen& screen, QWidget* parent)
     : QWidget(parent),
       name_(new QLabel(QString::fromStdString(screen.label), this)),
       line_(new QLabel(QString::fromStdString(quenbar::bindings::copyText(quenbar::CopyKey::notBuiltYet)), this)) {
     auto* column = new QVBoxLayout(this);
-    column->setSpacing(8);
+    column->setSpacing(Space::s);
     column->addStretch(1);
-    name_->setFont(Font::serif(20, QFont::DemiBold));
-    line_->setFont(Font::ui13());
+    name_->setFont(Type::pageTitle());
+    line_->setFont(Type::body());
     for (auto* label : {name_, line_}) {
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);

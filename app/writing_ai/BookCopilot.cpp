@@ -16,14 +16,17 @@
 
 #include "BackgroundWork.h"
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "text/Graphemes.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/CopilotBubble.h"
 #include "writing_ai/CreditWritingControls.h"
 #include "writing_ai/WritingConnection.h"
@@ -51,6 +54,7 @@ QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setWordWrap(true);
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -99,8 +103,8 @@ BookCopilot::BookCopilot(LibraryModel& model, std::string bookId, QString select
     scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget;
     conversation_ = new QVBoxLayout(page);
-    conversation_->setContentsMargins(0, 0, 0, 8);
-    conversation_->setSpacing(10);
+    conversation_->setContentsMargins(0, 0, 0, Space::s);
+    conversation_->setSpacing(Space::s);
     scroller_->setWidget(page);
     page->setAutoFillBackground(false);
     scroller_->viewport()->setAutoFillBackground(false);
@@ -108,18 +112,18 @@ BookCopilot::BookCopilot(LibraryModel& model, std::string bookId, QString select
 
     auto* area = new QuestionArea(this);
     auto* rows = new QVBoxLayout(area);
-    rows->setContentsMargins(0, 8, 0, 0);
-    rows->setSpacing(8);
+    rows->setContentsMargins(0, Space::s, 0, 0);
+    rows->setSpacing(Space::s);
     column->addWidget(area);
 
     prompts_ = new QWidget(area);
     auto* promptRows = new QVBoxLayout(prompts_);
     promptRows->setContentsMargins(0, 0, 0, 0);
-    promptRows->setSpacing(4);
+    promptRows->setSpacing(Space::xs);
     for (const auto& [label, question] : quickPrompts_) {
         auto* button = new QPushButton(label, prompts_);
         button->setObjectName(QStringLiteral("quick-prompt"));
-        button->setFont(Font::ui13());
+        button->setFont(Type::body());
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setToolTip(question);
@@ -137,14 +141,14 @@ BookCopilot::BookCopilot(LibraryModel& model, std::string bookId, QString select
     passageRow_ = new QWidget(area);
     auto* passage = new QHBoxLayout(passageRow_);
     passage->setContentsMargins(0, 0, 0, 0);
-    passage->setSpacing(4);
+    passage->setSpacing(Space::xs);
     auto* quote = new QLabel(passageRow_);
     passage->addWidget(quote, 0, Qt::AlignTop);
-    passageLabel_ = plainLabel({}, Font::ui12(), passageRow_);
+    passageLabel_ = plainLabel({}, Type::caption(), passageRow_);
     passageLabel_->setObjectName(QStringLiteral("copilot-passage"));
     passage->addWidget(passageLabel_, 1, Qt::AlignTop);
     auto* remove = new QPushButton(uiText("Remove passage"), passageRow_);
-    remove->setFont(Font::ui12());
+    remove->setFont(Type::caption());
     remove->setFlat(true);
     remove->setCursor(Qt::PointingHandCursor);
     connect(remove, &QPushButton::clicked, this, [this] {
@@ -159,11 +163,11 @@ BookCopilot::BookCopilot(LibraryModel& model, std::string bookId, QString select
     rows->addWidget(credits_);
 
     auto* askRow = new QHBoxLayout;
-    askRow->setSpacing(8);
+    askRow->setSpacing(Space::s);
     field_ = new QPlainTextEdit(area);
     field_->setObjectName(QStringLiteral("copilot-question-field"));
     field_->setPlaceholderText(uiText("Ask Copilot about this book…"));
-    field_->setFont(Font::ui13());
+    field_->setFont(Type::body());
     field_->setTabChangesFocus(true);
     field_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     field_->installEventFilter(this);
@@ -183,7 +187,7 @@ BookCopilot::BookCopilot(LibraryModel& model, std::string bookId, QString select
     askRow->addWidget(sendButton_, 0, Qt::AlignBottom);
     rows->addLayout(askRow);
 
-    messageLabel_ = plainLabel({}, Font::ui12(), area);
+    messageLabel_ = plainLabel({}, Type::caption(), area);
     messageLabel_->setObjectName(QStringLiteral("copilot-message"));
     messageLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     rows->addWidget(messageLabel_);
@@ -365,12 +369,12 @@ void BookCopilot::showConversation() {
     if (turns_.empty() && !pendingQuestion_) {
         auto* empty = new QWidget(page);
         auto* lines = new QVBoxLayout(empty);
-        lines->setContentsMargins(0, 4, 0, 4);
-        lines->setSpacing(8);
-        auto* title = plainLabel(uiText("Ask about your manuscript"), Font::system(15, QFont::DemiBold), empty);
+        lines->setContentsMargins(Space::sides(0, Space::xs));
+        lines->setSpacing(Space::s);
+        auto* title = plainLabel(uiText("Ask about your manuscript"), Type::headline(), empty);
         setTextColor(title, colors.ink);
         auto* help = plainLabel(
-            uiText("Copilot can help with plot, structure, character consistency, and line-level edits."), Font::ui13(), empty);
+            uiText("Copilot can help with plot, structure, character consistency, and line-level edits."), Type::body(), empty);
         setTextColor(help, colors.muted);
         lines->addWidget(title);
         lines->addWidget(help);
@@ -381,7 +385,7 @@ void BookCopilot::showConversation() {
         turn->setObjectName(QStringLiteral("turn-%1").arg(i));
         auto* pair = new QVBoxLayout(turn);
         pair->setContentsMargins(0, 0, 0, 0);
-        pair->setSpacing(8);
+        pair->setSpacing(Space::s);
         const auto& t = turns_[i];
         pair->addWidget(bubbleRow(new CopilotBubble(CopilotBubble::Kind::question, QString::fromStdString(t.question)), turn));
         pair->addWidget(bubbleRow(new CopilotBubble(CopilotBubble::Kind::answer, QString::fromStdString(t.answer)), turn));

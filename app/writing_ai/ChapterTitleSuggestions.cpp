@@ -13,12 +13,16 @@
 
 #include "BackgroundWork.h"
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
+#include "controls/Sheet.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/WritingConnection.h"
 
 namespace {
@@ -50,55 +54,45 @@ std::variant<std::vector<ChapterTitleSuggestions::TitleChoice>, QString> Chapter
 
 ChapterTitleSuggestions::ChapterTitleSuggestions(const quenbar::ChapterSummary& chapter, LibraryModel& model,
                                                  QWidget* parent)
-    : QDialog(parent), chapter_(chapter), model_(model), progress_(new QLabel(uiText("Reading the chapter…"), this)),
-      spinner_(new Spinner(this)), messageLabel_(new QLabel(this)), list_(new QWidget),
-      rows_(new QVBoxLayout(list_)), again_(new StyledButton(ButtonKind::secondary, uiText("Try again"), this)) {
+    : Sheet(uiText("Suggest chapter titles"), parent), chapter_(chapter), model_(model),
+      progress_(new QLabel(uiText("Reading the chapter…"), this)), spinner_(new Spinner(this)),
+      messageLabel_(new QLabel(this)), list_(new QWidget), rows_(new QVBoxLayout(list_)) {
     setObjectName(QStringLiteral("chapter-title-suggestions"));
     setWindowTitle(uiText("Suggest chapter titles"));
     setFixedSize(475, 390);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(14);
-    auto* title = new QLabel(uiText("Suggest chapter titles"), this);
-    title->setFont(Font::system(20, QFont::Bold));
-    column->addWidget(title);
+    QVBoxLayout* column = body();
     auto* current = new QLabel(QString::fromStdString(chapter_.title), this);
     current->setTextFormat(Qt::PlainText);
-    current->setFont(Font::ui13());
+    current->setFont(Type::body());
     column->addWidget(current);
     auto* busy = new QHBoxLayout;
     busy->addWidget(spinner_);
-    progress_->setFont(Font::ui13());
+    progress_->setFont(Type::body());
     busy->addWidget(progress_);
     busy->addStretch(1);
     column->addLayout(busy);
     messageLabel_->setTextFormat(Qt::PlainText);
     messageLabel_->setWordWrap(true);
     messageLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    messageLabel_->setFont(Font::ui13());
+    messageLabel_->setFont(Type::body());
     column->addWidget(messageLabel_);
     auto* scroller = new QScrollArea(this);
     scroller->setWidgetResizable(true);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(12);
+    rows_->setSpacing(Space::m);
     rows_->addStretch(1);
     list_->setAutoFillBackground(false);
     scroller->setWidget(list_);
     scroller->viewport()->setAutoFillBackground(false);
     column->addWidget(scroller, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* close = new StyledButton(ButtonKind::secondary, uiText("Close"), this);
-    buttons->addWidget(close);
-    buttons->addStretch(1);
-    buttons->addWidget(again_);
-    column->addLayout(buttons);
-    connect(close, &StyledButton::clicked, this, &QDialog::reject);
-    connect(again_, &StyledButton::clicked, this, &ChapterTitleSuggestions::tryAgain);
-    followTheme(this, [this, title, current] {
+    setCloseControl(uiText("Close"));
+    again_ = addActionButton(SheetAction::primary, uiText("Try again"));
+    connect(again_, &QAbstractButton::clicked, this, &ChapterTitleSuggestions::tryAgain);
+    followTheme(this, [this, current] {
         const Palette& colors = currentPalette();
-        for (QLabel* label : {title, messageLabel_, progress_}) setTextColor(label, colors.ink);
+        for (QLabel* label : {messageLabel_, progress_}) setTextColor(label, colors.ink);
         setTextColor(current, colors.muted);
         refresh();
     });
@@ -197,19 +191,21 @@ void ChapterTitleSuggestions::refresh() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(Space::hairline);
         auto* name = new QLabel(choice.title, row);
         name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);
-        name->setFont(Font::system(13, QFont::DemiBold));
+        name->setFont(Type::headline());
         setTextColor(name, colors.ink);
+        alignToLeadingEdge(name);
         texts->addWidget(name);
         if (choice.rationale) {
             auto* why = new QLabel(*choice.rationale, row);
             why->setTextFormat(Qt::PlainText);
             why->setWordWrap(true);
-            why->setFont(Font::ui12());
+            why->setFont(Type::caption());
             setTextColor(why, colors.muted);
+            alignToLeadingEdge(why);
             texts->addWidget(why);
         }
         line->addLayout(texts, 1);

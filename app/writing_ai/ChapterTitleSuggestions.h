@@ -2,20 +2,20 @@
 // The sheet that asks the writer's model for title ideas for one chapter, lists them with
 // the model's reasons and gives the chapter the one the writer picks.
 
-#include <QDialog>
 #include <QUuid>
 #include <optional>
 #include <vector>
 
 #include <quenbar/records.h>
 
+#include "controls/Sheet.h"
+
 class LibraryModel;
 class QLabel;
 class QVBoxLayout;
 class Spinner;
-class StyledButton;
 
-class ChapterTitleSuggestions : public QDialog {
+class ChapterTitleSuggestions : public Sheet {
     Q_OBJECT
 public:
     struct TitleChoice {
@@ -56,5 +56,5 @@ private:
     QLabel* messageLabel_;
     QWidget* list_;
     QVBoxLayout* rows_;
-    StyledButton* again_;
+    SheetButton* again_ = nullptr;
 };

@@ -11,6 +11,7 @@
 
 #include "platform/UrlOpener.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 
@@ -35,7 +36,7 @@ CopilotBubble::CopilotBubble(Kind kind, const QString& text, QWidget* parent)
     : QFrame(parent), kind_(kind), label_(new QLabel(this)) {
     setObjectName(kind == Kind::question ? QStringLiteral("copilot-question") : QStringLiteral("copilot-answer"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setContentsMargins(Space::sides(Space::m, Space::s));
     layout->addWidget(label_);
     label_->setWordWrap(true);
     label_->setFont(Font::ui14());

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -11,11 +12,14 @@
 #include <algorithm>
 
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
 #include "controls/Spinner.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/WritingConnection.h"
 
 namespace {
@@ -25,7 +29,8 @@ enum Page { loadingPage, automaticPage, unavailablePage, availablePage, nothingP
 QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(Font::ui13());
+    label->setFont(Type::body());
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -33,7 +38,7 @@ QWidget* row(QWidget* parent, std::initializer_list<QWidget*> items) {
     auto* page = new QWidget(parent);
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(Space::s);
     for (QWidget* item : items) {
         item->setParent(page);
         layout->addWidget(item, 0, Qt::AlignVCenter);
@@ -46,7 +51,7 @@ QWidget* row(QWidget* parent, std::initializer_list<QWidget*> items) {
 
 QString CreditWritingControls::priceText(int credits) {
     if (credits == 1) return uiText("1 credit per run");
-    return uiText("%lld credits per run").replace(QStringLiteral("%lld"), QString::number(credits));
+    return uiText("%lld credits per run").replace(QStringLiteral("%lld"), QLocale().toString(credits));
 }
 
 CreditWritingControls::CreditWritingControls(WritingConnection& ai, QString feature, QWidget* parent)
@@ -63,7 +68,7 @@ CreditWritingControls::CreditWritingControls(WritingConnection& ai, QString feat
     auto* model = plainLabel(uiText("Model"), nullptr);
     picker_->setAccessibleName(uiText("Model"));
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    picker_->setFont(Font::ui13());
+    picker_->setFont(Type::body());
     pages_->insertWidget(loadingPage, row(pages_, {new Spinner, gettingPrices}));
     pages_->insertWidget(automaticPage, row(pages_, {automatic, automaticPrice_}));
     pages_->insertWidget(unavailablePage, row(pages_, {failed, retry_}));

@@ -12,13 +12,16 @@
 
 #include "controls/ButtonStyles.h"
 #include "controls/Segmented.h"
+#include "controls/Sheet.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/CreditWritingControls.h"
 #include "writing_ai/Voices.h"
 #include "writing_ai/WritingConnection.h"
@@ -35,8 +38,8 @@ QScrollArea* textBox(QLabel* label, int maxHeight, QWidget* parent) {
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setFont(Font::ui13());
-    label->setContentsMargins(8, 6, 8, 6);
+    label->setFont(Type::body());
+    label->setContentsMargins(Space::even(Space::s));
     box->setWidget(label);
     box->setMaximumHeight(maxHeight);
     return box;
@@ -45,7 +48,7 @@ QScrollArea* textBox(QLabel* label, int maxHeight, QWidget* parent) {
 }  // namespace
 
 RewritePassage::RewritePassage(const SelectedPassage& passage, LibraryModel& model, QWidget* parent)
-    : QDialog(parent), passage_(passage), model_(model),
+    : Sheet(uiText("Rewrite selection"), parent), passage_(passage), model_(model),
       picker_(new Segmented(uiText("Edit"),
                             {{QStringLiteral("shorter"), uiText("Shorter")},
                              {QStringLiteral("vivid"), uiText("More vivid")},
@@ -55,20 +58,16 @@ RewritePassage::RewritePassage(const SelectedPassage& passage, LibraryModel& mod
       instructionField_(new QPlainTextEdit(this)), messageLabel_(new QLabel(this)),
       replyHeading_(new QLabel(uiText("Suggested rewrite"), this)), replyLabel_(new QLabel),
       replyBox_(textBox(replyLabel_, 175, this)), spinner_(new Spinner(this)),
-      close_(new StyledButton(ButtonKind::secondary, uiText("Close"), this)),
-      cancel_(new StyledButton(ButtonKind::secondary, uiText("Cancel"), this)),
-      request_(new StyledButton(ButtonKind::primary, uiText("Suggest rewrite"), this)),
-      replace_(new StyledButton(ButtonKind::primary, uiText("Replace selection"), this)) {
+      close_(setCloseControl(uiText("Close"))) {
+    addToActionRow(spinner_);
+    cancel_ = addActionButton(SheetAction::secondary, uiText("Cancel"));
+    request_ = addActionButton(SheetAction::primary, uiText("Suggest rewrite"));
+    replace_ = addActionButton(SheetAction::primary, uiText("Replace selection"));
     setObjectName(QStringLiteral("rewrite-passage"));
     request_->setObjectName(QStringLiteral("rewrite-request"));
     setWindowTitle(uiText("Rewrite selection"));
     setFixedWidth(520);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(14);
-    auto* title = new QLabel(uiText("Rewrite selection"), this);
-    title->setFont(Font::system(20, QFont::Bold));
-    column->addWidget(title);
+    QVBoxLayout* column = body();
     auto* words = new QLabel(passage_.words);
     auto* wordsBox = textBox(words, 95, this);
     wordsBox->setObjectName(QStringLiteral("rewrite-words"));
@@ -80,7 +79,7 @@ RewritePassage::RewritePassage(const SelectedPassage& passage, LibraryModel& mod
     messageLabel_->setTextFormat(Qt::PlainText);
     messageLabel_->setWordWrap(true);
     messageLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    messageLabel_->setFont(Font::ui12());
+    messageLabel_->setFont(Type::caption());
     column->addWidget(messageLabel_);
     credits_ = new CreditWritingControls(model_.writingAI(), QStringLiteral("rewrite"), this);
     connect(credits_, &CreditWritingControls::optionsChanged, this, &RewritePassage::refresh);
@@ -88,19 +87,10 @@ RewritePassage::RewritePassage(const SelectedPassage& passage, LibraryModel& mod
     setUp_ = new StyledButton(ButtonKind::secondary, uiText("Set up writing AI…"), this);
     connect(setUp_, &StyledButton::clicked, this, [this] { model_.setShowAISettings(true); });
     column->addWidget(setUp_, 0, Qt::AlignLeft);
-    replyHeading_->setFont(Font::system(13, QFont::DemiBold));
+    replyHeading_->setFont(Type::bodyStrong());
     column->addWidget(replyHeading_);
     replyBox_->setObjectName(QStringLiteral("rewrite-reply"));
     column->addWidget(replyBox_);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addWidget(close_);
-    buttons->addStretch(1);
-    buttons->addWidget(spinner_);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(request_);
-    buttons->addWidget(replace_);
-    column->addLayout(buttons);
     // Return replaces once there is a suggestion, as the sheet's default button.
     returnKey_ = new QShortcut(QKeySequence(Qt::Key_Return), this);
     connect(returnKey_, &QShortcut::activated, this, &RewritePassage::replaceSelection);
@@ -108,13 +98,12 @@ RewritePassage::RewritePassage(const SelectedPassage& passage, LibraryModel& mod
     connect(picker_, &Segmented::select, this, [this](const QVariant& choice) { setIntent(choice.toString()); });
     connect(instructionField_, &QPlainTextEdit::textChanged, this,
             [this] { setInstruction(instructionField_->toPlainText()); });
-    connect(close_, &StyledButton::clicked, this, &QDialog::reject);
-    connect(cancel_, &StyledButton::clicked, this, &RewritePassage::cancel);
-    connect(request_, &StyledButton::clicked, this, &RewritePassage::suggest);
-    connect(replace_, &StyledButton::clicked, this, &RewritePassage::replaceSelection);
-    followTheme(this, [this, title, words] {
+    connect(cancel_, &QAbstractButton::clicked, this, &RewritePassage::cancel);
+    connect(request_, &QAbstractButton::clicked, this, &RewritePassage::suggest);
+    connect(replace_, &QAbstractButton::clicked, this, &RewritePassage::replaceSelection);
+    followTheme(this, [this, words] {
         const Palette& colors = currentPalette();
-        for (QLabel* label : {title, words, messageLabel_, replyHeading_, replyLabel_}) setTextColor(label, colors.ink);
+        for (QLabel* label : {words, messageLabel_, replyHeading_, replyLabel_}) setTextColor(label, colors.ink);
         setUp_->setIcon(icons::icon(QStringLiteral("sparkles"), setUp_->currentLook().label, 14));
     });
     refresh();

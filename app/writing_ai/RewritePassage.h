@@ -2,10 +2,10 @@
 // The sheet that asks the writer's model to rewrite a selected passage in one of four
 // ways, shows the suggestion below the passage and puts it in place of the selection.
 
-#include <QDialog>
 #include <QUuid>
 #include <optional>
 
+#include "controls/Sheet.h"
 #include "writing_ai/SelectedPassage.h"
 
 class CreditWritingControls;
@@ -18,7 +18,7 @@ class Segmented;
 class Spinner;
 class StyledButton;
 
-class RewritePassage : public QDialog {
+class RewritePassage : public Sheet {
     Q_OBJECT
 public:
     RewritePassage(const SelectedPassage& passage, LibraryModel& model, QWidget* parent = nullptr);
@@ -66,10 +66,10 @@ private:
     QLabel* replyLabel_;
     QScrollArea* replyBox_;
     Spinner* spinner_;
-    StyledButton* close_;
-    StyledButton* cancel_;
-    StyledButton* request_;
-    StyledButton* replace_;
+    SheetButton* close_;
+    SheetButton* cancel_ = nullptr;
+    SheetButton* request_ = nullptr;
+    SheetButton* replace_ = nullptr;
     CreditWritingControls* credits_ = nullptr;
     StyledButton* setUp_ = nullptr;
     QShortcut* returnKey_ = nullptr;

@@ -14,13 +14,16 @@
 
 #include "controls/ButtonStyles.h"
 #include "controls/DeleteConfirmation.h"
+#include "controls/Sheet.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "text/Graphemes.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/CustomTools.h"
 #include "writing_ai/ModelError.h"
 #include "writing_ai/Voices.h"
@@ -30,7 +33,6 @@ namespace {
 
 constexpr int sheetWidth = 520;
 constexpr int sheetHeight = 510;
-constexpr int inset = 20;
 constexpr int deriveCut = 900;
 
 QPlainTextEdit* growingField(const QString& placeholder, int minLines, int maxLines, QWidget* parent) {
@@ -46,18 +48,12 @@ QPlainTextEdit* growingField(const QString& placeholder, int minLines, int maxLi
 }  // namespace
 
 VoiceLibrarySheet::VoiceLibrarySheet(LibraryModel& model, Voices& voices, WritingConnection& connection, QWidget* parent)
-    : QDialog(parent), model_(model), voices_(voices), connection_(connection) {
+    : Sheet(uiText("Voice Library"), parent), model_(model), voices_(voices), connection_(connection) {
     setObjectName(QStringLiteral("voice-library"));
     setWindowTitle(uiText("Voice Library"));
     setFixedSize(sheetWidth, sheetHeight);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(inset, inset, inset, inset);
-    column->setSpacing(12);
-
-    auto* title = new QLabel(uiText("Voice Library"), this);
-    title->setFont(Font::system(20, QFont::Bold));
-    column->addWidget(title);
+    QVBoxLayout* column = body();
 
     auto* pickerRow = new QHBoxLayout;
     pickerRow->addWidget(new QLabel(uiText("Voice"), this));
@@ -77,10 +73,10 @@ VoiceLibrarySheet::VoiceLibrarySheet(LibraryModel& model, Voices& voices, Writin
     scroll->setFrameShape(QFrame::NoFrame);
     auto* inner = new QWidget;
     auto* stack = new QVBoxLayout(inner);
-    stack->setContentsMargins(2, 2, 12, 2);
-    stack->setSpacing(9);
+    stack->setContentsMargins(Space::hairline, Space::hairline, Space::m, Space::hairline);
+    stack->setSpacing(Space::s);
     samples_ = new QVBoxLayout;
-    samples_->setSpacing(9);
+    samples_->setSpacing(Space::s);
     stack->addLayout(samples_);
     sampleField_ = growingField(uiText("Paste a passage of your own writing"), 2, 6, inner);
     sampleField_->setObjectName(QStringLiteral("sample"));
@@ -96,7 +92,7 @@ VoiceLibrarySheet::VoiceLibrarySheet(LibraryModel& model, Voices& voices, Writin
 
     auto* descriptionRow = new QHBoxLayout;
     auto* heading = new QLabel(uiText("Voice description"), inner);
-    heading->setFont(Font::system(14, QFont::DemiBold));
+    heading->setFont(Type::headline());
     descriptionRow->addWidget(heading);
     descriptionRow->addStretch(1);
     deriveButton_ = new StyledButton(ButtonKind::secondary, uiText("Derive from samples"), inner);
@@ -120,29 +116,21 @@ VoiceLibrarySheet::VoiceLibrarySheet(LibraryModel& model, Voices& voices, Writin
                                  "writing requests sent to your selected provider."),
                           this);
     caption_->setWordWrap(true);
-    caption_->setFont(Font::system(11));
+    caption_->setFont(Type::footnote());
     column->addWidget(caption_);
 
     statusLine_ = new QLabel(this);
     statusLine_->setObjectName(QStringLiteral("status"));
     statusLine_->setWordWrap(true);
-    statusLine_->setFont(Font::system(12));
+    statusLine_->setFont(Type::caption());
     column->addWidget(statusLine_);
 
-    auto* buttons = new QHBoxLayout;
-    auto* remove = new StyledButton(ButtonKind::quiet, uiText("Delete voice…"), this);
+    setCloseControl(uiText("Close"))->setObjectName(QStringLiteral("close"));
+    auto* remove = addActionButton(SheetAction::destructive, uiText("Delete voice…"));
     remove->setObjectName(QStringLiteral("delete-voice"));
-    buttons->addWidget(remove);
-    buttons->addStretch(1);
-    auto* close = new StyledButton(ButtonKind::secondary, uiText("Close"), this);
-    close->setObjectName(QStringLiteral("close"));
-    buttons->addWidget(close);
-    save_ = new StyledButton(ButtonKind::primary, uiText("Save voice"), this);
+    save_ = addActionButton(SheetAction::primary, uiText("Save voice"));
     save_->setObjectName(QStringLiteral("save-voice"));
-    buttons->addWidget(save_);
-    column->addLayout(buttons);
     connect(remove, &QAbstractButton::clicked, this, &VoiceLibrarySheet::askDelete);
-    connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(save_, &QAbstractButton::clicked, this, &VoiceLibrarySheet::saveVoice);
     connect(&connection_, &WritingConnection::configurationChanged, this, &VoiceLibrarySheet::refresh);
 
@@ -156,7 +144,7 @@ VoiceLibrarySheet::~VoiceLibrarySheet() { cancelDerive(); }
 void VoiceLibrarySheet::hideEvent(QHideEvent* event) {
     cancelDerive();
     refresh();
-    QDialog::hideEvent(event);
+    Sheet::hideEvent(event);
 }
 
 void VoiceLibrarySheet::loadPeople() {

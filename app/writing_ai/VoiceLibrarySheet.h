@@ -3,13 +3,13 @@
 // each with writing samples, a description the model can derive from them and a pause
 // switch. Edits change only the sheet's copy until "Save voice" or "Delete".
 
-#include <QDialog>
 #include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <map>
 #include <memory>
 
+#include "controls/Sheet.h"
 #include "writing_ai/VoiceProfile.h"
 
 class LibraryModel;
@@ -23,7 +23,7 @@ class StyledButton;
 class Voices;
 class WritingConnection;
 
-class VoiceLibrarySheet : public QDialog {
+class VoiceLibrarySheet : public Sheet {
     Q_OBJECT
 public:
     VoiceLibrarySheet(LibraryModel& model, Voices& voices, WritingConnection& connection, QWidget* parent = nullptr);
@@ -84,6 +84,6 @@ private:
     QWidget* spinner_ = nullptr;
     QLabel* caption_ = nullptr;
     QLabel* statusLine_ = nullptr;
-    StyledButton* save_ = nullptr;
+    SheetButton* save_ = nullptr;
     QPointer<Sheet> confirm_;
 };

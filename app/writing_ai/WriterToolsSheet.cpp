@@ -17,19 +17,22 @@
 #include "ai_reports/ReportContents.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DeleteConfirmation.h"
+#include "controls/LeadingEdge.h"
 #include "controls/Segmented.h"
+#include "controls/Sheet.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/WritingConnection.h"
 
 namespace {
 
-constexpr int inset = 22;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -66,35 +69,23 @@ QPlainTextEdit* multiLine(const QString& placeholder, const QString& value, int 
 
 WriterToolsSheet::WriterToolsSheet(LibraryModel& model, std::shared_ptr<Library> db, std::string project,
                                    WritingConnection& connection, QWidget* parent)
-    : QDialog(parent), model_(model), db_(std::move(db)), project_(std::move(project)), connection_(connection) {
+    : Sheet(uiText("Your tools"), parent), model_(model), db_(std::move(db)), project_(std::move(project)),
+      connection_(connection) {
     setObjectName(QStringLiteral("writer-tools-sheet"));
     setWindowTitle(uiText("Your tools"));
     setMinimumSize(510, 440);
     resize(590, 560);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(inset, inset, inset, inset);
-    column->setSpacing(12);
-
-    auto* header = new QHBoxLayout;
-    title_ = new QLabel(this);
-    title_->setFont(Font::system(20, QFont::Bold));
-    header->addWidget(title_);
-    header->addStretch(1);
-    auto* build = new StyledButton(ButtonKind::secondary, uiText("Build a tool"), this);
+    QVBoxLayout* column = body();
+    setCloseControl(uiText("Close"))->setObjectName(QStringLiteral("close"));
+    column->addWidget(divider(this));
+    auto* build = addActionButton(SheetAction::secondary, uiText("Build a tool"));
     build->setObjectName(QStringLiteral("build-tool"));
     buildButton_ = build;
-    header->addWidget(build);
-    auto* close = new StyledButton(ButtonKind::quiet, uiText("Close"), this);
-    close->setObjectName(QStringLiteral("close"));
-    header->addWidget(close);
-    column->addLayout(header);
-    column->addWidget(divider(this));
     connect(build, &QAbstractButton::clicked, this, [this] { edit(std::nullopt); });
-    connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
 
     body_ = new QVBoxLayout;
-    body_->setSpacing(12);
+    body_->setSpacing(Space::m);
     column->addLayout(body_, 1);
 
     auto* spinner = new Spinner(this);
@@ -103,7 +94,7 @@ WriterToolsSheet::WriterToolsSheet(LibraryModel& model, std::shared_ptr<Library>
     messageLine_ = new QLabel(this);
     messageLine_->setObjectName(QStringLiteral("message"));
     messageLine_->setWordWrap(true);
-    messageLine_->setFont(Font::system(12));
+    messageLine_->setFont(Type::caption());
     messageLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(messageLine_);
 
@@ -118,7 +109,7 @@ WriterToolsSheet::~WriterToolsSheet() {
 
 void WriterToolsSheet::hideEvent(QHideEvent* event) {
     stop();
-    QDialog::hideEvent(event);
+    Sheet::hideEvent(event);
 }
 
 void WriterToolsSheet::load() {
@@ -295,7 +286,7 @@ void WriterToolsSheet::setMessage(const QString& text) {
 }
 
 void WriterToolsSheet::rebuild() {
-    title_->setText(!building_ ? uiText("Your tools") : selected_ ? uiText("Edit tool") : uiText("Build a tool"));
+    setTitle(!building_ ? uiText("Your tools") : selected_ ? uiText("Edit tool") : uiText("Build a tool"));
     buildButton_->setVisible(!building_);
     // The old body may hold the button being clicked, so it goes later, but out of sight now.
     if (bodyWidget_) {
@@ -306,7 +297,7 @@ void WriterToolsSheet::rebuild() {
     bodyWidget_ = new QWidget(this);
     auto* body = new QVBoxLayout(bodyWidget_);
     body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(12);
+    body->setSpacing(Space::m);
     if (building_)
         buildForm(body);
     else
@@ -349,19 +340,22 @@ void WriterToolsSheet::buildList(QVBoxLayout* body) {
         body->addWidget(divider(bodyWidget_));
         auto* name = new QLabel(qs(selected_->name), bodyWidget_);
         name->setObjectName(QStringLiteral("selected-name"));
-        name->setFont(Font::system(14, QFont::DemiBold));
+        name->setFont(Type::headline());
+        alignToLeadingEdge(name);
         body->addWidget(name);
         try {
             const QJsonObject definition = CustomTools::parseToolJSON(qs(selected_->definition));
             if (!text(definition, "description").isEmpty()) {
                 auto* description = new QLabel(text(definition, "description"), bodyWidget_);
                 description->setWordWrap(true);
+                alignToLeadingEdge(description);
                 body->addWidget(description);
             }
             if (definition.value(QStringLiteral("kind")) == QLatin1String("computed")) {
                 auto* local = new QLabel(uiText("Computed on this computer"), bodyWidget_);
                 local->setObjectName(QStringLiteral("computed-note"));
-                local->setFont(Font::system(11));
+                local->setFont(Type::footnote());
+                alignToLeadingEdge(local);
                 body->addWidget(local);
             }
         } catch (const std::exception&) {
@@ -417,8 +411,8 @@ void WriterToolsSheet::buildForm(QVBoxLayout* body) {
     auto* formWidget = new QWidget;
     formWidget->setObjectName(QStringLiteral("tool-form"));
     auto* form = new QVBoxLayout(formWidget);
-    form->setContentsMargins(2, 2, 12, 2);
-    form->setSpacing(12);
+    form->setContentsMargins(Space::hairline, Space::hairline, Space::m, Space::hairline);
+    form->setSpacing(Space::m);
 
     if (connection_.configuration().isReady()) {
         auto* describe = multiLine(uiText("Describe the tool you want"), descriptionForAI_, 2, 6, formWidget);
@@ -439,7 +433,7 @@ void WriterToolsSheet::buildForm(QVBoxLayout* body) {
     }
 
     auto* fields = new QFormLayout;
-    fields->setSpacing(10);
+    fields->setSpacing(Space::s);
     auto* name = new QLineEdit(name_, formWidget);
     name->setObjectName(QStringLiteral("tool-name"));
     name->setPlaceholderText(uiText("Tool name"));

@@ -4,7 +4,6 @@
 // builds or edits one by hand or from a description the model drafts. All tool rules are
 // the engine's and the script's; tools and outputs are stored by the core.
 
-#include <QDialog>
 #include <QPointer>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,6 +14,7 @@
 
 #include <quenbar/records.h>
 
+#include "controls/Sheet.h"
 #include "writing_ai/CustomTools.h"
 
 class LibraryModel;
@@ -23,7 +23,7 @@ class QVBoxLayout;
 class Sheet;
 class WritingConnection;
 
-class WriterToolsSheet : public QDialog {
+class WriterToolsSheet : public Sheet {
     Q_OBJECT
 public:
     using Library = CustomTools::Library;
@@ -89,7 +89,6 @@ private:
     QString output_;
     std::optional<CustomTools::Task> task_;
 
-    QLabel* title_ = nullptr;
     QWidget* buildButton_ = nullptr;
     QVBoxLayout* body_ = nullptr;
     QWidget* bodyWidget_ = nullptr;

@@ -15,18 +15,21 @@
 
 #include "account/AccountWorkspace.h"
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
+#include "controls/Sheet.h"
 #include "platform/UrlOpener.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
+#include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "library/LibraryModel.h"
+#include "theme/TypeScale.h"
 #include "writing_ai/VoiceLibrarySheet.h"
 
 namespace {
 
 constexpr int sheetWidth = 500;
-constexpr int inset = 24;
 
 const struct {
     const char* label;
@@ -36,15 +39,17 @@ const struct {
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setFont(Font::system(11));
+    label->setFont(Type::footnote());
+    alignToLeadingEdge(label);
     return label;
 }
 
 QLabel* callout(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setWordWrap(true);
-    label->setFont(Font::system(12));
+    label->setFont(Type::caption());
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -72,7 +77,7 @@ QCheckBox* wrappingToggle(const QString& text, QWidget* parent, QBoxLayout* into
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
+    line->setSpacing(Space::s);
     auto* box = new QCheckBox(row);
     box->setAccessibleName(text);
     line->addWidget(box, 0, Qt::AlignTop);
@@ -96,21 +101,15 @@ QLabel* fieldLabel(const QString& text, QWidget* parent) {
 }  // namespace
 
 WritingAISettings::WritingAISettings(WritingConnection& connection, QWidget* parent)
-    : QDialog(parent), connection_(connection) {
+    : Sheet(uiText("Writing AI"), parent), connection_(connection) {
     setObjectName(QStringLiteral("writing-ai-settings"));
     setWindowTitle(uiText("Writing AI"));
     setFixedWidth(sheetWidth);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(inset, inset, inset, inset);
-    column->setSpacing(16);
-
-    auto* title = new QLabel(uiText("Writing AI"), this);
-    title->setFont(Font::system(20, QFont::Bold));
-    column->addWidget(title);
+    QVBoxLayout* column = body();
 
     auto* form = new QVBoxLayout;
-    form->setSpacing(10);
+    form->setSpacing(Space::s);
     column->addLayout(form);
 
     enabled_ = new QCheckBox(uiText("Enable writing AI"), this);
@@ -193,12 +192,8 @@ WritingAISettings::WritingAISettings(WritingConnection& connection, QWidget* par
     messageLine_->setObjectName(QStringLiteral("message-line"));
     column->addWidget(messageLine_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* done = new StyledButton(ButtonKind::primary, uiText("Done"), this);
+    auto* done = addActionButton(SheetAction::primary, uiText("Done"));
     done->setObjectName(QStringLiteral("done"));
-    buttons->addWidget(done);
-    column->addLayout(buttons);
     connect(done, &QAbstractButton::clicked, this, &QDialog::accept);
 
     connect(&connection_, &WritingConnection::configurationChanged, this, &WritingAISettings::sync);
@@ -216,11 +211,11 @@ WritingAISettings::WritingAISettings(WritingConnection& connection, QWidget* par
 void WritingAISettings::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !(event->modifiers() & ~Qt::KeypadModifier))
         return accept();
-    QDialog::keyPressEvent(event);
+    Sheet::keyPressEvent(event);
 }
 
 void WritingAISettings::offerVoiceLibrary(LibraryModel& model) {
-    auto* column = static_cast<QVBoxLayout*>(layout());
+    QVBoxLayout* column = body();
     auto* button = new StyledButton(ButtonKind::secondary, uiText("Voice Library…"), this);
     button->setObjectName(QStringLiteral("voice-library"));
     column->insertWidget(column->indexOf(status_), button, 0, Qt::AlignLeft);
@@ -266,7 +261,7 @@ void WritingAISettings::buildBlock() {
     block_ = new QWidget(this);
     auto* block = new QVBoxLayout(block_);
     block->setContentsMargins(0, 0, 0, 0);
-    block->setSpacing(8);
+    block->setSpacing(Space::s);
     const WritingConfiguration c = connection_.configuration();
     if (c.service == ModelService::quenbar) {
         buildCreditBlock(block, c);
@@ -402,7 +397,7 @@ void WritingAISettings::buildCloudBlock(QVBoxLayout* block, const WritingConfigu
     buttons->addWidget(removeKey);
     buttons->addStretch(1);
     // A language whose two labels do not fit side by side stacks them.
-    if (saveKey_->sizeHint().width() + buttons->spacing() + removeKey->sizeHint().width() > sheetWidth - 2 * inset) {
+    if (saveKey_->sizeHint().width() + buttons->spacing() + removeKey->sizeHint().width() > sheetWidth - layout()->contentsMargins().left() - layout()->contentsMargins().right()) {
         buttons->setDirection(QBoxLayout::TopToBottom);
         buttons->setAlignment(saveKey_, Qt::AlignLeft);
         buttons->setAlignment(removeKey, Qt::AlignLeft);

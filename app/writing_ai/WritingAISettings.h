@@ -4,9 +4,9 @@
 // change goes straight to the connection; the sheet keeps only the typed key, the listed
 // models and its message line.
 
-#include <QDialog>
 #include <QStringList>
 
+#include "controls/Sheet.h"
 #include "writing_ai/WritingConnection.h"
 
 class LibraryModel;
@@ -18,7 +18,7 @@ class QVBoxLayout;
 class QWidget;
 class StyledButton;
 
-class WritingAISettings : public QDialog {
+class WritingAISettings : public Sheet {
     Q_OBJECT
 public:
     explicit WritingAISettings(WritingConnection& connection, QWidget* parent = nullptr);

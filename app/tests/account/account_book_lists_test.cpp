@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QMap>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -24,6 +23,7 @@
 #include "account/ReadOnlyBookPresenter.h"
 #include "account/fake_account_server.h"
 #include "account/shared_secret_store.h"
+#include "controls/Sheet.h"
 #include "library/LibraryBookCard.h"
 #include "library/LibraryModel.h"
 #include "library/LibraryView.h"
@@ -329,10 +329,10 @@ void AccountBookListsTest::makeEditableAfterTheConfirmation() {
     rebuilt(lists);
     qobject_cast<QAbstractButton*>(row(lists, stage.tide)->findChild<QWidget*>("makeEditable"))->click();
     QVERIFY(lists.chosenActiveBook() && lists.chosenActiveBook()->id == stage.tide);
-    QMessageBox* box = lists.confirmation();
+    Sheet* box = lists.confirmation();
     QVERIFY(box);
-    QCOMPARE(box->text(), QStringLiteral("Make this project editable?"));
-    QCOMPARE(box->informativeText(), QStringLiteral("The change applies on the web and on every connected computer. "
+    QCOMPARE(box->titleLabel()->text(), QStringLiteral("Make this project editable?"));
+    QCOMPARE(box->findChild<QLabel*>("detail")->text(), QStringLiteral("The change applies on the web and on every connected computer. "
                                                     "Projects outside your allowance stay available to read and export."));
     auto* make = box->findChild<QPushButton*>("make");
     QCOMPARE(make->text(), QStringLiteral("Make Tide editable"));

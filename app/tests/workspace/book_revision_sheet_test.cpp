@@ -219,6 +219,20 @@ private slots:
         QVERIFY(!model().revisionPlanBook());
         QVERIFY(storedPlan().startsWith("{\"done\":[\"outline\",\"draft\"],"));
     }
+
+    // In Arabic the row's step count takes the interface's digits, as the rest of the screen does.
+    void theRowButtonCountsInTheInterfaceDigits() {
+        QVERIFY(model().saveRevisionPlan({"draft", {"outline", "draft"}, "", ""}, fixture_->bookId()));
+        const struct Restore {
+            QLocale locale;
+            ~Restore() { QLocale::setDefault(locale); }
+        } restore;
+        QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+        BookView view(model(), fixture_->theme.theme, *model().selectedBook());
+        auto* button = qobject_cast<RevisionPlanButton*>(view.screenRow()->revisionPlanButton());
+        QVERIFY(button);
+        QTRY_COMPARE(button->next(), QStringLiteral(" \u00b7 \u0662/\u0664"));
+    }
 };
 
 QTEST_MAIN(BookRevisionSheetTest)

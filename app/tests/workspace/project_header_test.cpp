@@ -2,6 +2,7 @@
 // compact variants, the elided title, and the buttons that leave the book, open its
 // settings and change the stage.
 
+#include <cmath>
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -198,9 +199,12 @@ private slots:
         QCOMPARE(shown->font().pixelSize(), 16);
         QCOMPARE(shown->font().weight(), QFont::DemiBold);
 
-        // In a narrow window the title shrinks while every other item keeps its size.
-        header.resize(640, AppHeader::barHeight);
-        QCoreApplication::processEvents();
+        // In a narrow window the title shrinks while every other item keeps its size. The wide
+        // variant's items hold the window wider, so it first turns compact, then narrows.
+        for (const int width : {640, 560}) {
+            header.resize(width, AppHeader::barHeight);
+            QCoreApplication::processEvents();
+        }
         header.layout()->activate();
         QVERIFY(shown->width() < 180);
         QVERIFY(shown->shownText().size() < QFontMetrics(shown->font()).elidedText(title, Qt::ElideRight, 180).size());
@@ -232,6 +236,49 @@ private slots:
         showHeaderAt(header, 1240);
         QCOMPARE(header.title()->shownText(), QString("Fog"));
         QCOMPARE(header.title()->width(), header.title()->sizeHint().width());
+    }
+
+    // A title that fits under the cap is shown whole wherever the bar has room for it,
+    // the stage bar moving off the middle rather than the title being cut.
+    void aTitleWithRoomIsNotElided() {
+        const QString title = "A Study in Scarlet";
+        const auto book = openBook(title.toStdString());
+        for (const int width : {1240, ProjectHeader::wideWidth}) {
+            ProjectHeader header(*model_, themed_->theme, book);
+            showHeaderAt(header, width);
+            const int full = int(std::ceil(QFontMetricsF(header.title()->font()).horizontalAdvance(title)));
+            QVERIFY(full <= HeaderTitle::maximumTitleWidth);
+            QCOMPARE(header.title()->shownText(), title);
+            QCOMPARE(header.title()->width(), full);
+        }
+    }
+
+    // Right to left the back link's chevron leads its label on the right, and the
+    // header's items run from the right edge in their order.
+    void rightToLeftTheBackChevronLeadsItsLabel() {
+        const auto book = openBook("A Study in Scarlet");
+        ProjectHeader header(*model_, themed_->theme, book);
+        header.setLayoutDirection(Qt::RightToLeft);
+        showHeaderAt(header, 1240);
+        StyledButton* back = header.backButton();
+        QPixmap marker(back->iconSize());
+        marker.fill(Qt::red);
+        back->setIcon(QIcon(marker));
+        const QImage drawn = back->grab().toImage();
+        int iconLeft = drawn.width(), textRight = -1;
+        const QColor fill = drawn.pixelColor(1, drawn.height() / 2);
+        for (int x = 0; x < drawn.width(); ++x)
+            for (int y = 0; y < drawn.height(); ++y) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c == QColor(Qt::red))
+                    iconLeft = std::min(iconLeft, x);
+                else if (std::abs(c.lightness() - fill.lightness()) > 60)
+                    textRight = std::max(textRight, x);
+            }
+        QVERIFY(textRight >= 0 && iconLeft < drawn.width());
+        QVERIFY2(textRight < iconLeft, qPrintable(QString("text ends at %1, chevron starts at %2").arg(textRight).arg(iconLeft)));
+        QVERIFY(back->x() > header.title()->x());
+        QVERIFY(header.title()->x() > header.settingsButton()->x());
     }
 
     void settingsButtonAndMenuItemOpenTheSameForm() {

@@ -104,6 +104,16 @@ private slots:
         QCOMPARE(writing_->connection->creditModelID(), stored);
     }
 
+    // The price counts in the interface language's digits.
+    void thePriceCountsInTheInterfaceDigits() {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+        const QString price = CreditWritingControls::priceText(12);
+        QLocale::setDefault(before);
+        QVERIFY(price.contains(QStringLiteral("\u0661\u0662")));
+        QVERIFY(!price.contains(QStringLiteral("12")));
+    }
+
     void aCreditRequestRefusedAsOutOfDateFetchesThePricesAgain_data() {
         QTest::addColumn<int>("source");
         QTest::addColumn<int>("status");
