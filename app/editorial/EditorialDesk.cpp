@@ -81,10 +81,16 @@ EditorialDesk::EditorialDesk(LibraryModel& model, QWidget* parent) : QWidget(par
     centring->addStretch(1);
     scroll->setWidget(page);
     outer->addWidget(scroll);
+    // Colours come through the palette: a style sheet here would hand every control of the
+    // desk, scroll bars included, to Qt's style-sheet drawing instead of the app's style.
+    setAutoFillBackground(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
     followTheme(this, [this] {
-        setStyleSheet(QStringLiteral("EditorialDesk, EditorialDesk QScrollArea > QWidget > QWidget { background: %1; "
-                                     "color: %2; }")
-                          .arg(currentPalette().bgCanvas.name(), currentPalette().ink.name()));
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, currentPalette().bgCanvas);
+        colours.setColor(QPalette::WindowText, currentPalette().ink);
+        setPalette(colours);
         rebuild();
     });
 }
