@@ -9,7 +9,6 @@
 #include "ai_reports/ReportCopyButton.h"
 #include "ai_reports/WorldbuildingQuestion.h"
 #include "controls/DisclosureGroup.h"
-#include "controls/LeadingEdge.h"
 #include "text/UiText.h"
 #include "theme/Spacing.h"
 #include "theme/Theme.h"
@@ -32,7 +31,6 @@ QLabel* paragraph(const QString& text, QWidget* parent, const QFont& font = Type
     label->setFont(font);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    alignToLeadingEdge(label);
     return label;
 }
 

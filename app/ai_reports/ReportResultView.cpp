@@ -10,7 +10,6 @@
 
 #include "ai_reports/ReportCopyButton.h"
 #include "controls/DisclosureGroup.h"
-#include "controls/LeadingEdge.h"
 #include "controls/ProgressBar.h"
 #include "controls/Segmented.h"
 #include "text/UiText.h"
@@ -61,7 +60,6 @@ QLabel* line(const QString& text, QWidget* parent, const QFont& font) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    alignToLeadingEdge(label);
     return label;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <algorithm>
-#include <QInputDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +22,7 @@
 #include "editorial/EditorialToolsCatalogue.h"
 #include "editorial/EditorialToolsPanel.h"
 #include "editorial/EditorialWorkbenchForm.h"
+#include "editorial/PassageCommentSheet.h"
 #include "controls/DisclosureGroup.h"
 #include "controls/TourSpotlight.h"
 #include "library/LibraryModel.h"
@@ -81,10 +81,16 @@ EditorialDesk::EditorialDesk(LibraryModel& model, QWidget* parent) : QWidget(par
     centring->addStretch(1);
     scroll->setWidget(page);
     outer->addWidget(scroll);
+    // Colours come through the palette: a style sheet here would hand every control of the
+    // desk, scroll bars included, to Qt's style-sheet drawing instead of the app's style.
+    setAutoFillBackground(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
     followTheme(this, [this] {
-        setStyleSheet(QStringLiteral("EditorialDesk, EditorialDesk QScrollArea > QWidget > QWidget { background: %1; "
-                                     "color: %2; }")
-                          .arg(currentPalette().bgCanvas.name(), currentPalette().ink.name()));
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, currentPalette().bgCanvas);
+        colours.setColor(QPalette::WindowText, currentPalette().ink);
+        setPalette(colours);
         rebuild();
     });
 }
@@ -365,14 +371,9 @@ void EditorialDesk::revealRequestedPassage() {
 
 void EditorialDesk::commentOn(const quenbar::Passage& passage, uint32_t revision) {
     passage_ = PendingComment{passage, revision};
-    auto* alert = new QInputDialog(this);
+    auto* alert = new PassageCommentSheet(qs(passage.quote), comment_, this);
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowTitle(uiText("Passage comment"));
-    alert->setLabelText(qs(passage.quote));
-    alert->setTextValue(comment_);
-    alert->setOkButtonText(uiText("Save comment"));
-    alert->setCancelButtonText(uiText("Cancel"));
-    connect(alert, &QInputDialog::textValueChanged, this, [this](const QString& text) { comment_ = text; });
+    connect(alert->field(), &QLineEdit::textChanged, this, [this](const QString& text) { comment_ = text; });
     // However the alert closes, the passage is let go.
     connect(alert, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted) savePassageComment();

@@ -8,6 +8,7 @@
 
 #include <quenbar/bindings.h>
 
+#include "controls/LeadingEdge.h"
 #include "editorial/EditorialDesk.h"
 #include "editorial/ManualFindingForm.h"
 #include "library/LibraryModel.h"
@@ -72,6 +73,7 @@ EditorialReadingPane::EditorialReadingPane(EditorialDesk& desk, LibraryModel& mo
     title_ = new QLabel(reading_);
     title_->setFont(Type::sectionTitle());
     title_->setWordWrap(true);
+    alignToLeadingEdge(title_);
     title_->setTextFormat(Qt::PlainText);
     reading->addWidget(title_);
 

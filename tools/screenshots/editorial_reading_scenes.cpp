@@ -10,6 +10,7 @@
 #include "editorial/EditorialFind.h"
 #include "editorial/EditorialReadingPane.h"
 #include "editorial/ManualFindingForm.h"
+#include "editorial/PassageCommentSheet.h"
 #include "scenes.h"
 
 namespace {
@@ -62,4 +63,13 @@ QWidget& editorialManualFinding(Backstage& stage) {
     stage.show(form, std::nullopt);
     settle(100);
     return form;
+}
+
+QWidget& editorialPassageComment(Backstage& stage) {
+    auto& sheet = stage.make<PassageCommentSheet>(
+        QStringLiteral("Fog lay on the harbour. It was very quiet, and the bell on the breakwater rang only once."),
+        QStringLiteral("Which bell?"));
+    stage.show(sheet, std::nullopt);
+    settle(100);
+    return sheet;
 }

@@ -199,6 +199,7 @@ const std::vector<Scene>& scenes() {
         {"editorial-settings", "a review's Manuscript settings with the recorded permission", editorialSettings},
         {"editorial-reading", "a review's reading pane with marked findings, the chapter findings and a find", editorialReading},
         {"editorial-manual-finding", "the manual finding form for a selected passage", editorialManualFinding},
+        {"editorial-passage-comment", "the comment on a selected passage of a client manuscript", editorialPassageComment},
         {"editorial-queue", "a review's findings queue of four findings, two ticked", editorialQueue},
         {"editorial-decision", "the decision sheet of a confirmed finding with a proposed replacement", editorialDecision},
         {"editorial-rule", "the style-rule sheet of an approved spelling rule", editorialRule},

@@ -221,6 +221,7 @@ QWidget& editorialSettings(Backstage& stage);
 // editorial_reading_scenes.cpp
 QWidget& editorialReading(Backstage& stage);
 QWidget& editorialManualFinding(Backstage& stage);
+QWidget& editorialPassageComment(Backstage& stage);
 
 // editorial_findings_scenes.cpp
 QWidget& editorialQueue(Backstage& stage);

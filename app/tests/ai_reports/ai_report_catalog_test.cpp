@@ -23,6 +23,7 @@ private slots:
     void searchFiltersAndOpens();
     void resumesTheLastReportOfTheFamily();
     void toolGridShowsTheGroupUnderItsSearch();
+    void inArabicTheGroupCountsInArabicDigits();
 };
 
 void AIReportCatalogTest::listsTheFamilyInNameOrder() {
@@ -133,6 +134,19 @@ void AIReportCatalogTest::toolGridShowsTheGroupUnderItsSearch() {
     QVERIFY(grid->emptyLabel()->isHidden());
     grid->searchField()->setText("no tool or report is called this");
     QVERIFY(grid->reportCatalog()->isHidden());
+}
+
+void AIReportCatalogTest::inArabicTheGroupCountsInArabicDigits() {
+    PlanningFixture f;
+    quenbar::bindings::setInterfaceLanguage("ar");
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    AIReportCatalog catalog(*f.model, "publishing", "");
+    const QString heading = catalog.group()->heading()->text();
+    const QString count = QLocale().toString(qulonglong(catalog.rows().size()));
+    quenbar::bindings::setInterfaceLanguage("en");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY2(heading.contains(u'(' + count + u')'), qPrintable(heading));
+    QVERIFY2(!heading.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(heading));
 }
 
 QTEST_MAIN(AIReportCatalogTest)

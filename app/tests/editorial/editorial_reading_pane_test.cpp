@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +21,7 @@
 #include "editorial/EditorialRunner.h"
 #include "editorial/EditorialText.h"
 #include "editorial/ManualFindingForm.h"
+#include "editorial/PassageCommentSheet.h"
 #include "library/LibraryModel.h"
 #include "support/model_fixture.h"
 #include "support/recording_presenter.h"
@@ -106,11 +106,11 @@ private slots:
             desk->setSelection(range);
             QVERIFY(pane(*desk)->commentButton()->isEnabled());
             pane(*desk)->commentOnSelection();
-            auto* alert = desk->findChild<QInputDialog*>();
+            auto* alert = desk->findChild<PassageCommentSheet*>();
             QVERIFY(alert);
-            QCOMPARE(alert->labelText(), quote);
+            QCOMPARE(alert->quoteLabel()->text(), quote);
             alert->reject();
-            QTRY_VERIFY(!desk->findChild<QInputDialog*>());
+            QTRY_VERIFY(!desk->findChild<PassageCommentSheet*>());
         }
         desk->setSelection({5, 0});
         QVERIFY(!pane(*desk)->commentButton()->isEnabled());
@@ -150,10 +150,10 @@ private slots:
         auto desk = openDesk();
         desk->setSelection({4, 6});
         pane(*desk)->commentOnSelection();
-        auto* alert = desk->findChild<QInputDialog*>();
+        auto* alert = desk->findChild<PassageCommentSheet*>();
         QVERIFY(alert);
         QCOMPARE(alert->windowTitle(), QStringLiteral("Passage comment"));
-        alert->setTextValue(QStringLiteral("Which keeper?"));
+        alert->field()->setText(QStringLiteral("Which keeper?"));
         QSignalSpy rebuilt(desk.get(), &EditorialDesk::rebuilt);
         alert->accept();
         QVERIFY(rebuilt.wait());
@@ -167,10 +167,10 @@ private slots:
         // A second client version arrives while the comment is being written.
         desk->setSelection({4, 6});
         pane(*desk)->commentOnSelection();
-        alert = desk->findChild<QInputDialog*>();
+        alert = desk->findChild<PassageCommentSheet*>();
         QVERIFY(alert);
         library().editorialVersionImport(book_, quenbar::RevisionImport{"Next", {{"One", "<p>The keeper counted.</p>"}}}, 1);
-        alert->setTextValue(QStringLiteral("Too late"));
+        alert->field()->setText(QStringLiteral("Too late"));
         alert->accept();
         QCOMPARE(fixture_.model->alert().value_or(""), std::string("A new manuscript revision arrived. Refresh before reviewing."));
     }

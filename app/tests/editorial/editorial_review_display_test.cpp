@@ -6,9 +6,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFile>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,6 +31,7 @@
 #include "editorial/EditorialReadingPane.h"
 #include "editorial/EditorialRunner.h"
 #include "editorial/EditorialText.h"
+#include "editorial/PassageCommentSheet.h"
 #include "library/LibraryModel.h"
 #include "platform/SystemColorScheme.h"
 #include "shell/MainWindow.h"
@@ -181,11 +180,11 @@ private slots:
         QTRY_COMPARE(text->textCursor().selectedText(), QStringLiteral("keeper"));
         QTRY_VERIFY(pane->commentButton()->isEnabled());
         click(pane->commentButton());
-        QTRY_VERIFY(desk->findChild<QInputDialog*>());
-        auto* comment = desk->findChild<QInputDialog*>();
+        QTRY_VERIFY(desk->findChild<PassageCommentSheet*>());
+        auto* comment = desk->findChild<PassageCommentSheet*>();
         QVERIFY(QTest::qWaitForWindowExposed(comment));
         QTest::keyClicks(comment->findChild<QLineEdit*>(), QStringLiteral("Which keeper?"));
-        click(comment->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+        click(comment->saveButton());
         QTRY_COMPARE(sql(QStringLiteral("SELECT COUNT(*) FROM editorial_finding WHERE project_id='%1' AND title LIKE "
                                         "'%Which keeper?%'")
                              .arg(project)),
