@@ -17,6 +17,7 @@
 #include "chapters/ActHeader.h"
 #include "chapters/ActPicker.h"
 #include "shell/AlertPresenter.h"
+#include "shell/QuenbarApp.h"
 #include "controls/ButtonStyles.h"
 #include "chapters/ChapterDetails.h"
 #include "chapters/ChapterListModel.h"
@@ -224,6 +225,14 @@ private slots:
         QCOMPARE(bar->value(), 0);
         host().selectChapter(ids_[0]);
         QCOMPARE(bar->value(), 0);
+    }
+
+    void anArabicFindingsMarkerCountsInArabicDigits() {
+        QuenbarApp::useInterfaceLanguage(QStringLiteral("ar"));
+        open({1, 1});
+        const QString shown = row(1)->findingsMarker()->text();
+        QuenbarApp::useInterfaceLanguage(QStringLiteral("en"));
+        QCOMPARE(shown, QString(QChar(0x0662)));
     }
 
     void findingsMarkerAndTitleSuggestions() {
