@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
 #include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
@@ -89,6 +90,7 @@ Sheet::Sheet(const QString& title, QWidget* parent) : QDialog(parent) {
     title_->setObjectName(QStringLiteral("sheet-title"));
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
+    alignToLeadingEdge(title_);
     title_->setFont(Type::sectionTitle());
     titleRow_->addWidget(title_, 1, Qt::AlignVCenter);
     column->addLayout(titleRow_);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "BackgroundWork.h"
+#include "controls/LeadingEdge.h"
 #include "controls/ProgressBar.h"
 #include "text/UiText.h"
 #include "theme/Spacing.h"
@@ -55,6 +56,7 @@ ManuscriptExportSheet::ManuscriptExportSheet(LibraryModel& model, quenbar::Proje
     rows->addRow(uiText("File format"), picker_);
     description_ = new QLabel(this);
     description_->setWordWrap(true);
+    alignToLeadingEdge(description_);
     description_->setFont(Type::caption());
     rows->addRow(description_);
     author_ = new QLineEdit(this);
@@ -66,6 +68,7 @@ ManuscriptExportSheet::ManuscriptExportSheet(LibraryModel& model, quenbar::Proje
     body()->addWidget(bar_);
     errorLabel_ = new QLabel(this);
     errorLabel_->setWordWrap(true);
+    alignToLeadingEdge(errorLabel_);
     errorLabel_->setFont(Type::caption());
     errorLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body()->addWidget(errorLabel_);

@@ -21,6 +21,7 @@
 #include <map>
 
 #include "BackgroundWork.h"
+#include "controls/LeadingEdge.h"
 #include "shell/AlertPresenter.h"
 #include "text/UiText.h"
 #include "theme/Spacing.h"
@@ -39,6 +40,7 @@ using ReadResult = std::variant<std::shared_ptr<core::ImportDraft>, std::string>
 QLabel* wrapped(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
+    alignToLeadingEdge(label);
     return label;
 }
 
@@ -97,8 +99,7 @@ QWidget* ManuscriptImportSheet::chooseScreen() {
     paste_ = new QPlainTextEdit(screen);
     paste_->setObjectName(QStringLiteral("pasteArea"));
     column->addWidget(paste_, 1);
-    find_ = new QPushButton(uiText("Find the chapters"), screen);
-    find_->setAutoDefault(false);
+    find_ = new SheetButton(SheetAction::secondary, uiText("Find the chapters"), screen);
     connect(find_, &QPushButton::clicked, this, &ManuscriptImportSheet::findChapters);
     connect(paste_, &QPlainTextEdit::textChanged, this, &ManuscriptImportSheet::showState);
     column->addWidget(find_, 0, Qt::AlignLeft);

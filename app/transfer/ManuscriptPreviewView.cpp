@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "BackgroundWork.h"
+#include "controls/LeadingEdge.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
@@ -84,6 +85,7 @@ ManuscriptPreviewView::ManuscriptPreviewView(LibraryModel& model, std::shared_pt
 
     auto* title = new QLabel(QString::fromStdString(copy_.title), this);
     title->setFont(Type::pageTitle());
+    alignToLeadingEdge(title);
     column->addWidget(title);
 
     auto* pickers = new QHBoxLayout();

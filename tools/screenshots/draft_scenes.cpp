@@ -63,6 +63,16 @@ QToolButton* toolbarButton(QWidget& screen, const QString& name) {
     throw SceneError("the writing toolbar has no " + name.toStdString() + " button");
 }
 
+// A format command's button, found by the label the core gives it in the run's language.
+QToolButton* commandButton(QWidget& screen, quenbar::FormatCommand command) {
+    for (const quenbar::FormatCommandInfo& info : DraftTools::commands()) {
+        if (info.command != command) continue;
+        for (QToolButton* button : screen.findChildren<QToolButton*>())
+            if (button->accessibleName() == QString::fromStdString(info.label)) return button;
+    }
+    throw SceneError("the writing toolbar has no button for that command");
+}
+
 // A window of its own, so the editor's key-window commands reach it.
 ChapterEditor& activeEditorScreen(Backstage& stage, LibraryModel& model) {
     auto& screen = editorScreen(stage, model, "draft-tools");
@@ -194,7 +204,7 @@ QWidget& draftTools(Backstage& stage) {
     model.createBook("Book", "en");
     storeChapter(model, annotatedChapter);
     auto& screen = editorScreen(stage, model, "draft-tools");
-    hover(toolbarButton(screen, "Italic"), true);
+    hover(commandButton(screen, quenbar::FormatCommand::italic), true);
     settle();
     return screen;
 }

@@ -17,6 +17,7 @@
 #include "chapters/ActHeader.h"
 #include "chapters/ActPicker.h"
 #include "shell/AlertPresenter.h"
+#include "shell/QuenbarApp.h"
 #include "controls/ButtonStyles.h"
 #include "chapters/ChapterDetails.h"
 #include "chapters/ChapterListModel.h"
@@ -224,6 +225,38 @@ private slots:
         QCOMPARE(bar->value(), 0);
         host().selectChapter(ids_[0]);
         QCOMPARE(bar->value(), 0);
+    }
+
+    void anActHeadersChevronLeadsTheRowInEitherDirection_data() {
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void anActHeadersChevronLeadsTheRowInEitherDirection() {
+        QFETCH(bool, rightToLeft);
+        // Only the chevron is drawn: no label, no count.
+        ActHeader header(quenbar::ActGroup{1, "", "", {}}, false);
+        header.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        header.resize(200, header.sizeHint().height());
+        const QImage image = header.grab().toImage();
+        const QColor paper = image.pixelColor(image.width() / 2, 1);
+        auto inked = [&](int from, int to) {
+            for (int x = from; x < to; ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (image.pixelColor(x, y) != paper) return true;
+            return false;
+        };
+        const bool leftInked = inked(0, 24), rightInked = inked(image.width() - 24, image.width());
+        QCOMPARE(leftInked, !rightToLeft);
+        QCOMPARE(rightInked, rightToLeft);
+    }
+
+    void anArabicFindingsMarkerCountsInArabicDigits() {
+        QuenbarApp::useInterfaceLanguage(QStringLiteral("ar"));
+        open({1, 1});
+        const QString shown = row(1)->findingsMarker()->text();
+        QuenbarApp::useInterfaceLanguage(QStringLiteral("en"));
+        QCOMPARE(shown, QString(QChar(0x0662)));
     }
 
     void findingsMarkerAndTitleSuggestions() {
