@@ -5,9 +5,10 @@
 // their length (percent 25 and 50), and the one chapter at a quarter or half of the whole
 // (percent 10000 and 20000 of a 400th). Search, each local analysis and the PDF export
 // run against one plain pass over the same book, which reads every chapter's text from
-// the store once and counts its characters. The ratio to that pass at each size is the
-// figure; a path whose ratio at full size is well above its ratio at a quarter grows
-// faster than the text, over the book's chapters or within a chapter.
+// the store once and counts its characters. The ratio to that pass at each size (the
+// "ratio" counter; the pass is timed again right after each path) is the figure; a path
+// whose ratio at full size is well above its ratio at a quarter grows faster than the
+// text, over the book's chapters or within a chapter.
 //
 // Run by hand from a Release build (about five minutes for every size):
 //   build/perf/bench/quenbar_largest_manuscript_bench
@@ -19,6 +20,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -129,27 +132,53 @@ void sizes(benchmark::internal::Benchmark* bench) {
 }
 
 // The baseline: every chapter's stored text read once, its UTF-16 units counted.
+uint64_t plain_pass(Book& held) {
+    auto lock = held.library().lock();
+    store::Statement rows(lock.connection(), "SELECT content_html FROM chapter WHERE project_id=? ORDER BY position");
+    rows.bind({held.id()});
+    uint64_t units = 0;
+    while (rows.step()) units += text_helpers::utf16_length(rows.text(0));
+    return units;
+}
+
 void PlainPass(benchmark::State& state) {
     Book& held = book(state);
     uint64_t units = 0;
-    for (auto _ : state) {
-        auto lock = held.library().lock();
-        store::Statement rows(lock.connection(), "SELECT content_html FROM chapter WHERE project_id=? ORDER BY position");
-        rows.bind({held.id()});
-        units = 0;
-        while (rows.step()) units += text_helpers::utf16_length(rows.text(0));
-        benchmark::DoNotOptimize(units);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(units = plain_pass(held));
     state.counters["units"] = static_cast<double>(units);
 }
 BENCHMARK(PlainPass)->Apply(sizes);
 
+using Clock = std::chrono::steady_clock;
+
+// The median of a few plain passes, taken right after a path's own runs, so a machine
+// whose load changes over the minutes of a run still gives the path's ratio.
+double plain_pass_seconds(Book& held) {
+    std::vector<double> times;
+    for (int i = 0; i < 9; ++i) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(plain_pass(held));
+        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + 4, times.end());
+    return times[4];
+}
+
+// Runs the path in the bench's loop and reports its time per run over the plain pass's.
+template <typename Path>
+void against_plain_pass(benchmark::State& state, Book& held, Path path) {
+    const auto start = Clock::now();
+    for (auto _ : state) path();
+    const double each = std::chrono::duration<double>(Clock::now() - start).count() / double(state.iterations());
+    state.counters["ratio"] = each / plain_pass_seconds(held);
+}
+
 void Search(benchmark::State& state, const char* word) {
     Book& held = book(state);
-    for (auto _ : state) {
+    against_plain_pass(state, held, [&] {
         auto results = search::search_project(held.library(), held.id(), word, {}, std::nullopt);
         benchmark::DoNotOptimize(results.groups.data());
-    }
+    });
 }
 BENCHMARK_CAPTURE(Search, frequent, "the")->Apply(sizes);
 BENCHMARK_CAPTURE(Search, rare, "telegram")->Apply(sizes);
@@ -158,10 +187,10 @@ BENCHMARK_CAPTURE(Search, phrase, "of the")->Apply(sizes);
 
 void Analysis(benchmark::State& state, const char* id) {
     Book& held = book(state);
-    for (auto _ : state) {
+    against_plain_pass(state, held, [&] {
         auto report = analysis::run_analysis(held.library(), held.id(), id, {});
         benchmark::DoNotOptimize(report.blocks.data());
-    }
+    });
 }
 
 #define QUENBAR_ANALYSIS(name, id) BENCHMARK_CAPTURE(Analysis, name, id)->Apply(sizes)
@@ -194,7 +223,7 @@ QUENBAR_ANALYSIS(adverb_scanner, "analysis:adverb-scanner");
 // From reading the book out of the store to the written file.
 void PdfExport(benchmark::State& state) {
     Book& held = book(state);
-    for (auto _ : state) {
+    against_plain_pass(state, held, [&] {
         const export_::ExportBook loaded = [&] {
             auto lock = held.library().lock();
             return export_::load_export_book(lock.connection(), held.id(), "Ann Author");
@@ -204,7 +233,7 @@ void PdfExport(benchmark::State& state) {
         JobProgress progress;
         export_::pdf::write_book(loaded, progress, file);
         ::close(fd);
-    }
+    });
     std::error_code ignored;
     state.counters["bytes"] = static_cast<double>(fs::file_size(held.pdf(), ignored));
 }
