@@ -13,6 +13,7 @@
 
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
+#include "controls/LeadingEdge.h"
 #include "library/LibraryModel.h"
 #include "planning/PlanField.h"
 #include "planning/PlanningView.h"
@@ -169,6 +170,7 @@ void ChapterMatrixRow::build(const quenbar::ChapterMatrix& matrix) {
 QLabel* ChapterMatrixRow::caption(const QString& text, QWidget* parent) {
     auto* caption = new QLabel(text, parent);
     caption->setFont(Type::caption());
+    alignToLeadingEdge(caption);
     captions_.push_back(caption);
     return caption;
 }

@@ -14,6 +14,7 @@
 
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
+#include "controls/LeadingEdge.h"
 #include "library/LibraryModel.h"
 #include "planning/ChapterMatrixRow.h"
 #include "planning/PlanningView.h"
@@ -57,6 +58,7 @@ ChapterMatrixTool::ChapterMatrixTool(PlanningView& host) : QWidget(&host), host_
     title_ = new QLabel(uiText("Chapter Matrix"), this);
     title_->setFont(Type::pageTitle());
     summary_ = new QLabel(this);
+    alignToLeadingEdge(summary_);
     summary_->setWordWrap(true);
     summary_->setFont(Type::body());
     column->addWidget(title_);

@@ -13,6 +13,7 @@
 
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
+#include "controls/LeadingEdge.h"
 #include "library/LibraryModel.h"
 #include "planning/ToggleStyle.h"
 #include "text/UiText.h"
@@ -44,6 +45,7 @@ PlotThreadCard::PlotThreadCard(LibraryModel& model, const quenbar::ThreadCard& c
                                       PlanField::Style::labeled, actions_.saveDescription, {}, content);
     note_ = new QLabel(content);
     note_->setWordWrap(true);
+    alignToLeadingEdge(note_);
     note_->setFont(Type::body());
 
     auto* statusRow = new QHBoxLayout;

@@ -12,6 +12,7 @@
 
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
+#include "controls/LeadingEdge.h"
 #include "library/LibraryModel.h"
 #include "planning/PageColumn.h"
 #include "planning/PlanningView.h"
@@ -62,6 +63,7 @@ PlotThreadsView::PlotThreadsView(PlanningView& host) : QWidget(&host), host_(hos
     headline_ = new QLabel(page_);
     headline_->setFont(Type::body());
     headline_->setWordWrap(true);
+    alignToLeadingEdge(headline_);
 
     auto* form = new QWidget;
     auto* formStack = new QVBoxLayout(form);
@@ -171,6 +173,7 @@ void PlotThreadsView::readOnce() {
         QLabel*& header = headers_[section.status];
         if (!header) {
             header = new QLabel(sections_->parentWidget());
+            alignToLeadingEdge(header);
             header->setFont(Type::sectionTitle());
             setTextColor(header, currentPalette().ink);
         }

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ButtonStyles.h"
+#include "controls/LeadingEdge.h"
 #include "library/LibraryModel.h"
 #include "planning/PageColumn.h"
 #include "planning/PlanningView.h"
@@ -29,6 +30,7 @@ QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
     shown->setFont(font);
     shown->setWordWrap(true);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    alignToLeadingEdge(shown);
     return shown;
 }
 
@@ -128,7 +130,12 @@ void SubmissionTrackerView::reload() {
     title_->setText(qs(tracker->title));
     add_->setText(qs(tracker->addLabel));
     QStringList stats;
-    for (const auto& stat : tracker->stats) stats << qs(stat.label) + " " + qs(stat.value);
+    // Right to left each counter is isolated, so its figure stays beside its own label.
+    const bool isolated = isRightToLeft();
+    for (const auto& stat : tracker->stats) {
+        const QString text = qs(stat.label) + " " + qs(stat.value);
+        stats << (isolated ? QStringLiteral("\u2068") + text + QStringLiteral("\u2069") : text);
+    }
     counters_->setText(stats.join(separator));
 
     filter_->clear();

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/LabelledBar.h"
+#include "controls/LeadingEdge.h"
 #include "library/LibraryModel.h"
 #include "planning/PageColumn.h"
 #include "planning/PlanningView.h"
@@ -49,6 +50,7 @@ ThreeActsTool::ThreeActsTool(PlanningView& host) : QWidget(&host), host_(host) {
         column->addLayout(*part);
     }
     unassigned_ = new QLabel(page_);
+    alignToLeadingEdge(unassigned_);
     unassigned_->setFont(Type::body());
     column->addWidget(unassigned_);
     rowColumn_ = new QVBoxLayout;
@@ -95,6 +97,7 @@ void ThreeActsTool::reload() {
 
     while (cards_.size() < acts_->cards.size()) {
         auto* card = new QLabel(page_);
+        alignToLeadingEdge(card);
         card->setFont(Type::body());
         setTextColor(card, currentPalette().ink2);
         cards_.push_back(card);

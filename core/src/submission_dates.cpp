@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "localization.h"
 #include "text_helpers.h"
 #include "time_util.h"
 
@@ -59,8 +60,8 @@ std::optional<std::string> age_text(const year_month_day& query_date, const year
     const int64_t days = day_number(today) - day_number(query_date);
     if (days < 0) return std::nullopt;
     if (days == 0) return "Today";
-    if (days == 1) return "1 day ago";
-    return std::to_string(days) + " days ago";
+    if (days == 1) return localization::format_count(1) + " day ago";
+    return localization::format_count(static_cast<uint64_t>(days)) + " days ago";
 }
 
 }  // namespace quenbar::submissions

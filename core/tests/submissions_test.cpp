@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "localization.h"
 #include "store/library.h"
 #include "submission_dates.h"
 #include "submissions.h"
@@ -81,6 +82,10 @@ TEST(SubmissionDates, AgeLabels) {
     EXPECT_EQ(age_text(2025y / June / 12d, today), "3 days ago");
     EXPECT_EQ(age_text(2025y / June / 5d, today), "10 days ago");
     EXPECT_EQ(age_text(2025y / June / 16d, today), std::nullopt);
+    localization::set_language("ar");
+    const auto arabic = age_text(2025y / June / 5d, today);
+    localization::set_language("en");
+    EXPECT_EQ(arabic, "\u0661\u0660 days ago");
 }
 
 TEST(SubmissionDates, StoredTimesFarFromNowReadAsTheEpoch) {
