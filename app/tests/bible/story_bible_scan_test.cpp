@@ -146,6 +146,22 @@ private slots:
         QCOMPARE(sheet->displayedPlan()->passages.size(), std::size_t(8));
     }
 
+    void inArabicTheCoverageLineReadsItsPluralsInArabicDigits() {
+        std::vector<QString> texts;
+        for (int i = 0; i < 22; ++i) texts.push_back(QStringLiteral("Passage %1 of the book.").arg(i));
+        makeBook(texts);
+        quenbar::bindings::setInterfaceLanguage("ar");
+        QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+        auto sheet = openSheet();
+        const QString coverage = sheet ? sheet->coverageText() : QString();
+        quenbar::bindings::setInterfaceLanguage("en");
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY(sheet);
+        QVERIFY2(!coverage.contains(QStringLiteral("plural")), qPrintable(coverage));
+        QVERIFY2(coverage.contains(QStringLiteral("\u0668")), qPrintable(coverage));
+        QVERIFY2(!coverage.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(coverage));
+    }
+
     void aStoppedFullScanResumesWithWhatIsLeft() {
         std::vector<QString> texts;
         for (int i = 0; i < 10; ++i) texts.push_back(QStringLiteral("Passage %1 of the book.").arg(i));
