@@ -4,7 +4,6 @@
 #include <QPainterPath>
 
 #include "text/UiText.h"
-#include "theme/Font.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "theme/TypeScale.h"
@@ -40,7 +39,7 @@ void SettingsRow::paintEvent(QPaintEvent*) {
         painter.fillPath(shape, colours.bg);
     }
     painter.setPen(colours.ink);
-    painter.setFont(Font::system(13, selected_ ? QFont::DemiBold : QFont::Normal));
+    painter.setFont(selected_ ? Type::bodyStrong() : Type::body());
     painter.drawText(rect().adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 

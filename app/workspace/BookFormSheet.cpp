@@ -100,7 +100,7 @@ BookFormSheet::BookFormSheet(LibraryModel::BookForm form, BookFormHost host, QWi
     group_ = new QFrame(this);
     group_->setObjectName(QStringLiteral("book-form-group"));
     auto* rows = new QFormLayout(group_);
-    rows->setContentsMargins(groupInset, groupInset, groupInset, groupInset);
+    rows->setContentsMargins(Space::even(groupInset));
     rows->setVerticalSpacing(Space::s);
     rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
