@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "analysis/mod.h"
+#include "analysis_ids.h"
 #include "document.h"
 #include "export/export_book.h"
 #include "export/output_file.h"
@@ -193,32 +194,8 @@ void Analysis(benchmark::State& state, const char* id) {
     });
 }
 
-#define QUENBAR_ANALYSIS(name, id) BENCHMARK_CAPTURE(Analysis, name, id)->Apply(sizes)
-QUENBAR_ANALYSIS(readability, "analysis:readability");
-QUENBAR_ANALYSIS(difficulty, "analysis:difficulty");
-QUENBAR_ANALYSIS(sentences, "analysis:sentences");
-QUENBAR_ANALYSIS(prose_rhythm, "analysis:prose-rhythm");
-QUENBAR_ANALYSIS(vocabulary, "analysis:vocabulary");
-QUENBAR_ANALYSIS(vocab_complexity, "analysis:vocab-complexity");
-QUENBAR_ANALYSIS(reading_time, "analysis:reading-time");
-QUENBAR_ANALYSIS(words, "analysis:words");
-QUENBAR_ANALYSIS(repetition, "analysis:repetition");
-QUENBAR_ANALYSIS(passive, "analysis:passive");
-QUENBAR_ANALYSIS(show_tell, "analysis:show-tell");
-QUENBAR_ANALYSIS(sensory, "analysis:sensory");
-QUENBAR_ANALYSIS(narrative_distance, "analysis:narrative-distance");
-QUENBAR_ANALYSIS(rhetorical, "analysis:rhetorical");
-QUENBAR_ANALYSIS(dialogue_tags, "analysis:dialogue-tags");
-QUENBAR_ANALYSIS(pacing, "analysis:pacing");
-QUENBAR_ANALYSIS(dialogue, "analysis:dialogue");
-QUENBAR_ANALYSIS(opening_lines, "analysis:opening-lines");
-QUENBAR_ANALYSIS(lines, "analysis:lines");
-QUENBAR_ANALYSIS(para_length, "analysis:para-length");
-QUENBAR_ANALYSIS(sentence_starters, "analysis:sentence-starters");
-QUENBAR_ANALYSIS(filler_words, "analysis:filler-words");
-QUENBAR_ANALYSIS(velocity, "analysis:velocity");
-QUENBAR_ANALYSIS(word_cloud, "publishing:word-cloud");
-QUENBAR_ANALYSIS(adverb_scanner, "analysis:adverb-scanner");
+#define QUENBAR_ANALYSIS(name, id) BENCHMARK_CAPTURE(Analysis, name, id)->Apply(sizes);
+QUENBAR_EACH_ANALYSIS(QUENBAR_ANALYSIS)
 
 // From reading the book out of the store to the written file.
 void PdfExport(benchmark::State& state) {
