@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "localization.h"
 #include "project.h"
 #include "store/books.h"
 #include "store/library.h"
@@ -219,6 +220,20 @@ TEST(BookCardTest, DetailsHintsAndDates) {
     auto sample = summary("Sample", 10, 1);
     sample.isSample = true;
     EXPECT_EQ(book_card(sample).sampleLabel, "Sample book");
+}
+
+TEST(BookCardTest, DetailsTakeTheInterfaceDigitsThroughout) {
+    const std::vector<std::pair<ProjectSummary, std::string>> cases{
+        {summary("One", 1, 1), "\u0661 word \u00B7 \u0661 chapter"},
+        {summary("Many", 12340, 3, "Mystery"), "\u0661\u0662\u066B\u0663k words \u00B7 \u0663 chapters \u00B7 Mystery"},
+        {summary("Long", 0, 1200), "\u0660 words \u00B7 \u0661\u0662\u0660\u0660 chapters"},
+    };
+    localization::set_language("ar");
+    std::vector<std::string> details;
+    for (const auto& [book, expected] : cases) details.push_back(book_card(book).details);
+    localization::set_language("en");
+    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(details[i], cases[i].second) << cases[i].first.title;
+    EXPECT_EQ(book_card(summary("Long", 0, 1200)).details, "0 words \u00B7 1200 chapters");
 }
 
 TEST(BookCardTest, TilesFollowTheIdAndStayInRange) {

@@ -20,5 +20,18 @@ TEST(ReadingTime, EveryStartedMinuteCounts) {
     for (const auto& c : cases) EXPECT_EQ(bindings::readingTimeLabel(c.words), c.label) << c.words;
 }
 
+TEST(ReadingTime, StaysEnglishInTheInterfaceDigits) {
+    const struct {
+        uint64_t words;
+        const char* label;
+    } cases[] = {
+        {0, "~\u0660 min read"}, {251, "~\u0662 min read"}, {250000, "~\u0661\u0660\u0660\u0660 min read"},
+    };
+    bindings::setInterfaceLanguage("ar");
+    for (const auto& c : cases) EXPECT_EQ(bindings::readingTimeLabel(c.words), c.label) << c.words;
+    bindings::setInterfaceLanguage("en");
+    EXPECT_EQ(bindings::readingTimeLabel(250000), "~1000 min read");
+}
+
 }  // namespace
 }  // namespace quenbar

@@ -198,7 +198,7 @@ std::vector<ProjectSummary> project_cards(Library& library) {
 
 BookCard book_card(const ProjectSummary& book) {
     std::string details = localization::compact_count(book.wordCount) + (book.wordCount == 1 ? " word" : " words") +
-                          " \u00B7 " + std::to_string(book.chapterCount) +
+                          " \u00B7 " + localization::localize_number_text(std::to_string(book.chapterCount)) +
                           (book.chapterCount == 1 ? " chapter" : " chapters");
     if (book.genre) details += " \u00B7 " + *book.genre;
     const bool empty = book.wordCount == 0;
