@@ -21,18 +21,23 @@ int64_t sub_sat(int64_t a, int64_t b) {
     return out;
 }
 
+// Plain digits without grouping, in the interface language's digits.
+std::string plain_digits(uint64_t n) { return localization::localize_number_text(std::to_string(n)); }
+
 // Minutes never roll over into hours: 90 minutes read 90:00.
 std::string clock_text(uint32_t seconds) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02u:%02u", seconds / 60, seconds % 60);
-    return buffer;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02u", seconds / 60);
+    std::string clock = localization::localize_number_text(buffer) + ":";
+    std::snprintf(buffer, sizeof buffer, "%02u", seconds % 60);
+    return clock + localization::localize_number_text(buffer);
 }
 
 SprintPresets presets(const char* length_suffix, std::initializer_list<uint32_t> goals, const char* goal_suffix) {
     SprintPresets out{.durations = {}, .goals = {}, .defaultSetup = default_setup};
     for (const uint32_t minutes : lengths_min)
-        out.durations.push_back({std::to_string(minutes) + length_suffix, minutes * 60});
-    for (const uint32_t goal : goals) out.goals.push_back({std::to_string(goal) + goal_suffix, goal});
+        out.durations.push_back({plain_digits(minutes) + length_suffix, minutes * 60});
+    for (const uint32_t goal : goals) out.goals.push_back({plain_digits(goal) + goal_suffix, goal});
     return out;
 }
 
@@ -44,8 +49,8 @@ SprintPresets session_chip_text() { return presets("m", {250, 500, 1000}, "w"); 
 
 SprintView sprint_progress_text(const std::optional<Sprint>& sprint, uint64_t words, int64_t now_ms) {
     if (!sprint)
-        return SprintView{.phase = SprintPhase::idle, .remainingS = 0, .clock = "00:00", .wordsWritten = 0,
-                          .chipLabel = "Sprint", .progress = 0, .goalReached = false, .goalLabel = {},
+        return SprintView{.phase = SprintPhase::idle, .remainingS = 0, .clock = clock_text(0), .wordsWritten = 0,
+                          .chipLabel = localization::text("Sprint"), .progress = 0, .goalReached = false, .goalLabel = {},
                           .doneLabel = {}};
     const int64_t reference = sprint->stoppedAtMs ? *sprint->stoppedAtMs : sprint->pausedAtMs.value_or(now_ms);
     const int64_t elapsed_ms = std::max<int64_t>(0, sub_sat(sub_sat(reference, sprint->startedAtMs), sprint->pausedTotalMs));
@@ -58,16 +63,16 @@ SprintView sprint_progress_text(const std::optional<Sprint>& sprint, uint64_t wo
     view.phase = sprint->stoppedAtMs || elapsed >= duration ? SprintPhase::done
                  : sprint->pausedAtMs                        ? SprintPhase::paused
                                                              : SprintPhase::running;
-    const std::string chip = written > 0 ? " +" + std::to_string(written) + "w" : "";
+    const std::string chip = written > 0 ? " +" + plain_digits(written) + "w" : "";
     switch (view.phase) {
         case SprintPhase::running: view.chipLabel = view.clock + chip; break;
         case SprintPhase::paused: view.chipLabel = view.clock + " \u23F8"; break;
-        default: view.chipLabel = "Done!" + chip; break;
+        default: view.chipLabel = localization::text("Done!") + chip; break;
     }
     const uint32_t goal = sprint->setup.wordGoal;
-    view.goalLabel = "+" + std::to_string(written) + "w / " + std::to_string(goal) + " goal";
+    view.goalLabel = "+" + plain_digits(written) + "w / " + plain_digits(goal) + " goal";
     const auto minutes = static_cast<uint64_t>(std::round(static_cast<double>(std::min<uint64_t>(elapsed, duration)) / 60.0));
-    view.doneLabel = "+" + std::to_string(written) + " words in " + std::to_string(minutes) + " min";
+    view.doneLabel = "+" + plain_digits(written) + " words in " + plain_digits(minutes) + " min";
     view.progress = std::min(1.0, static_cast<double>(written) / std::max<uint32_t>(goal, 1));
     view.goalReached = written >= goal;
     view.wordsWritten = written;
