@@ -45,6 +45,7 @@ void ProseEditor::apply(const ProseEditorInputs& inputs) {
         view_->manuscriptLanguage = inputs.manuscriptLanguage;
         applyManuscriptDirection();
         view_->viewport()->update();  // the spelling marks follow the language
+        view_->prepareSpelling();
     }
     if (inputs.theme.name != view_->theme().name || !loadedId_) {
         view_->setTheme(inputs.theme);

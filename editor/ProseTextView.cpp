@@ -295,6 +295,7 @@ void ProseTextView::paintPlaceholder(QPainter& painter) {
 
 bool ProseTextView::continuousSpellChecking() const { return spelling_->enabled(); }
 void ProseTextView::setContinuousSpellChecking(bool on) { spelling_->setEnabled(on); }
+void ProseTextView::prepareSpelling() { spelling_->prepare(manuscriptLanguage); }
 
 std::optional<ProseSelection> ProseTextView::selectionAnchor() const {
     QTextCursor cursor = textCursor();

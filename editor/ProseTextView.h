@@ -57,6 +57,8 @@ public:
     // Misspelt words are marked in `manuscriptLanguage` while this is on.
     bool continuousSpellChecking() const;
     void setContinuousSpellChecking(bool on);
+    // Opens the dictionary of `manuscriptLanguage` in the background ahead of the paint.
+    void prepareSpelling();
 
     // Replaces the whole text without an undo step and without reporting an edit.
     void load(const Document& chapter);

@@ -7,6 +7,8 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include "BackgroundWork.h"
+
 namespace quenbar::editor {
 
 namespace {
@@ -44,14 +46,40 @@ void SpellingMarks::setEnabled(bool on) {
     // The dictionary is let go while spelling is off and opened again when drawn.
     checker_.reset();
     language_.reset();
+    openingLanguage_.reset();
     view_->viewport()->update();
+}
+
+void SpellingMarks::prepare(const QString& language) {
+    if (!enabled_ || language_ == language || openingLanguage_ == language) return;
+    openingLanguage_ = language;
+    opening_ = background::run(
+        view_, [language] { return std::shared_ptr<SpellChecker>(SpellChecker::forLanguage(language)); },
+        [this, language](const std::shared_ptr<SpellChecker>& checker) {
+            if (openingLanguage_ != language) return;
+            adopt(language, checker);
+            view_->viewport()->update();
+        });
+}
+
+void SpellingMarks::adopt(const QString& language, std::shared_ptr<SpellChecker> checker) {
+    openingLanguage_.reset();
+    opening_ = {};
+    language_ = language;
+    checker_ = std::move(checker);
+    ++generation_;
 }
 
 void SpellingMarks::useLanguage(const QString& language) {
     if (language_ == language) return;
-    language_ = language;
-    checker_ = SpellChecker::forLanguage(language);
-    ++generation_;
+    // A paint before the prepared dictionary has arrived waits for it rather than
+    // opening a second one, so the marks are there from the first paint.
+    if (openingLanguage_ == language) {
+        opening_.waitForFinished();
+        adopt(language, opening_.resultCount() > 0 ? opening_.result() : nullptr);
+        return;
+    }
+    adopt(language, SpellChecker::forLanguage(language));
 }
 
 const std::vector<SpellChecker::Word>& SpellingMarks::misspellings(const QTextBlock& block) {

@@ -5,6 +5,7 @@
 // painted over the text: they never enter the document, its formats or its undo.
 
 #include <QColor>
+#include <QFuture>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,10 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
 
+    // Starts opening the dictionary of the language in the background, so the first
+    // paint finds it open instead of opening it itself.
+    void prepare(const QString& language);
+
     // Draws the marks of the paragraphs inside the area, in viewport coordinates,
     // checked in the given language.
     void paint(QPainter& painter, const QRect& area, const QString& language);
@@ -38,11 +43,15 @@ public:
 private:
     const std::vector<SpellChecker::Word>& misspellings(const QTextBlock& block);
     void useLanguage(const QString& language);
+    void adopt(const QString& language, std::shared_ptr<SpellChecker> checker);
 
     QTextEdit* view_;
     bool enabled_ = true;
-    std::unique_ptr<SpellChecker> checker_;
+    std::shared_ptr<SpellChecker> checker_;
     std::optional<QString> language_;
+    // The dictionary being opened by `prepare`, and its language.
+    QFuture<std::shared_ptr<SpellChecker>> opening_;
+    std::optional<QString> openingLanguage_;
     // Grows with every change of checker, so results of the previous one are not reused.
     std::uint64_t generation_ = 0;
 };
