@@ -454,7 +454,9 @@ TEST(AnalysisTranslation, ArabicFiguresTakeArabicDigitsAndTheTableExportKeepsLat
     localization::set_language("ar");
     const auto arabic_pacing = translate_report(pacing);
     const auto arabic_speed = speed();
+    const auto devices = metrics::metrics_report("rhetorical", chapters, {});
     localization::set_language("en");
+    EXPECT_EQ(block<ReportBlock::columns>(devices, 1).columns.at(0).tooltip, "Night 12: \u0660");
 
     const auto latin = [](const std::string& text) { return text.find_first_of("0123456789") != std::string::npos; };
     const auto& row = block<ReportBlock::bars>(arabic_pacing.blocks, 2).rows.at(0);
