@@ -455,6 +455,9 @@ TEST(AnalysisTranslation, ArabicFiguresTakeArabicDigitsAndTheTableExportKeepsLat
     const auto arabic_pacing = translate_report(pacing);
     const auto arabic_speed = speed();
     const auto devices = metrics::metrics_report("rhetorical", chapters, {});
+    const auto arabic_note = translate_report(
+        {"analysis:words", std::nullopt, std::nullopt,
+         {ReportBlock{ReportBlock::note{std::nullopt, "43 words", std::nullopt, Tone::muted, NoteStyle::box}}}});
     localization::set_language("en");
     EXPECT_EQ(block<ReportBlock::columns>(devices, 1).columns.at(0).tooltip, "Night 12: \u0660");
 
@@ -469,6 +472,7 @@ TEST(AnalysisTranslation, ArabicFiguresTakeArabicDigitsAndTheTableExportKeepsLat
     const auto& flow = block<ReportBlock::columns>(arabic_pacing.blocks, 4);
     EXPECT_FALSE(latin(flow.axisStart.value_or(""))) << *flow.axisStart;
     EXPECT_FALSE(latin(flow.axisEnd.value_or(""))) << *flow.axisEnd;
+    EXPECT_FALSE(latin(block<ReportBlock::note>(arabic_note.blocks, 0).text)) << block<ReportBlock::note>(arabic_note.blocks, 0).text;
     for (const auto& card : block<ReportBlock::stats>(arabic_pacing.blocks, 1).cards)
         EXPECT_FALSE(latin(card.value)) << card.value;
 

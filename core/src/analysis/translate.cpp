@@ -33,7 +33,7 @@ bool labels_are_interface_text(const std::optional<std::string>& title) {
 struct BlockTranslator {
     void operator()(ReportBlock::note& note) {
         translate_optional(note.title);
-        note.text = translate(note.text);
+        note.text = shown_figures(translate(note.text));
     }
     void operator()(ReportBlock::stats& stats) {
         for (auto& card : stats.cards) {
