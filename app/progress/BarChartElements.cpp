@@ -28,7 +28,8 @@ QRect barRect(QChartView& view, int index) {
 
 }  // namespace
 
-painted_items::Items barItems(QChartView* view, std::function<QString(int)> name, std::function<QString(int)> value) {
+painted_items::Items barItems(QChartView* view, std::function<int(int)> slotOf, std::function<QString(int)> name,
+                              std::function<QString(int)> value) {
     const auto count = [view] {
         const QBarSet* set = barSet(*view);
         return set ? set->count() : 0;
@@ -37,10 +38,10 @@ painted_items::Items barItems(QChartView* view, std::function<QString(int)> name
             count,
             std::move(name),
             std::move(value),
-            [view](int i) { return barRect(*view, i); },
-            [view, count](QPoint point) {
-                for (int i = 0; i < count(); ++i)
-                    if (barRect(*view, i).contains(point)) return i;
+            [view, slotOf](int i) { return barRect(*view, slotOf(i)); },
+            [view, count, slotOf](QPoint point) {
+                for (int slot = 0; slot < count(); ++slot)
+                    if (barRect(*view, slot).contains(point)) return slotOf(slot);
                 return -1;
             },
             {}};

@@ -15,7 +15,7 @@ namespace {
 
 painted_items::Items dayBars(DayBarChart* chart) {
     return barItems(
-        chart, [chart](int index) { return chart->tooltipAt(index); },
+        chart, [chart](int index) { return chart->slotOf(index); }, [chart](int index) { return chart->tooltipAt(index); },
         [chart](int index) {
             const quenbar::DayBar& day = chart->days()[static_cast<size_t>(index)];
             return QStringLiteral("%1 %2, %3 %4")
@@ -27,7 +27,7 @@ painted_items::Items dayBars(DayBarChart* chart) {
 }  // namespace
 
 DayBarChart::DayBarChart(std::vector<quenbar::DayBar> days, int height, QWidget* parent)
-    : QChartView(parent), days_(std::move(days)) {
+    : QChartView(parent), days_(std::move(days)), mirrored_(isRightToLeft()) {
     setObjectName(QStringLiteral("day-bar-chart"));
     setFixedHeight(height);
     setRenderHint(QPainter::Antialiasing);
@@ -38,7 +38,8 @@ DayBarChart::DayBarChart(std::vector<quenbar::DayBar> days, int height, QWidget*
     chart->setBackgroundRoundness(0);
     auto* set = new QBarSet(uiText("Words"));
     QStringList dates;
-    for (const auto& day : days_) {
+    for (int slot = 0; slot < static_cast<int>(days_.size()); ++slot) {
+        const quenbar::DayBar& day = days_[static_cast<size_t>(slotOf(slot))];
         *set << static_cast<double>(day.words);
         dates << QString::fromStdString(day.date);
     }
@@ -53,13 +54,13 @@ DayBarChart::DayBarChart(std::vector<quenbar::DayBar> days, int height, QWidget*
     series->attachAxis(x);
     auto* y = new QValueAxis();
     y->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(y, Qt::AlignLeft);
+    chart->addAxis(y, mirrored_ ? Qt::AlignRight : Qt::AlignLeft);
     localizeChartNumbers(*chart);
     series->attachAxis(y);
     y->setTickCount(3);
     y->applyNiceNumbers();
     setChart(chart);
-    showBarTooltips(*this, *set, [this](int index) { return tooltipAt(index); });
+    showBarTooltips(*this, *set, [this](int slot) { return tooltipAt(slotOf(slot)); });
     painted_items::install<DayBarChart, dayBars>();
     followBarChartTheme(*this);
 }

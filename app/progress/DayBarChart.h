@@ -1,5 +1,5 @@
 #pragma once
-// A bar chart of daily words, one bar a day, oldest first; hovering a bar shows its
+// A bar chart of daily words, one bar a day, oldest at the leading edge; hovering a bar shows its
 // day's text from the core.
 
 #include <vector>
@@ -17,6 +17,10 @@ public:
     // The text a hover over bar `index` shows.
     QString tooltipAt(int index) const;
 
+    // The plotted slot of an item and the item in a slot: right to left the first stands at the right.
+    int slotOf(int index) const { return mirrored_ ? static_cast<int>(days_.size()) - 1 - index : index; }
+
 private:
     std::vector<quenbar::DayBar> days_;
+    bool mirrored_ = false;
 };

@@ -15,7 +15,7 @@ namespace {
 
 painted_items::Items hourBars(HourBarChart* chart) {
     return barItems(
-        chart, [chart](int index) { return chart->tooltipAt(index); },
+        chart, [chart](int index) { return chart->slotOf(index); }, [chart](int index) { return chart->tooltipAt(index); },
         [chart](int index) {
             const quenbar::HourBar& hour = chart->hours()[static_cast<size_t>(index)];
             return QStringLiteral("%1 %2, %3 %4")
@@ -27,7 +27,7 @@ painted_items::Items hourBars(HourBarChart* chart) {
 }  // namespace
 
 HourBarChart::HourBarChart(std::vector<quenbar::HourBar> hours, QWidget* parent)
-    : QChartView(parent), hours_(std::move(hours)) {
+    : QChartView(parent), hours_(std::move(hours)), mirrored_(isRightToLeft()) {
     setObjectName(QStringLiteral("hour-bar-chart"));
     setFixedHeight(100);
     setRenderHint(QPainter::Antialiasing);
@@ -38,7 +38,8 @@ HourBarChart::HourBarChart(std::vector<quenbar::HourBar> hours, QWidget* parent)
     chart->setBackgroundRoundness(0);
     auto* set = new QBarSet(uiText("Relative productivity"));
     QStringList hoursAxis;
-    for (const auto& hour : hours_) {
+    for (int slot = 0; slot < static_cast<int>(hours_.size()); ++slot) {
+        const quenbar::HourBar& hour = hours_[static_cast<size_t>(slotOf(slot))];
         *set << hour.fraction;
         hoursAxis << QLocale().toString(hour.hour);
     }
@@ -53,11 +54,11 @@ HourBarChart::HourBarChart(std::vector<quenbar::HourBar> hours, QWidget* parent)
     auto* y = new QValueAxis();
     y->setRange(0, 1);
     y->setTickCount(3);
-    chart->addAxis(y, Qt::AlignLeft);
+    chart->addAxis(y, mirrored_ ? Qt::AlignRight : Qt::AlignLeft);
     localizeChartNumbers(*chart);
     series->attachAxis(y);
     setChart(chart);
-    showBarTooltips(*this, *set, [this](int index) { return tooltipAt(index); });
+    showBarTooltips(*this, *set, [this](int slot) { return tooltipAt(slotOf(slot)); });
     painted_items::install<HourBarChart, hourBars>();
     followBarChartTheme(*this);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Relative productivity by hour of day, 24 bars from midnight; hovering a bar shows
+// Relative productivity by hour of day, 24 bars from midnight at the leading edge; hovering a bar shows
 // its hour's text from the core.
 
 #include <vector>
@@ -16,6 +16,10 @@ public:
     const std::vector<quenbar::HourBar>& hours() const { return hours_; }
     QString tooltipAt(int index) const;
 
+    // The plotted slot of an item and the item in a slot: right to left the first stands at the right.
+    int slotOf(int index) const { return mirrored_ ? static_cast<int>(hours_.size()) - 1 - index : index; }
+
 private:
     std::vector<quenbar::HourBar> hours_;
+    bool mirrored_ = false;
 };

@@ -10,6 +10,7 @@
 #include "document.h"
 #include "editor_text.h"
 #include "html.h"
+#include "localization.h"
 #include "proofread.h"
 
 namespace quenbar::analysis {
@@ -439,6 +440,48 @@ TEST(AnalysisTranslation, PacingSubtitleAndEnglish) {
     EXPECT_EQ(translated, report);  // English leaves everything alone
     EXPECT_EQ(catalogue_title("publishing:word-cloud"), std::string("Manuscript Word Cloud"));
     EXPECT_EQ(catalogue_title("analysis:word-cloud"), nullptr);
+}
+
+TEST(AnalysisTranslation, ArabicFiguresTakeArabicDigitsAndTheTableExportKeepsLatin) {
+    const std::vector<AnalysisChapter> chapters{chapter("\"Run,\" she said. He ran and jumped. It was a long quiet night.",
+                                                        "Night 12")};
+    const ToolReport pacing{"analysis:pacing", "Pacing Visualizer", "Book", metrics::pacing_report(chapters)};
+    const auto speed = [&] {
+        return translate_report({"analysis:velocity", std::nullopt, std::nullopt,
+                                 {*count::count_report("velocity", "Writing Velocity", chapters)}});
+    };
+    const auto english = speed();
+    localization::set_language("ar");
+    const auto arabic_pacing = translate_report(pacing);
+    const auto arabic_speed = speed();
+    const auto devices = metrics::metrics_report("rhetorical", chapters, {});
+    const auto arabic_note = translate_report(
+        {"analysis:words", std::nullopt, std::nullopt,
+         {ReportBlock{ReportBlock::note{std::nullopt, "43 words", std::nullopt, Tone::muted, NoteStyle::box}}}});
+    localization::set_language("en");
+    EXPECT_EQ(block<ReportBlock::columns>(devices, 1).columns.at(0).tooltip, "Night 12: \u0660");
+
+    const auto latin = [](const std::string& text) { return text.find_first_of("0123456789") != std::string::npos; };
+    const auto& row = block<ReportBlock::bars>(arabic_pacing.blocks, 2).rows.at(0);
+    EXPECT_EQ(row.label, "Night 12");  // the writer's title
+    EXPECT_FALSE(latin(row.value)) << row.value;
+    for (const auto& segment : row.segments) {
+        EXPECT_FALSE(latin(segment.tooltip)) << segment.tooltip;
+        if (segment.label) EXPECT_FALSE(latin(*segment.label)) << *segment.label;
+    }
+    const auto& flow = block<ReportBlock::columns>(arabic_pacing.blocks, 4);
+    EXPECT_FALSE(latin(flow.axisStart.value_or(""))) << *flow.axisStart;
+    EXPECT_FALSE(latin(flow.axisEnd.value_or(""))) << *flow.axisEnd;
+    EXPECT_FALSE(latin(block<ReportBlock::note>(arabic_note.blocks, 0).text)) << block<ReportBlock::note>(arabic_note.blocks, 0).text;
+    for (const auto& card : block<ReportBlock::stats>(arabic_pacing.blocks, 1).cards)
+        EXPECT_FALSE(latin(card.value)) << card.value;
+
+    const auto& table = std::get<ReportBlock::table>(arabic_speed.blocks.at(0).value).table;
+    const auto& table_en = std::get<ReportBlock::table>(english.blocks.at(0).value).table;
+    EXPECT_EQ(table.rows[0][0], "\u0661. Night 12");
+    for (std::size_t i = 2; i < table.rows[0].size(); ++i) EXPECT_FALSE(latin(table.rows[0][i])) << table.rows[0][i];
+    EXPECT_EQ(table.csv, table_en.csv);
+    EXPECT_EQ(table.text, table_en.text);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "bible.h"
 #include "count_table.h"
 #include "count_table_books.h"
+#include "localization.h"
 #include "store/queries.h"
 #include "support/failure.h"
 #include "support/temp_dir.h"
@@ -26,6 +27,17 @@ protected:
     TempDir folder;
     std::shared_ptr<store::Library> library = store::open_library(folder.file("library.sqlite"));
     std::string book;
+
+    void TearDown() override { localization::set_language("en"); }
+
+    // Arabic-Indic digits are U+0660..U+0669, two bytes each in UTF-8.
+    static bool has_arabic_digit(const std::string& text) {
+        for (size_t i = 0; i + 1 < text.size(); ++i)
+            if (text[i] == '\xd9' && static_cast<unsigned char>(text[i + 1]) >= 0xa0 &&
+                static_cast<unsigned char>(text[i + 1]) <= 0xa9)
+                return true;
+        return false;
+    }
 
     void make(const std::vector<store::NewChapter>& chapters) {
         auto lock = library->lock();
@@ -112,6 +124,35 @@ TEST_F(CountTableBooksTest, LengthBalancerEdges) {
     EXPECT_EQ(table.empty, "Need at least 2 chapters to balance lengths.");
     EXPECT_EQ(testing::failure([&] { chapter_length_balancer(*library, "gone", std::nullopt); }),
               "That book isn't in your library anymore.");
+}
+
+TEST_F(CountTableBooksTest, InArabicTheShownTablesTakeArabicDigitsAndTheExportsKeepTheirBytes) {
+    make({{"Day 1", words(1000), 0}, {"Day 2", words(2000), 0}, {"Day 3", words(400), 0}});
+    character("R2");
+    const CountTable length_en = chapter_length_balancer(*library, book, std::nullopt);
+    const CountTable screen_en = character_screen_time(*library, book, std::nullopt);
+    localization::set_language("ar");
+    const CountTable length = chapter_length_balancer(*library, book, std::nullopt);
+    const CountTable screen = character_screen_time(*library, book, std::nullopt);
+
+    EXPECT_EQ(length.rows[1][0], "\u0662. Day 2");
+    EXPECT_EQ(length.rows[1][1], "\u0662\u0660\u0660\u0660");
+    EXPECT_EQ(length.rows[2][2], "\u0660\u066b\u0664\u00d7");
+    EXPECT_EQ(screen.rows[0][0], "R2");
+    EXPECT_EQ(screen.rows[0][2], "\u0660");
+    EXPECT_TRUE(screen.rows[0][3].starts_with("\u0660 ")) << screen.rows[0][3];
+    EXPECT_EQ(screen.summary.find_first_of("0123456789"), std::string::npos) << screen.summary;
+
+    // The copy and the CSV hold the figures as before: Latin digits, no grouping.
+    for (const auto* table : {&length, &screen}) {
+        EXPECT_FALSE(has_arabic_digit(table->csv)) << table->csv;
+    }
+    EXPECT_NE(length.csv.find("\r\n2. Day 2,2000,2\u00d7,"), std::string::npos) << length.csv;
+    EXPECT_NE(length.text.find("\n2. Day 2\t2000\t2\u00d7\t"), std::string::npos) << length.text;
+    EXPECT_NE(screen.csv.find("R2,"), std::string::npos) << screen.csv;
+    EXPECT_NE(screen.text.find("R2\t"), std::string::npos) << screen.text;
+    EXPECT_EQ(screen.csv.substr(0, screen.csv.find("\r\n")), screen_en.csv.substr(0, screen_en.csv.find("\r\n")));
+    EXPECT_EQ(length_en.rows[1][1], "2000");
 }
 
 TEST_F(CountTableBooksTest, CsvFileReadBackByPython) {

@@ -4,6 +4,7 @@
 
 #include "count_table.h"
 #include "export/csv.h"
+#include "localization.h"
 
 namespace quenbar::count_table {
 namespace {
@@ -31,6 +32,28 @@ TEST(CountTableTest, WithoutRowsOnlyTheHeaderRemains) {
 TEST(CountTableTest, CellsGoIntoTheTextAsTheyAre) {
     const auto table = new_table("T", "S", "s", {{"A", false}}, {{" =x, \"y\" "}}, std::nullopt);
     EXPECT_EQ(table.text, "s\n\nA\n =x, \"y\" ");
+}
+
+TEST(CountTableTest, ShownFiguresTakeTheInterfaceDigitsWhileCopyAndCsvKeepTheCells) {
+    const std::vector<ColumnShape> columns{{"Chapter", false}, {"Words", true}, {"Share", false}, {"Most used", false}};
+    const std::vector<std::vector<std::string>> rows{{"3. Year 1984", "1200", "1.25\u00d7", "just (3), so (12)"},
+                                                     {"R2", "7 of 9", "37%", "A4 paper"}};
+    const std::string summary = "2 runs. \"b2\" leads at 0.5.";
+    const auto english = new_table("T", "S", summary, columns, rows, std::nullopt);
+    EXPECT_EQ(english.rows, rows);
+    EXPECT_EQ(english.summary, summary);
+
+    localization::set_language("ar");
+    const auto arabic = new_table("T", "S", summary, columns, rows, std::nullopt);
+    localization::set_language("en");
+    EXPECT_EQ(arabic.csv, english.csv);
+    EXPECT_EQ(arabic.text, english.text);
+    // Titles, names and quoted words are the writer's own and keep their digits.
+    EXPECT_EQ(arabic.rows[0], (std::vector<std::string>{"\u0663. Year 1984", "\u0661\u0662\u0660\u0660",
+                                                         "\u0661\u066b\u0662\u0665\u00d7",
+                                                         "just (\u0663), so (\u0661\u0662)"}));
+    EXPECT_EQ(arabic.rows[1], (std::vector<std::string>{"R2", "\u0667 of \u0669", "\u0663\u0667%", "A4 paper"}));
+    EXPECT_EQ(arabic.summary, "\u0662 runs. \"b2\" leads at \u0660\u066b\u0665.");
 }
 
 TEST(CsvTest, FieldsAreGuardedAndQuoted) {

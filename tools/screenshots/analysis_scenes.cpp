@@ -1,5 +1,7 @@
 // The local analyses of the sample book, each as its plan page shows it.
 
+#include <algorithm>
+
 #include <quenbar/bindings.h>
 
 #include "Backstage.h"
@@ -48,10 +50,14 @@ QWidget& analysisRhetorical(Backstage& stage) {
     ManuscriptReports& reports = reportOf(stage, "analysis:rhetorical", "Rhetorical Devices", QSize(900, 760));
     const int runs = reports.runs();
     reports.setInput("device", "alliterations");
-    waitFor([&reports, runs] { return reports.runs() > runs && reports.report() && reports.report()->blocks.size() > 1 &&
-                                      std::get<quenbar::ReportBlock::columns>(reports.report()->blocks[1].value).title ==
-                                          "Alliterations per chapter"; },
-            "the alliterations report");
+    // The chosen card tells the report apart in any interface language.
+    waitFor([&reports, runs] {
+        if (reports.runs() <= runs || !reports.report() || reports.report()->blocks.size() < 2) return false;
+        const auto* stats = std::get_if<quenbar::ReportBlock::stats>(&reports.report()->blocks[0].value);
+        return stats && std::any_of(stats->cards.begin(), stats->cards.end(), [](const quenbar::ReportStat& card) {
+            return card.selected && card.select && card.select->value == "alliterations";
+        });
+    }, "the alliterations report");
     const auto& columns = std::get<quenbar::ReportBlock::columns>(reports.report()->blocks[1].value).columns;
     if (columns.size() > 3) reports.chooseColumn(columns[3].key);
     settle();

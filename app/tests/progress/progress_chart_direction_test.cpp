@@ -1,12 +1,34 @@
-// The writing statistics' heat map reads along the line: right to left the first week
-// stands at the right. The hour chart's figures take the interface's digits.
+// The writing statistics' heat map and bar charts read along the line: right to left the
+// first week, day and hour stand at the right. The hour chart's figures take the interface's digits.
+#include <QAccessible>
+#include <QVBoxLayout>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtTest>
 
+#include "progress/DayBarChart.h"
 #include "progress/HeatMapView.h"
 #include "progress/HourBarChart.h"
 #include "support/themed_test.h"
+
+namespace {
+
+// The first and last bar's places, the first bar's name and the bar under its centre, as screen readers see them.
+struct Bars {
+    int firstX, lastX;
+    QString firstName;
+    int underFirst;
+};
+Bars bars(QChartView& chart) {
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&chart);
+    const int count = view->childCount();
+    const QRect first = view->child(0)->rect();
+    QAccessibleInterface* under = view->childAt(first.center().x(), first.center().y());
+    return {first.center().x(), view->child(count - 1)->rect().center().x(), view->child(0)->text(QAccessible::Name),
+            under ? view->indexOfChild(under) : -1};
+}
+
+}  // namespace
 
 class ProgressChartDirectionTest : public QObject {
     Q_OBJECT
@@ -29,6 +51,40 @@ private slots:
         QVERIFY(rtl.cellRect(cells[0]).left() > rtl.cellRect(cells[1]).left());
         QCOMPARE(rtl.cellRect(cells[0]).right(), 400 - ltr.cellRect(cells[0]).left());
         QCOMPARE(rtl.cellAt(rtl.cellRect(cells[0]).center()), 0);
+    }
+
+    void barChartsStartAtTheLeadingEdge_data() {
+        QTest::addColumn<bool>("rtl");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void barChartsStartAtTheLeadingEdge() {
+        QFETCH(bool, rtl);
+        QWidget window;
+        window.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        DayBarChart days({{.date = "2026-12-01", .words = 100, .tooltip = "first day"},
+                          {.date = "2026-12-02", .words = 300, .tooltip = ""},
+                          {.date = "2026-12-03", .words = 200, .tooltip = "last day"}},
+                         100, &window);
+        HourBarChart hours({{.hour = 0, .fraction = 0.2, .best = false, .tooltip = "midnight"},
+                            {.hour = 1, .fraction = 1, .best = true, .tooltip = ""},
+                            {.hour = 2, .fraction = 0.5, .best = false, .tooltip = "two"}},
+                           &window);
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(&days);
+        column->addWidget(&hours);
+        window.resize(500, 240);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (QChartView* chart : {static_cast<QChartView*>(&days), static_cast<QChartView*>(&hours)}) {
+            const Bars seen = bars(*chart);
+            QCOMPARE(seen.firstX > seen.lastX, rtl);
+            QCOMPARE(seen.underFirst, 0);
+        }
+        QCOMPARE(bars(days).firstName, QStringLiteral("first day"));
+        QCOMPARE(bars(hours).firstName, QStringLiteral("midnight"));
+        // The value axis stands at the leading edge too.
+        QCOMPARE(days.chart()->axes(Qt::Vertical).front()->alignment(), rtl ? Qt::AlignRight : Qt::AlignLeft);
     }
 
     void hourChartFiguresTakeTheInterfaceDigits() {

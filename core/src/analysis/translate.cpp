@@ -4,6 +4,7 @@
 
 #include "analysis/mod.h"
 #include "analysis/report_detail.h"
+#include "count_table.h"
 #include "localization.h"
 
 namespace quenbar::analysis {
@@ -11,6 +12,11 @@ namespace quenbar::analysis {
 namespace {
 
 using localization::translate;
+using count_table::shown_figures;
+
+void show_figures(std::optional<std::string>& text) {
+    if (text) text = shown_figures(*text);
+}
 
 void translate_optional(std::optional<std::string>& text) {
     if (text) text = translate(*text);
@@ -27,13 +33,14 @@ bool labels_are_interface_text(const std::optional<std::string>& title) {
 struct BlockTranslator {
     void operator()(ReportBlock::note& note) {
         translate_optional(note.title);
-        note.text = translate(note.text);
+        note.text = shown_figures(translate(note.text));
     }
     void operator()(ReportBlock::stats& stats) {
         for (auto& card : stats.cards) {
-            card.value = translate(card.value);
+            card.value = shown_figures(translate(card.value));
             card.label = translate(card.label);
             translate_optional(card.detail);
+            show_figures(card.detail);
         }
     }
     void operator()(ReportBlock::bars& bars) {
@@ -42,15 +49,28 @@ struct BlockTranslator {
         translate_optional(bars.moreLabel);
         for (auto& row : bars.rows) {
             translate_optional(row.badge);
-            for (auto& sub : row.stats) sub.label = translate(sub.label);
+            show_figures(row.badge);
+            row.value = shown_figures(row.value);
+            for (auto& segment : row.segments) {
+                segment.tooltip = shown_figures(segment.tooltip);
+                show_figures(segment.label);
+            }
+            for (auto& sub : row.stats) {
+                sub.label = translate(sub.label);
+                sub.value = shown_figures(sub.value);
+            }
             if (row.detail) translate_report_detail(*row.detail);
             if (labels) row.label = translate(row.label);
         }
     }
     void operator()(ReportBlock::columns& columns) {
         columns.title = translate(columns.title);
-        for (auto& column : columns.columns)
+        show_figures(columns.axisStart);
+        show_figures(columns.axisEnd);
+        for (auto& column : columns.columns) {
+            column.value = shown_figures(column.value);
             if (column.detail) translate_report_detail(*column.detail);
+        }
     }
     void operator()(ReportBlock::legend& legend) {
         for (auto& item : legend.items) item.label = translate(item.label);

@@ -6,6 +6,7 @@
 
 #include "analysis/count.h"
 #include "analysis/metrics.h"
+#include "count_table.h"
 #include "localization.h"
 #include "text.h"
 #include "text_helpers.h"
@@ -343,7 +344,7 @@ std::vector<ReportBlock> narrative_distance_report(const std::vector<AnalysisCha
         rows.push_back(std::move(row));
         const uint64_t value = counts[i][chosen];
         ColumnBar column = column_count(chapter.id, value, markers[chosen].tone,
-                                        fill("{}: {}", {chapter.title, digits(value)}), column_fraction(value, max));
+                                        fill("{}: {}", {chapter.title, count_table::shown_figures(digits(value))}), column_fraction(value, max));
         column.detail = std::move(detail);
         columns.push_back(std::move(column));
     }
@@ -416,7 +417,7 @@ std::vector<ReportBlock> rhetorical_report(const std::vector<AnalysisChapter>& c
         }
         if (value == 0) detail.empty = QB_TEXT("None detected in this chapter.");
         ColumnBar column = column_count(chapters[i].id, value, devices[chosen].tone,
-                                        fill("{}: {}", {chapters[i].title, digits(value)}), column_fraction(value, max));
+                                        fill("{}: {}", {chapters[i].title, count_table::shown_figures(digits(value))}), column_fraction(value, max));
         column.detail = std::move(detail);
         columns.push_back(std::move(column));
     }

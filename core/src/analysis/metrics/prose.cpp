@@ -7,6 +7,7 @@
 
 #include "analysis/count.h"
 #include "analysis/metrics.h"
+#include "count_table.h"
 #include "localization.h"
 #include "text.h"
 #include "text_helpers.h"
@@ -195,7 +196,7 @@ std::vector<ReportBlock> difficulty_report(const std::vector<AnalysisChapter>& c
         sum += e;
         const Band& band = difficulty_band(e);
         columns.push_back(column_number(chapter.id, band.tone,
-                                        fill("{}: {} ({})", {chapter.title, shortest(round_half(e)), localization::text(band.label)}),
+                                        fill("{}: {} ({})", {chapter.title, count_table::shown_figures(shortest(round_half(e))), localization::text(band.label)}),
                                         round_half(e), std::max(e, 4.0) / 100.0));
         BarRow row = bar(chapter.title, localization::format("avg {words}w/sent", {{"words", shortest(round_half(wps))}}), false, band.tone, 0);
         row.key = chapter.id;
@@ -510,8 +511,8 @@ std::vector<ReportBlock> score_chart_report(std::string_view name, const std::ve
         const auto& level = table[entry.level];
         const double least = rhythm && entry.score == 0 ? 0.04 : 0.08;
         const std::string tooltip = rhythm ? localization::format("{title}: rhythm {score}/10",
-                                                                  {{"title", entry.chapter->title}, {"score", shortest(entry.score)}})
-                                           : fill("{}: {}/10", {entry.chapter->title, shortest(entry.score)});
+                                                                  {{"title", entry.chapter->title}, {"score", count_table::shown_figures(shortest(entry.score))}})
+                                           : fill("{}: {}/10", {entry.chapter->title, count_table::shown_figures(shortest(entry.score))});
         ColumnBar column = column_number(entry.chapter->id, level.tone, tooltip, entry.score,
                                          std::max(entry.score / max, least));
         column.detail = detail;
