@@ -152,12 +152,6 @@ void GuardianIssueCard::restyle() {
     setTextColor(explanation_, colours.ink);
     if (suggestion_) setTextColor(suggestion_, colours.muted);
     if (decision_) setTextColor(decision_, colours.muted);
-    // The menu's arrow gets room of its own beside the title.
-    if (menu_)
-        menu_->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3; border-radius: 6px;"
-                                            " padding: 3px 20px 3px 9px; }"
-                                            " QToolButton::menu-indicator { subcontrol-position: right center; right: 6px; }")
-                                 .arg(colours.ink.name(), colours.surface.name(), colours.borderStrong.name()));
     update();
 }
 

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScrollArea>
 #include <QTextBoundaryFinder>
 #include <QTimer>
@@ -379,7 +380,7 @@ void ManuscriptSearch::runMeaning(quint64 run, std::optional<quenbar::LiveChapte
             results.empty = uiText("No similar passages found.").toStdString();
         } else {
             group.title = uiText("Similar passages").toStdString();
-            group.countLabel = std::to_string(group.hits.size());
+            group.countLabel = QLocale().toString(static_cast<qsizetype>(group.hits.size())).toStdString();
             results.groups.push_back(std::move(group));
         }
         finishRun(run, results, std::nullopt);

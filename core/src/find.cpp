@@ -6,6 +6,7 @@
 #include "document.h"
 #include "document_runs.h"
 #include "editor_text.h"
+#include "localization.h"
 #include "literal_pattern.h"
 #include "patterns.h"
 #include "store/ids.h"
@@ -47,7 +48,7 @@ std::string snippet(std::string_view text, ByteRange match) {
 }
 
 std::string chapter_count_text(std::size_t chapters) {
-    return std::to_string(chapters) + " chapter" + (chapters == 1 ? "" : "s");
+    return localization::format_digits(chapters) + " chapter" + (chapters == 1 ? "" : "s");
 }
 
 // The block with every match replaced, or none when nothing matched.
@@ -140,7 +141,7 @@ std::vector<ByteRange> regex_matches(const Matcher& matcher, std::string_view te
 }
 
 std::string match_count_text(uint32_t count) {
-    return std::to_string(count) + (count == 1 ? " match" : " matches");
+    return localization::format_digits(count) + (count == 1 ? " match" : " matches");
 }
 
 void copy_runs(const std::vector<TextRun>& runs, const std::vector<std::size_t>& ends, std::vector<TextRun>& out,

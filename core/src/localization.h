@@ -58,6 +58,8 @@ PluralCategory plural_category(std::string_view language, uint64_t count);
 
 // A whole number with the current language's digits and grouping.
 std::string format_count(uint64_t n);
+// A whole number with the current language's digits, ungrouped: counts that English writes plainly.
+std::string format_digits(uint64_t n);
 // "{count} word" or "{count} words" in the current language.
 std::string word_count_text(uint64_t count);
 // A compact number such as "12.3k" with the current language's digits and decimal sign.

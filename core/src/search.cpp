@@ -11,6 +11,7 @@
 #include "bible.h"
 #include "document.h"
 #include "editor_text.h"
+#include "localization.h"
 #include "literal_pattern.h"
 #include "patterns.h"
 #include "search_filters.h"
@@ -320,7 +321,7 @@ public:
         hit.title = title;
         hit.excerpt = excerpt_of(matcher_, texts, found);
         if (const auto match = matcher_.first(hit.excerpt)) hit.highlight = utf16_range(hit.excerpt, *match);
-        hit.matchLabel = "· " + std::to_string(total) + (total == 1 ? " match" : " matches");
+        hit.matchLabel = "· " + localization::format_digits(total) + (total == 1 ? " match" : " matches");
         for (std::size_t i = 0; i < paragraphs; ++i) {
             if (const auto& match = found[1 + i].first) {
                 const TextRange range = utf16_range(texts[1 + i], *match);
@@ -383,7 +384,7 @@ SearchResults short_query_prompt(store::Connection& connection, const std::strin
     const auto count = store::read_one(connection, "SELECT COUNT(*) FROM chapter WHERE project_id=?", {book_id},
                                        [](const store::Row& row) { return row.integer(0); });
     SearchResults results;
-    results.prompt = "Search across all " + std::to_string(count.value_or(0)) + " chapters and planning data";
+    results.prompt = "Search across all " + localization::format_digits(uint64_t(count.value_or(0))) + " chapters and planning data";
     return results;
 }
 
@@ -409,7 +410,7 @@ std::vector<SearchGroup> group_hits(std::vector<Hit>& hits,
     }
     for (SearchGroup& group : groups) {
         const std::size_t n = group.hits.size();
-        group.countLabel = std::to_string(n) + (n == 1 ? " result" : " results");
+        group.countLabel = localization::format_digits(n) + (n == 1 ? " result" : " results");
     }
     return groups;
 }

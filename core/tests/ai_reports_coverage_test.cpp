@@ -42,5 +42,17 @@ TEST(CoverageLineTest, RefreshUsesTheChaptersTotalsInTheInterfaceLanguage) {
     EXPECT_EQ(input.revision, "rev");
 }
 
+TEST(CoverageLineTest, TheShownLineTakesTheInterfaceDigitsAndTheModelsLineKeepsItsOwn) {
+    const std::vector<ReportChapterInput> chapters{chapter(1, 3566, 4000, "Opening"), chapter(2, 0, 39569, "Summary")};
+    localization::set_language("ar");
+    const std::string shown = coverage_line(chapters, 43569, true);
+    const std::string sent = coverage_line(chapters, 43569, false);
+    localization::set_language("en");
+    for (const char* figure : {"\u0662", "\u0663\u0665\u0666\u0666", "\u0664\u0663"})
+        EXPECT_NE(shown.find(figure), std::string::npos) << figure << " in " << shown;
+    EXPECT_EQ(shown.find_first_of("0123456789"), std::string::npos) << shown;
+    EXPECT_EQ(sent, "2 of 2 chapters · about 3566 of 43569 manuscript words · 1 via summary · Partial input");
+}
+
 }  // namespace
 }  // namespace quenbar::ai_reports

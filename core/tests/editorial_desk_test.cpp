@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editorial/manuscript.h"
+#include "localization.h"
 #include "store/connection.h"
 #include "store/settings.h"
 #include "support/editorial_library.h"
@@ -97,6 +98,35 @@ TEST(EditorialDeskTest, WordTotalsUseTheInterfaceGrouping) {
     lib.take_in("Long", paragraphs_chapters({{"One", {words}}}));
     EXPECT_EQ(list_manuscripts(*lib.library, "", std::nullopt).rows[0].meta,
               "Continuity review · Version 1 · 1,234 words · 1 chapter");
+}
+
+TEST(EditorialDeskTest, CountsTakeTheInterfaceDigitsInArabic) {
+    EditorialLibrary lib;
+    std::vector<std::pair<std::string, std::vector<std::string>>> chapters;
+    for (int i = 1; i <= 10; ++i) chapters.push_back({"C" + std::to_string(i), {"text"}});
+    const std::string book = lib.take_in("Header", paragraphs_chapters(chapters));
+    add_finding(*lib.library, book, "approved", "confirmed", true, "[]");
+    add_finding(*lib.library, book, "open", "query", false, "[]");
+    add_finding(*lib.library, book, "unreviewed", "unreviewed", false, "[]");
+    localization::set_language("ar");
+    const auto desk = list_manuscripts(*lib.library, "", std::nullopt);
+    const auto header = project_summary(*lib.library, book);
+    localization::set_language("en");
+    ASSERT_EQ(desk.rows.size(), 1u);
+    ASSERT_EQ(header.chapters.size(), 10u);
+    // The words stay English; only the figures follow the interface.
+    const std::pair<std::string, std::string> cases[] = {
+        {desk.subtitle.value_or(""), "\u0661 review in progress"},
+        {desk.rows[0].followUp.value_or(""), "\u0662 to follow up"},
+        {header.decidedLabel, "\u0662 of \u0663 decided"},
+        {header.handoffLabel, "Client handoff (\u0661)"},
+        {header.chapters[0].numberLabel, "\u0660\u0661"},
+        {header.chapters[9].numberLabel, "\u0661\u0660"},
+    };
+    for (const auto& [shown, expected] : cases) EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(desk.rows[0].meta.ends_with(" · \u0661\u0660 chapters")) << desk.rows[0].meta;
+    // The stored version label is the writer's text and keeps its own digits.
+    EXPECT_EQ(desk.rows[0].meta.find_first_of("023456789"), std::string::npos) << desk.rows[0].meta;
 }
 
 TEST(EditorialHeaderTest, CountsDecisionsAndUndecidedChapters) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editorial/findings.h"
+#include "localization.h"
 #include "support/failure.h"
 #include "support/findings_library.h"
 
@@ -69,6 +70,16 @@ TEST_F(QueueTest, StatusFiltersAndCounts) {
     EXPECT_EQ(one.rows[0].categoryLabel, "Prose consistency");
     EXPECT_EQ(one.rows[0].group, FindingGroup::style);
     EXPECT_FALSE(one.emptyMessage);
+}
+
+TEST_F(QueueTest, InArabicTheCountTakesTheInterfaceDigits) {
+    std::vector<std::string> id;
+    for (const char* key : {"a", "b", "c"}) id.push_back(f.add(key, key, "prose", Severity::minor, {f.in_one("grey")}));
+    f.set(id[0], "approved=1, status='confirmed'");
+    localization::set_language("ar");
+    const FindingQueue one = list_findings(*f.lib.library, f.book, filter(QueueStatus{QueueStatus::approved{}}));
+    localization::set_language("en");
+    EXPECT_EQ(one.countLabel, "\u0661 of \u0663 findings");
 }
 
 TEST_F(QueueTest, SearchAssigneeCategorySeverityAndSort) {

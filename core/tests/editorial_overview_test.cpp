@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editorial/checks.h"
+#include "localization.h"
 #include "store/connection.h"
 #include "support/editorial_library.h"
 
@@ -104,6 +105,23 @@ TEST_F(OverviewTest, AWholeManuscriptRuleCheckChecksEveryChapter) {
     EXPECT_EQ(overview.chapters[0].stateLabel, "Decisions complete");
     lib.sql("UPDATE editorial_finding SET status='recheck'");
     EXPECT_EQ(run_status(*lib.library, book).chapters[0].stateLabel, "Changed · check again · 1");
+}
+
+TEST_F(OverviewTest, CountsTakeTheInterfaceDigitsInArabic) {
+    run_check(*lib.library, book, Preset::mechanical, CheckScope{CheckScope::manuscript{}}, 1);
+    localization::set_language("ar");
+    const ReviewOverview overview = run_status(*lib.library, book);
+    localization::set_language("en");
+    ASSERT_EQ(overview.chapters.size(), 2u);
+    ASSERT_FALSE(overview.recent.empty());
+    const std::pair<std::string, std::string> cases[] = {
+        {overview.chapters[0].numberLabel, "\u0660\u0661"},
+        {overview.chapters[0].stateLabel, "Needs a decision · \u0661"},
+        {overview.recent[0].wordsLine.value_or(""), "\u0668 / \u0668 words"},
+    };
+    for (const auto& [shown, expected] : cases) EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(overview.chaptersLine.starts_with("\u0662 · ")) << overview.chaptersLine;
+    EXPECT_EQ(overview.chaptersLine.find_first_of("0123456789"), std::string::npos) << overview.chaptersLine;
 }
 
 }  // namespace

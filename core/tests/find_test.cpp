@@ -4,6 +4,7 @@
 
 #include "document.h"
 #include "find.h"
+#include "localization.h"
 #include "store/ids.h"
 #include "store/queries.h"
 #include "store/versions.h"
@@ -113,6 +114,18 @@ TEST_F(FindTest, SummaryAndCountLabels) {
     const auto none = find_in_book(*library, book_id, query("horse"), std::nullopt);
     EXPECT_EQ(none.summary, "No matches found");
     EXPECT_TRUE(none.chapters.empty());
+}
+
+TEST_F(FindTest, InArabicTheSummaryAndCountLabelsTakeTheInterfaceDigits) {
+    make_book({text("cat and cat"), text("dog"), text("a cat")});
+    localization::set_language("ar");
+    const auto results = find_in_book(*library, book_id, query("cat"), std::nullopt);
+    localization::set_language("en");
+    ASSERT_EQ(results.chapters.size(), 2u);
+    // The words of these labels stay English in every interface language.
+    EXPECT_EQ(results.summary, "\u0663 matches across \u0662 chapters");
+    EXPECT_EQ(results.chapters[0].countLabel, "\u0662 matches");
+    EXPECT_EQ(results.chapters[1].countLabel, "\u0661 match");
 }
 
 TEST_F(FindTest, BlankQueryReadsNothingAndMissingBookFails) {

@@ -8,6 +8,7 @@
 
 #include "document.h"
 #include "editor_text.h"
+#include "localization.h"
 #include "patterns.h"
 #include "search.h"
 #include "text.h"
@@ -105,6 +106,20 @@ TEST_F(SearchTest, AQueryUnderTwoCharactersOnlyPrompts) {
     const SearchResults accented = search("e\u0301");
     EXPECT_FALSE(accented.prompt);
     EXPECT_EQ(hit_ids(accented), std::vector<std::string>{"manuscript:ch2"});
+}
+
+TEST_F(SearchTest, InArabicTheCountsTakeTheInterfaceDigits) {
+    chapter("One", "<p>the lantern and the lamp</p>");
+    chapter("Two", "<p>nothing here</p>");
+    localization::set_language("ar");
+    const SearchResults prompt = search("a");
+    const SearchResults found = search("the");
+    localization::set_language("en");
+    ASSERT_EQ(found.groups.size(), 1u);
+    // The words stay English; the figures follow the interface.
+    EXPECT_EQ(prompt.prompt, "Search across all \u0662 chapters and planning data");
+    EXPECT_EQ(found.groups[0].countLabel, "\u0661 result");
+    EXPECT_EQ(found.groups[0].hits[0].matchLabel, "\u00b7 \u0662 matches");
 }
 
 TEST_F(SearchTest, AnUnknownBookFailsEvenForAShortQuery) {

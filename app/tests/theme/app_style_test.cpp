@@ -159,6 +159,46 @@ private slots:
             QVERIFY(chevron);
         }
     }
+
+    void aMenuButtonsLabelAndChevronDoNotMeetInEitherDirection() {
+        QMenu menu;
+        menu.addAction("One");
+        for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            for (const QString& text : {QStringLiteral("Review finding"),
+                                        QStringLiteral("\u0645\u0631\u0627\u062c\u0639\u0629 \u0627\u0644\u0646\u062a\u064a\u062c\u0629")}) {
+                QToolButton button;
+                button.setLayoutDirection(direction);
+                button.setText(text);
+                button.setToolButtonStyle(Qt::ToolButtonTextOnly);
+                button.setPopupMode(QToolButton::InstantPopup);
+                button.setMenu(&menu);
+                for (int extra : {0, 24}) {
+                    button.resize(button.sizeHint() + QSize(extra, 0));
+                    const QImage image = render(button);
+                    // Columns inside the outline that hold any ink, as runs from the trailing edge.
+                    const QRgb panel = image.pixel(4, 4);
+                    std::vector<std::pair<int, int>> runs;
+                    const int width = image.width();
+                    for (int step = 3; step < width - 3; ++step) {
+                        const int x = direction == Qt::LeftToRight ? width - 1 - step : step;
+                        bool ink = false;
+                        for (int y = 3; y < image.height() - 3; ++y) ink = ink || image.pixel(x, y) != panel;
+                        if (!ink) continue;
+                        if (!runs.empty() && runs.back().second == step - 1)
+                            runs.back().second = step;
+                        else
+                            runs.push_back({step, step});
+                    }
+                    const QString where = text + QStringLiteral(" rtl=%1 extra=%2").arg(direction).arg(extra);
+                    // The chevron is the trailing run, the label the runs after a blank gap.
+                    QVERIFY2(runs.size() >= 2, qPrintable(where));
+                    const int room = button.style()->pixelMetric(QStyle::PM_MenuButtonIndicator);
+                    QVERIFY2(runs.front().second < 3 + room, qPrintable(where));
+                    QVERIFY2(runs[1].first > runs.front().second + 1, qPrintable(where));
+                }
+            }
+        }
+    }
 };
 
 QTEST_MAIN(AppStyleTest)

@@ -30,17 +30,19 @@ std::string coverage_line(const std::vector<ReportChapterInput>& chapters, uint6
     }
     if (read == 0) return in_language("Book details only. No chapter prose supplied.");
 
-    const std::string read_text = std::to_string(read);
-    const std::string count_text = std::to_string(chapters.size());
-    const std::string sample_text = std::to_string(sample);
-    const std::string total_text = std::to_string(book_words);
+    // The localized line is shown in the interface's digits; the other goes to the model as written.
+    const auto number = [localized](uint64_t n) { return localized ? localization::format_digits(n) : std::to_string(n); };
+    const std::string read_text = number(read);
+    const std::string count_text = number(chapters.size());
+    const std::string sample_text = number(sample);
+    const std::string total_text = number(book_words);
     std::string line =
         localized ? localization::format("{read} of {count} chapters · about {sample} of {total} manuscript words",
                                          {{"read", read_text}, {"count", count_text}, {"sample", sample_text},
                                           {"total", total_text}})
                   : read_text + " of " + count_text + " chapters · about " + sample_text + " of " + total_text +
                         " manuscript words";
-    if (summaries > 0) line += " · " + std::to_string(summaries) + " " + in_language("via summary");
+    if (summaries > 0) line += " · " + number(summaries) + " " + in_language("via summary");
     if (partial) line += " · " + in_language("Partial input");
     return line;
 }

@@ -71,7 +71,7 @@ std::vector<OverviewChapter> chapter_states(const std::vector<ChapterState>& cha
         } else {
             label = partly ? "Partly checked" : "Not checked";
         }
-        if (counted && chapter.undecided != 0) label += " · " + std::to_string(chapter.undecided);
+        if (counted && chapter.undecided != 0) label += " · " + localization::format_digits(chapter.undecided);
         out.push_back(OverviewChapter{chapter.id, chapter.title, chapter.number_label, label});
     }
     return out;
@@ -125,7 +125,8 @@ ReviewOverview run_status(store::Library& library, const std::string& book_id) {
                 const auto analyzed = count_member(*coverage, "analyzedWords");
                 const auto total = count_member(*coverage, "totalWords");
                 if (analyzed && total)
-                    recent.wordsLine = std::to_string(*analyzed) + " / " + std::to_string(*total) + " words";
+                    recent.wordsLine =
+                        localization::format_digits(*analyzed) + " / " + localization::format_digits(*total) + " words";
             }
             overview.recent.push_back(std::move(recent));
         }
@@ -139,7 +140,7 @@ ReviewOverview run_status(store::Library& library, const std::string& book_id) {
         total_words += chapter.wordCount;
         chapters.push_back({chapter.id, chapter.title, chapter.numberLabel, chapter.wordCount, chapter.undecided});
     }
-    overview.chaptersLine = std::to_string(header.chapters.size()) + " · " + localization::word_count_text(total_words);
+    overview.chaptersLine = localization::format_digits(header.chapters.size()) + " · " + localization::word_count_text(total_words);
     overview.chapters = chapter_states(chapters, current, recheck, quoted);
     if (overview.recent.empty()) overview.noChecks = "No checks yet. Reading and commenting are always available.";
     return overview;

@@ -5,6 +5,7 @@
 #include "editorial/findings.h"
 #include "editorial/manuscript.h"
 #include "editorial/spacing.h"
+#include "localization.h"
 #include "store/library.h"
 #include "text.h"
 
@@ -29,7 +30,7 @@ bool passes_status(const Finding& f, const QueueStatus& status) {
 
 std::optional<std::string> from_version(const Finding& f, uint32_t revision) {
     if (f.last_seen_revision == revision) return std::nullopt;
-    return "From Version " + std::to_string(f.last_seen_revision);
+    return "From Version " + localization::format_digits(f.last_seen_revision);
 }
 
 std::vector<QueueOption> status_options() {
@@ -83,7 +84,7 @@ FindingQueue list_findings(store::Library& library, const std::string& book_id, 
                                       status_label(f->status), f->approved, from_version(*f, revision),
                                       has_fixed_text(*f)});
     queue.countLabel =
-        std::to_string(queue.rows.size()) + " of " + std::to_string(all.size()) + " findings";
+        localization::format_digits(queue.rows.size()) + " of " + localization::format_digits(all.size()) + " findings";
     queue.statusOptions = status_options();
     if (queue.rows.empty()) queue.emptyMessage = "No findings match these filters.";
     return queue;

@@ -20,7 +20,9 @@ DeskGroup group_of(ManuscriptStatus status) {
     return DeskGroup::progress;
 }
 
-std::string plural(uint64_t n, const std::string& word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
+std::string plural(uint64_t n, const std::string& word) {
+    return localization::format_digits(n) + " " + word + (n == 1 ? "" : "s");
+}
 
 struct DeskProject {
     DeskRow row;
@@ -52,7 +54,7 @@ Desk list_manuscripts(store::Library& library, const std::string& search, std::o
                          plural(static_cast<uint64_t>(r.integer(8)), "chapter");
             if (!client.empty()) p.row.client = client;
             const int64_t open = r.integer(9);
-            if (open > 0) p.row.followUp = std::to_string(open) + " to follow up";
+            if (open > 0) p.row.followUp = localization::format_digits(open) + " to follow up";
             p.row.deadline = r.optional_text(6);
             p.row.openLabel = p.row.status == ManuscriptStatus::intake ? "Open review" : "Continue reading";
             p.haystack = text::to_lower(p.row.title + " " + client + " " + service);
@@ -124,16 +126,17 @@ ReviewHeader project_summary(store::Library& library, const std::string& book_id
     }
     const auto chapters = store::list_chapter_summaries(connection, book_id);
     for (std::size_t i = 0; i < chapters.size(); ++i) {
-        std::string number = std::to_string(i + 1);
-        if (number.size() < 2) number.insert(0, "0");
+        std::string number = localization::format_digits(i + 1);
+        if (i + 1 < 10) number.insert(0, localization::format_digits(0));
         const auto found = undecided.find(chapters[i].id);
         header.chapters.push_back({chapters[i].id, number, chapters[i].title, chapters[i].wordCount,
                                    found == undecided.end() ? 0u : found->second});
     }
     header.subtitle = settings.service + " · " + header.versionLabel + " · " +
                       (settings.clientReference.empty() ? std::string("No client") : settings.clientReference);
-    header.decidedLabel = std::to_string(header.decided) + " of " + std::to_string(header.findings) + " decided";
-    header.handoffLabel = "Client handoff (" + std::to_string(header.approved) + ")";
+    header.decidedLabel =
+        localization::format_digits(header.decided) + " of " + localization::format_digits(header.findings) + " decided";
+    header.handoffLabel = "Client handoff (" + localization::format_digits(header.approved) + ")";
     return header;
 }
 

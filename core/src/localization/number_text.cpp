@@ -45,4 +45,6 @@ std::string localize_number_text(std::string_view text) {
     return out;
 }
 
+std::string format_digits(uint64_t n) { return localize_number_text(std::to_string(n)); }
+
 }  // namespace quenbar::localization
