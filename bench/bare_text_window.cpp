@@ -5,31 +5,23 @@
 //   quenbar_bare_text_window <chapter HTML file>
 
 #include <QApplication>
-#include <QFile>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <cstdio>
 
+#include "chapter_html_argument.h"
 #include "shell/ExitWhenMapped.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: quenbar_bare_text_window <chapter HTML file>\n", stderr);
-        return 2;
-    }
-    QFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], qPrintable(file.errorString()));
-        return 1;
-    }
+    QString html;
+    if (const int status = readChapterHtmlArgument(argc, argv, "quenbar_bare_text_window", html)) return status;
     QWidget window;
     window.resize(1240, 820);
     auto* layout = new QVBoxLayout(&window);
     auto* text = new QTextEdit(&window);
     layout->addWidget(text);
-    text->setHtml(QString::fromUtf8(file.readAll()));
+    text->setHtml(html);
     window.show();
     if (exitwhenmapped::requested()) exitwhenmapped::watch(window);
     return QApplication::exec();

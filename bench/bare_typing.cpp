@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QThread>
@@ -17,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 #include <vector>
+
+#include "chapter_html_argument.h"
 
 namespace {
 
@@ -59,22 +60,15 @@ void typeAt(QWidget& window, QTextEdit& text, bool atEnd) {
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: quenbar_bare_typing <chapter HTML file>\n", stderr);
-        return 2;
-    }
-    QFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], qPrintable(file.errorString()));
-        return 1;
-    }
+    QString html;
+    if (const int status = readChapterHtmlArgument(argc, argv, "quenbar_bare_typing", html)) return status;
     QWidget window;
     window.resize(1024, 740);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(28, 16, 28, 12);
     auto* text = new QTextEdit(&window);
     layout->addWidget(text);
-    text->setHtml(QString::fromUtf8(file.readAll()));
+    text->setHtml(html);
     window.show();
     text->setFocus();
     QApplication::processEvents();
