@@ -3,13 +3,21 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <limits>
 #include <set>
 
 #include "chapters/ActHeader.h"
 #include "chapters/ChapterListModel.h"
 #include "chapters/ChapterRow.h"
 #include "theme/Spacing.h"
+
+namespace {
+// About a screenful and a half of rows, then a slice per turn of the event loop.
+constexpr size_t firstWidgets = 40;
+constexpr size_t widgetsPerTurn = 24;
+}  // namespace
 
 ChapterRows::ChapterRows(ChapterListModel& model, const ChapterSidebarHost& host, QWidget* parent)
     : QScrollArea(parent), model_(model), host_(host), content_(new QWidget), column_(new QVBoxLayout(content_)) {
@@ -28,38 +36,59 @@ ChapterRows::ChapterRows(ChapterListModel& model, const ChapterSidebarHost& host
     connect(&model_, &ChapterListModel::listChanged, this, &ChapterRows::rebuild);
     connect(&model_, &ChapterListModel::collapsedActsChanged, this, &ChapterRows::rebuild);
     connect(&model_, &ChapterListModel::notesOpenChanged, this, &ChapterRows::rebuild);
-    rebuild();
+    build(firstWidgets);
+}
+
+void ChapterRows::walk(
+    const std::function<void(size_t, const quenbar::ActGroup&, const quenbar::ChapterRow*, bool)>& take) const {
+    const auto& list = model_.list();
+    if (!list) return;
+    size_t index = 0;
+    for (const auto& group : list->groups) {
+        const bool collapsed = list->grouped && model_.collapsedActs().contains(group.act);
+        if (list->grouped) take(index++, group, nullptr, collapsed);
+        if (collapsed) continue;
+        for (const auto& chapterRow : group.chapters) take(index++, group, &chapterRow, collapsed);
+    }
+}
+
+QWidget* ChapterRows::widgetFor(const quenbar::ActGroup& group, const quenbar::ChapterRow* chapterRow, bool collapsed) {
+    if (!chapterRow) {
+        auto& header = headers_[group.act];
+        if (!header) {
+            header = new ActHeader(group, collapsed, content_);
+            connect(header, &QAbstractButton::clicked, this, [this, header] { model_.toggleAct(header->act()); });
+        }
+        header->set(group, collapsed);
+        return header;
+    }
+    const auto& list = model_.list();
+    auto& view = rows_[chapterRow->chapter.id];
+    if (!view) view = new ChapterRowView(model_, host_, content_);
+    view->set(*chapterRow, list->acts, list->canDelete, chapterRow->chapter.id == host_.selectedChapterID());
+    return view;
 }
 
 void ChapterRows::rebuild() {
-    const auto& list = model_.list();
-    const auto selected = host_.selectedChapterID();
+    // A list still being built, or built for the first time, stays in part.
+    const bool inPart = built_ < total_ || built_ == 0;
+    build(inPart ? std::max(built_, firstWidgets) : std::numeric_limits<size_t>::max());
+}
+
+void ChapterRows::build(size_t limit) {
     std::set<std::string> keptRows;
     std::set<uint32_t> keptHeaders;
     std::vector<QWidget*> order;
-    if (list) {
-        for (const auto& group : list->groups) {
-            const bool collapsed = list->grouped && model_.collapsedActs().contains(group.act);
-            if (list->grouped) {
-                auto& header = headers_[group.act];
-                if (!header) {
-                    header = new ActHeader(group, collapsed, content_);
-                    connect(header, &QAbstractButton::clicked, this, [this, header] { model_.toggleAct(header->act()); });
-                }
-                header->set(group, collapsed);
-                keptHeaders.insert(group.act);
-                order.push_back(header);
-            }
-            if (collapsed) continue;
-            for (const auto& chapterRow : group.chapters) {
-                auto& view = rows_[chapterRow.chapter.id];
-                if (!view) view = new ChapterRowView(model_, host_, content_);
-                view->set(chapterRow, list->acts, list->canDelete, chapterRow.chapter.id == selected);
-                keptRows.insert(chapterRow.chapter.id);
-                order.push_back(view);
-            }
-        }
-    }
+    total_ = 0;
+    walk([&](size_t index, const quenbar::ActGroup& group, const quenbar::ChapterRow* chapterRow, bool collapsed) {
+        ++total_;
+        if (index >= limit) return;
+        order.push_back(widgetFor(group, chapterRow, collapsed));
+        if (chapterRow)
+            keptRows.insert(chapterRow->chapter.id);
+        else
+            keptHeaders.insert(group.act);
+    });
     // Rows of chapters still listed keep their hover, rename and picker state.
     for (auto it = rows_.begin(); it != rows_.end();) {
         if (keptRows.contains(it->first)) {
@@ -84,7 +113,40 @@ void ChapterRows::rebuild() {
         column_->insertWidget(static_cast<int>(i), order[i]);
         order[i]->show();
     }
+    built_ = order.size();
+    scheduleMore();
 }
+
+void ChapterRows::scheduleMore() {
+    if (built_ >= total_ || moreScheduled_) return;
+    moreScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        moreScheduled_ = false;
+        buildMore(built_ + widgetsPerTurn);
+    });
+}
+
+void ChapterRows::buildMore(size_t limit) {
+    // The list is the one the part was built from: each change of it rebuilds that part.
+    if (built_ >= total_) return;
+    walk([&](size_t index, const quenbar::ActGroup& group, const quenbar::ChapterRow* chapterRow, bool collapsed) {
+        if (index < built_ || index >= limit) return;
+        QWidget* widget = widgetFor(group, chapterRow, collapsed);
+        column_->insertWidget(static_cast<int>(index), widget);
+        widget->show();
+    });
+    built_ = std::min(limit, total_);
+    if (scrollPending_ && selected_ && rows_.contains(*selected_)) scrollTo(rows_.at(*selected_));
+    scheduleMore();
+}
+
+void ChapterRows::scrollTo(ChapterRowView* view) {
+    scrollPending_ = false;
+    content_->layout()->activate();
+    ensureWidgetVisible(view, 0, 0);
+}
+
+void ChapterRows::complete() { buildMore(total_); }
 
 void ChapterRows::selectionChanged() {
     const auto selected = host_.selectedChapterID();
@@ -92,24 +154,29 @@ void ChapterRows::selectionChanged() {
     rebuild();
     if (selected == selected_) return;
     selected_ = selected;
+    scrollPending_ = false;
     if (!selected) return;
-    if (ChapterRowView* view = row(*selected)) {
-        content_->layout()->activate();
-        ensureWidgetVisible(view, 0, 0);
-    }
+    // A row not built yet is scrolled to once it is.
+    if (const auto it = rows_.find(*selected); it != rows_.end())
+        scrollTo(it->second);
+    else
+        scrollPending_ = built_ < total_;
 }
 
-ChapterRowView* ChapterRows::row(const std::string& chapterId) const {
+ChapterRowView* ChapterRows::row(const std::string& chapterId) {
+    complete();
     const auto it = rows_.find(chapterId);
     return it == rows_.end() ? nullptr : it->second;
 }
 
-ActHeader* ChapterRows::header(uint32_t act) const {
+ActHeader* ChapterRows::header(uint32_t act) {
+    complete();
     const auto it = headers_.find(act);
     return it == headers_.end() ? nullptr : it->second;
 }
 
-std::vector<QWidget*> ChapterRows::shown() const {
+std::vector<QWidget*> ChapterRows::shown() {
+    complete();
     std::vector<QWidget*> widgets;
     for (int i = 0; i < column_->count(); ++i)
         if (QWidget* widget = column_->itemAt(i)->widget()) widgets.push_back(widget);
@@ -125,7 +192,7 @@ std::optional<std::pair<uint32_t, int>> ChapterRows::place(const std::string& ch
     return std::nullopt;
 }
 
-bool ChapterRows::dropsInto(const std::string& chapterId, int contentY) const {
+bool ChapterRows::dropsInto(const std::string& chapterId, int contentY) {
     const auto source = place(chapterId);
     if (!source) return false;
     const auto& list = model_.list();

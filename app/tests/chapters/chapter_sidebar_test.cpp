@@ -227,6 +227,23 @@ private slots:
         QCOMPARE(bar->value(), 0);
     }
 
+    void aLongListFillsInLaterAndAskingForItsRowsCompletesIt() {
+        open(std::vector<uint32_t>(60, 1));
+        // The first rows come at once, the rest from the event loop; a chapter selected
+        // before its row exists is scrolled to once it does.
+        QVERIFY(sidebar_->findChildren<ChapterRowView*>().size() < 60);
+        host().selectChapter(ids_.back());
+        QScrollBar* bar = sidebar_->rows()->verticalScrollBar();
+        QTRY_COMPARE(sidebar_->findChildren<ChapterRowView*>().size(), 60);
+        QTRY_VERIFY(bar->value() > 0);
+
+        // Reopened, the list is whole as soon as anything asks for a row or the order.
+        model_->setBook(std::nullopt, false);
+        model_->setBook(book_, false);
+        QVERIFY(sidebar_->rows()->row(ids_.back()));
+        QCOMPARE(sidebar_->rows()->shown().size(), size_t(60));
+    }
+
     void anActHeadersChevronLeadsTheRowInEitherDirection_data() {
         QTest::addColumn<bool>("rightToLeft");
         QTest::newRow("left to right") << false;
