@@ -22,6 +22,11 @@ public:
     SheetButton(SheetAction action, const QString& text, QWidget* parent = nullptr);
 
     SheetAction action() const { return action_; }
+    // A sheet whose main step changes (ask, then apply) moves its one primary look along.
+    void setAction(SheetAction action) {
+        action_ = action;
+        update();
+    }
     QColor labelColour() const;
 
     QSize sizeHint() const override;

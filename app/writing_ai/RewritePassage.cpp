@@ -225,6 +225,7 @@ void RewritePassage::refresh() {
     cancel_->setVisible(busy);
     request_->setVisible(!busy);
     request_->setText(reply_.isEmpty() ? uiText("Suggest rewrite") : uiText("Try again"));
+    request_->setAction(reply_.isEmpty() ? SheetAction::primary : SheetAction::secondary);
     const bool ready = model_.writingAI().configuration().isReady();
     credits_->setVisible(creditMode() && ready);
     credits_->setRunning(busy);
