@@ -184,7 +184,7 @@ ReportBlockView::ReportBlockView(const ReportBlock& block, ManuscriptReports& sc
                         auto* button = new QPushButton(text, this);
                         button->setFlat(true);
                         button->setCursor(Qt::PointingHandCursor);
-                        button->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 0;"));
+                        alignToLeadingEdge(button);
                         const ToolInput select = *card.select;
                         connect(button, &QPushButton::clicked, &screen,
                                 [&screen, select] { screen.setInput(select.id, select.value); });

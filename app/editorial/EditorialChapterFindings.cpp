@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls/LeadingEdge.h"
 #include "text/UiText.h"
 #include "theme/Theme.h"
 
@@ -136,7 +137,7 @@ void EditorialChapterFindings::rebuildList() {
         if (open_) {
             auto* button = new QPushButton(text, list_);
             button->setFlat(true);
-            button->setStyleSheet(QStringLiteral("text-align: left;"));
+            alignToLeadingEdge(button);
             connect(button, &QPushButton::clicked, this, [this, id = item.findingId] { open_(id); });
             column_->addWidget(button);
         } else {

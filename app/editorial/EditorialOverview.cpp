@@ -20,7 +20,7 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 QPushButton* linkButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
-    button->setStyleSheet(QStringLiteral("text-align: left;"));
+    alignToLeadingEdge(button);
     return button;
 }
 

@@ -9,6 +9,7 @@
 
 #include <quenbar/bindings.h>
 
+#include "controls/LeadingEdge.h"
 #include "editorial/EditorialQueueRows.h"
 #include "text/UiText.h"
 #include "theme/Spacing.h"
@@ -213,6 +214,7 @@ void EditorialQueue::refresh() {
     }
     result_->show();
     count_->setText(qs(queue.countLabel));
+    alignToLeadingEdge(count_);
     for (const auto& row : queue.rows) shown_.push_back(row.findingId);
     rows_->setRows(std::move(queue.rows));
     apply_->setEnabled(!chosen().empty());

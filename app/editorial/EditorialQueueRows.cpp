@@ -9,6 +9,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "controls/LeadingEdge.h"
+
 namespace {
 
 constexpr int rowGap = 2;
@@ -77,7 +79,7 @@ QWidget* EditorialQueueRows::build(std::size_t index) {
     auto* open = new QPushButton(rowTitle(row), line);
     open->setObjectName(qs("open:" + row.findingId));
     open->setFlat(true);
-    open->setStyleSheet(QStringLiteral("text-align: left;"));
+    alignToLeadingEdge(open);
     connect(open, &QPushButton::clicked, this, [this, id = row.findingId] {
         if (callbacks_.open) callbacks_.open(id);
     });

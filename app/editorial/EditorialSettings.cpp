@@ -17,6 +17,7 @@
 #include <quenbar/bindings.h>
 
 #include "controls/DisclosureGroup.h"
+#include "controls/Sheet.h"
 #include "text/UiText.h"
 #include "theme/Spacing.h"
 #include "theme/Theme.h"
@@ -122,13 +123,10 @@ EditorialSettings::EditorialSettings(quenbar::ManuscriptSettings settings,
     typed_->setAccessibleName(uiText("Type the manuscript title"));
     typed_->setMaximumWidth(520);
     deleteColumn->addWidget(typed_);
-    auto* remove_button = new QPushButton(uiText("Delete manuscript"), deleting);
+    auto* remove_button = new SheetButton(SheetAction::destructive, uiText("Delete manuscript"), deleting);
     remove_button->setObjectName(QStringLiteral("deleteManuscript"));
     connect(remove_button, &QPushButton::clicked, this, &EditorialSettings::deleteManuscript);
     deleteColumn->addWidget(remove_button, 0, Qt::AlignLeft);
-    followTheme(remove_button, [remove_button] {
-        remove_button->setStyleSheet(QStringLiteral("color: %1;").arg(currentPalette().danger.name()));
-    });
     column->addWidget(new DisclosureGroup(uiText("Delete manuscript"), deleting, this));
 
     error_ = new QLabel(this);

@@ -7,6 +7,7 @@
 
 #include <quenbar/bindings.h>
 
+#include "controls/LeadingEdge.h"
 #include "text/UiText.h"
 #include "theme/Spacing.h"
 
@@ -32,7 +33,7 @@ EditorialStyleSheet::EditorialStyleSheet(std::shared_ptr<LibraryModel::Library> 
                                            QString::fromStdString(rule.preferred),
                                        this);
         button->setFlat(true);
-        button->setStyleSheet(QStringLiteral("text-align: left;"));
+        alignToLeadingEdge(button);
         connect(button, &QPushButton::clicked, this, [this, rule] {
             if (edit_) edit_(rule);
         });

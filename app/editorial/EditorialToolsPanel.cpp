@@ -11,6 +11,7 @@
 #include <quenbar/bindings.h>
 
 #include "controls/LeadingEdge.h"
+#include "controls/Sheet.h"
 #include "editorial/EditorWorkflowForm.h"
 #include "editorial/EditorialRunner.h"
 #include "editorial/EditorialShortcuts.h"
@@ -229,8 +230,7 @@ void EditorialToolsPanel::addWorkflows(QVBoxLayout* column) {
             auto* edit = new QPushButton(uiText("Edit workflow"), library_);
             connect(edit, &QPushButton::clicked, this, [this, pin = card.pinId] { openWorkflowEditor(pin, false); });
             row->addWidget(edit);
-            auto* remove = new QPushButton(uiText("Delete workflow"), library_);
-            remove->setStyleSheet(QStringLiteral("color: %1;").arg(currentPalette().danger.name()));
+            auto* remove = new SheetButton(SheetAction::destructive, uiText("Delete workflow"), library_);
             connect(remove, &QPushButton::clicked, this, [this, id = card.pinId.substr(6)] {
                 if (model_.runAlerting([&] { model_.library()->editorialCatalogDeleteTemplate(id); }))
                     emit changed();

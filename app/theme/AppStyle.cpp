@@ -285,6 +285,16 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption* option, Q
             painter->fillRect(option->rect, c.button);
             painter->fillRect(QRect(option->rect.left(), option->rect.bottom(), option->rect.width(), 1), c.track);
             return;
+        case CE_PushButtonLabel:
+            if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+                button && button->icon.isNull() && widget && widget->property(leadingLabelProperty).toBool()) {
+                const Qt::Alignment side = button->direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+                proxy()->drawItemText(painter, button->rect,
+                                      Qt::AlignAbsolute | side | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                                      button->palette, enabled(option), button->text, QPalette::ButtonText);
+                return;
+            }
+            break;
         case CE_MenuItem:
         case CE_MenuBarItem:
             if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {

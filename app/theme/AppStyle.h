@@ -5,6 +5,9 @@
 
 #include <QProxyStyle>
 
+// A push button with this property set draws its label at the leading edge, as a row does.
+inline constexpr const char* leadingLabelProperty = "quenbarLeadingLabel";
+
 class AppStyle : public QProxyStyle {
     Q_OBJECT
 public:

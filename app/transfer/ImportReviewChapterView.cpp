@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/LeadingEdge.h"
 #include "text/UiText.h"
 #include "theme/Spacing.h"
 #include "theme/TypeScale.h"
@@ -96,7 +97,7 @@ void ImportReviewChapterView::build() {
         button->setObjectName(QStringLiteral("paragraph"));
         button->setFlat(true);
         button->setAutoDefault(false);
-        button->setStyleSheet(QStringLiteral("text-align: left;"));
+        alignToLeadingEdge(button);
         button->setEnabled(paragraph.canSplit);
         button->setCursor(Qt::PointingHandCursor);
         // Long paragraphs show their start; the whole text is the tooltip.
