@@ -3,21 +3,21 @@
 #include <chrono>
 #include <charconv>
 
-#include "blocks.h"
-#include "document.h"
-#include "editor_text.h"
+#include "text/blocks.h"
+#include "text/document.h"
+#include "text/editor_text.h"
 #include "editorial/input_hash.h"
 #include "editorial/spacing.h"
-#include "html.h"
-#include "import/draft.h"
-#include "languages.h"
-#include "patterns.h"
+#include "text/html.h"
+#include "transfer/import/draft.h"
+#include "localization/languages.h"
+#include "shared/patterns.h"
 #include "store/ids.h"
 #include "store/library.h"
 #include "store/settings.h"
-#include "text.h"
-#include "text_helpers.h"
-#include "time_util.h"
+#include "shared/text.h"
+#include "shared/text_helpers.h"
+#include "shared/time_util.h"
 
 namespace quenbar::editorial::manuscript {
 namespace {

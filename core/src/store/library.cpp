@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "backup/recovery.h"
+#include "store/backup/recovery.h"
 #include "editorial/manuscript.h"
-#include "location.h"
+#include "store/location.h"
 #include "store/schema.h"
-#include "text.h"
+#include "shared/text.h"
 
 namespace quenbar::store {
 namespace {
