@@ -52,8 +52,8 @@ TEST(RetentionPurgeTest, CountsWhatItDeletes) {
         add_client_book(lock.connection(), "a", "2000-01-01");
         add_client_book(lock.connection(), "b", "2001-01-01");
     }
-    EXPECT_EQ(purge_expired_projects(*library), 2u);
-    EXPECT_EQ(purge_expired_projects(*library), 0u);
+    EXPECT_EQ(store::purge_expired_editorial_projects(*library), 2u);
+    EXPECT_EQ(store::purge_expired_editorial_projects(*library), 0u);
 }
 
 }  // namespace
