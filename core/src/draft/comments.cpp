@@ -109,4 +109,10 @@ ChapterSummary delete_comment(store::Library& library, const std::string& chapte
     return summary;
 }
 
+std::optional<Mark> comment_new(std::string_view note) {
+    std::string_view trimmed = text_helpers::trim_white_space(note);
+    if (trimmed.empty()) return std::nullopt;
+    return Mark{Mark::comment{store::new_id(), std::string(trimmed)}};
+}
+
 }  // namespace quenbar::comments

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "store/ids.h"
-#include "shared/text_helpers.h"
-
 namespace quenbar::document {
 
 int mark_rank(const Mark& mark) {
@@ -45,12 +42,6 @@ std::string plain_text(const Document& document) {
         text += block_text(document.blocks[i]);
     }
     return text;
-}
-
-std::optional<Mark> comment_new(std::string_view note) {
-    std::string_view trimmed = text_helpers::trim_white_space(note);
-    if (trimmed.empty()) return std::nullopt;
-    return Mark{Mark::comment{store::new_id(), std::string(trimmed)}};
 }
 
 }  // namespace quenbar::document

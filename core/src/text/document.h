@@ -31,7 +31,4 @@ std::vector<std::string> paragraph_texts(const std::vector<DocBlock>& blocks);
 // The paragraph texts joined by line feeds.
 std::string plain_text(const Document& document);
 
-// The mark for a new comment, or nothing when the note is blank.
-std::optional<Mark> comment_new(std::string_view note);
-
 }  // namespace quenbar::document

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "support/failure.h"
 
 #include "draft/comments.h"
@@ -47,6 +49,19 @@ protected:
         return document::from_html(store::chapter_html(lock.connection(), chapter_id));
     }
 };
+
+TEST(DocumentTest, CommentNew) {
+    EXPECT_FALSE(comment_new(""));
+    EXPECT_FALSE(comment_new(" \t\n "));
+    auto first = comment_new("  a note \n");
+    auto second = comment_new("a note");
+    ASSERT_TRUE(first && second);
+    const auto& c1 = std::get<Mark::comment>(first->value);
+    const auto& c2 = std::get<Mark::comment>(second->value);
+    EXPECT_EQ(c1.note, "a note");
+    EXPECT_TRUE(std::regex_match(c1.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_NE(c1.id, c2.id);
+}
 
 TEST_F(CommentsTest, CountLabelAndWhichMarksAreListed) {
     make_book({doc({block({run("plain")})})});

@@ -230,19 +230,6 @@ TEST(DocumentTest, CanonicalMarksAndPlainText) {
     EXPECT_EQ(document::plain_text(Document{}), "");
 }
 
-TEST(DocumentTest, CommentNew) {
-    EXPECT_FALSE(document::comment_new(""));
-    EXPECT_FALSE(document::comment_new(" \t\n "));
-    auto first = document::comment_new("  a note \n");
-    auto second = document::comment_new("a note");
-    ASSERT_TRUE(first && second);
-    const auto& c1 = std::get<Mark::comment>(first->value);
-    const auto& c2 = std::get<Mark::comment>(second->value);
-    EXPECT_EQ(c1.note, "a note");
-    EXPECT_TRUE(std::regex_match(c1.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
-    EXPECT_NE(c1.id, c2.id);
-}
-
 // Random documents for the round trip: every block kind, nested containers,
 // all marks, and the texts the escaping has to get right.
 class DocumentGenerator {
