@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "ai_reports/mod.h"
-#include "bible.h"
-#include "sample.h"
+#include "ai/ai_reports/mod.h"
+#include "bible/bible.h"
+#include "transfer/sample.h"
 #include "store/library.h"
 #include "store/queries.h"
 

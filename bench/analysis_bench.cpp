@@ -9,7 +9,7 @@
 #include "analysis/mod.h"
 #include "analysis_ids.h"
 #include "sample_book.h"
-#include "word_break.h"
+#include "text/word_break.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "document.h"
-#include "editor_text.h"
+#include "text/document.h"
+#include "text/editor_text.h"
 #include "prose_chapter.h"
-#include "text_helpers.h"
+#include "shared/text_helpers.h"
 
 namespace {
 

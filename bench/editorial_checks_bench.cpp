@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "document.h"
-#include "editor_text.h"
+#include "text/document.h"
+#include "text/editor_text.h"
 #include "editorial/checks.h"
 #include "editorial/manuscript.h"
-#include "sample.h"
+#include "transfer/sample.h"
 #include "store/connection.h"
 #include "store/library.h"
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "document.h"
+#include "text/document.h"
 #include "prose_chapter.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <fstream>
 #include <string>
 
-#include "document.h"
-#include "import/review.h"
-#include "import/source.h"
-#include "sample.h"
+#include "text/document.h"
+#include "transfer/import/review.h"
+#include "transfer/import/source.h"
+#include "transfer/sample.h"
 #include "store/library.h"
 
 namespace {

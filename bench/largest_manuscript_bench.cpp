@@ -30,17 +30,17 @@
 
 #include "analysis/mod.h"
 #include "analysis_ids.h"
-#include "document.h"
-#include "export/export_book.h"
-#include "export/output_file.h"
-#include "export/pdf_book.h"
-#include "job_progress.h"
-#include "sample.h"
-#include "search.h"
+#include "text/document.h"
+#include "transfer/export/export_book.h"
+#include "store/output_file.h"
+#include "transfer/export/pdf_book.h"
+#include "shared/job_progress.h"
+#include "transfer/sample.h"
+#include "search/search.h"
 #include "store/library.h"
 #include "store/queries.h"
-#include "text_helpers.h"
-#include "word_break.h"
+#include "shared/text_helpers.h"
+#include "text/word_break.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "line_diff.h"
+#include "shared/line_diff.h"
 
 namespace {
 

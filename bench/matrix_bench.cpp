@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "matrix.h"
+#include "planning/matrix.h"
 #include "store/library.h"
 #include "store/queries.h"
 

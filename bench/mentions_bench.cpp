@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "bible.h"
-#include "mentions.h"
+#include "bible/bible.h"
+#include "bible/mentions.h"
 #include "sample_book.h"
 
 namespace {

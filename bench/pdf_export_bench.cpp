@@ -13,9 +13,9 @@
 #include <fstream>
 #include <string>
 
-#include "document.h"
-#include "export/pdf_book.h"
-#include "sample.h"
+#include "text/document.h"
+#include "transfer/export/pdf_book.h"
+#include "transfer/sample.h"
 
 namespace {
 

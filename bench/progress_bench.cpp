@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <string>
 
-#include "dashboard.h"
-#include "stats.h"
+#include "progress/dashboard.h"
+#include "progress/stats.h"
 #include "store/connection.h"
 #include "store/library.h"
 #include "store/queries.h"
 #include "store/sessions.h"
-#include "time_util.h"
+#include "shared/time_util.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "document.h"
-#include "editor_text.h"
-#include "patterns.h"
-#include "proofread.h"
-#include "proofread_catalog.h"
-#include "sample.h"
+#include "text/document.h"
+#include "text/editor_text.h"
+#include "shared/patterns.h"
+#include "analysis/proofread.h"
+#include "analysis/proofread_catalog.h"
+#include "transfer/sample.h"
 
 namespace {
 

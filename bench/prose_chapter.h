@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "document.h"
-#include "editor_text.h"
-#include "sample.h"
+#include "text/document.h"
+#include "text/editor_text.h"
+#include "transfer/sample.h"
 
 namespace quenbar::bench {
 

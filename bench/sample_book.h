@@ -9,8 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "document.h"
-#include "sample.h"
+#include "text/document.h"
+#include "transfer/sample.h"
 #include "store/library.h"
 #include "store/queries.h"
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "document.h"
+#include "text/document.h"
 #include "prose_chapter.h"
-#include "store/chapters.h"
+#include "library/chapters.h"
 #include "store/library.h"
 #include "store/queries.h"
-#include "store/save.h"
+#include "draft/save.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "sample_book.h"
-#include "search.h"
+#include "search/search.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "document.h"
-#include "editor_text.h"
-#include "sample.h"
+#include "text/document.h"
+#include "text/editor_text.h"
+#include "transfer/sample.h"
 #include "store/library.h"
 #include "store/queries.h"
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "core_error.h"
+#include "store/core_error.h"
 #include "store/connection.h"
 #include "store/library.h"
-#include "story_ai_candidates.h"
-#include "story_ai_review.h"
+#include "ai/story_ai_candidates.h"
+#include "ai/story_ai_review.h"
 
 namespace {
 

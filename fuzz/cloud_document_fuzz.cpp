@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "cloud/cloud_document.h"
-#include "cloud/cloud_library.h"
+#include "account/cloud/cloud_document.h"
+#include "account/cloud/cloud_library.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "completion_filter.h"
+#include "ai/completion_filter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);

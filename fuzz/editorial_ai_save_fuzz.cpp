@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core_error.h"
+#include "store/core_error.h"
 #include "editorial/ai_checks.h"
 #include "editorial/findings.h"
 #include "editorial/manuscript.h"

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core_error.h"
+#include "store/core_error.h"
 #include "editorial/candidate_review.h"
-#include "safe_json.h"
+#include "shared/safe_json.h"
 
 using namespace quenbar;
 

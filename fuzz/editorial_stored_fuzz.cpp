@@ -9,7 +9,7 @@
 
 #include "editorial/catalog_workbench.h"
 #include "editorial/checks.h"
-#include "safe_json.h"
+#include "shared/safe_json.h"
 
 using namespace quenbar;
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "document.h"
-#include "html.h"
-#include "html_tokenizer.h"
+#include "text/document.h"
+#include "text/html.h"
+#include "text/html_tokenizer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);

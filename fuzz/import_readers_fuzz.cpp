@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <span>
 
-#include "import/docx_reader.h"
-#include "import/epub_reader.h"
-#include "import/odt_reader.h"
-#include "import/rtf_reader.h"
-#include "import/text_reader.h"
-#include "split.h"
+#include "transfer/import/docx_reader.h"
+#include "transfer/import/epub_reader.h"
+#include "transfer/import/odt_reader.h"
+#include "transfer/import/rtf_reader.h"
+#include "transfer/import/text_reader.h"
+#include "transfer/split.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "link_finder.h"
-#include "paste.h"
-#include "text_helpers.h"
+#include "text/link_finder.h"
+#include "transfer/paste.h"
+#include "shared/text_helpers.h"
 
 namespace {
 

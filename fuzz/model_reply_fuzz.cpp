@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core_error.h"
-#include "writing_ai.h"
-#include "writing_ai/embeddings.h"
+#include "store/core_error.h"
+#include "ai/writing_ai.h"
+#include "ai/writing_ai/embeddings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core_error.h"
-#include "writing_ai/inline_proofread.h"
+#include "store/core_error.h"
+#include "ai/writing_ai/inline_proofread.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);

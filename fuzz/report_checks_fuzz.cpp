@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ai_reports/reply_checks.h"
-#include "ai_reports/schema.h"
-#include "core_error.h"
+#include "ai/ai_reports/reply_checks.h"
+#include "ai/ai_reports/schema.h"
+#include "store/core_error.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ai_reports/language.h"
-#include "ai_reports/placeholders.h"
-#include "ai_reports/stored_input.h"
-#include "core_error.h"
+#include "ai/ai_reports/language.h"
+#include "shared/placeholders.h"
+#include "ai/ai_reports/stored_input.h"
+#include "store/core_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace reports = quenbar::ai_reports;

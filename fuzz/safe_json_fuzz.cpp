@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "safe_json.h"
+#include "shared/safe_json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ai_reports/full.h"
-#include "core_error.h"
+#include "ai/ai_reports/full.h"
+#include "store/core_error.h"
 
 namespace {
 

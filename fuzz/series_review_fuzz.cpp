@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core_error.h"
+#include "store/core_error.h"
 #include "series/continuity.h"
 
 using namespace quenbar;

@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "buffers.h"
-#include "core_error.h"
+#include "store/core_error.h"
 #include "core_error_codec.h"
 #include "handles.h"
 #include "reader.h"

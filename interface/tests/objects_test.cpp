@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "handles.h"
-#include "job_progress.h"
+#include "shared/job_progress.h"
 #include "quenbar/entries.h"
 #include "store/library.h"
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <memory>
 
-#include "job_progress.h"
+#include "shared/job_progress.h"
 #include "quenbar/bindings.h"
 
 namespace quenbar {

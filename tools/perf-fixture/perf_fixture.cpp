@@ -16,10 +16,10 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "document.h"
-#include "editor_text.h"
-#include "sample.h"
-#include "store/books.h"
+#include "text/document.h"
+#include "text/editor_text.h"
+#include "transfer/sample.h"
+#include "library/books.h"
 #include "store/ids.h"
 #include "store/library.h"
 #include "store/queries.h"

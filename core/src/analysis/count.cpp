@@ -11,13 +11,13 @@
 #include <set>
 #include <unordered_map>
 
-#include "blocks.h"
-#include "count_table.h"
-#include "document.h"
-#include "localization.h"
-#include "text.h"
-#include "text_helpers.h"
-#include "word_break.h"
+#include "text/blocks.h"
+#include "planning/count_table.h"
+#include "text/document.h"
+#include "localization/localization.h"
+#include "shared/text.h"
+#include "shared/text_helpers.h"
+#include "text/word_break.h"
 
 namespace quenbar::analysis::count {
 

@@ -13,7 +13,7 @@
 #include <quenbar/records.h>
 
 #include "analysis/chapter.h"
-#include "patterns.h"
+#include "shared/patterns.h"
 
 namespace quenbar::analysis::count {
 

@@ -8,8 +8,8 @@
 
 #include "analysis/count.h"
 #include "analysis_lists.h"
-#include "text_helpers.h"
-#include "localization.h"
+#include "shared/text_helpers.h"
+#include "localization/localization.h"
 
 namespace quenbar::analysis::metrics {
 

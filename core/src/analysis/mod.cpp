@@ -5,11 +5,11 @@
 
 #include "analysis/count.h"
 #include "analysis/metrics.h"
-#include "core_error.h"
-#include "store/analysis_chapters.h"
+#include "store/core_error.h"
+#include "analysis/analysis_chapters.h"
 #include "store/library.h"
 #include "store/queries.h"
-#include "localization.h"
+#include "localization/localization.h"
 
 namespace quenbar::analysis {
 

@@ -1,6 +1,6 @@
 #include "analysis/report_detail.h"
 
-#include "localization.h"
+#include "localization/localization.h"
 
 namespace quenbar::analysis {
 

@@ -4,8 +4,8 @@
 
 #include "analysis/mod.h"
 #include "analysis/report_detail.h"
-#include "count_table.h"
-#include "localization.h"
+#include "planning/count_table.h"
+#include "localization/localization.h"
 
 namespace quenbar::analysis {
 

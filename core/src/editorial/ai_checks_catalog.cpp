@@ -2,7 +2,7 @@
 
 #include "editorial/ai_checks.h"
 #include "editorial_catalogs.h"
-#include "safe_json.h"
+#include "shared/safe_json.h"
 
 namespace quenbar::editorial::ai_checks {
 

@@ -1,8 +1,8 @@
 #include <variant>
 
-#include "ai_reports/placeholders.h"
-#include "core_error.h"
-#include "editor_text.h"
+#include "shared/placeholders.h"
+#include "store/core_error.h"
+#include "text/editor_text.h"
 #include "editorial/ai_checks.h"
 #include "editorial/catalog.h"
 #include "editorial/checks.h"
@@ -12,7 +12,7 @@
 #include "editorial/revisions.h"
 #include "store/connection.h"
 #include "store/library.h"
-#include "text_helpers.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::editorial::ai_checks {
 

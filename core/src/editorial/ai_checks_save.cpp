@@ -1,17 +1,17 @@
 #include <set>
 
-#include "core_error.h"
+#include "store/core_error.h"
 #include "editorial/ai_checks.h"
 #include "editorial/catalog.h"
 #include "editorial/checks.h"
 #include "editorial/findings.h"
 #include "editorial/input_hash.h"
 #include "editorial/spacing.h"
-#include "safe_json.h"
+#include "shared/safe_json.h"
 #include "store/connection.h"
 #include "store/ids.h"
 #include "store/library.h"
-#include "text_helpers.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::editorial::ai_checks {
 

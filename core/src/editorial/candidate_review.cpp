@@ -1,11 +1,11 @@
 #include "editorial/candidate_review.h"
 
-#include "core_error.h"
+#include "store/core_error.h"
 #include "editorial/ai_checks.h"
 #include "editorial/input_hash.h"
 #include "editorial/spacing.h"
-#include "safe_json.h"
-#include "text_helpers.h"
+#include "shared/safe_json.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::editorial::candidate_review {
 

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <quenbar/records.h>
 
-#include "patterns.h"
+#include "shared/patterns.h"
 
 namespace quenbar::editorial::candidate_review {
 

@@ -1,10 +1,10 @@
 #include <set>
 
-#include "core_error.h"
+#include "store/core_error.h"
 #include "editorial/ai_checks.h"
 #include "editorial/candidate_review.h"
 #include "editorial/input_hash.h"
-#include "safe_json.h"
+#include "shared/safe_json.h"
 
 namespace quenbar::editorial::candidate_review {
 

@@ -2,7 +2,7 @@
 
 #include "editorial/candidate_review.h"
 #include "editorial_catalogs.h"
-#include "safe_json.h"
+#include "shared/safe_json.h"
 
 namespace quenbar::editorial::candidate_review {
 

@@ -5,10 +5,10 @@
 
 #include "editorial/spacing.h"
 #include "editorial_catalogs.h"
-#include "safe_json.h"
+#include "shared/safe_json.h"
 #include "store/ids.h"
-#include "text.h"
-#include "text_helpers.h"
+#include "shared/text.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::editorial::catalog {
 

@@ -1,6 +1,6 @@
 #include <set>
 
-#include "core_error.h"
+#include "store/core_error.h"
 #include "editorial/catalog.h"
 #include "editorial/catalog_workbench.h"
 #include "editorial/manuscript.h"

@@ -3,7 +3,7 @@
 #include "editorial/catalog.h"
 #include "editorial/catalog_workbench.h"
 #include "editorial/findings.h"
-#include "safe_json.h"
+#include "shared/safe_json.h"
 #include "store/settings.h"
 
 namespace quenbar::editorial::catalog {

@@ -2,7 +2,7 @@
 // The patterns of the mechanical cleanup and filler-word checks and the reader's
 // whole-word test, each compiled at its first use and then shared by every thread.
 
-#include "patterns.h"
+#include "shared/patterns.h"
 
 namespace quenbar::editorial::check_patterns {
 

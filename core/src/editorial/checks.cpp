@@ -6,20 +6,20 @@
 #include <variant>
 
 #include "analysis/count.h"
-#include "core_error.h"
-#include "editor_text.h"
+#include "store/core_error.h"
+#include "text/editor_text.h"
 #include "editorial/catalog.h"
 #include "editorial/check_patterns.h"
 #include "editorial/findings.h"
 #include "editorial/input_hash.h"
 #include "editorial/manuscript.h"
 #include "editorial/spacing.h"
-#include "proofread.h"
+#include "analysis/proofread.h"
 #include "store/connection.h"
 #include "store/ids.h"
 #include "store/library.h"
-#include "text.h"
-#include "text_helpers.h"
+#include "shared/text.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::editorial::checks {
 

@@ -2,8 +2,8 @@
 #include "editorial/checks.h"
 #include "editorial/findings.h"
 #include "editorial/manuscript.h"
-#include "localization.h"
-#include "safe_json.h"
+#include "localization/localization.h"
+#include "shared/safe_json.h"
 #include "store/connection.h"
 #include "store/library.h"
 

@@ -1,14 +1,14 @@
 #include <variant>
 
-#include "core_error.h"
+#include "store/core_error.h"
 #include "editorial/catalog.h"
 #include "editorial/checks.h"
 #include "editorial/findings.h"
 #include "editorial/input_hash.h"
 #include "editorial/manuscript.h"
-#include "safe_json.h"
+#include "shared/safe_json.h"
 #include "store/connection.h"
-#include "text_helpers.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::editorial::checks {
 

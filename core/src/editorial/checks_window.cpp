@@ -1,6 +1,6 @@
 #include "editorial/checks.h"
 #include "editorial/spacing.h"
-#include "text_helpers.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::editorial::checks {
 

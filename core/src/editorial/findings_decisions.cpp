@@ -10,7 +10,7 @@
 #include "store/ids.h"
 #include "store/library.h"
 #include "store/queries.h"
-#include "text_helpers.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::editorial::findings {
 namespace {

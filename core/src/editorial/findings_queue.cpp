@@ -5,9 +5,9 @@
 #include "editorial/findings.h"
 #include "editorial/manuscript.h"
 #include "editorial/spacing.h"
-#include "localization.h"
+#include "localization/localization.h"
 #include "store/library.h"
-#include "text.h"
+#include "shared/text.h"
 
 namespace quenbar::editorial::findings {
 namespace {

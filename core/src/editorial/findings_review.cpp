@@ -8,7 +8,7 @@
 #include "editorial/spacing.h"
 #include "store/connection.h"
 #include "store/ids.h"
-#include "text_helpers.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::editorial::findings {
 namespace {

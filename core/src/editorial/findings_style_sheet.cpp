@@ -3,7 +3,7 @@
 #include "editorial/findings.h"
 #include "editorial/input_hash.h"
 #include "editorial/manuscript.h"
-#include "safe_json.h"
+#include "shared/safe_json.h"
 #include "store/ids.h"
 #include "store/library.h"
 

@@ -3,21 +3,19 @@
 #include <chrono>
 #include <charconv>
 
-#include "blocks.h"
-#include "document.h"
-#include "editor_text.h"
+#include "text/blocks.h"
+#include "text/document.h"
+#include "text/editor_text.h"
 #include "editorial/input_hash.h"
 #include "editorial/spacing.h"
-#include "html.h"
-#include "import/draft.h"
-#include "languages.h"
-#include "patterns.h"
+#include "text/html.h"
+#include "transfer/import/draft.h"
+#include "localization/languages.h"
+#include "shared/patterns.h"
 #include "store/ids.h"
 #include "store/library.h"
-#include "store/settings.h"
-#include "text.h"
-#include "text_helpers.h"
-#include "time_util.h"
+#include "shared/text.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::editorial::manuscript {
 namespace {
@@ -205,29 +203,6 @@ std::vector<ManuscriptChapterInput> draft_chapters(import::ImportDraft& draft) {
         for (const auto& chapter : state.chapters) chapters.push_back({chapter.title, blocks::to_html(chapter.blocks)});
         return chapters;
     });
-}
-
-uint32_t purge_expired_projects(store::Library& library) {
-    auto lock = library.lock();
-    auto& connection = lock.connection();
-    const std::string today = time_util::local_date(store::now_ms());
-    const auto ids = store::collect_rows(connection, "SELECT project_id FROM editorial_project WHERE delete_after<=?",
-                                         {today}, store::text_column);
-    uint32_t deleted = 0;
-    for (const auto& id : ids) {
-        store::Transaction transaction(connection, store::Transaction::Kind::Immediate);
-        const int changed = store::execute(
-            connection,
-            "DELETE FROM project WHERE id=?1 AND EXISTS(SELECT 1 FROM editorial_project WHERE project_id=?1 AND "
-            "delete_after<=?2)",
-            {id, today});
-        if (changed > 0) {
-            store::delete_book_settings(connection, id);
-            ++deleted;
-        }
-        transaction.commit();
-    }
-    return deleted;
 }
 
 }  // namespace quenbar::editorial::manuscript

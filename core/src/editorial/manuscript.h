@@ -61,9 +61,6 @@ ManuscriptSettings get_project(store::Library& library, const std::string& book_
 ManuscriptSettings update_project(store::Library& library, const std::string& book_id,
                                   const ManuscriptChanges& changes);
 void delete_project(store::Library& library, const std::string& book_id, const std::string& confirmation);
-// Deletes every editorial project whose retention date is today or earlier, each
-// in its own transaction; returns how many were deleted.
-uint32_t purge_expired_projects(store::Library& library);
 void set_steps_hidden(store::Library& library);
 std::optional<std::string> get_brand_name(store::Library& library);
 std::string set_brand_name(store::Library& library, const std::string& name);

@@ -4,12 +4,12 @@
 
 #include "editorial/findings.h"
 #include "editorial/manuscript.h"
-#include "localization.h"
+#include "localization/localization.h"
 #include "store/library.h"
 #include "store/queries.h"
 #include "store/settings.h"
-#include "text.h"
-#include "text_helpers.h"
+#include "shared/text.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::editorial::manuscript {
 namespace {

@@ -2,10 +2,10 @@
 // project as sent, and writing the client report file.
 #include "editorial/findings.h"
 #include "editorial/manuscript.h"
-#include "export/docx_package.h"
-#include "export/output_file.h"
-#include "export/output_path.h"
-#include "export/xml_text.h"
+#include "transfer/export/docx_package.h"
+#include "store/output_file.h"
+#include "store/output_path.h"
+#include "transfer/export/xml_text.h"
 #include "store/library.h"
 #include "store/settings.h"
 

@@ -2,7 +2,7 @@
 #include "editorial/manuscript.h"
 
 #include "editorial/spacing.h"
-#include "import/draft.h"
+#include "transfer/import/draft.h"
 #include "store/ids.h"
 #include "store/library.h"
 #include "store/queries.h"

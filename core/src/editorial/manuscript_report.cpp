@@ -1,11 +1,11 @@
 // The client report as blocks, and those blocks as HTML, CSV and PDF.
 #include "editorial/findings.h"
 #include "editorial/manuscript.h"
-#include "export/pdf_document.h"
-#include "export/pdf_layout.h"
-#include "export/xml_text.h"
-#include "job_progress.h"
-#include "languages.h"
+#include "transfer/export/pdf_document.h"
+#include "transfer/export/pdf_layout.h"
+#include "transfer/export/xml_text.h"
+#include "shared/job_progress.h"
+#include "localization/languages.h"
 
 namespace quenbar::editorial::manuscript {
 namespace {

@@ -1,9 +1,9 @@
 #include "editorial/reader.h"
 
-#include "document.h"
+#include "text/document.h"
 #include "editorial/spacing.h"
 #include "store/queries.h"
-#include "text_helpers.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::editorial::reader {
 namespace {

@@ -5,17 +5,17 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "document.h"
-#include "editor_text.h"
+#include "text/document.h"
+#include "text/editor_text.h"
 #include "editorial/check_patterns.h"
 #include "editorial/manuscript.h"
 #include "editorial/reader.h"
 #include "editorial/reader_view.h"
-#include "find.h"
-#include "patterns.h"
+#include "draft/find.h"
+#include "shared/patterns.h"
 #include "store/library.h"
 #include "store/queries.h"
-#include "text_helpers.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::editorial::reader {
 namespace {

@@ -6,14 +6,14 @@
 #include <iterator>
 #include <tuple>
 
-#include "core_error.h"
+#include "store/core_error.h"
 #include "editorial/findings.h"
 #include "editorial/manuscript.h"
 #include "editorial/reader.h"
-#include "localization.h"
+#include "localization/localization.h"
 #include "store/library.h"
 #include "store/queries.h"
-#include "text_helpers.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::editorial::reader {
 namespace {

@@ -3,17 +3,17 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "document.h"
+#include "text/document.h"
 #include "editorial/findings.h"
 #include "editorial/input_hash.h"
 #include "editorial/manuscript.h"
 #include "editorial/reader.h"
 #include "editorial/spacing.h"
-#include "line_diff.h"
-#include "localization.h"
+#include "shared/line_diff.h"
+#include "localization/localization.h"
 #include "store/ids.h"
 #include "store/library.h"
-#include "text.h"
+#include "shared/text.h"
 
 namespace quenbar::editorial::revisions {
 namespace {

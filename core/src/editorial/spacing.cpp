@@ -3,7 +3,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
-#include "text_helpers.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::editorial::spacing {
 

@@ -1,9 +1,9 @@
 #include "editorial/word.h"
 
 #include "editorial/manuscript.h"
-#include "export/output_file.h"
-#include "export/output_path.h"
-#include "location.h"
+#include "store/output_file.h"
+#include "store/output_path.h"
+#include "store/location.h"
 #include "store/library.h"
 
 namespace quenbar::editorial::word {

@@ -12,7 +12,7 @@
 
 #include <quenbar/records.h>
 
-#include "archive/zip_package.h"
+#include "transfer/archive/zip_package.h"
 #include "editorial/findings.h"
 
 namespace quenbar::store {

@@ -6,7 +6,7 @@
 #include "editorial/spacing.h"
 #include "editorial/word.h"
 #include "editorial/word_xml.h"
-#include "export/xml_text.h"
+#include "transfer/export/xml_text.h"
 
 namespace quenbar::editorial::word {
 namespace {

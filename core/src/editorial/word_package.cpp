@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core_error.h"
+#include "store/core_error.h"
 
 #include "editorial/word.h"
 #include "editorial/word_xml.h"
-#include "text.h"
-#include "text_helpers.h"
+#include "shared/text.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::editorial::word {
 namespace {

@@ -1,7 +1,7 @@
 #include "editorial/word_xml.h"
 
 #include "core_error_type.h"
-#include "text_helpers.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::editorial::word {
 namespace {

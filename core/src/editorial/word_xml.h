@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "xml/xml_spans.h"
+#include "shared/xml/xml_spans.h"
 
 namespace quenbar::editorial::word {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "localization.h"
+#include "localization/localization.h"
 
 namespace quenbar::localization {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "localization.h"
+#include "localization/localization.h"
 #include "localization/packed_dictionary.h"
 #include "localization_data.h"
 

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "localization.h"
+#include "localization/localization.h"
 #include "localization/tables.h"
 
 namespace quenbar::localization {

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "localization.h"
+#include "localization/localization.h"
 #include "localization_data.h"
-#include "patterns.h"
+#include "shared/patterns.h"
 
 namespace quenbar::localization {
 namespace {

@@ -1,7 +1,7 @@
 // Choosing the interface language at start-up from the saved choice and the
 // system's preferred languages.
 
-#include "localization.h"
+#include "localization/localization.h"
 #include "localization/tables.h"
 
 namespace quenbar::localization {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "localization.h"
+#include "localization/localization.h"
 #include "localization_data.h"
 
 namespace quenbar::localization {

@@ -1,8 +1,8 @@
 // Numbers written in the current interface language's digits, grouping and decimal sign.
 
-#include "localization.h"
+#include "localization/localization.h"
 #include "localization/tables.h"
-#include "text_helpers.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::localization {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "localization.h"
+#include "localization/localization.h"
 #include "localization/inflate.h"
 
 namespace quenbar::localization {

@@ -1,6 +1,6 @@
 // The plural categories of whole counts in the interface languages.
 
-#include "localization.h"
+#include "localization/localization.h"
 
 namespace quenbar::localization {
 

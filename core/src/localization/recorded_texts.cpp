@@ -2,7 +2,7 @@
 // process to the file QUENBAR_RECORDED_TEXTS names, so a text tool can compare what the
 // code really asks for with what it finds in the sources.
 
-#include "localization.h"
+#include "localization/localization.h"
 
 #ifdef QUENBAR_RECORD_TEXTS
 #include <cstdio>

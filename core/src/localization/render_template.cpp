@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "localization.h"
+#include "localization/localization.h"
 #include "localization/tables.h"
-#include "text_helpers.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::localization {
 namespace {

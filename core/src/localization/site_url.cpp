@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "localization.h"
+#include "localization/localization.h"
 #include "localization/tables.h"
 
 #ifndef QUENBAR_SITE_HOST

@@ -1,4 +1,4 @@
-#include "localization.h"
+#include "localization/localization.h"
 
 namespace quenbar::localization {
 

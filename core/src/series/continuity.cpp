@@ -3,13 +3,13 @@
 #include <optional>
 #include <set>
 
-#include "safe_json.h"
+#include "shared/safe_json.h"
 #include "series/screen_texts.h"
 #include "series/series.h"
-#include "text.h"
-#include "text_helpers.h"
-#include "writing_catalogs.h"
-#include "localization.h"
+#include "shared/text.h"
+#include "shared/text_helpers.h"
+#include "ai/writing_catalogs.h"
+#include "localization/localization.h"
 
 namespace quenbar::series::continuity {
 namespace {

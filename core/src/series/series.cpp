@@ -4,14 +4,14 @@
 #include <set>
 #include <utility>
 
-#include "compact_count.h"
-#include "localization.h"
-#include "mentions.h"
+#include "localization/compact_count.h"
+#include "localization/localization.h"
+#include "bible/mentions.h"
 #include "series/screen_texts.h"
 #include "store/ids.h"
 #include "store/queries.h"
-#include "text.h"
-#include "text_helpers.h"
+#include "shared/text.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::series {
 namespace {

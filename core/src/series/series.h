@@ -9,7 +9,7 @@
 
 #include <quenbar/records.h>
 
-#include "localization.h"
+#include "localization/localization.h"
 #include "store/connection.h"
 #include "store/library.h"
 

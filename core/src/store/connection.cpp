@@ -6,8 +6,8 @@
 #include <utility>
 #include <sqlite3.h>
 
-#include "text.h"
-#include "localization.h"
+#include "shared/text.h"
+#include "localization/localization.h"
 
 namespace quenbar::store {
 namespace {

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "core_error.h"
+#include "store/core_error.h"
 #include "store/connection_memo.h"
 #include "store/statement_cache.h"
 

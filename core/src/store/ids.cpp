@@ -5,8 +5,8 @@
 #include <mutex>
 #include <openssl/rand.h>
 
-#include "core_error.h"
-#include "localization.h"
+#include "store/core_error.h"
+#include "localization/localization.h"
 
 namespace quenbar::store {
 namespace {

@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "backup/recovery.h"
-#include "editorial/manuscript.h"
-#include "location.h"
+#include "store/backup/recovery.h"
+#include "store/ids.h"
+#include "store/location.h"
 #include "store/schema.h"
-#include "text.h"
+#include "store/settings.h"
+#include "shared/text.h"
+#include "shared/time_util.h"
 
 namespace quenbar::store {
 namespace {
@@ -107,8 +109,31 @@ std::shared_ptr<Library> open_library(const std::string& path) {
     sqlite3_update_hook(connection->handle(), count_change, counter.get());
 
     auto library = std::make_shared<Library>(path, modified, std::move(counter), std::move(connection));
-    editorial::manuscript::purge_expired_projects(*library);
+    purge_expired_editorial_projects(*library);
     return library;
+}
+
+uint32_t purge_expired_editorial_projects(Library& library) {
+    auto lock = library.lock();
+    auto& connection = lock.connection();
+    const std::string today = time_util::local_date(now_ms());
+    const auto ids = collect_rows(connection, "SELECT project_id FROM editorial_project WHERE delete_after<=?",
+                                  {today}, text_column);
+    uint32_t deleted = 0;
+    for (const auto& id : ids) {
+        Transaction transaction(connection, Transaction::Kind::Immediate);
+        const int changed = execute(
+            connection,
+            "DELETE FROM project WHERE id=?1 AND EXISTS(SELECT 1 FROM editorial_project WHERE project_id=?1 AND "
+            "delete_after<=?2)",
+            {id, today});
+        if (changed > 0) {
+            delete_book_settings(connection, id);
+            ++deleted;
+        }
+        transaction.commit();
+    }
+    return deleted;
 }
 
 void remove_database_files(const std::string& path) {

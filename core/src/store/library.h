@@ -52,6 +52,10 @@ private:
 // a database that lives in memory only.
 std::shared_ptr<Library> open_library(const std::string& path);
 
+// Deletes every editorial project whose retention date is today or earlier, each
+// in its own transaction; returns how many were deleted. Opening a library does it.
+uint32_t purge_expired_editorial_projects(Library& library);
+
 // Removes a database file and its "-wal", "-shm" and "-journal" files, ignoring failures.
 void remove_database_files(const std::string& path);
 

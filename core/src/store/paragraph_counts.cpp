@@ -5,8 +5,8 @@
 
 #include <quenbar/records.h>
 
-#include "document.h"
-#include "editor_text.h"
+#include "text/document.h"
+#include "text/editor_text.h"
 
 namespace quenbar::store {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <quenbar/records.h>
 
-#include "localization.h"
+#include "localization/localization.h"
 #include "store/connection.h"
 
 namespace quenbar::store {

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "localization.h"
-#include "location.h"
+#include "localization/localization.h"
+#include "store/location.h"
 #include "store/ids.h"
 
 namespace quenbar::store {

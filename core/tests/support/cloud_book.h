@@ -6,7 +6,7 @@
 
 #include "support/tracker_library.h"
 
-#include "cloud/cloud_library.h"
+#include "account/cloud/cloud_library.h"
 #include "store/connection.h"
 
 namespace quenbar::testing {

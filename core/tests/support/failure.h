@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "core_error.h"
+#include "store/core_error.h"
 
 namespace quenbar::testing {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ai_reports/language.h"
+#include "ai/ai_reports/language.h"
 
 namespace quenbar::testing {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "time_util.h"
+#include "shared/time_util.h"
 
 namespace quenbar::testing {
 

@@ -1,6 +1,6 @@
 #include "quenbar/entry_bodies.h"
 
-#include "help.h"
+#include "help/help.h"
 
 namespace quenbar::entries {
 

@@ -6,10 +6,10 @@
 
 #include "analysis/count.h"
 #include "analysis/metrics.h"
-#include "proofread.h"
-#include "text.h"
-#include "text_helpers.h"
-#include "localization.h"
+#include "analysis/proofread.h"
+#include "shared/text.h"
+#include "shared/text_helpers.h"
+#include "localization/localization.h"
 
 namespace quenbar::analysis::metrics {
 

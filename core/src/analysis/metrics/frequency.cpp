@@ -8,8 +8,8 @@
 
 #include "analysis/count.h"
 #include "analysis/metrics.h"
-#include "localization.h"
-#include "text.h"
+#include "localization/localization.h"
+#include "shared/text.h"
 
 namespace quenbar::analysis::metrics {
 

@@ -7,10 +7,10 @@
 
 #include "analysis/count.h"
 #include "analysis/metrics.h"
-#include "count_table.h"
-#include "localization.h"
-#include "text.h"
-#include "text_helpers.h"
+#include "planning/count_table.h"
+#include "localization/localization.h"
+#include "shared/text.h"
+#include "shared/text_helpers.h"
 
 namespace quenbar::analysis::metrics {
 
