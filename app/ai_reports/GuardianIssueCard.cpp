@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ai_reports/GuardianReview.h"
+#include "library/GuardianReview.h"
 #include "controls/ButtonStyles.h"
 #include "controls/LeadingEdge.h"
 #include "library/LibraryModel.h"

@@ -7,9 +7,9 @@
 
 #include "ai_reports/GuardianIssueCard.h"
 #include "ai_reports/GuardianRatingCard.h"
-#include "ai_reports/GuardianReview.h"
+#include "library/GuardianReview.h"
 #include "ai_reports/ReportReview.h"
-#include "ai_reports/ReportRuns.h"
+#include "ai_reports_service/ReportRuns.h"
 #include "controls/ButtonStyles.h"
 #include "controls/LeadingEdge.h"
 #include "controls/Segmented.h"
@@ -21,7 +21,7 @@
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "theme/TypeScale.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

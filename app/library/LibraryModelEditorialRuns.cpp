@@ -1,4 +1,4 @@
-#include "editorial/EditorialRunner.h"
+#include "library/EditorialRunner.h"
 #include "library/LibraryModel.h"
 
 EditorialRunner& LibraryModel::editorialRunner() {
