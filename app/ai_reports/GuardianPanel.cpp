@@ -56,7 +56,9 @@ GuardianPanel::GuardianPanel(LibraryModel& model, std::shared_ptr<Library> db, s
 
     check_ = new StyledButton(ButtonKind::primary, QString(), this);
     check_->setIconSize(QSize(15, 15));
-    connect(check_, &QAbstractButton::clicked, this, [this] { model_.guardian().startScan(model_, db_, book_); });
+    connect(check_, &QAbstractButton::clicked, this, [this] {
+        model_.guardian().startScan(model_, [&model = model_] { return model.flushPendingSave(); }, db_, book_);
+    });
     column->addWidget(check_, 0, Qt::AlignLeft);
     setup_ = new StyledButton(ButtonKind::secondary, uiText("Set up writing AI…"), this);
     setup_->setIconSize(QSize(15, 15));

@@ -13,7 +13,7 @@
 #include "ai_reports_service/DetachedCall.h"
 #include "ai_reports_service/FullAiReport.h"
 #include "ai_reports_service/ReportRuns.h"
-#include "library/LibraryModel.h"
+#include "text/ErrorText.h"
 #include "text/UiText.h"
 #include "writing_ai_service/WritingConnection.h"
 
@@ -23,7 +23,7 @@ QString messageOf(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& error) {
-        return QString::fromStdString(LibraryModel::errorMessage(error));
+        return QString::fromStdString(errorText(error));
     } catch (...) {
         return uiText("The operation couldn’t be completed.");
     }
@@ -33,7 +33,8 @@ QString messageOf(const std::exception_ptr& failure) {
 
 // One scan: what it was started for, and whether Cancel has let go of it.
 struct GuardianReview::Scan {
-    QPointer<LibraryModel> model;
+    QPointer<QObject> owner;
+    std::function<bool()> flushPendingSave;
     std::shared_ptr<Library> library;
     std::string bookID;
     QUuid token;
@@ -132,14 +133,16 @@ void GuardianReview::reload(std::shared_ptr<Library> library, const std::string&
         });
 }
 
-void GuardianReview::startScan(LibraryModel& model, std::shared_ptr<Library> library, const std::string& bookID) {
+void GuardianReview::startScan(QObject& owner, std::function<bool()> flushPendingSave, std::shared_ptr<Library> library,
+                               const std::string& bookID) {
     if (book_ != bookID || scan_ || !library) return;
     if (!connection_.configuration().isReady()) return;
-    if (!model.flushPendingSave()) return;
+    if (!flushPendingSave()) return;
     message_.clear();
     justFinished_ = false;
     auto scan = std::make_shared<Scan>();
-    scan->model = &model;
+    scan->owner = &owner;
+    scan->flushPendingSave = std::move(flushPendingSave);
     scan->library = std::move(library);
     scan->bookID = bookID;
     scan->token = QUuid::createUuid();
@@ -154,7 +157,7 @@ void GuardianReview::startScan(LibraryModel& model, std::shared_ptr<Library> lib
 
 // Another book, or edits that cannot be saved, drop what the model answered.
 bool GuardianReview::keepsScanning(const std::shared_ptr<Scan>& scan) const {
-    return book_ == scan->bookID && scan->model && scan->model->flushPendingSave();
+    return book_ == scan->bookID && scan->owner && scan->flushPendingSave();
 }
 
 void GuardianReview::runWhole(const std::shared_ptr<Scan>& scan) {
@@ -269,7 +272,7 @@ void GuardianReview::decide(const quenbar::GuardianIssue& issue, std::optional<q
     try {
         library.storyAiVerdict(bookID, issue.key, decision);
     } catch (const std::exception& error) {
-        set(message_, QString::fromStdString(LibraryModel::errorMessage(error)));
+        set(message_, QString::fromStdString(errorText(error)));
         return;
     }
     const auto found = std::find_if(issues_.begin(), issues_.end(),

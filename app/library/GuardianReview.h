@@ -19,7 +19,6 @@
 #include <quenbar/records.h>
 
 class FullAiReport;
-class LibraryModel;
 class QSettings;
 class WritingConnection;
 
@@ -49,7 +48,10 @@ public:
     // Null on success (a dropped, overtaken result counts as one), else the read's failure.
     using Reloaded = std::function<void(std::exception_ptr)>;
     void reload(std::shared_ptr<Library> library, const std::string& bookID, Reloaded done = {});
-    void startScan(LibraryModel& model, std::shared_ptr<Library> library, const std::string& bookID);
+    // Saves the owner's pending edits first and again before each step; the scan ends
+    // with the owner, or once they cannot be saved.
+    void startScan(QObject& owner, std::function<bool()> flushPendingSave, std::shared_ptr<Library> library,
+                   const std::string& bookID);
     void cancelScan();
     void decide(const quenbar::GuardianIssue& issue, std::optional<quenbar::GuardianDecision> decision,
                 Library& library, const std::string& bookID);
