@@ -7,7 +7,7 @@
 
 #include "ai_reports/GuardianIssueCard.h"
 #include "ai_reports/GuardianRatingCard.h"
-#include "library/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 #include "ai_reports/ReportReview.h"
 #include "ai_reports_service/ReportRuns.h"
 #include "controls/ButtonStyles.h"

@@ -12,7 +12,7 @@
 
 #include "ai_reports/FeedbackStatus.h"
 #include "library/FeedbackSubmission.h"
-#include "library/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 #include "controls/ButtonStyles.h"
 #include "text/UiText.h"
 #include "theme/Icons.h"

@@ -8,7 +8,7 @@
 #include "library/ChapterListModel.h"
 #include "chapters/ChapterSidebar.h"
 #include "draft/FoldHandle.h"
-#include "library/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 #include "library/LibraryModel.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"

@@ -7,7 +7,7 @@
 
 #include <quenbar/bindings.h>
 
-#include "library/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 #include "progress/DailyGoalControl.h"
 #include "draft/DraftProgress.h"
 #include "theme/Icons.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "library/LibraryModel.h"
-#include "library/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 #include "writing_ai_service/WritingConnection.h"
 #include "transfer_service/PreviewMeasurement.h"
 

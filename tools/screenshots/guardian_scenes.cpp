@@ -11,7 +11,7 @@
 #include "ai_reports/GuardianIssueCard.h"
 #include "ai_reports/GuardianPanel.h"
 #include "ai_reports/GuardianRatingCard.h"
-#include "library/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 #include "draft/ChapterContinuity.h"
 #include "draft/ChapterEditor.h"
 #include "planning/PlanningView.h"

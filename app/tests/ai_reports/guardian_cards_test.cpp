@@ -19,7 +19,7 @@
 #include "account/fake_account_server.h"
 #include "ai_reports/GuardianPanel.h"
 #include "ai_reports/GuardianRatingCard.h"
-#include "library/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
 #include "platform/SecretStore.h"

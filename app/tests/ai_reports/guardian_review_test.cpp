@@ -16,7 +16,7 @@
 #include "ai_reports/GuardianIssueCard.h"
 #include "ai_reports/GuardianPanel.h"
 #include "ai_reports/GuardianRatingCard.h"
-#include "library/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 #include "ai_reports/ReportReview.h"
 #include "controls/ButtonStyles.h"
 #include "draft/ChapterContinuity.h"

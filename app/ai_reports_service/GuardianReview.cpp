@@ -1,4 +1,4 @@
-#include "library/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
