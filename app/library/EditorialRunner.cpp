@@ -11,13 +11,13 @@
 
 #include "BackgroundWork.h"
 
-#include "library/LibraryModel.h"
+#include "text/ErrorText.h"
 #include "text/UiText.h"
 #include "writing_ai_service/WritingConnection.h"
 
 namespace {
 
-using Library = LibraryModel::Library;
+using Library = quenbar::bindings::BookLibrary;
 
 template <typename T>
 using CoreOutcome = std::variant<T, QString>;
@@ -31,7 +31,7 @@ void onPool(QObject* receiver, Call call, Deliver deliver) {
             try {
                 return call();
             } catch (const std::exception& error) {
-                return QString::fromStdString(LibraryModel::errorMessage(error));
+                return QString::fromStdString(errorText(error));
             }
         },
         std::move(deliver));
@@ -78,14 +78,12 @@ struct EditorialRunner::Run {
     const quenbar::WorkflowStep& current() const { return launch.steps[step]; }
 };
 
-EditorialRunner::EditorialRunner(LibraryModel& model, QObject* parent) : QObject(parent), model_(model) {
-    connect(&model_, &LibraryModel::libraryChanged, this, &EditorialRunner::libraryChanged);
-}
+EditorialRunner::EditorialRunner(EditorialRunnerHost host, QObject* parent) : QObject(parent), host_(std::move(host)) {}
 
 EditorialRunner::~EditorialRunner() {
     if (!run_) return;
     run_->dropped = true;
-    if (run_->send) model_.writingAI().cancel(*run_->send);
+    if (run_->send) host_.writing().cancel(*run_->send);
 }
 
 bool EditorialRunner::live(const std::shared_ptr<Run>& run) const { return run && run == run_ && !run->dropped; }
@@ -98,16 +96,16 @@ quenbar::CheckScope EditorialRunner::scopeFor(const QString& checkScope, const s
 }
 
 void EditorialRunner::start(const quenbar::ReviewHeader& header, const std::string& pinId, const quenbar::CheckScope& scope) {
-    if (running_ || !model_.library()) return;
+    if (running_ || !host_.library()) return;
     std::optional<quenbar::ToolLaunch> launch;
     try {
-        launch = model_.library()->editorialCatalogForSurface(pinId);
+        launch = host_.library()->editorialCatalogForSurface(pinId);
     } catch (const std::exception&) {
         return;
     }
     if (!launch) return;
     auto run = std::make_shared<Run>();
-    run->library = model_.library();
+    run->library = host_.library();
     run->header = header;
     run->launch = std::move(*launch);
     run->scope = scope;
@@ -168,11 +166,11 @@ void EditorialRunner::aiStep(std::shared_ptr<Run> run) {
         if (const auto* failure = std::get_if<QString>(&outcome)) return failStep(run, *failure);
         run->check = std::get<quenbar::EditorialAiCheck>(outcome);
         if (run->check.cachedResult) return finishStep(run, *run->check.cachedResult);
-        run->configuration = model_.writingAI().configuration();
+        run->configuration = host_.writing().configuration();
         WritingRequest request;
         request.prompt = run->check.prompt;
         request.feature = QString::fromStdString(run->tool.pinId);
-        run->send = model_.writingAI().send(request, [this, run](const WritingOutcome& reply) {
+        run->send = host_.writing().send(request, [this, run](const WritingOutcome& reply) {
             if (!live(run)) return;
             run->send.reset();
             if (const auto* failure = std::get_if<WritingFailure>(&reply)) return failStep(run, failureText(*failure));
@@ -186,7 +184,7 @@ void EditorialRunner::firstReply(std::shared_ptr<Run> run, const QString& reply)
     try {
         run->review = quenbar::bindings::editorialCandidateReviewRequest(run->check, run->firstReply);
         if (!run->review) return save(run);
-        if (model_.writingAI().configuration() != run->configuration)
+        if (host_.writing().configuration() != run->configuration)
             return failStep(run, cancelled());
         if (run->review->indices.empty()) {
             run->firstReply = quenbar::bindings::editorialCandidateReviewApply(run->firstReply, *run->review,
@@ -194,7 +192,7 @@ void EditorialRunner::firstReply(std::shared_ptr<Run> run, const QString& reply)
             return save(run);
         }
     } catch (const std::exception& error) {
-        return failStep(run, QString::fromStdString(LibraryModel::errorMessage(error)));
+        return failStep(run, QString::fromStdString(errorText(error)));
     }
     secondPass(run);
 }
@@ -209,14 +207,14 @@ void EditorialRunner::secondPass(std::shared_ptr<Run> run) {
         if (!live(run)) return;
         if (const auto* failure = std::get_if<QString>(&hash)) return failStep(run, *failure);
         // The manuscript, the style sheet or the settings changed while the first reply was out.
-        if (std::get<std::string>(hash) != run->check.inputHash || model_.writingAI().configuration() != run->configuration)
+        if (std::get<std::string>(hash) != run->check.inputHash || host_.writing().configuration() != run->configuration)
             return failStep(run, cancelled());
         WritingRequest request;
         request.prompt = run->review->prompt;
         request.feature = QString::fromStdString(run->tool.pinId);
         // The reviewer answers with indices, not with findings of the tool's shape.
         request.plainText = true;
-        run->send = model_.writingAI().send(request, [this, run](const WritingOutcome& reply) {
+        run->send = host_.writing().send(request, [this, run](const WritingOutcome& reply) {
             if (!live(run)) return;
             run->send.reset();
             if (const auto* failure = std::get_if<WritingFailure>(&reply)) return failStep(run, failureText(*failure));
@@ -224,7 +222,7 @@ void EditorialRunner::secondPass(std::shared_ptr<Run> run) {
                 run->firstReply = quenbar::bindings::editorialCandidateReviewApply(
                     run->firstReply, *run->review, std::get<QString>(reply).toStdString());
             } catch (const std::exception& error) {
-                return failStep(run, QString::fromStdString(LibraryModel::errorMessage(error)));
+                return failStep(run, QString::fromStdString(errorText(error)));
             }
             save(run);
         });
@@ -257,7 +255,7 @@ void EditorialRunner::finishStep(std::shared_ptr<Run> run, const quenbar::CheckO
 void EditorialRunner::failStep(std::shared_ptr<Run> run, const QString& message) {
     running_ = false;
     setMessage(QStringList(run->lines + QStringList{message}).join(u'\n'));
-    model_.setAlert(message.toStdString());
+    host_.alert(message.toStdString());
 }
 
 void EditorialRunner::finish(std::shared_ptr<Run> run) {
@@ -268,10 +266,10 @@ void EditorialRunner::finish(std::shared_ptr<Run> run) {
 }
 
 void EditorialRunner::libraryChanged() {
-    if (!run_ || run_->library == model_.library()) return;
+    if (!run_ || run_->library == host_.library()) return;
     // The step on the pool finishes against its own handle; nothing of it comes back.
     run_->dropped = true;
-    if (run_->send) model_.writingAI().cancel(*run_->send);
+    if (run_->send) host_.writing().cancel(*run_->send);
     run_.reset();
     running_ = false;
     stopRequested_ = false;

@@ -5,6 +5,7 @@
 // back queued; model requests go through the writing connection. A closed library ends
 // the run after its step, aborts its model request and drops whatever arrives late.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,14 +13,22 @@
 #include <QObject>
 #include <QString>
 
+#include <quenbar/bindings.h>
 #include <quenbar/records.h>
 
-class LibraryModel;
+class WritingConnection;
+
+// What a run takes from the library model that owns the runner.
+struct EditorialRunnerHost {
+    std::function<const std::shared_ptr<quenbar::bindings::BookLibrary>&()> library;
+    std::function<WritingConnection&()> writing;
+    std::function<void(const std::string&)> alert;
+};
 
 class EditorialRunner : public QObject {
     Q_OBJECT
 public:
-    explicit EditorialRunner(LibraryModel& model, QObject* parent = nullptr);
+    explicit EditorialRunner(EditorialRunnerHost host, QObject* parent = nullptr);
     ~EditorialRunner() override;
 
     bool running() const { return running_; }
@@ -35,6 +44,8 @@ public:
     void start(const quenbar::ReviewHeader& header, const std::string& pinId, const quenbar::CheckScope& scope);
     // The current tool finishes and its findings are kept; no further tool starts.
     void requestStop();
+    // The owner opened another library or closed it: a run of the old one ends.
+    void libraryChanged();
 
 signals:
     void changed();
@@ -50,11 +61,10 @@ private:
     void finishStep(std::shared_ptr<Run> run, const quenbar::CheckOutcome& outcome);
     void failStep(std::shared_ptr<Run> run, const QString& message);
     void finish(std::shared_ptr<Run> run);
-    void libraryChanged();
     bool live(const std::shared_ptr<Run>& run) const;
     void setMessage(const QString& message);
 
-    LibraryModel& model_;
+    EditorialRunnerHost host_;
     std::shared_ptr<Run> run_;
     bool running_ = false;
     bool stopRequested_ = false;
