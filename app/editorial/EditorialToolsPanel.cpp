@@ -12,7 +12,7 @@
 
 #include "controls/LeadingEdge.h"
 #include "editorial/EditorWorkflowForm.h"
-#include "library/EditorialRunner.h"
+#include "editorial_service/EditorialRunner.h"
 #include "editorial/EditorialShortcuts.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"

@@ -1,4 +1,4 @@
-#include "library/EditorialRunner.h"
+#include "editorial_service/EditorialRunner.h"
 #include "library/LibraryModel.h"
 
 EditorialRunner& LibraryModel::editorialRunner() {

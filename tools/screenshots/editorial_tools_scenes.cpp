@@ -8,7 +8,7 @@
 
 #include "Backstage.h"
 #include "editorial/EditorWorkflowForm.h"
-#include "library/EditorialRunner.h"
+#include "editorial_service/EditorialRunner.h"
 #include "editorial/EditorialToolsPanel.h"
 #include "editorial/EditorialWorkbenchForm.h"
 #include "scenes.h"

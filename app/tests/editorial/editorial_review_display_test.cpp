@@ -29,7 +29,7 @@
 #include "editorial/EditorialIntake.h"
 #include "editorial/EditorialQueue.h"
 #include "editorial/EditorialReadingPane.h"
-#include "library/EditorialRunner.h"
+#include "editorial_service/EditorialRunner.h"
 #include "editorial/EditorialText.h"
 #include "editorial/PassageCommentSheet.h"
 #include "library/LibraryModel.h"

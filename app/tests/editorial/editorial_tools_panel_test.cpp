@@ -14,7 +14,7 @@
 #include <quenbar/bindings.h>
 
 #include "editorial/EditorWorkflowForm.h"
-#include "library/EditorialRunner.h"
+#include "editorial_service/EditorialRunner.h"
 #include "editorial/EditorialToolsPanel.h"
 #include "library/LibraryModel.h"
 #include "support/model_fixture.h"

@@ -20,7 +20,7 @@
 #include <quenbar/bindings.h>
 
 #include "editorial/EditorialDesk.h"
-#include "library/EditorialRunner.h"
+#include "editorial_service/EditorialRunner.h"
 #include "editorial/EditorialToolsPanel.h"
 #include "library/LibraryModel.h"
 #include "shell/ContentView.h"
