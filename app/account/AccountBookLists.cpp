@@ -11,11 +11,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "controls/ButtonStyles.h"
 #include "controls/LeadingEdge.h"
 #include "controls/Sheet.h"
-#include "library/LibraryBookCard.h"
+#include "library_screens/LibraryBookCard.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"

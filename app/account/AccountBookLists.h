@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "account/AccountRecords.h"
+#include "account_service/AccountRecords.h"
 
 class AccountWorkspace;
 class LibraryModel;

@@ -6,11 +6,11 @@
 #include <QVBoxLayout>
 
 #include "BackgroundWork.h"
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "controls/ButtonStyles.h"
 #include "controls/Sheet.h"
 #include "controls/Spinner.h"
-#include "library/LibraryBookCard.h"
+#include "library_screens/LibraryBookCard.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Font.h"

@@ -20,8 +20,8 @@
 #include "controls/Sheet.h"
 #include "library/LibraryModel.h"
 #include "platform/UrlOpener.h"
-#include "settings/BackupSection.h"
-#include "shell/AlertPresenter.h"
+#include "account/BackupSection.h"
+#include "controls/AlertPresenter.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
@@ -30,7 +30,7 @@
 #include "theme/ThemeObserver.h"
 #include "theme/TypeScale.h"
 #include "writing_ai/WritingAISettings.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 using namespace account_screen;
 

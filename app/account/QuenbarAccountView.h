@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 
 class DisclosureGroup;
 class QDialog;

@@ -6,11 +6,11 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-#include "ai_reports/DetachedCall.h"
-#include "ai_reports/FullAiReport.h"
+#include "ai_reports_service/DetachedCall.h"
+#include "ai_reports_service/FullAiReport.h"
 #include "ai_reports/ReportResultView.h"
 #include "ai_reports/ReportReview.h"
-#include "ai_reports/ReportRuns.h"
+#include "ai_reports_service/ReportRuns.h"
 #include "controls/ButtonStyles.h"
 #include "controls/LeadingEdge.h"
 #include "controls/Segmented.h"
@@ -23,7 +23,7 @@
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "theme/TypeScale.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

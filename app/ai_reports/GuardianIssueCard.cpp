@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ai_reports/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 #include "controls/ButtonStyles.h"
 #include "controls/LeadingEdge.h"
 #include "library/LibraryModel.h"

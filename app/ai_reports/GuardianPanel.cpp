@@ -7,9 +7,9 @@
 
 #include "ai_reports/GuardianIssueCard.h"
 #include "ai_reports/GuardianRatingCard.h"
-#include "ai_reports/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 #include "ai_reports/ReportReview.h"
-#include "ai_reports/ReportRuns.h"
+#include "ai_reports_service/ReportRuns.h"
 #include "controls/ButtonStyles.h"
 #include "controls/LeadingEdge.h"
 #include "controls/Segmented.h"
@@ -21,7 +21,7 @@
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "theme/TypeScale.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 
@@ -56,7 +56,9 @@ GuardianPanel::GuardianPanel(LibraryModel& model, std::shared_ptr<Library> db, s
 
     check_ = new StyledButton(ButtonKind::primary, QString(), this);
     check_->setIconSize(QSize(15, 15));
-    connect(check_, &QAbstractButton::clicked, this, [this] { model_.guardian().startScan(model_, db_, book_); });
+    connect(check_, &QAbstractButton::clicked, this, [this] {
+        model_.guardian().startScan(model_, [&model = model_] { return model.flushPendingSave(); }, db_, book_);
+    });
     column->addWidget(check_, 0, Qt::AlignLeft);
     setup_ = new StyledButton(ButtonKind::secondary, uiText("Set up writing AI…"), this);
     setup_->setIconSize(QSize(15, 15));

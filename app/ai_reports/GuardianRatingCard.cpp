@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "account/FeedbackStatus.h"
-#include "account/FeedbackSubmission.h"
-#include "ai_reports/GuardianReview.h"
+#include "ai_reports/FeedbackStatus.h"
+#include "library/FeedbackSubmission.h"
+#include "ai_reports_service/GuardianReview.h"
 #include "controls/ButtonStyles.h"
 #include "text/UiText.h"
 #include "theme/Icons.h"

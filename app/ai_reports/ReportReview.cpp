@@ -10,8 +10,8 @@
 
 #include <quenbar/bindings.h>
 
-#include "account/FeedbackStatus.h"
-#include "account/FeedbackSubmission.h"
+#include "ai_reports/FeedbackStatus.h"
+#include "library/FeedbackSubmission.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
 #include "controls/LeadingEdge.h"

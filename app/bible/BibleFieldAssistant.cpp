@@ -9,7 +9,7 @@
 
 #include <quenbar/bindings.h>
 
-#include "ai_reports/DetachedCall.h"
+#include "ai_reports_service/DetachedCall.h"
 #include "controls/Spinner.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
@@ -17,7 +17,7 @@
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "theme/TypeScale.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <quenbar/records.h>
 
-#include "bible/MeaningSearch.h"
+#include "bible_service/MeaningSearch.h"
 #include "controls/Sheet.h"
 
 class LibraryModel;

@@ -10,7 +10,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "chapters/ChapterListModel.h"
+#include "library/ChapterListModel.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
 #include "controls/LeadingEdge.h"

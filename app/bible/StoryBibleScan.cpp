@@ -13,7 +13,7 @@
 
 #include <quenbar/bindings.h>
 
-#include "ai_reports/DetachedCall.h"
+#include "ai_reports_service/DetachedCall.h"
 #include "bible/ScanSuggestionCard.h"
 #include "controls/ButtonStyles.h"
 #include "controls/ProgressBar.h"
@@ -25,8 +25,8 @@
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "theme/TypeScale.h"
-#include "writing_ai/ModelService.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/ModelService.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

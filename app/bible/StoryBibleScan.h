@@ -14,7 +14,7 @@
 #include <quenbar/records.h>
 
 #include "controls/Sheet.h"
-#include "writing_ai/WritingConfiguration.h"
+#include "writing_ai_service/WritingConfiguration.h"
 
 class LibraryModel;
 class ProgressBar;

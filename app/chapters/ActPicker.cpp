@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "chapters/ChapterListModel.h"
+#include "library/ChapterListModel.h"
 #include "chapters/ChapterStyle.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"

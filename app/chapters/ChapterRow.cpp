@@ -20,7 +20,7 @@
 
 #include "chapters/ActPicker.h"
 #include "chapters/ChapterDetails.h"
-#include "chapters/ChapterListModel.h"
+#include "library/ChapterListModel.h"
 #include "chapters/ChapterRowTitle.h"
 #include "chapters/ChapterStyle.h"
 #include "theme/Font.h"

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "chapters/ActHeader.h"
-#include "chapters/ChapterListModel.h"
+#include "library/ChapterListModel.h"
 #include "chapters/ChapterRow.h"
 #include "theme/Spacing.h"
 

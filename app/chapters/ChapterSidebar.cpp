@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ButtonStyles.h"
-#include "chapters/ChapterListModel.h"
+#include "library/ChapterListModel.h"
 #include "chapters/ChapterRows.h"
 #include "chapters/ChapterStyle.h"
 #include "theme/Icons.h"

@@ -16,7 +16,7 @@
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "theme/TypeScale.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 const AutocompleteSettingsPopover::Speed AutocompleteSettingsPopover::speeds[3] = {
     {400, QB_TEXT("Quickly"), QB_TEXT("almost as soon as you pause")},

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "ai_reports/GuardianIssueCard.h"
-#include "ai_reports/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Icons.h"

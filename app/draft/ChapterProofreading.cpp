@@ -9,7 +9,7 @@
 #include "BackgroundWork.h"
 #include "draft/CreditsPause.h"
 #include "library/LibraryModel.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 ChapterProofreading::ChapterProofreading(LibraryModel& model, const CreditsPause& pause, QObject* parent)
     : QObject(parent), model_(model), pause_(pause) {

@@ -18,7 +18,7 @@
 #include <quenbar/records.h>
 
 #include "ProseTextView.h"
-#include "writing_ai/WritingConfiguration.h"
+#include "writing_ai_service/WritingConfiguration.h"
 
 class CreditsPause;
 class LibraryModel;

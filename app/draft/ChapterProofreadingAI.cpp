@@ -11,7 +11,7 @@
 #include "draft/ChapterProofreading.h"
 #include "draft/CreditsPause.h"
 #include "library/LibraryModel.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 using quenbar::editor::ProseTextView;
 

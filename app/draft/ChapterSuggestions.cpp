@@ -17,8 +17,8 @@
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "theme/TypeScale.h"
-#include "writing_ai/Voices.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/Voices.h"
+#include "writing_ai_service/WritingConnection.h"
 
 using quenbar::editor::CompletionAnswer;
 using quenbar::editor::CompletionDisplay;

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "account/AccountScreenParts.h"
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
 #include "platform/UrlOpener.h"

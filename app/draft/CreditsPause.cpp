@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "library/LibraryModel.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 CreditsPause::CreditsPause(LibraryModel& model, QObject* parent) : QObject(parent), model_(model) {
     connect(&model_.writingAI(), &WritingConnection::configurationChanged, this, &CreditsPause::update);

@@ -5,15 +5,15 @@
 #include <QPainter>
 
 #include "draft/ChapterEditor.h"
-#include "chapters/ChapterListModel.h"
+#include "library/ChapterListModel.h"
 #include "chapters/ChapterSidebar.h"
 #include "draft/FoldHandle.h"
-#include "ai_reports/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 #include "library/LibraryModel.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "writing_ai/ChapterTitleSuggestions.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "text/UiText.h"
 #include "theme/Spacing.h"
 #include "theme/Theme.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 QString copy(quenbar::CopyKey key) { return QString::fromStdString(quenbar::bindings::copyText(key)); }

@@ -9,7 +9,7 @@
 #include "ProseTextView.h"
 #include "draft/WritingAidSettings.h"
 #include "library/LibraryModel.h"
-#include "shell/FormatMenu.h"
+#include "draft/FormatMenu.h"
 #include "text/UiText.h"
 #include "theme/Icons.h"
 #include "theme/Theme.h"

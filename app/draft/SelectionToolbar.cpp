@@ -20,7 +20,7 @@
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "writing_ai/RewritePassage.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 SelectionToolbar::SelectionToolbar(LibraryModel& model, quenbar::editor::ProseTextView* view, QWidget* parent)
     : QFrame(parent), model_(model), view_(view) {

@@ -4,7 +4,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "shell/AlertPresenter.h"
+#include "controls/AlertPresenter.h"
 #include "text/UiText.h"
 #include "theme/Spacing.h"
 #include "theme/Theme.h"

@@ -7,8 +7,8 @@
 
 #include <quenbar/bindings.h>
 
-#include "ai_reports/GuardianReview.h"
-#include "draft/DailyGoalControl.h"
+#include "ai_reports_service/GuardianReview.h"
+#include "progress/DailyGoalControl.h"
 #include "draft/DraftProgress.h"
 #include "theme/Icons.h"
 #include "library/LibraryModel.h"

@@ -11,9 +11,9 @@
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "writing_ai/ChapterTitleSuggestions.h"
-#include "writing_ai/Voices.h"
+#include "writing_ai_service/Voices.h"
 #include "writing_ai/WriterToolsSheet.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

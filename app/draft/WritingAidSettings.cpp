@@ -13,7 +13,7 @@
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "theme/TypeScale.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 WritingAidSettings::WritingAidSettings(LibraryModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("writing-aid-settings"));

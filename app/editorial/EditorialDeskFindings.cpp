@@ -9,7 +9,7 @@
 #include "editorial/EditorialDesk.h"
 #include "editorial/EditorialOverview.h"
 #include "editorial/EditorialQueue.h"
-#include "editorial/EditorialRunner.h"
+#include "editorial_service/EditorialRunner.h"
 #include "editorial/EditorialRuleSheet.h"
 #include "editorial/EditorialStyleSheet.h"
 #include "library/LibraryModel.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ai_reports/DetachedCall.h"
+#include "ai_reports_service/DetachedCall.h"
 #include "controls/LeadingEdge.h"
 #include "text/UiText.h"
 #include "theme/Spacing.h"

@@ -13,14 +13,14 @@
 #include "controls/LeadingEdge.h"
 #include "controls/Sheet.h"
 #include "editorial/EditorWorkflowForm.h"
-#include "editorial/EditorialRunner.h"
+#include "editorial_service/EditorialRunner.h"
 #include "editorial/EditorialShortcuts.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 #include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/TypeScale.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

@@ -2,13 +2,9 @@
 
 #include <QSettings>
 
+#include "text/ErrorText.h"
 
-using quenbar::CoreError;
-
-std::string LibraryModel::errorMessage(const std::exception& error) {
-    if (const auto* core = dynamic_cast<const CoreError*>(&error)) return core->message();
-    return error.what();
-}
+std::string LibraryModel::errorMessage(const std::exception& error) { return errorText(error); }
 
 bool LibraryModel::runAlerting(const std::function<void()>& body) {
     try {

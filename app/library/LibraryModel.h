@@ -24,7 +24,7 @@
 #include <quenbar/bindings.h>
 #include <quenbar/records.h>
 
-#include "chapters/ChapterListModel.h"
+#include "library/ChapterListModel.h"
 #include "ProseEdit.h"
 #include "SaveScheduler.h"
 

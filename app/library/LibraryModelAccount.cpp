@@ -1,4 +1,4 @@
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "library/LibraryModel.h"
 
 AccountWorkspace* LibraryModel::accountWorkspace() const { return accountWorkspace_.data(); }

@@ -1,7 +1,7 @@
 // The account's offline library: its changes travel to the online copies at the next
 // sync, and it is never replaced by a backup.
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "library/LibraryModel.h"
 
 bool LibraryModel::isAccountLibrary() const {

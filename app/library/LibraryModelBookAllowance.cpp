@@ -1,7 +1,7 @@
 // Whether this library may take one more book under the account's plan. Only the
 // account's offline library has a limit; the library on this computer never does.
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"
 

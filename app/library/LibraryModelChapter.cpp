@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "library/LibraryModel.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 using quenbar::editor::SaveScheduler;
 

@@ -8,9 +8,9 @@
 #include <QTimer>
 
 #include "BackgroundWork.h"
-#include "bible/MeaningSearch.h"
+#include "bible_service/MeaningSearch.h"
 #include "library/LibraryModel.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

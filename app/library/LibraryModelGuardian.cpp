@@ -1,6 +1,6 @@
 #include "library/LibraryModel.h"
 
-#include "ai_reports/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 
 // The review drops the previous book's findings with every change of the selected book.
 GuardianReview& LibraryModel::guardian() {

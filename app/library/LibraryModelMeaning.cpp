@@ -1,8 +1,8 @@
 #include "library/LibraryModel.h"
 
-#include "bible/LocalSentenceEmbedder.h"
-#include "bible/MeaningSearch.h"
-#include "writing_ai/WritingConnection.h"
+#include "bible_service/LocalSentenceEmbedder.h"
+#include "bible_service/MeaningSearch.h"
+#include "writing_ai_service/WritingConnection.h"
 
 // Made on first use with the sentence model of the writer's local model service; it lives
 // as long as the model.

@@ -1,7 +1,7 @@
 // An account book the plan does not let the writer edit is never opened: it is shown
 // read-only instead, so nothing typed can reach it and nothing of it is saved.
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "library/LibraryModel.h"
 
 void LibraryModel::setReadOnlyBook(std::optional<quenbar::ProjectSummary> value) {

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "library/LibraryModel.h"
-#include "ai_reports/GuardianReview.h"
-#include "writing_ai/WritingConnection.h"
-#include "transfer/PreviewMeasurement.h"
+#include "ai_reports_service/GuardianReview.h"
+#include "writing_ai_service/WritingConnection.h"
+#include "transfer_service/PreviewMeasurement.h"
 
 using quenbar::Screen;
 using quenbar::StageLayout;

@@ -1,7 +1,7 @@
 #include "library/LibraryModel.h"
 
 #include "platform/SecretStore.h"
-#include "writing_ai/Voices.h"
+#include "writing_ai_service/Voices.h"
 
 // Made on first use, scoped by the library's path, so every library file keeps its own
 // profiles under its own key.

@@ -1,7 +1,7 @@
 #include "library/LibraryModel.h"
 
 #include "platform/SecretStore.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 // Made on first use, over the library model's own preferences, so the account's library
 // keeps a configuration of its own.

@@ -1,7 +1,8 @@
 #pragma once
 // Which view the plan stage shows for a screen id. Each screen with a view of its
-// own is one row of the table in PlanningScreens.cpp, the outline tools rows of
-// PlanningTools'; any other id shows the placeholder with the screen's label.
+// own is one row of the table in workspace/PlanningScreens.cpp, which knows the views
+// of every area, the outline tools rows of PlanningTools'; any other id shows the
+// placeholder with the screen's label.
 
 #include <QString>
 #include <functional>

@@ -8,9 +8,9 @@
 #include "library/LibraryModel.h"
 #include "planning/PlanningScreens.h"
 #include "planning/ToolHeaderBar.h"
-#include "shell/AlertPresenter.h"
+#include "controls/AlertPresenter.h"
 #include "text/UiText.h"
-#include "workspace/ScreenPlaceholder.h"
+#include "controls/ScreenPlaceholder.h"
 
 namespace {
 

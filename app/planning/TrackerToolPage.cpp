@@ -11,7 +11,7 @@
 
 #include "controls/DisclosureGroup.h"
 #include "planning/PlanningView.h"
-#include "shell/AlertPresenter.h"
+#include "controls/AlertPresenter.h"
 #include "text/UiText.h"
 #include "theme/Spacing.h"
 #include "theme/Theme.h"

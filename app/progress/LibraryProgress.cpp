@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "controls/ButtonStyles.h"
-#include "draft/DailyGoalControl.h"
+#include "progress/DailyGoalControl.h"
 #include "library/LibraryModel.h"
 #include "progress/AnalyticsSheet.h"
 #include "progress/DayBarChart.h"

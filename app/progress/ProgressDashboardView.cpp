@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "controls/LeadingEdge.h"
-#include "draft/DailyGoalControl.h"
+#include "progress/DailyGoalControl.h"
 #include "library/LibraryModel.h"
 #include "planning/PlanField.h"
 #include "planning/PlanningView.h"

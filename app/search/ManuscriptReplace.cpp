@@ -14,7 +14,7 @@
 #include "library/LibraryModel.h"
 #include "search/ChapterMatchRow.h"
 #include "search/FieldStyle.h"
-#include "shell/AlertPresenter.h"
+#include "controls/AlertPresenter.h"
 #include "text/UiText.h"
 #include "theme/Spacing.h"
 #include "theme/Theme.h"

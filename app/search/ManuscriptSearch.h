@@ -18,7 +18,7 @@
 
 #include "controls/Sheet.h"
 
-#include "bible/MeaningSearch.h"
+#include "bible_service/MeaningSearch.h"
 
 class DisclosureGroup;
 class LibraryModel;

@@ -29,7 +29,7 @@
 
 #include "BackgroundWork.h"
 #include "ProseEditor.h"
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 #include "selfcheck/ProcessFigures.h"
 #include "theme/EditorTheme.h"
 #include "theme/Spacing.h"

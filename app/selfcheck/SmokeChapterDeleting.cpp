@@ -2,7 +2,7 @@
 // words of the chapter list.
 
 #include "selfcheck/SmokeChapterScenario.h"
-#include "shell/ContentView.h"
+#include "library_screens/BookDialogTexts.h"
 
 using quenbar::Document;
 using Ids = std::vector<std::string>;
@@ -59,9 +59,9 @@ void checkDeleting(ChapterScenario& s) {
     list.edit(ChapterListModel::Field::notes, b1, "Notes on a chapter that is going.");
     model.presentDialog(LibraryModel::DeleteChapter{summaryIn(list, b1)});
     require(model.dialog().has_value(), "Delete didn't ask");
-    expect(ContentView::dialogTitle(model.dialog()).toStdString(),
+    expect(bookDialogTitle(model.dialog()).toStdString(),
            std::string("Delete \"Chapter 1\"? This permanently removes its text."), "the question before deleting a chapter");
-    expect(ContentView::dialogButtonLabel(*model.dialog()).toStdString(), std::string("Delete"),
+    expect(bookDialogButtonLabel(*model.dialog()).toStdString(), std::string("Delete"),
            "the button that deletes a chapter");
     model.confirmDialog(*model.dialog());
     expect(s.onDisk(k2), {b2, b3}, "the book after deleting b1");

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "draft/ChapterEditor.h"
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 #include "ProseTextView.h"
 #include "selfcheck/SmokeBook.h"
 #include "selfcheck/SmokePhases.h"

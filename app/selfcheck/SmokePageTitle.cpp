@@ -7,7 +7,7 @@
 
 #include "chapters/ChapterSidebar.h"
 #include "draft/ChapterEditor.h"
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 #include "selfcheck/MemoryDefaults.h"
 #include "selfcheck/Smoke.h"
 #include "selfcheck/SmokePhases.h"

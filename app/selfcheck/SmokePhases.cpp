@@ -6,7 +6,7 @@
 #include "selfcheck/Smoke.h"
 #include "selfcheck/SmokePhases.h"
 #include "selfcheck/SmokeRun.h"
-#include "shell/Preferences.h"
+#include "platform/Preferences.h"
 
 namespace smoke {
 

@@ -3,7 +3,7 @@
 #include "selfcheck/MemoryDefaults.h"
 #include "selfcheck/Smoke.h"
 #include "selfcheck/SmokePhases.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 using quenbar::RailPanel;
 using quenbar::Stage;

@@ -5,7 +5,7 @@
 
 #include "selfcheck/Smoke.h"
 #include "selfcheck/SmokePhases.h"
-#include "shell/WindowChrome.h"
+#include "platform/WindowChrome.h"
 
 namespace smoke {
 

@@ -16,13 +16,13 @@
 #include "series/SeriesCardView.h"
 #include "series/SeriesContinuityView.h"
 #include "series/SeriesPageView.h"
-#include "shell/AlertPresenter.h"
+#include "controls/AlertPresenter.h"
 #include "text/UiText.h"
 #include "theme/Spacing.h"
 #include "theme/TypeScale.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include <quenbar/bindings.h>
 
-#include "account/FeedbackStatus.h"
-#include "account/FeedbackSubmission.h"
+#include "ai_reports/FeedbackStatus.h"
+#include "library/FeedbackSubmission.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
 #include "controls/LeadingEdge.h"
@@ -24,7 +24,7 @@
 #include "platform/DesktopUpdater.h"
 #include "platform/UrlOpener.h"
 #include "settings/WritingProfileSheet.h"
-#include "shell/Preferences.h"
+#include "platform/Preferences.h"
 #include "text/UiText.h"
 #include "theme/Font.h"
 #include "theme/Spacing.h"

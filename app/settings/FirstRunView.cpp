@@ -14,7 +14,7 @@
 
 #include <quenbar/bindings.h>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
 #include "text/UiText.h"

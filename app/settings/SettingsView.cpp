@@ -7,7 +7,7 @@
 
 #include "account/QuenbarAccountView.h"
 #include "library/LibraryModel.h"
-#include "settings/BackupSection.h"
+#include "account/BackupSection.h"
 #include "settings/DesktopSettingsPane.h"
 #include "settings/SettingsRow.h"
 #include "text/UiText.h"

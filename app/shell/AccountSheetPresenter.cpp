@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "account/QuenbarAccountView.h"
 #include "controls/Sheet.h"
 

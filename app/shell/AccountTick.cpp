@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 
 AccountTick::AccountTick(AccountWorkspace& account, QObject* parent) : QObject(parent), account_(account) {
     timer_.setSingleShot(true);

@@ -6,13 +6,13 @@
 
 #include <quenbar/bindings.h>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "library/LibraryModel.h"
 #include "platform/DesktopUpdater.h"
 #include "settings/DesktopSettingsPane.h"
 #include "settings/SettingsView.h"
-#include "shell/AlertPresenter.h"
-#include "shell/FormatMenu.h"
+#include "controls/AlertPresenter.h"
+#include "draft/FormatMenu.h"
 #include "text/UiText.h"
 #include "theme/Theme.h"
 

@@ -8,14 +8,15 @@
 
 #include "settings/DesktopHelp.h"
 #include "settings/FirstRunView.h"
-#include "shell/AlertPresenter.h"
+#include "controls/AlertPresenter.h"
 #include "shell/KeyProblemNotice.h"
 #include "shell/RestorePickerPresenter.h"
 #include "shell/ScreenTourHost.h"
 #include "workspace/BookFormSheet.h"
 #include "workspace/BookView.h"
 #include "editorial/EditorialDesk.h"
-#include "library/LibraryView.h"
+#include "library_screens/BookDialogTexts.h"
+#include "library_screens/LibraryView.h"
 #include "progress/LibrarySprints.h"
 #include "series/SeriesLibrary.h"
 #include "workspace/ProjectHeader.h"
@@ -276,25 +277,9 @@ void ContentView::presentWaiting() {
     presenting_ = false;
 }
 
-QString ContentView::dialogTitle(const std::optional<LibraryModel::Dialog>& dialog) {
-    if (!dialog) return {};
-    return std::visit(
-        [](const auto& value) -> QString {
-            using Kind = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<Kind, LibraryModel::RenameBook>) {
-                return uiText("Rename book");
-            } else if constexpr (std::is_same_v<Kind, LibraryModel::DeleteBook>) {
-                return uiFormat("Delete \u201C{title}\u201D?", {{"title", text(value.book.title)}});
-            } else if constexpr (std::is_same_v<Kind, LibraryModel::RenameChapter>) {
-                return uiText("Rename chapter");
-            } else {
-                return text(quenbar::bindings::chapterDeletePrompt(value.chapter.title));
-            }
-        },
-        *dialog);
-}
+QString ContentView::dialogTitle(const std::optional<LibraryModel::Dialog>& dialog) { return bookDialogTitle(dialog); }
 
-QString ContentView::dialogButtonLabel(const LibraryModel::Dialog&) { return copy(quenbar::CopyKey::delete_); }
+QString ContentView::dialogButtonLabel(const LibraryModel::Dialog& dialog) { return bookDialogButtonLabel(dialog); }
 
 Alert ContentView::dialogAlert(const LibraryModel::Dialog& dialog) {
     Alert alert{dialogTitle(dialog), {}, {}, std::nullopt, {}};

@@ -14,7 +14,7 @@
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "theme/TypeScale.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 KeyProblemNotice::KeyProblemNotice(LibraryModel& model, WritingConnection& connection, QWidget* parent)
     : QWidget(parent), connection_(connection) {

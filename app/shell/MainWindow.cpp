@@ -2,12 +2,12 @@
 
 #include <QCloseEvent>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "shell/AccountSheetPresenter.h"
 #include "shell/AppMenus.h"
 #include "shell/ContentView.h"
 #include "shell/QuitDelegate.h"
-#include "shell/WindowChrome.h"
+#include "platform/WindowChrome.h"
 
 MainWindow::MainWindow(AccountWorkspace& account, Theme& theme, AlertPresenter& alerts, QuitDelegate* quit,
                        QWidget* parent)

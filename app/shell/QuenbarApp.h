@@ -11,7 +11,7 @@
 #include <quenbar/bindings.h>
 #include <quenbar/records.h>
 
-#include "shell/AlertPresenter.h"
+#include "controls/AlertPresenter.h"
 #include "shell/StartupOptions.h"
 
 class AccountTick;

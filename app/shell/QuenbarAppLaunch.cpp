@@ -6,7 +6,7 @@
 
 #include <quenbar/bindings.h>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "library/LibraryModel.h"
 #include "library/LibraryOpening.h"
 #include "platform/AddressHandOver.h"
@@ -14,10 +14,10 @@
 #include "selfcheck/SmokeRun.h"
 #include "shell/ExitWhenMapped.h"
 #include "shell/MainWindow.h"
-#include "shell/Preferences.h"
+#include "platform/Preferences.h"
 #include "shell/QuenbarApp.h"
 #include "text/UiText.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

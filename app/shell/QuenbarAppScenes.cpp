@@ -3,7 +3,7 @@
 
 #include <quenbar/bindings.h>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "shell/AccountTick.h"
 #include "shell/ContentView.h"
 #include "library/LibraryModel.h"
@@ -12,7 +12,7 @@
 #include "shell/QuitDelegate.h"
 #include "theme/Theme.h"
 #include "platform/DesktopUpdater.h"
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 #include "platform/TerminationSignals.h"
 
 namespace {

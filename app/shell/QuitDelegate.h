@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "shell/AlertPresenter.h"
+#include "controls/AlertPresenter.h"
 
 class LibraryModel;
 

@@ -3,8 +3,8 @@
 #include <QTimer>
 
 #include "library/LibraryModel.h"
-#include "settings/RestoreQuestion.h"
-#include "shell/AlertPresenter.h"
+#include "account/RestoreQuestion.h"
+#include "controls/AlertPresenter.h"
 
 RestorePickerPresenter::RestorePickerPresenter(LibraryModel& model, AlertPresenter& alerts, QWidget* window,
                                                FilePicker picker)

@@ -4,7 +4,7 @@
 #include <QSettings>
 #include <QWidget>
 
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 
 namespace {
 

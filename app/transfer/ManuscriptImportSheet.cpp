@@ -22,7 +22,7 @@
 
 #include "BackgroundWork.h"
 #include "controls/LeadingEdge.h"
-#include "shell/AlertPresenter.h"
+#include "controls/AlertPresenter.h"
 #include "text/UiText.h"
 #include "theme/Spacing.h"
 #include "theme/Theme.h"

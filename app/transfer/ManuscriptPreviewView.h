@@ -13,7 +13,7 @@
 #include <quenbar/bindings.h>
 #include <quenbar/records.h>
 
-#include "transfer/PdfPages.h"
+#include "transfer_service/PdfPages.h"
 
 class LibraryModel;
 class QComboBox;

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "ai_reports/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 #include "workspace/ChapterCelebrationSheet.h"
 #include "workspace/RevisionPlanButton.h"
 #include "bible/PlanningDockView.h"

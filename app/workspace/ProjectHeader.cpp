@@ -13,7 +13,7 @@
 #include "controls/ButtonStyles.h"
 #include "theme/Font.h"
 #include "theme/Icons.h"
-#include "library/LibraryBookCard.h"
+#include "library_screens/LibraryBookCard.h"
 #include "library/LibraryModel.h"
 #include "workspace/SaveStatusView.h"
 #include "navigation/StageBar.h"

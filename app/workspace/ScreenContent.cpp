@@ -5,7 +5,7 @@
 #include "draft/DraftLayout.h"
 #include "library/LibraryModel.h"
 #include "planning/PlanningView.h"
-#include "workspace/ScreenPlaceholder.h"
+#include "controls/ScreenPlaceholder.h"
 
 ScreenContent::ScreenContent(LibraryModel& model, Theme& theme, QWidget* parent)
     : QWidget(parent), model_(model), theme_(theme) {

@@ -29,7 +29,7 @@
 #include "theme/TypeScale.h"
 #include "writing_ai/CopilotBubble.h"
 #include "writing_ai/CreditWritingControls.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include <quenbar/records.h>
 
-#include "writing_ai/CreditWritingOptions.h"
-#include "writing_ai/WritingConfiguration.h"
+#include "writing_ai_service/CreditWritingOptions.h"
+#include "writing_ai_service/WritingConfiguration.h"
 
 class CreditWritingControls;
 class LibraryModel;

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "writing_ai/CreditWritingOptions.h"
-#include "writing_ai/ModelError.h"
+#include "writing_ai_service/CreditWritingOptions.h"
+#include "writing_ai_service/ModelError.h"
 
 class QComboBox;
 class QLabel;

@@ -23,8 +23,8 @@
 #include "theme/ThemeObserver.h"
 #include "theme/TypeScale.h"
 #include "writing_ai/CreditWritingControls.h"
-#include "writing_ai/Voices.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/Voices.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

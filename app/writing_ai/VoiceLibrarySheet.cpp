@@ -24,10 +24,10 @@
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
 #include "theme/TypeScale.h"
-#include "writing_ai/CustomTools.h"
-#include "writing_ai/ModelError.h"
-#include "writing_ai/Voices.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/CustomTools.h"
+#include "writing_ai_service/ModelError.h"
+#include "writing_ai_service/Voices.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "controls/Sheet.h"
-#include "writing_ai/VoiceProfile.h"
+#include "writing_ai_service/VoiceProfile.h"
 
 class LibraryModel;
 class QCheckBox;

@@ -15,7 +15,7 @@
 #include <quenbar/records.h>
 
 #include "controls/Sheet.h"
-#include "writing_ai/CustomTools.h"
+#include "writing_ai_service/CustomTools.h"
 
 class LibraryModel;
 class QLabel;

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "controls/ButtonStyles.h"
 #include "controls/LeadingEdge.h"
 #include "controls/Sheet.h"

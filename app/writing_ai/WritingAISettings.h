@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "controls/Sheet.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 class LibraryModel;
 class QCheckBox;

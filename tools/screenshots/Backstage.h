@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "library/LibraryModel.h"
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 #include "theme/Theme.h"
 
 class QWidget;

@@ -7,10 +7,10 @@
 
 #include "Backstage.h"
 #include "account/AccountBookLists.h"
-#include "account/AccountKeychain.h"
+#include "account_service/AccountKeychain.h"
 #include "account/AccountReadOnlyBook.h"
-#include "account/AccountTransport.h"
-#include "account/AccountWorkspace.h"
+#include "account_service/AccountTransport.h"
+#include "library/AccountWorkspace.h"
 #include "account/fake_account_server.h"
 #include "platform/SecretStore.h"
 #include "scenes.h"

@@ -8,17 +8,17 @@
 
 #include "Backstage.h"
 #include "ForwardingSecretStore.h"
-#include "account/AccountKeychain.h"
-#include "account/AccountTransport.h"
-#include "account/AccountWorkspace.h"
+#include "account_service/AccountKeychain.h"
+#include "account_service/AccountTransport.h"
+#include "library/AccountWorkspace.h"
 #include "account/QuenbarAccountView.h"
 #include "account/fake_account_server.h"
 #include "draft/ChapterEditor.h"
-#include "library/LibraryView.h"
-#include "writing_ai/WritingConnection.h"
+#include "library_screens/LibraryView.h"
+#include "writing_ai_service/WritingConnection.h"
 #include "scenes.h"
-#include "settings/BackupSection.h"
-#include "shell/AlertPresenter.h"
+#include "account/BackupSection.h"
+#include "controls/AlertPresenter.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "workspace/BookView.h"
 #include "planning/PlanningView.h"
 #include "scenes.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "planning/CharacterAppearancesTool.h"
 #include "planning/PlanningView.h"
 #include "scenes.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "Backstage.h"
-#include "chapters/ChapterListModel.h"
+#include "library/ChapterListModel.h"
 #include "chapters/ChapterRow.h"
 #include "chapters/ChapterRows.h"
 #include "chapters/ChapterSidebar.h"

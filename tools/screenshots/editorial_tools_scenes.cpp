@@ -8,11 +8,11 @@
 
 #include "Backstage.h"
 #include "editorial/EditorWorkflowForm.h"
-#include "editorial/EditorialRunner.h"
+#include "editorial_service/EditorialRunner.h"
 #include "editorial/EditorialToolsPanel.h"
 #include "editorial/EditorialWorkbenchForm.h"
 #include "scenes.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "ai_reports/GuardianIssueCard.h"
 #include "ai_reports/GuardianPanel.h"
 #include "ai_reports/GuardianRatingCard.h"
-#include "ai_reports/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 #include "draft/ChapterContinuity.h"
 #include "draft/ChapterEditor.h"
 #include "planning/PlanningView.h"
 #include "scenes.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QThread>
 
 #include "Backstage.h"
-#include "library/EmptyLibraryView.h"
-#include "library/LibraryBookCard.h"
-#include "library/LibraryView.h"
+#include "library_screens/EmptyLibraryView.h"
+#include "library_screens/LibraryBookCard.h"
+#include "library_screens/LibraryView.h"
 #include "scenes.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include <quenbar/bindings.h>
 
 #include "Backstage.h"
-#include "shell/AlertPresenter.h"
+#include "controls/AlertPresenter.h"
 #include "shell/QuenbarApp.h"
 #include "theme/AppStyle.h"
 #include "theme/Icons.h"

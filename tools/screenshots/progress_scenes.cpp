@@ -10,7 +10,7 @@
 #include <quenbar/bindings.h>
 
 #include "Backstage.h"
-#include "draft/DailyGoalControl.h"
+#include "progress/DailyGoalControl.h"
 #include "draft/DraftProgress.h"
 #include "draft/StatusBar.h"
 #include "planning/PlanningView.h"

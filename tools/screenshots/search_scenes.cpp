@@ -10,7 +10,7 @@
 #include <quenbar/bindings.h>
 
 #include "Backstage.h"
-#include "bible/SentenceEmbedder.h"
+#include "bible_service/SentenceEmbedder.h"
 #include "controls/DisclosureGroup.h"
 #include "scenes.h"
 #include "search/ManuscriptReplace.h"

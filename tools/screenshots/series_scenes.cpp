@@ -12,7 +12,7 @@
 #include "scenes.h"
 #include "series/SeriesContinuityView.h"
 #include "series/SeriesLibrary.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "draft/ChapterEditor.h"
 #include "scenes.h"
 #include "settings/ManuscriptLanguagePrompt.h"
-#include "shell/AlertPresenter.h"
+#include "controls/AlertPresenter.h"
 #include "shell/ContentView.h"
 #include "shell/ScreenTourHost.h"
 #include "controls/TourSpotlight.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

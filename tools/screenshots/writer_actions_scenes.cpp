@@ -15,7 +15,7 @@
 #include "writing_ai/BookCopilot.h"
 #include "writing_ai/ChapterTitleSuggestions.h"
 #include "writing_ai/RewritePassage.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "Backstage.h"
 #include "platform/SecretStore.h"
 #include "scenes.h"
-#include "writing_ai/CustomTools.h"
+#include "writing_ai_service/CustomTools.h"
 #include "writing_ai/VoiceLibrarySheet.h"
-#include "writing_ai/Voices.h"
+#include "writing_ai_service/Voices.h"
 #include "writing_ai/WriterToolsSheet.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

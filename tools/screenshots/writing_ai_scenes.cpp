@@ -9,15 +9,15 @@
 #include "Backstage.h"
 #include "ForwardingSecretStore.h"
 #include "OneReplyServer.h"
-#include "account/AccountKeychain.h"
-#include "account/AccountTransport.h"
-#include "account/AccountWorkspace.h"
+#include "account_service/AccountKeychain.h"
+#include "account_service/AccountTransport.h"
+#include "library/AccountWorkspace.h"
 #include "account/fake_account_server.h"
 #include "library/LibraryModel.h"
 #include "scenes.h"
 #include "shell/KeyProblemNotice.h"
 #include "writing_ai/WritingAISettings.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

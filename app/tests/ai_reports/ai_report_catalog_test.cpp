@@ -12,7 +12,7 @@
 #include "ai_reports/AIReportCatalog.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"
-#include "planning/ToolGridView.h"
+#include "workspace/ToolGridView.h"
 #include "support/planning_fixture.h"
 #include "support/sql_shell.h"
 

@@ -21,7 +21,7 @@
 #include "support/fake_http_server.h"
 #include "support/planning_fixture.h"
 #include "support/sql_shell.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

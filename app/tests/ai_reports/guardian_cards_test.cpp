@@ -12,20 +12,20 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "account/AccountKeychain.h"
-#include "account/AccountTransport.h"
-#include "account/AccountWorkspace.h"
-#include "account/FeedbackSubmission.h"
+#include "account_service/AccountKeychain.h"
+#include "account_service/AccountTransport.h"
+#include "library/AccountWorkspace.h"
+#include "library/FeedbackSubmission.h"
 #include "account/fake_account_server.h"
 #include "ai_reports/GuardianPanel.h"
 #include "ai_reports/GuardianRatingCard.h"
-#include "ai_reports/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
 #include "platform/SecretStore.h"
 #include "support/planning_fixture.h"
 #include "support/sql_shell.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 class GuardianCardsTest : public QObject {
     Q_OBJECT

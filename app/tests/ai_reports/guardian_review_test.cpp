@@ -16,7 +16,7 @@
 #include "ai_reports/GuardianIssueCard.h"
 #include "ai_reports/GuardianPanel.h"
 #include "ai_reports/GuardianRatingCard.h"
-#include "ai_reports/GuardianReview.h"
+#include "ai_reports_service/GuardianReview.h"
 #include "ai_reports/ReportReview.h"
 #include "controls/ButtonStyles.h"
 #include "draft/ChapterContinuity.h"
@@ -25,7 +25,7 @@
 #include "support/fake_http_server.h"
 #include "support/planning_fixture.h"
 #include "support/sql_shell.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

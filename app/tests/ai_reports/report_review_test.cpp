@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "account/FeedbackStatus.h"
-#include "account/FeedbackSubmission.h"
+#include "ai_reports/FeedbackStatus.h"
+#include "library/FeedbackSubmission.h"
 #include "ai_reports/ReportReview.h"
 #include "controls/ButtonStyles.h"
 #include "controls/DisclosureGroup.h"

@@ -15,7 +15,7 @@
 #include "library/LibraryModel.h"
 #include "support/fake_http_server.h"
 #include "support/themed_test.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 class BibleFieldAssistantTest : public QObject {
     Q_OBJECT

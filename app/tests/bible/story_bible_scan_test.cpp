@@ -20,7 +20,7 @@
 #include "support/fake_http_server.h"
 #include "support/sql_shell.h"
 #include "support/themed_test.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 
 #include "chapters/ActHeader.h"
 #include "chapters/ActPicker.h"
-#include "shell/AlertPresenter.h"
+#include "controls/AlertPresenter.h"
 #include "shell/QuenbarApp.h"
 #include "controls/ButtonStyles.h"
 #include "chapters/ChapterDetails.h"
-#include "chapters/ChapterListModel.h"
+#include "library/ChapterListModel.h"
 #include "chapters/ChapterRow.h"
 #include "chapters/ChapterRows.h"
 #include "chapters/ChapterSidebar.h"
@@ -28,7 +28,7 @@
 #include "chapters/NotesField.h"
 #include "controls/ProgressBar.h"
 #include "theme/Theme.h"
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 
 using Library = quenbar::bindings::BookLibrary;
 

@@ -9,7 +9,7 @@
 #include "controls/ProgressBar.h"
 #include "theme/ControlColors.h"
 #include "theme/Theme.h"
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 #include "support/themed_test.h"
 
 class ProgressBarTest : public QObject {

@@ -7,7 +7,7 @@
 #include "theme/Palette.h"
 #include "controls/Segmented.h"
 #include "theme/Theme.h"
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 #include "support/themed_test.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "support/fake_http_server.h"
 #include "support/themed_test.h"
 #include "theme/Icons.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 using quenbar::ProofreadCheck;
 using quenbar::editor::ProseTextView;

@@ -12,9 +12,9 @@
 #include "InlineCompletion.h"
 #include "ProseEditor.h"
 #include "ProseTextView.h"
-#include "account/AccountKeychain.h"
-#include "account/AccountTransport.h"
-#include "account/AccountWorkspace.h"
+#include "account_service/AccountKeychain.h"
+#include "account_service/AccountTransport.h"
+#include "library/AccountWorkspace.h"
 #include "account/fake_account_server.h"
 #include "account/shared_secret_store.h"
 #include "draft/ChapterEditor.h"
@@ -25,7 +25,7 @@
 #include "platform/SecretStore.h"
 #include "support/themed_test.h"
 #include "theme/Icons.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 using quenbar::ProofreadCheck;
 

@@ -11,7 +11,7 @@
 #include "library/LibraryModel.h"
 #include "support/themed_test.h"
 #include "theme/Icons.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

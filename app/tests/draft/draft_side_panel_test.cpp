@@ -29,7 +29,7 @@
 #include "support/sql_shell.h"
 #include "support/themed_test.h"
 #include "writing_ai/ChapterTitleSuggestions.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 using quenbar::RailPanel;
 

@@ -9,7 +9,7 @@
 #include "draft/FoldHandle.h"
 #include "theme/Palette.h"
 #include "theme/Theme.h"
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 #include "support/themed_test.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "editorial/EditorialOverview.h"
 #include "editorial/EditorialQueue.h"
 #include "editorial/EditorialRuleSheet.h"
-#include "editorial/EditorialRunner.h"
+#include "editorial_service/EditorialRunner.h"
 #include "editorial/EditorialShortcuts.h"
 #include "editorial/EditorialStyleSheet.h"
 #include "library/LibraryModel.h"

@@ -18,7 +18,7 @@
 #include "editorial/EditorialDesk.h"
 #include "editorial/EditorialFind.h"
 #include "editorial/EditorialReadingPane.h"
-#include "editorial/EditorialRunner.h"
+#include "editorial_service/EditorialRunner.h"
 #include "editorial/EditorialText.h"
 #include "editorial/ManualFindingForm.h"
 #include "editorial/PassageCommentSheet.h"

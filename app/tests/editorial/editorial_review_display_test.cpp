@@ -22,18 +22,18 @@
 
 #include <memory>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "editorial/EditorialDecisionSheet.h"
 #include "editorial/EditorialDesk.h"
 #include "editorial/EditorialHandoff.h"
 #include "editorial/EditorialIntake.h"
 #include "editorial/EditorialQueue.h"
 #include "editorial/EditorialReadingPane.h"
-#include "editorial/EditorialRunner.h"
+#include "editorial_service/EditorialRunner.h"
 #include "editorial/EditorialText.h"
 #include "editorial/PassageCommentSheet.h"
 #include "library/LibraryModel.h"
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 #include "shell/MainWindow.h"
 #include "support/recording_presenter.h"
 #include "support/sql_shell.h"

@@ -14,13 +14,13 @@
 #include <quenbar/bindings.h>
 
 #include "editorial/EditorWorkflowForm.h"
-#include "editorial/EditorialRunner.h"
+#include "editorial_service/EditorialRunner.h"
 #include "editorial/EditorialToolsPanel.h"
 #include "library/LibraryModel.h"
 #include "support/model_fixture.h"
 #include "support/recording_presenter.h"
 #include "support/themed_test.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "theme/Palette.h"
 #include "navigation/ScreenRowView.h"
 #include "theme/Theme.h"
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 #include "support/themed_test.h"
 
 namespace {

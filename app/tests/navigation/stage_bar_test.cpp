@@ -8,7 +8,7 @@
 #include "controls/Segmented.h"
 #include "navigation/StageBar.h"
 #include "theme/Theme.h"
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 #include "support/themed_test.h"
 
 namespace {

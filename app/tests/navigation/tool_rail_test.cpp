@@ -14,7 +14,7 @@
 #include "navigation/SidePanel.h"
 #include "theme/Theme.h"
 #include "navigation/ToolRail.h"
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 #include "support/themed_test.h"
 
 namespace {

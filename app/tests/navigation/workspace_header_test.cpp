@@ -11,7 +11,7 @@
 #include "theme/Theme.h"
 #include "navigation/WorkspaceHeader.h"
 #include "navigation/WorkspaceSwitch.h"
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 #include "support/themed_test.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "controls/ButtonStyles.h"
 #include "planning/ChapterMatrixTool.h"
 #include "planning/PlanningTools.h"
-#include "planning/ToolGridView.h"
+#include "workspace/ToolGridView.h"
 #include "planning/ToolHeaderBar.h"
 #include "planning/ToolTileView.h"
 #include "support/planning_fixture.h"

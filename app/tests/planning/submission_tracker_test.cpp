@@ -20,7 +20,7 @@
 #include "planning/PlanningView.h"
 #include "planning/SubmissionFormView.h"
 #include "planning/SubmissionTrackerView.h"
-#include "planning/ToolGridView.h"
+#include "workspace/ToolGridView.h"
 #include "planning/ToolTileView.h"
 #include "support/planning_fixture.h"
 #include "support/sql_shell.h"

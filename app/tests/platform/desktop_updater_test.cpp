@@ -21,7 +21,7 @@
 
 #include <quenbar/bindings.h>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "library/LibraryModel.h"
 #include "platform/DesktopUpdater.h"
 #include "platform/UpdateInstaller.h"

@@ -18,7 +18,7 @@
 #include "search/SearchHitRow.h"
 #include "search_workspace.h"
 #include "support/fake_embedding_service.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

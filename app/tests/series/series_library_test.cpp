@@ -17,7 +17,7 @@
 #include "series/SeriesCardView.h"
 #include "series/SeriesLibrary.h"
 #include "series/SeriesPageView.h"
-#include "shell/AlertPresenter.h"
+#include "controls/AlertPresenter.h"
 #include "support/recording_presenter.h"
 #include "support/themed_test.h"
 #include "theme/Icons.h"

@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "account/AccountKeychain.h"
-#include "account/AccountTransport.h"
-#include "account/AccountWorkspace.h"
+#include "account_service/AccountKeychain.h"
+#include "account_service/AccountTransport.h"
+#include "library/AccountWorkspace.h"
 #include "account/fake_account_server.h"
 #include "library/LibraryModel.h"
 #include "platform/SecretStore.h"

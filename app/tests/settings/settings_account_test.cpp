@@ -11,16 +11,16 @@
 #include <QSettings>
 #include <QtTest>
 
-#include "account/AccountKeychain.h"
-#include "account/AccountTransport.h"
-#include "account/AccountWorkspace.h"
-#include "account/FeedbackStatus.h"
-#include "account/FeedbackSubmission.h"
+#include "account_service/AccountKeychain.h"
+#include "account_service/AccountTransport.h"
+#include "library/AccountWorkspace.h"
+#include "ai_reports/FeedbackStatus.h"
+#include "library/FeedbackSubmission.h"
 #include "account/QuenbarAccountView.h"
 #include "account/fake_account_server.h"
 #include "library/LibraryModel.h"
 #include "platform/SecretStore.h"
-#include "settings/BackupSection.h"
+#include "account/BackupSection.h"
 #include "settings/DesktopSettingsPane.h"
 #include "settings/SettingsRow.h"
 #include "settings/SettingsView.h"

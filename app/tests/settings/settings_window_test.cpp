@@ -19,7 +19,7 @@
 #include <quenbar/bindings.h>
 
 #include "library/LibraryModel.h"
-#include "settings/BackupSection.h"
+#include "account/BackupSection.h"
 #include "settings/DesktopHelp.h"
 #include "settings/DesktopSettingsPane.h"
 #include "settings/GuidePreference.h"

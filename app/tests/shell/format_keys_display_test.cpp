@@ -5,7 +5,7 @@
 
 #include "ProseEditor.h"
 #include "ProseTextView.h"
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "draft/ChapterEditor.h"
 #include "draft/DraftLayout.h"
 #include "library/LibraryModel.h"

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QtTest>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "controls/PromptSurface.h"
 #include "library/LibraryModel.h"
 #include "settings/FirstRunView.h"
@@ -15,7 +15,7 @@
 #include "shell/ScreenTourHost.h"
 #include "support/recording_presenter.h"
 #include "support/themed_test.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 class KeyProblemNoticeTest : public QObject {
     Q_OBJECT

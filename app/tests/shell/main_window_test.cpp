@@ -7,8 +7,8 @@
 
 #include <quenbar/bindings.h>
 
-#include "account/AccountWorkspace.h"
-#include "shell/AlertPresenter.h"
+#include "library/AccountWorkspace.h"
+#include "controls/AlertPresenter.h"
 #include "shell/ContentView.h"
 #include "library/LibraryModel.h"
 #include "settings/FirstRunView.h"
@@ -20,7 +20,7 @@
 #include "navigation/WorkspaceSwitch.h"
 #include "progress/LibrarySprints.h"
 #include "series/SeriesLibrary.h"
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 #include "support/recording_presenter.h"
 
 class MainWindowTest : public QObject {

@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "bible/PlanningDockView.h"
 #include "controls/NavTab.h"
 #include "controls/Segmented.h"

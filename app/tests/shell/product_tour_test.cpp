@@ -9,7 +9,7 @@
 
 #include <quenbar/bindings.h>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "controls/PromptSurface.h"
 #include "controls/TourAnchors.h"
 #include "library/LibraryModel.h"

@@ -6,8 +6,8 @@
 
 #include <quenbar/bindings.h>
 
-#include "account/AccountWorkspace.h"
-#include "shell/AlertPresenter.h"
+#include "library/AccountWorkspace.h"
+#include "controls/AlertPresenter.h"
 #include "library/LibraryModel.h"
 #include "shell/MainWindow.h"
 #include "shell/QuenbarApp.h"

@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "library/LibraryModel.h"
 #include "shell/MainWindow.h"
 #include "shell/QuitDelegate.h"

@@ -8,7 +8,7 @@
 
 #include <quenbar/bindings.h>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "library/LibraryModel.h"
 #include "controls/ButtonStyles.h"
 #include "navigation/ToolRail.h"

@@ -5,7 +5,7 @@
 
 #include <quenbar/bindings.h>
 
-#include "shell/Preferences.h"
+#include "platform/Preferences.h"
 #include "shell/QuenbarApp.h"
 #include "shell/StartupOptions.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "support/fake_http_server.h"
-#include "writing_ai/WritingConfiguration.h"
+#include "writing_ai_service/WritingConfiguration.h"
 
 struct FakeEmbeddingService {
     static constexpr const char* ollamaModel = "nomic-embed-text:latest";

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "library/LibraryModel.h"
-#include "shell/AlertPresenter.h"
+#include "controls/AlertPresenter.h"
 #include "support/recording_presenter.h"
 #include "support/themed_test.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "shell/AlertPresenter.h"
+#include "controls/AlertPresenter.h"
 
 class RecordingPresenter : public AlertPresenter {
 public:

@@ -13,7 +13,7 @@
 #include "controls/AppHeader.h"
 
 #include "theme/Theme.h"
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 
 struct ThemeFixture {
     QTemporaryDir dir;

@@ -4,7 +4,7 @@
 #include <QtTest>
 #include <QtWidgets>
 
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 #include "theme/AppStyle.h"
 #include "theme/ControlColors.h"
 #include "theme/Palette.h"

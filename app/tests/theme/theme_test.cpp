@@ -13,7 +13,7 @@
 #include "theme/Theme.h"
 #include "theme/ThemeMenu.h"
 #include "theme/ThemeChoice.h"
-#include "platform/SystemColorScheme.h"
+#include "theme/SystemColorScheme.h"
 
 namespace {
 

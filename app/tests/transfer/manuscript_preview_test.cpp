@@ -18,7 +18,7 @@
 #include "shell/QuenbarApp.h"
 #include "support/planning_fixture.h"
 #include "transfer/ManuscriptPreviewView.h"
-#include "transfer/PreviewMeasurement.h"
+#include "transfer_service/PreviewMeasurement.h"
 #include "transfer/ReadText.h"
 #include "transfer/ReadThroughView.h"
 

@@ -20,7 +20,7 @@
 #include "library/LibraryModel.h"
 #include "controls/NavTab.h"
 #include "workspace/ScreenContent.h"
-#include "workspace/ScreenPlaceholder.h"
+#include "controls/ScreenPlaceholder.h"
 #include "navigation/ScreenRowView.h"
 #include "progress/ManuscriptMilestoneBanner.h"
 #include "draft/DraftSidePanel.h"

@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "account/AccountWorkspace.h"
+#include "library/AccountWorkspace.h"
 #include "workspace/BookFormSheet.h"
 #include "workspace/BookView.h"
 #include "controls/ButtonStyles.h"

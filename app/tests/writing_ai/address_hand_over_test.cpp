@@ -9,7 +9,7 @@
 #include <quenbar/bindings.h>
 
 #include "platform/AddressHandOver.h"
-#include "writing_fixture.h"
+#include "writing_ai_service/writing_fixture.h"
 
 class AddressHandOverTest : public QObject {
     Q_OBJECT

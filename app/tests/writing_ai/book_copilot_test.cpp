@@ -19,7 +19,7 @@
 #include "theme/Icons.h"
 #include "writing_ai/BookCopilot.h"
 #include "writing_ai/CopilotBubble.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

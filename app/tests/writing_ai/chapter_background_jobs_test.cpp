@@ -15,10 +15,10 @@
 
 #include <quenbar/bindings.h>
 
-#include "bible/SentenceEmbedder.h"
+#include "bible_service/SentenceEmbedder.h"
 #include "library/LibraryModel.h"
 #include "support/fake_http_server.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "support/themed_test.h"
 #include "theme/Icons.h"
 #include "writing_ai/ChapterTitleSuggestions.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 namespace {
 

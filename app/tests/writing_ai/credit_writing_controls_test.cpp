@@ -11,8 +11,8 @@
 #include "controls/ButtonStyles.h"
 #include "support/themed_test.h"
 #include "writing_ai/CreditWritingControls.h"
-#include "writing_ai/WritingConnection.h"
-#include "writing_fixture.h"
+#include "writing_ai_service/WritingConnection.h"
+#include "writing_ai_service/writing_fixture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "support/themed_test.h"
 #include "theme/Icons.h"
 #include "writing_ai/RewritePassage.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 using quenbar::editor::ProseTextView;
 

@@ -16,8 +16,8 @@
 #include "support/themed_test.h"
 #include "theme/Icons.h"
 #include "writing_ai/VoiceLibrarySheet.h"
-#include "writing_ai/Voices.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/Voices.h"
+#include "writing_ai_service/WritingConnection.h"
 
 class VoiceLibrarySheetTest : public QObject {
     Q_OBJECT

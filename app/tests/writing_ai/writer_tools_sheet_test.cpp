@@ -15,7 +15,7 @@
 #include "support/themed_test.h"
 #include "theme/Icons.h"
 #include "writing_ai/WriterToolsSheet.h"
-#include "writing_ai/WritingConnection.h"
+#include "writing_ai_service/WritingConnection.h"
 
 class WriterToolsSheetTest : public QObject {
     Q_OBJECT

@@ -9,15 +9,15 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "account/AccountKeychain.h"
-#include "account/AccountTransport.h"
-#include "account/AccountWorkspace.h"
+#include "account_service/AccountKeychain.h"
+#include "account_service/AccountTransport.h"
+#include "library/AccountWorkspace.h"
 #include "account/fake_account_server.h"
 #include "account/shared_secret_store.h"
 #include "controls/ButtonStyles.h"
 #include "library/LibraryModel.h"
 #include "writing_ai/WritingAISettings.h"
-#include "writing_fixture.h"
+#include "writing_ai_service/writing_fixture.h"
 
 Q_DECLARE_METATYPE(std::optional<int64_t>)
 
