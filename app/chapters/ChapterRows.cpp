@@ -11,6 +11,7 @@
 #include "chapters/ActHeader.h"
 #include "library/ChapterListModel.h"
 #include "chapters/ChapterRow.h"
+#include "controls/AfterFirstFrame.h"
 #include "theme/Spacing.h"
 
 namespace {
@@ -121,8 +122,10 @@ void ChapterRows::scheduleMore() {
     if (built_ >= total_ || moreScheduled_) return;
     moreScheduled_ = true;
     QTimer::singleShot(0, this, [this] {
-        moreScheduled_ = false;
-        buildMore(built_ + widgetsPerTurn);
+        afterFirstFrame(*this, [this] {
+            moreScheduled_ = false;
+            buildMore(built_ + widgetsPerTurn);
+        });
     });
 }
 

@@ -2,8 +2,8 @@
 // The scrolling chapter list of the sidebar: act headers and chapter rows in the
 // order of the core's chapter list; rows reorder by dragging within their act.
 // A long book shows its first screenful at once and builds the rest from the
-// event loop, so the first frame does not wait for every row; anything that asks
-// for the rows gets the whole list.
+// event loop once the window's first frame is painted, so that frame waits for no
+// other row; anything that asks for the rows gets the whole list.
 
 #include <QScrollArea>
 #include <functional>
