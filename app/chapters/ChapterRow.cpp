@@ -205,10 +205,6 @@ ChapterRowView::ChapterRowView(ChapterListModel& model, const ChapterSidebarHost
     title_ = new ChapterRowTitle(line_);
     title_->setToolTip(texts.doubleClickToRename);
     title_->installEventFilter(this);
-    renameField_ = new QLineEdit(line_);
-    renameField_->setFont(Font::system(13, QFont::Medium));
-    renameField_->hide();
-    renameField_->installEventFilter(this);
     marker_ = new QPushButton(line_);
     marker_->setFlat(true);
     marker_->setCursor(Qt::PointingHandCursor);
@@ -227,7 +223,6 @@ ChapterRowView::ChapterRowView(ChapterListModel& model, const ChapterSidebarHost
 
     line->addWidget(dot_);
     line->addWidget(title_, 1);
-    line->addWidget(renameField_, 1);
     line->addWidget(marker_);
     line->addSpacing(Space::xs);
     line->addWidget(badge_);
@@ -245,7 +240,6 @@ ChapterRowView::ChapterRowView(ChapterListModel& model, const ChapterSidebarHost
     connect(badge_, &QAbstractButton::clicked, this, [this] { setPicking(!picking_); });
     connect(notesButton_, &QAbstractButton::clicked, this, [this] { model_.toggleNotes(row_.chapter.id); });
     connect(deleteButton_, &QAbstractButton::clicked, this, [this] { host_.presentDelete(row_.chapter); });
-    connect(renameField_, &QLineEdit::returnPressed, this, &ChapterRowView::commitRename);
     followTheme(this, [this] { restyle(); });
 }
 
@@ -281,7 +275,7 @@ void ChapterRowView::refresh() {
     dot_->update();
     title_->setText(qs(row_.label));
     title_->setFont(Font::system(13, open_ ? QFont::DemiBold : QFont::Normal));
-    renameField_->setAccessibleName(qs(row_.chapter.title));
+    if (renameField_) renameField_->setAccessibleName(qs(row_.chapter.title));
 
     const size_t findings = host_.openFindings(row_.chapter.id);
     marker_->setVisible(findings > 0);
@@ -397,7 +391,20 @@ void ChapterRowView::pickAct(uint32_t act) {
     model_.setAct(id, act);
 }
 
+// A long list renames one row at a time, so a row makes its field on its first rename.
+void ChapterRowView::makeRenameField() {
+    renameField_ = new QLineEdit(line_);
+    renameField_->setFont(Font::system(13, QFont::Medium));
+    renameField_->setAccessibleName(qs(row_.chapter.title));
+    renameField_->hide();
+    renameField_->installEventFilter(this);
+    auto* line = static_cast<QHBoxLayout*>(line_->layout());
+    line->insertWidget(line->indexOf(title_) + 1, renameField_, 1);
+    connect(renameField_, &QLineEdit::returnPressed, this, &ChapterRowView::commitRename);
+}
+
 void ChapterRowView::beginRename() {
+    if (!renameField_) makeRenameField();
     draft_ = qs(row_.chapter.title);
     renameField_->setText(draft_);
     renaming_ = true;

@@ -79,6 +79,7 @@ public:
     bool picking() const { return picking_; }
     void setPicking(bool picking);
     bool renaming() const { return renaming_; }
+    void makeRenameField();
     void beginRename();
     void commitRename();
     void cancelRename();
@@ -128,7 +129,7 @@ private:
     QWidget* line_;
     QAbstractButton* dot_;
     ChapterRowTitle* title_;
-    QLineEdit* renameField_;
+    QLineEdit* renameField_ = nullptr;
     QPushButton* marker_;
     QAbstractButton* badge_;
     SymbolButton* notesButton_;
