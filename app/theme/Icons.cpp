@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include "theme/SymbolIconEngine.h"
+
 namespace icons {
 
 bool loadFont() {
@@ -126,23 +128,17 @@ QFont font(int pixelSize) {
     return result;
 }
 
-QPixmap pixmap(const QString& symbol, const QColor& color, int pixelSize, qreal devicePixelRatio) {
-    QPixmap picture(QSize(pixelSize, pixelSize) * devicePixelRatio);
-    picture.setDevicePixelRatio(devicePixelRatio);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    draw(painter, QRectF(0, 0, pixelSize, pixelSize), symbol, color, pixelSize);
-    return picture;
-}
+namespace {
 
-void draw(QPainter& painter, const QRectF& box, const QString& symbol, const QColor& color, int pixelSize) {
+void drawGlyph(QPainter& painter, const QRectF& box, const QString& symbol, const QColor& color, int pixelSize,
+               Qt::LayoutDirection direction) {
     const QString glyph = ligature(symbol);
     if (glyph.isEmpty() || !loadFont()) return;
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font(pixelSize));
     painter.setPen(color);
-    if (followsReadingDirection(symbol) && QGuiApplication::isRightToLeft()) {
+    if (followsReadingDirection(symbol) && direction == Qt::RightToLeft) {
         // The glyphs point one way; "back" and "forward" turn with the layout.
         painter.translate(box.center().x() * 2, 0);
         painter.scale(-1, 1);
@@ -151,11 +147,30 @@ void draw(QPainter& painter, const QRectF& box, const QString& symbol, const QCo
     painter.restore();
 }
 
+}  // namespace
+
+QPixmap pixmap(const QString& symbol, const QColor& color, int pixelSize, qreal devicePixelRatio,
+               Qt::LayoutDirection direction) {
+    QPixmap picture(QSize(pixelSize, pixelSize) * devicePixelRatio);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    drawGlyph(painter, QRectF(0, 0, pixelSize, pixelSize), symbol, color, pixelSize, direction);
+    return picture;
+}
+
+QPixmap pixmap(const QString& symbol, const QColor& color, int pixelSize, qreal devicePixelRatio) {
+    return pixmap(symbol, color, pixelSize, devicePixelRatio, QGuiApplication::layoutDirection());
+}
+
+void draw(QPainter& painter, const QRectF& box, const QString& symbol, const QColor& color, int pixelSize) {
+    drawGlyph(painter, box, symbol, color, pixelSize, QGuiApplication::layoutDirection());
+}
+
 QIcon icon(const QString& symbol, const QColor& color, int pixelSize) {
-    QIcon result;
-    result.addPixmap(pixmap(symbol, color, pixelSize, 1.0));
-    result.addPixmap(pixmap(symbol, color, pixelSize, 2.0));
-    return result;
+    // Without a picture to hold the icon stays null, as one holding empty pixmaps is.
+    if (pixelSize <= 0) return {};
+    return QIcon(new SymbolIconEngine(symbol, color, pixelSize, QGuiApplication::layoutDirection()));
 }
 
 }  // namespace icons

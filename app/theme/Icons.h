@@ -29,6 +29,10 @@ bool followsReadingDirection(const QString& symbol);
 QFont font(int pixelSize);
 // An unknown symbol gives a transparent picture of the same size.
 QPixmap pixmap(const QString& symbol, const QColor& color, int pixelSize, qreal devicePixelRatio = 1.0);
+// As drawn in the given layout direction, whatever the application's is now.
+QPixmap pixmap(const QString& symbol, const QColor& color, int pixelSize, qreal devicePixelRatio,
+               Qt::LayoutDirection direction);
+// Its 1× and 2× pictures are drawn when a screen first asks for them.
 QIcon icon(const QString& symbol, const QColor& color, int pixelSize = 16);
 // Draws the symbol centred in the box; an unknown symbol draws nothing.
 void draw(QPainter& painter, const QRectF& box, const QString& symbol, const QColor& color, int pixelSize);
