@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-
 #include "progress/preferences.h"
 #include "progress/stats.h"
 #include "library/chapters.h"
@@ -10,35 +7,15 @@
 #include "draft/save.h"
 #include "store/settings.h"
 #include "support/temp_dir.h"
+#include "support/time_zone.h"
 #include "shared/time_util.h"
 
 namespace quenbar::stats {
 namespace {
 
+using testing::ClockScope;
 using testing::sqlite3_cli;
-
-// Local dates follow TZ; each test restores the zone it found.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ZoneScope() {
-        if (old_) ::setenv("TZ", old_->c_str(), 1);
-        else ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
-
-struct ClockScope {
-    explicit ClockScope(int64_t ms) { time_util::set_test_clock(ms); }
-    ~ClockScope() { time_util::set_test_clock(std::nullopt); }
-};
+using testing::ZoneScope;
 
 TEST(LocalDateTest, DayChangesAtLocalMidnightAcrossTheShortDayAndOddOffsets) {
     struct Case {
