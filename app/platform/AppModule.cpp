@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include "text/UiText.h"
+
 namespace app_module {
 namespace {
 
@@ -36,6 +38,10 @@ void* entry(const char* module, const char* entryName, QString* error) {
     void* function = dlsym(found->handle, entryName);
     if (!function && error) *error = QString::fromLocal8Bit(dlerror());
     return function;
+}
+
+QString unavailableText() {
+    return uiText("Quenbar could not load one of its parts. Reinstalling Quenbar mends this.");
 }
 
 }  // namespace app_module

@@ -15,6 +15,9 @@ namespace app_module {
 // entry is missing, with the loader's reason in `error`.
 void* entry(const char* module, const char* entryName, QString* error = nullptr);
 
+// What a screen or service shows in place of what a module it could not load would do.
+QString unavailableText();
+
 // The entry as a function pointer of the module's declared type.
 template <typename Function>
 Function entryAs(const char* module, const char* entryName, QString* error = nullptr) {
