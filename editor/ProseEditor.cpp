@@ -85,7 +85,9 @@ void ProseEditor::reportEdit() {
     QTextBlock block = view_->textCursor().block();
     if (block.layout() && !block.layout()->preeditAreaText().isEmpty()) return;
     std::shared_ptr<QTextDocument> document = view_->sharedDocument();
-    onEdit_(ProseEdit{*loadedId_, AttributedDocument::plainText(*document),
+    onEdit_(ProseEdit{*loadedId_,
+                      EditText([document] { return AttributedDocument::plainText(*document); },
+                               document->characterCount() - 1),
                       [document] { return ProseSnapshot{AttributedDocument::capture(*document)}; }});
 }
 

@@ -358,7 +358,7 @@ private:
     void adoptPreparedDocument();
     std::optional<quenbar::editor::ProseSnapshot> captureEdit(const std::string& token,
                                                               const quenbar::editor::ProseEdit& edit);
-    void recountWordsLater(QString text, std::string token);
+    void recountWordsLater(quenbar::editor::EditText text, std::string token);
     void cancelWordCounter();
     bool listsChapter(const std::string& chapterId);
     void setOpenChapterID(std::optional<std::string> value);

@@ -29,11 +29,12 @@ void LibraryModel::noteTyping(const quenbar::editor::ProseEdit& edit) {
     // A UTF-16 unit takes one to three bytes in UTF-8, so most texts are sized without
     // converting them; a long one is converted only after the pause, off this thread.
     const qsizetype units = edit.text.size();
-    const bool isLong = units >= longTextBytes || (units * 3 >= longTextBytes && edit.text.toUtf8().size() >= longTextBytes);
+    const bool isLong =
+        units >= longTextBytes || (units * 3 >= longTextBytes && edit.text.toString().toUtf8().size() >= longTextBytes);
     if (isLong)
         recountWordsLater(edit.text, token);
     else
-        setWordCount(quenbar::bindings::countWords(edit.text.toStdString()));
+        setWordCount(quenbar::bindings::countWords(edit.text.toString().toStdString()));
     setSaveState(SaveState::unsaved);
     scheduler_->schedule([model = QPointer<LibraryModel>(this), token, edit]() -> std::optional<quenbar::editor::ProseSnapshot> {
         if (!model) return std::nullopt;
@@ -47,13 +48,14 @@ void LibraryModel::cancelWordCounter() {
     wordCounter_.reset();
 }
 
-void LibraryModel::recountWordsLater(QString text, std::string token) {
+void LibraryModel::recountWordsLater(quenbar::editor::EditText text, std::string token) {
     auto cancelled = std::make_shared<bool>(false);
     wordCounter_ = cancelled;
     QTimer::singleShot(recountDelayMs, this, [this, cancelled, text = std::move(text), token = std::move(token)] {
         if (*cancelled) return;
+        // Read here, on the editor's thread; the count runs off it.
         quenbar::background::run(
-            this, [text] { return quenbar::bindings::countWords(text.toStdString()); },
+            this, [text = text.toString()] { return quenbar::bindings::countWords(text.toStdString()); },
             [this, cancelled, token](uint64_t count) {
                 // A newer edit or another opening makes this count stale.
                 if (*cancelled || openToken_ != token) return;
