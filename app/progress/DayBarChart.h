@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include <QtCharts/QChartView>
+#include <QWidget>
 
 #include <quenbar/records.h>
 
-class DayBarChart : public QChartView {
+class DayBarChart : public QWidget {
     Q_OBJECT
 public:
     DayBarChart(std::vector<quenbar::DayBar> days, int height, QWidget* parent = nullptr);
@@ -19,8 +19,11 @@ public:
 
     // The plotted slot of an item and the item in a slot: right to left the first stands at the right.
     int slotOf(int index) const { return mirrored_ ? static_cast<int>(days_.size()) - 1 - index : index; }
+    // The charts module's view of the bars; nullptr when the module could not be loaded.
+    QWidget* plot() const { return plot_; }
 
 private:
     std::vector<quenbar::DayBar> days_;
     bool mirrored_ = false;
+    QWidget* plot_ = nullptr;
 };

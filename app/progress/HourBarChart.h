@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include <QtCharts/QChartView>
+#include <QWidget>
 
 #include <quenbar/records.h>
 
-class HourBarChart : public QChartView {
+class HourBarChart : public QWidget {
     Q_OBJECT
 public:
     explicit HourBarChart(std::vector<quenbar::HourBar> hours, QWidget* parent = nullptr);
@@ -18,8 +18,11 @@ public:
 
     // The plotted slot of an item and the item in a slot: right to left the first stands at the right.
     int slotOf(int index) const { return mirrored_ ? static_cast<int>(hours_.size()) - 1 - index : index; }
+    // The charts module's view of the bars; nullptr when the module could not be loaded.
+    QWidget* plot() const { return plot_; }
 
 private:
     std::vector<quenbar::HourBar> hours_;
     bool mirrored_ = false;
+    QWidget* plot_ = nullptr;
 };

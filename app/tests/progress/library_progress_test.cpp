@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(today->text(QAccessible::Value), QStringLiteral("Date 2026-03-29, Words 420"));
         QCOMPARE(bars->indexOfChild(today), 13);
         QVERIFY(today->rect().height() > 10);
-        QVERIFY(chart->rect().contains(chart->viewport()->mapFromGlobal(today->rect().center())));
+        QVERIFY(chart->rect().contains(chart->mapFromGlobal(today->rect().center())));
         QCOMPARE(bars->childAt(today->rect().center().x(), today->rect().center().y()), today);
         QCOMPARE(bars->child(0)->text(QAccessible::Value).section(',', 1), QStringLiteral(" Words 0"));
     }

@@ -1,11 +1,19 @@
 // The writing statistics' heat map and bar charts read along the line: right to left the
 // first week, day and hour stand at the right. The hour chart's figures take the interface's digits.
+// The bars take the theme's accent and follow its changes; without their module the charts
+// say so in place of the bars.
 #include <QAccessible>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <QtTest>
 
+#include "platform/AppModule.h"
+#include "progress/BarChartPlot.h"
 #include "progress/DayBarChart.h"
 #include "progress/HeatMapView.h"
 #include "progress/HourBarChart.h"
@@ -19,13 +27,18 @@ struct Bars {
     QString firstName;
     int underFirst;
 };
-Bars bars(QChartView& chart) {
+Bars bars(QWidget& chart) {
     QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&chart);
     const int count = view->childCount();
     const QRect first = view->child(0)->rect();
     QAccessibleInterface* under = view->childAt(first.center().x(), first.center().y());
     return {first.center().x(), view->child(count - 1)->rect().center().x(), view->child(0)->text(QAccessible::Name),
             under ? view->indexOfChild(under) : -1};
+}
+
+QChart* chartOf(QWidget* plot) {
+    auto* view = qobject_cast<QChartView*>(plot);
+    return view ? view->chart() : nullptr;
 }
 
 }  // namespace
@@ -76,7 +89,7 @@ private slots:
         window.resize(500, 240);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        for (QChartView* chart : {static_cast<QChartView*>(&days), static_cast<QChartView*>(&hours)}) {
+        for (QWidget* chart : {static_cast<QWidget*>(&days), static_cast<QWidget*>(&hours)}) {
             const Bars seen = bars(*chart);
             QCOMPARE(seen.firstX > seen.lastX, rtl);
             QCOMPARE(seen.underFirst, 0);
@@ -84,7 +97,8 @@ private slots:
         QCOMPARE(bars(days).firstName, QStringLiteral("first day"));
         QCOMPARE(bars(hours).firstName, QStringLiteral("midnight"));
         // The value axis stands at the leading edge too.
-        QCOMPARE(days.chart()->axes(Qt::Vertical).front()->alignment(), rtl ? Qt::AlignRight : Qt::AlignLeft);
+        QVERIFY(chartOf(days.plot()));
+        QCOMPARE(chartOf(days.plot())->axes(Qt::Vertical).front()->alignment(), rtl ? Qt::AlignRight : Qt::AlignLeft);
     }
 
     void hourChartFiguresTakeTheInterfaceDigits() {
@@ -92,11 +106,44 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
         HourBarChart chart({{.hour = 0, .fraction = 1, .best = true, .tooltip = ""},
                             {.hour = 1, .fraction = 0.5, .best = false, .tooltip = ""}});
-        QVERIFY(chart.chart()->localizeNumbers());
-        QCOMPARE(chart.chart()->locale().zeroDigit(), QStringLiteral("\u0660"));
-        const auto axes = chart.chart()->axes(Qt::Horizontal);
+        QChart* plotted = chartOf(chart.plot());
+        QVERIFY(plotted);
+        QVERIFY(plotted->localizeNumbers());
+        QCOMPARE(plotted->locale().zeroDigit(), QStringLiteral("\u0660"));
+        const auto axes = plotted->axes(Qt::Horizontal);
         QCOMPARE(axes.size(), 1);
         QCOMPARE(static_cast<QBarCategoryAxis*>(axes.front())->categories().front(), QStringLiteral("\u0660"));
+    }
+
+    void barsFollowTheTheme() {
+        const auto restore = qScopeGuard([this] { themed_->theme.setChoice(ThemeChoice::light); });
+        HourBarChart chart({{.hour = 0, .fraction = 1, .best = true, .tooltip = ""}});
+        QChart* plotted = chartOf(chart.plot());
+        QVERIFY(plotted);
+        const auto barColor = [plotted] {
+            return static_cast<QBarSeries*>(plotted->series().front())->barSets().front()->color();
+        };
+        QCOMPARE(barColor(), currentPalette().accent);
+        QCOMPARE(plotted->axes().front()->labelsColor(), currentPalette().muted);
+        const QColor light = currentPalette().muted;
+        themed_->theme.setChoice(ThemeChoice::dark);
+        QVERIFY(currentPalette().muted != light);
+        QCOMPARE(barColor(), currentPalette().accent);
+        QCOMPARE(plotted->axes().front()->labelsColor(), currentPalette().muted);
+    }
+
+    void aChartWithoutItsModuleSaysSo() {
+        useChartsModuleForTesting("missing-charts");
+        const auto restore = qScopeGuard([] { useChartsModuleForTesting(nullptr); });
+        DayBarChart chart({{.date = "2026-12-01", .words = 100, .tooltip = "first day"}}, 100);
+        chart.resize(400, 100);
+        chart.show();
+        QVERIFY(!chart.plot());
+        auto* missing = chart.findChild<QLabel*>();
+        QVERIFY(missing);
+        QCOMPARE(missing->text(), app_module::unavailableText());
+        QCOMPARE(QAccessible::queryAccessibleInterface(&chart)->childCount(), 0);
+        QCOMPARE(chart.tooltipAt(0), QStringLiteral("first day"));
     }
 };
 
