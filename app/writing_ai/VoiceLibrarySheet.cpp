@@ -249,19 +249,19 @@ void VoiceLibrarySheet::derive() {
     QString user;
     try {
         auto context = CustomTools::makeToolContext();
-        QJSValue result;
+        ScriptValue result;
         if (narrator) {
             QJsonArray passages;
             for (const QString& s : samples) passages.push_back(QJsonObject{{"text", firstGraphemes(s, deriveCut)}});
             result = CustomTools::callToolScript(QStringLiteral("buildDescriptionPrompt"),
-                                                 {CustomTools::scriptValue(passages, *context)}, *context);
+                                                 {CustomTools::scriptValue(passages)}, *context);
         } else {
             QJsonArray lines;
             for (const QString& s : samples) lines.push_back(firstGraphemes(s, deriveCut));
             result = CustomTools::callToolScript(QStringLiteral("characterDescriptionPrompt"),
-                                                 {QJSValue(name), CustomTools::scriptValue(lines, *context)}, *context);
+                                                 {CustomTools::scriptValue(name), CustomTools::scriptValue(lines)}, *context);
         }
-        const QJsonValue value = CustomTools::jsonValue(result, *context);
+        const QJsonValue value = CustomTools::jsonValue(result);
         const QJsonObject object = value.toObject();
         bool texts = value.isObject();
         for (auto it = object.begin(); it != object.end(); ++it) texts = texts && it.value().isString();

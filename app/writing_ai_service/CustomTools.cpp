@@ -3,12 +3,9 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QTimer>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include "BackgroundWork.h"
+#include "platform/AppModule.h"
 #include "text/UiText.h"
 #include "writing_ai_service/ModelErrorException.h"
 #include "writing_ai_service/ToolProblem.h"
@@ -18,38 +15,7 @@ namespace {
 
 ModelErrorException invalidResponse() { return ModelErrorException(ModelError{ModelError::Kind::invalidResponse}); }
 
-// Interrupts the engine from its own thread when a call overruns; the engine's thread is
-// busy inside the call and cannot notice the time itself.
-class Watchdog {
-public:
-    explicit Watchdog(QJSEngine& engine)
-        : thread_([this, &engine] {
-              std::unique_lock lock(mutex_);
-              if (!wake_.wait_for(lock, std::chrono::milliseconds(CustomTools::callLimitMs), [this] { return finished_; })) {
-                  fired_ = true;
-                  engine.setInterrupted(true);
-              }
-          }) {}
-    // True when the call was interrupted.
-    bool stop() {
-        {
-            std::lock_guard lock(mutex_);
-            finished_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-        return fired_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool finished_ = false;
-    bool fired_ = false;
-    std::thread thread_;
-};
-
-QString textOf(const QJSValue& value) { return value.isString() ? value.toString() : QString(); }
+QString textOf(const ScriptValue& value) { return value.isString ? value.text : QString(); }
 
 // Runs `done` later on the main thread, as every asynchronous outcome arrives.
 template <class F>
@@ -72,49 +38,42 @@ void CustomTools::Task::cancel() {
 
 bool CustomTools::Task::cancelled() const { return state_ && state_->cancelled; }
 
-std::unique_ptr<QJSEngine> CustomTools::makeToolContext() {
-    // No extension is installed: the script sees no console, timers, XMLHttpRequest or files.
-    auto context = std::make_unique<QJSEngine>();
+std::unique_ptr<ToolScript> CustomTools::makeToolContext(const char* module) {
+    QString error;
+    const auto engine = app_module::entryAs<ToolScriptEntry>(module, "quenbar_script_engine", &error);
+    if (!engine) {
+        qWarning("The tool script engine could not be loaded: %s", qPrintable(error));
+        throw ToolProblem(app_module::unavailableText());
+    }
+    std::unique_ptr<ToolScript> context(engine(callLimitMs));
     const QString script = QString::fromStdString(quenbar::bindings::customToolRuntime());
-    const QJSValue result = context->evaluate(script, QStringLiteral("custom_tools.js"));
-    if (context->hasError()) throw ToolProblem(context->catchError().toString());
-    if (result.isError()) throw ToolProblem(result.toString());
-    if (!context->globalObject().property(QStringLiteral("QuenbarTools")).isObject())
+    const ScriptOutcome evaluated = context->evaluate(script, QStringLiteral("custom_tools.js"));
+    if (evaluated.problem != ScriptOutcome::Problem::none) throw ToolProblem(evaluated.message);
+    if (!context->hasObject(QStringLiteral("QuenbarTools")))
         throw ToolProblem(uiText("The measurement engine could not start."));
     return context;
 }
 
-QJSValue CustomTools::callToolScript(const QString& name, const QJSValueList& arguments, QJSEngine& context) {
-    if (context.hasError()) context.catchError();
-    QJSValue tools = context.globalObject().property(QStringLiteral("QuenbarTools"));
-    QJSValue function = tools.property(name);
-    Watchdog watchdog(context);
-    QJSValue result = function.callWithInstance(tools, arguments);
-    if (watchdog.stop()) {
-        context.setInterrupted(false);
-        if (context.hasError()) context.catchError();
-        throw ToolProblem(uiText("The tool script took too long and was stopped."));
+ScriptValue CustomTools::callToolScript(const QString& name, const QStringList& arguments, ToolScript& context) {
+    const ScriptOutcome outcome = context.call(QStringLiteral("QuenbarTools"), name, arguments);
+    switch (outcome.problem) {
+    case ScriptOutcome::Problem::none: return outcome.value;
+    case ScriptOutcome::Problem::interrupted: throw ToolProblem(uiText("The tool script took too long and was stopped."));
+    case ScriptOutcome::Problem::thrown: break;
     }
-    if (context.hasError()) {
-        const QString text = context.catchError().toString();
-        throw ToolProblem(text.isEmpty() ? uiText("The tool definition could not be read.") : text);
-    }
-    if (result.isError()) throw ToolProblem(result.toString());
-    return result;
+    throw ToolProblem(outcome.message.isEmpty() ? uiText("The tool definition could not be read.") : outcome.message);
 }
 
-QJSValue CustomTools::scriptValue(const QJsonValue& value, QJSEngine& context) {
-    if (value.isUndefined()) return QJSValue(QJSValue::UndefinedValue);
-    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    QJSValue json = context.globalObject().property(QStringLiteral("JSON"));
-    return json.property(QStringLiteral("parse")).call({QString::fromUtf8(text)}).property(0);
+QString CustomTools::scriptValue(const QJsonValue& value) {
+    if (value.isUndefined()) return QString();
+    // The document writer takes only arrays and objects; the value is the array's one element.
+    const QString text = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
+    return text.mid(1).chopped(1);
 }
 
-QJsonValue CustomTools::jsonValue(const QJSValue& value, QJSEngine& context) {
-    QJSValue json = context.globalObject().property(QStringLiteral("JSON"));
-    const QJSValue text = json.property(QStringLiteral("stringify")).call({value});
-    if (!text.isString()) return QJsonValue(QJsonValue::Undefined);
-    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + text.toString().toUtf8() + "]");
+QJsonValue CustomTools::jsonValue(const ScriptValue& value) {
+    if (value.json.isNull()) return QJsonValue(QJsonValue::Undefined);
+    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + value.json.toUtf8() + "]");
     return wrapped.isArray() && wrapped.array().size() == 1 ? wrapped.array().at(0) : QJsonValue(QJsonValue::Undefined);
 }
 
@@ -138,22 +97,22 @@ QJsonObject CustomTools::parseToolJSON(const QString& text) {
     return document.object();
 }
 
-QJsonObject CustomTools::normalizeToolDefinition(const QJsonObject& definition, QJSEngine& context) {
-    const QJsonValue result = jsonValue(callToolScript(QStringLiteral("normalize"), {scriptValue(definition, context)}, context), context);
+QJsonObject CustomTools::normalizeToolDefinition(const QJsonObject& definition, ToolScript& context) {
+    const QJsonValue result = jsonValue(callToolScript(QStringLiteral("normalize"), {scriptValue(definition)}, context));
     if (!result.isObject()) throw invalidResponse();
     return result.toObject();
 }
 
-QString CustomTools::validatedToolDefinition(const QJsonObject& definition, QJSEngine& context) {
+QString CustomTools::validatedToolDefinition(const QJsonObject& definition, ToolScript& context) {
     const QJsonObject normalized = normalizeToolDefinition(definition, context);
-    const QJSValue message = callToolScript(QStringLiteral("validation"), {scriptValue(normalized, context)}, context);
-    if (!message.isNull() && !message.isUndefined()) throw ToolProblem(message.toString());
+    const ScriptValue message = callToolScript(QStringLiteral("validation"), {scriptValue(normalized)}, context);
+    if (!message.isNothing) throw ToolProblem(message.text);
     return toolJSONText(normalized);
 }
 
 QJsonArray CustomTools::toolMetricCatalog() {
     auto context = makeToolContext();
-    const QJsonValue result = jsonValue(callToolScript(QStringLiteral("catalog"), {}, *context), *context);
+    const QJsonValue result = jsonValue(callToolScript(QStringLiteral("catalog"), {}, *context));
     if (!result.isArray()) throw invalidResponse();
     for (const QJsonValue& entry : result.toArray())
         if (!entry.isObject()) throw invalidResponse();
@@ -175,10 +134,10 @@ QString CustomTools::measureTool(const QJsonObject& definition, Library& library
     const QJsonObject book = parseToolJSON(
         QString::fromStdString(library.customToolSnapshot(bookId, needs.toString().toStdString())));
     const QJsonValue input = definition.value(QStringLiteral("metricInput"));
-    const QJSValue result = callToolScript(
+    const ScriptValue result = callToolScript(
         QStringLiteral("measure"),
-        {QJSValue(metric), QJSValue(input.isString() ? input.toString() : QString()), scriptValue(book, *context)}, *context);
-    const QJsonValue measured = jsonValue(result, *context);
+        {scriptValue(metric), scriptValue(input.isString() ? input.toString() : QString()), scriptValue(book)}, *context);
+    const QJsonValue measured = jsonValue(result);
     if (!measured.isObject()) throw invalidResponse();
     return toolJSONText(measured.toObject());
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The engine of custom writer tools: a bare QJSEngine running the core's tool script (no
-// file, network or process access), and the operations built on it. Nothing is kept
+// The engine of custom writer tools: a bare script engine running the core's tool script
+// (no file, network or process access), and the operations built on it. Nothing is kept
 // between operations: each makes its own context on the thread that runs it and drops it.
+// The engine is a module of its own, loaded by the first context made.
 
-#include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -16,6 +16,8 @@
 
 #include <quenbar/bindings.h>
 
+#include "script_module/ToolScript.h"
+
 class WritingConnection;
 
 class CustomTools {
@@ -24,23 +26,25 @@ public:
     // A call that runs longer than this is interrupted.
     static constexpr int callLimitMs = 10'000;
 
-    // A fresh context with the script evaluated; ToolProblem when it cannot start.
-    static std::unique_ptr<QJSEngine> makeToolContext();
-    // Calls one function of QuenbarTools; a script exception or an interrupted call is a ToolProblem.
-    static QJSValue callToolScript(const QString& name, const QJSValueList& arguments, QJSEngine& context);
+    // A fresh context with the script evaluated; ToolProblem when it cannot start. `module`
+    // names the library carrying the engine.
+    static std::unique_ptr<ToolScript> makeToolContext(const char* module = "script");
+    // Calls one function of QuenbarTools with arguments as JSON texts; a script exception
+    // or an interrupted call is a ToolProblem.
+    static ScriptValue callToolScript(const QString& name, const QStringList& arguments, ToolScript& context);
 
-    // Script values crossing as JSON, so both engines see exactly the same data.
-    static QJSValue scriptValue(const QJsonValue& value, QJSEngine& context);
-    static QJsonValue jsonValue(const QJSValue& value, QJSEngine& context);
+    // Script values crossing as JSON, so both sides see exactly the same data.
+    static QString scriptValue(const QJsonValue& value);
+    static QJsonValue jsonValue(const ScriptValue& value);
 
     // Compact JSON, keys sorted.
     static QString toolJSONText(const QJsonObject& object);
     // A model reply or stored definition, a fenced block unwrapped; must be an object.
     static QJsonObject parseToolJSON(const QString& text);
 
-    static QJsonObject normalizeToolDefinition(const QJsonObject& definition, QJSEngine& context);
+    static QJsonObject normalizeToolDefinition(const QJsonObject& definition, ToolScript& context);
     // The normalised definition's JSON text, or the script's validation message as a ToolProblem.
-    static QString validatedToolDefinition(const QJsonObject& definition, QJSEngine& context);
+    static QString validatedToolDefinition(const QJsonObject& definition, ToolScript& context);
     static QJsonArray toolMetricCatalog();
     // Runs a computed tool's measurement over the book's snapshot; any thread.
     static QString measureTool(const QJsonObject& definition, Library& library, const std::string& bookId);

@@ -252,17 +252,18 @@ void Voices::promptBlock(const quenbar::WritingPrompt& prompt, const QString& bo
                 auto context = CustomTools::makeToolContext();
                 QStringList examples;
                 for (int n = 0; n < std::min<qsizetype>(3, profile->samples.size()); ++n) {
-                    const QJSValue example = CustomTools::callToolScript(
+                    const ScriptValue example = CustomTools::callToolScript(
                         QStringLiteral("narratorExample"),
-                        {QJSValue(n + 1), QJSValue(firstGraphemes(profile->samples[n], 450))}, *context);
-                    examples.push_back(example.isString() ? example.toString() : QString());
+                        {CustomTools::scriptValue(n + 1), CustomTools::scriptValue(firstGraphemes(profile->samples[n], 450))},
+                        *context);
+                    examples.push_back(example.isString ? example.text : QString());
                 }
                 const bool isNarrator = key == QLatin1String("narrator");
-                const QJSValue block = CustomTools::callToolScript(
+                const ScriptValue block = CustomTools::callToolScript(
                     isNarrator ? QStringLiteral("narratorVoiceBlock") : QStringLiteral("characterDialogueBlock"),
-                    {QJSValue(profile->description), QJSValue(examples.join('\n'))}, *context);
+                    {CustomTools::scriptValue(profile->description), CustomTools::scriptValue(examples.join('\n'))}, *context);
                 if (!isNarrator) system += QStringLiteral("\nCharacter: ") + profile->name;
-                system += block.isString() ? block.toString() : QString();
+                system += block.isString ? block.text : QString();
             }
         } catch (const ToolProblem& problem) {
             return done(problem.message);

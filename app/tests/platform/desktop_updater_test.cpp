@@ -333,6 +333,19 @@ private slots:
         QVERIFY(!QFile::exists(dir_.filePath("outside.txt")));
     }
 
+    void withoutItsUnpackerAnUpdateInstallsNothing() {
+        const QString root = dir_.filePath("no-unpacker");
+        QVERIFY(QDir().mkpath(root + "/prefix"));
+        QFile archive(root + "/update.tar.gz");
+        QVERIFY(archive.open(QIODevice::WriteOnly));
+        archive.write(QByteArray::fromStdString(tarOf(goodUpdate)));
+        archive.close();
+        QVERIFY(!updateinstaller::install(archive.fileName(), root + "/prefix", "no_such_unpacker"));
+        QCOMPARE(filesIn(root + "/prefix"), QStringList{});
+        QVERIFY(updateinstaller::install(archive.fileName(), root + "/prefix"));
+        QCOMPARE(filesIn(root + "/prefix"), (QStringList{"bin/quenbar", "share/quenbar/notes.txt"}));
+    }
+
     void withTheBuildsBlankFeedNeitherTheSectionNorTheMenuOffersACheck() {
         ThemeFixture fixture;
         AccountWorkspace account(std::make_unique<LibraryModel>(fixture.dir.filePath("library.sqlite").toStdString(),

@@ -1,5 +1,5 @@
-// The writer-tool engine: the core's script run in a bare QJSEngine, its edge cases, the
-// same JSON as Node gives, the watchdog, and tool runs stored through the core.
+// The writer-tool engine: the core's script run in a bare script engine, its edge cases, the
+// same JSON as Node gives, the watchdog, a missing engine, and tool runs stored through the core.
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/AppModule.h"
 #include "writing_ai_service/CustomTools.h"
 #include "writing_ai_service/ModelErrorException.h"
 #include "writing_ai_service/ToolProblem.h"
@@ -18,19 +19,12 @@ namespace {
 
 using Library = CustomTools::Library;
 
-QString stringify(const QJSValue& value, QJSEngine& engine) {
-    return engine.globalObject().property("JSON").property("stringify").call({value}).toString();
-}
-
-QJSValue parse(const QString& json, QJSEngine& engine) {
-    return engine.globalObject().property("JSON").property("parse").call({json});
-}
+QJsonValue parse(const QString& json) { return QJsonDocument::fromJson("[" + json.toUtf8() + "]").array().at(0); }
 
 // Calls a script function with JSON-text arguments and gives its result as JSON text.
-QString call(QJSEngine& engine, const QString& function, const QStringList& jsonArguments) {
-    QJSValueList arguments;
-    for (const QString& a : jsonArguments) arguments.push_back(parse(a, engine));
-    return stringify(CustomTools::callToolScript(function, arguments, engine), engine);
+QString call(ToolScript& engine, const QString& function, const QStringList& jsonArguments) {
+    const ScriptValue result = CustomTools::callToolScript(function, jsonArguments, engine);
+    return result.json.isNull() ? QString("undefined") : result.json;
 }
 
 QString chaptersJson(const QStringList& texts) {
@@ -56,6 +50,7 @@ private slots:
     void theScriptsEdgeCases();
     void nodeGivesTheSameJson();
     void theEngineIsBareAndStopsARunawayCall();
+    void aMissingEngineSaysSo();
     void modelJsonAndDefinitions();
     void aComputedToolOnTheSampleBookStoresATable();
     void anAiToolStoresTheSortedReplyAndACancelledRunNothing();
@@ -63,7 +58,7 @@ private slots:
 
 void CustomToolsTest::theScriptsEdgeCases() {
     auto engine = CustomTools::makeToolContext();
-    QJSEngine& e = *engine;
+    ToolScript& e = *engine;
     const QString astral = QString::fromUtf8("\xF0\x9F\x98\x80");
     const struct {
         const char* function;
@@ -110,8 +105,8 @@ void CustomToolsTest::theScriptsEdgeCases() {
 
     // A name is cut to 60 units, one fewer when the last would split a surrogate pair.
     const auto nameOf = [&](const QString& name) {
-        return parse(call(e, "normalize", {QString::fromUtf8(QJsonDocument(QJsonObject{{"name", name}}).toJson())}), e)
-            .property("name").toString();
+        return parse(call(e, "normalize", {QString::fromUtf8(QJsonDocument(QJsonObject{{"name", name}}).toJson())}))["name"]
+            .toString();
     };
     QCOMPARE(nameOf(QString(70, 'n')), QString(60, 'n'));
     QCOMPARE(nameOf(QString(59, 'n') + astral), QString(59, 'n'));
@@ -125,15 +120,15 @@ void CustomToolsTest::theScriptsEdgeCases() {
                    {10, "[1,9]", "Never closed"}, {10, "[9]", "Never closed"}, {10, "[0,2]", "Gone quiet"},
                    {10, "[]", "Not tracked"}, {10, "[6,7]", "Active"}};
     for (const auto& t : threads) {
-        const QJSValue result = parse(call(e, "measure", {R"("threadCoverage")", R"("")", threadBook(t.chapters, t.indexes)}), e);
-        QCOMPARE(result.property("rows").property(0).property("health").toString(), t.state);
+        const QJsonValue result = parse(call(e, "measure", {R"("threadCoverage")", R"("")", threadBook(t.chapters, t.indexes)}));
+        QCOMPARE(result["rows"][0]["health"].toString(), t.state);
     }
 
     // Exactly 1.6 times the median is no outlier; a little more is.
     const auto noteOf = [&](int words) {
         const QString book = "{\"chapters\":" + chaptersJson({QString("w ").repeated(10), QString("w ").repeated(10),
                                                               QString("w ").repeated(words)}) + "}";
-        return parse(call(e, "measure", {R"("chapterBalance")", R"("")", book}), e).property("rows").property(2).property("note").toString();
+        return parse(call(e, "measure", {R"("chapterBalance")", R"("")", book}))["rows"][2]["note"].toString();
     };
     QCOMPARE(noteOf(16), QString());
     QCOMPARE(noteOf(17), QString("much longer"));
@@ -147,7 +142,7 @@ void CustomToolsTest::theScriptsEdgeCases() {
     QCOMPARE(call(e, "validation", {QString::fromUtf8(QJsonDocument(wide).toJson())}), QString(R"("The output format has too many fields.")"));
 
     // The script's public object is read-only.
-    QCOMPARE(e.evaluate("QuenbarTools.normalize = null; typeof QuenbarTools.normalize").toString(), QString("function"));
+    QCOMPARE(e.evaluate("QuenbarTools.normalize = null; typeof QuenbarTools.normalize", {}).value.text, QString("function"));
 }
 
 void CustomToolsTest::nodeGivesTheSameJson() {
@@ -208,9 +203,9 @@ for (const c of JSON.parse(fs.readFileSync(process.argv[3], "utf8")))
 void CustomToolsTest::theEngineIsBareAndStopsARunawayCall() {
     auto engine = CustomTools::makeToolContext();
     for (const char* name : {"XMLHttpRequest", "require", "Intl", "process", "setTimeout"})
-        QCOMPARE(engine->evaluate(QString("typeof ") + name).toString(), QString("undefined"));
+        QCOMPARE(engine->evaluate(QString("typeof ") + name, {}).value.text, QString("undefined"));
 
-    engine->evaluate("QuenbarTools = { spin: function () { for (;;) {} }, ok: function () { return 1; } };");
+    engine->evaluate("QuenbarTools = { spin: function () { for (;;) {} }, ok: function () { return 1; } };", {});
     QString problem;
     try {
         CustomTools::callToolScript("spin", {}, *engine);
@@ -218,14 +213,23 @@ void CustomToolsTest::theEngineIsBareAndStopsARunawayCall() {
         problem = p.message;
     }
     QCOMPARE(problem, QString("The tool script took too long and was stopped."));
-    QCOMPARE(CustomTools::callToolScript("ok", {}, *engine).toInt(), 1);
+    QCOMPARE(CustomTools::callToolScript("ok", {}, *engine).json, QString("1"));
 
-    engine->evaluate("QuenbarTools = { fail: function () { throw new TypeError('bad input'); } };");
+    engine->evaluate("QuenbarTools = { fail: function () { throw new TypeError('bad input'); } };", {});
     try {
         CustomTools::callToolScript("fail", {}, *engine);
         QFAIL("a throwing function came back");
     } catch (const ToolProblem& p) {
         QCOMPARE(p.message, QString("TypeError: bad input"));
+    }
+}
+
+void CustomToolsTest::aMissingEngineSaysSo() {
+    try {
+        CustomTools::makeToolContext("no_such_engine");
+        QFAIL("a context came without its engine");
+    } catch (const ToolProblem& p) {
+        QCOMPARE(p.message, app_module::unavailableText());
     }
 }
 
