@@ -4,7 +4,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPdfDocument>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -84,7 +83,7 @@ private slots:
         fill(30);
         auto view = shown();
         QTRY_VERIFY_WITH_TIMEOUT(settled(*view), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(view->pdf()->status(), QPdfDocument::Status::Ready, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->pdf()->ready(), 5000);
         const auto& result = *view->result();
         QVERIFY(result.pageCount > 2);
         QCOMPARE(view->pdf()->pageCount(), static_cast<int>(result.pageCount));
@@ -98,7 +97,7 @@ private slots:
         QuenbarApp::useInterfaceLanguage(QStringLiteral("ar"));
         auto view = shown();
         QTRY_VERIFY_WITH_TIMEOUT(settled(*view), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(view->pdf()->status(), QPdfDocument::Status::Ready, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->pdf()->ready(), 5000);
         const QString count = view->findChild<QLabel*>("preview-count")->text();
         QuenbarApp::useInterfaceLanguage(QStringLiteral("en"));
         // The page count and the core's word count share the Arabic-Indic digits.
@@ -158,8 +157,10 @@ private slots:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         QVERIFY(view->printTo(printer));
-        QPdfDocument printed;
-        QCOMPARE(printed.load(path), QPdfDocument::Error::None);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const PdfDocument printed(file.readAll());
+        QVERIFY(printed.ready());
         QCOMPARE(printed.pageCount(), static_cast<int>(view->result()->pageCount));
     }
 
