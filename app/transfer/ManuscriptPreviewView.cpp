@@ -236,9 +236,11 @@ void ManuscriptPreviewView::refresh() {
                             [this, i] { showChapter(i); });
         }
     }
-    print_->setEnabled(pdf_ && !loading_);
+    // Pages that did not open (the PDF module missing) are neither counted nor printed.
+    const bool opened = pdf_ && pdf_->ready();
+    print_->setEnabled(opened && !loading_);
     spinner_->setVisible(loading_);
-    const bool counted = result_ && pdf_;
+    const bool counted = result_ && opened;
     const int pageCount = pdf_ ? pdf_->pageCount() : 0;
     count_->setVisible(counted);
     lastPage_->setVisible(counted);

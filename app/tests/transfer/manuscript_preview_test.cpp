@@ -16,7 +16,9 @@
 #include "planning/PlanningView.h"
 #include "shell/QuenbarApp.h"
 #include "support/planning_fixture.h"
+#include "platform/AppModule.h"
 #include "transfer/ManuscriptPreviewView.h"
+#include "transfer_service/PdfModuleEntry.h"
 #include "transfer_service/PreviewMeasurement.h"
 #include "transfer/ReadText.h"
 #include "transfer/ReadThroughView.h"
@@ -162,6 +164,22 @@ private slots:
         const PdfDocument printed(file.readAll());
         QVERIFY(printed.ready());
         QCOMPARE(printed.pageCount(), static_cast<int>(view->result()->pageCount));
+    }
+
+    void withoutThePdfModuleThePagesSayWhyAndNothingPrints() {
+        fill(30);
+        pdf_entry::setModuleName("pdf_missing");
+        auto view = shown();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*view), 20000);
+        pdf_entry::setModuleName("pdf");
+        QVERIFY(view->pages()->isVisible());
+        auto* reason = view->pages()->findChild<QLabel*>("pdfPagesUnavailable");
+        QVERIFY(reason && reason->isVisible());
+        QCOMPARE(reason->text(), app_module::unavailableText());
+        QVERIFY(!view->findChild<QPushButton*>("previewPrint")->isEnabled());
+        QVERIFY(!view->findChild<QLabel*>("preview-count")->isVisible());
+        view->showLastPage();
+        QCOMPARE(view->pages()->shownPage(), -1);
     }
 
     void noMeasurementWithoutItsVariable() {
