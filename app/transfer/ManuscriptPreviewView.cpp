@@ -2,16 +2,11 @@
 
 #include <variant>
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QPainter>
-#include <QPdfDocument>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -47,18 +42,6 @@ void runAside(QObject* owner, Call call, Done done) {
             }
         },
         [done](const Outcome<T>& outcome) { done(outcome); });
-}
-
-QPdfDocument* pdfDocument(const std::vector<uint8_t>& bytes, QObject* owner) {
-    const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    auto* document = new QPdfDocument(owner);
-    auto* buffer = new QBuffer(document);
-    buffer->setData(data);
-    buffer->open(QIODevice::ReadOnly);
-    // The shown bytes, kept for the preview measurement's copy.
-    document->setProperty("pdfBytes", data);
-    document->load(buffer);
-    return document;
 }
 
 QLabel* caption(const QString& text, QWidget* parent) {
@@ -192,7 +175,10 @@ void ManuscriptPreviewView::setStyle(const quenbar::PreviewStyle& style) {
 
 void ManuscriptPreviewView::showPdf(const std::vector<uint8_t>& bytes) {
     if (pdf_) pdf_->deleteLater();
-    pdf_ = bytes.empty() ? nullptr : pdfDocument(bytes, this);
+    pdf_ = bytes.empty() ? nullptr
+                         : new PdfDocument(QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                      static_cast<qsizetype>(bytes.size())),
+                                           this);
 }
 
 void ManuscriptPreviewView::load() {
@@ -250,9 +236,11 @@ void ManuscriptPreviewView::refresh() {
                             [this, i] { showChapter(i); });
         }
     }
-    print_->setEnabled(pdf_ && !loading_);
+    // Pages that did not open (the PDF module missing) are neither counted nor printed.
+    const bool opened = pdf_ && pdf_->ready();
+    print_->setEnabled(opened && !loading_);
     spinner_->setVisible(loading_);
-    const bool counted = result_ && pdf_;
+    const bool counted = result_ && opened;
     const int pageCount = pdf_ ? pdf_->pageCount() : 0;
     count_->setVisible(counted);
     lastPage_->setVisible(counted);
@@ -285,28 +273,10 @@ void ManuscriptPreviewView::showLastPage() {
     navigate({PreviewDestination::Kind::ending, 0});
 }
 
-bool ManuscriptPreviewView::printTo(QPrinter& printer) {
-    if (!pdf_ || pdf_->pageCount() < 1) return false;
-    QPainter painter;
-    if (!painter.begin(&printer)) return false;
-    for (int page = 0; page < pdf_->pageCount(); ++page) {
-        if (page > 0) printer.newPage();
-        // Each page fitted to the paper at the printer's own resolution.
-        const QRect paper = printer.pageLayout().paintRectPixels(printer.resolution());
-        const QSizeF points = pdf_->pagePointSize(page);
-        const qreal scale = std::min(paper.width() / points.width(), paper.height() / points.height());
-        const QSize size = (points * scale).toSize();
-        const QImage image = pdf_->render(page, size);
-        painter.drawImage(QPoint((paper.width() - size.width()) / 2, (paper.height() - size.height()) / 2), image);
-    }
-    return painter.end();
-}
+bool ManuscriptPreviewView::printTo(QPrinter& printer) { return pdf_ && pdf_->printTo(printer); }
 
 void ManuscriptPreviewView::print() {
-    if (!pdf_) return;
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted) printTo(printer);
+    if (pdf_) pdf_->print(this);
 }
 
 void ManuscriptPreviewView::openReadThrough() {

@@ -18,7 +18,6 @@
 class LibraryModel;
 class QComboBox;
 class QLabel;
-#include <QPdfDocument>
 class QPrinter;
 class QPushButton;
 class QStackedLayout;
@@ -39,7 +38,7 @@ public:
     void setStyle(const quenbar::PreviewStyle& style);
     bool loading() const { return loading_; }
     const std::optional<quenbar::ManuscriptPreview>& result() const { return result_; }
-    QPdfDocument* pdf() const { return pdf_; }
+    PdfDocument* pdf() const { return pdf_; }
     PdfPages* pages() const { return pages_; }
     QWidget* readerWindow() const;
 
@@ -70,7 +69,7 @@ private:
 
     quenbar::PreviewStyle style_;
     std::optional<quenbar::ManuscriptPreview> result_;
-    QPointer<QPdfDocument> pdf_;
+    QPointer<PdfDocument> pdf_;
     PreviewDestination destination_;
     int navigation_ = 0;
     bool loading_ = false;

@@ -1,19 +1,20 @@
 #include "transfer_service/PdfPages.h"
 
-#include <QPdfDocument>
-#include <QPainter>
-#include <QPdfPageNavigator>
+#include <QAbstractScrollArea>
+#include <QLabel>
 #include <QRegularExpression>
-#include <QScrollBar>
+#include <QVBoxLayout>
 
+#include "platform/AppModule.h"
 #include "theme/ControlColors.h"
 #include "theme/Spacing.h"
 #include "theme/Theme.h"
 #include "theme/ThemeObserver.h"
+#include "transfer_service/PdfModuleEntry.h"
 #include "transfer_service/PreviewMeasurement.h"
 
-std::optional<QPdfSelection> lastTextLineSelection(QPdfDocument& document, int page, const QString& label) {
-    const QString text = document.getAllText(page).text();
+std::optional<QRectF> lastTextLineBounds(const PdfDocument& document, int page, const QString& label) {
+    const QString text = document.pageText(page);
     if (text.isEmpty()) return std::nullopt;
     const QRegularExpression closing(QStringLiteral("\\n") + QRegularExpression::escape(label) + QStringLiteral("\\s*\\z"));
     const QRegularExpressionMatch match = closing.match(text);
@@ -25,79 +26,74 @@ std::optional<QPdfSelection> lastTextLineSelection(QPdfDocument& document, int p
     while (start > 0 && text.at(start - 1) != QLatin1Char('\n') && text.at(start - 1) != QLatin1Char('\r')) --start;
     int end = last + 1;
     while (end < searchEnd && text.at(end) != QLatin1Char('\n') && text.at(end) != QLatin1Char('\r')) ++end;
-    return document.getSelectionAtIndex(page, start, end - start);
+    return document.textBounds(page, start, end - start);
 }
 
-PdfPages::PdfPages(QWidget* parent) : QPdfView(parent) {
+PdfPages::PdfPages(QWidget* parent) : QWidget(parent) {
     setObjectName("pdfPages");
-    // Qt's view has no two-page spread: one continuous column, fitted to the width.
-    setPageMode(PageMode::MultiPage);
-    setZoomMode(ZoomMode::FitToWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    const QuenbarPdfPages make = pdf_entry::pages();
+    if (!make) {
+        auto* missing = new QLabel(app_module::unavailableText(), this);
+        missing->setObjectName("pdfPagesUnavailable");
+        missing->setWordWrap(true);
+        missing->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        column->addWidget(missing);
+        return;
+    }
+    pages_ = make(this);
+    column->addWidget(pages_->widget());
+    setFocusProxy(pages_->widget());
     // Sheets of paper on a desk: a darker surround, room between the pages, and an edge round each.
-    setFrameShape(QFrame::NoFrame);
-    setDocumentMargins(Space::even(Space::xl));
-    setPageSpacing(Space::l);
     followTheme(this, [this] {
         const Palette& colors = currentPalette();
         const bool dark = colors.bg.lightness() < 128;
-        QPalette desk = palette();
-        // QPdfView paints its surround in the Dark role.
-        desk.setColor(QPalette::Dark, dark ? colors.bg.darker(140) : colors.bgSunken.darker(108));
-        setPalette(desk);
-        viewport()->update();
+        pdf_module::PagesLook look;
+        look.desk = dark ? colors.bg.darker(140) : colors.bgSunken.darker(108);
+        look.shadow = QColor(0, 0, 0, dark ? 90 : 28);
+        look.edge = ControlColors::of(colors, Theme::app() && Theme::app()->increasedContrast()).outline;
+        look.margins = Space::even(Space::xl);
+        look.spacing = Space::l;
+        pages_->setLook(look);
     });
 }
 
-void PdfPages::paintEvent(QPaintEvent* event) {
-    QPdfView::paintEvent(event);
-    QPdfDocument* doc = document();
-    if (!doc) return;
-    const Palette& colors = currentPalette();
-    const QColor shadow(0, 0, 0, colors.bg.lightness() < 128 ? 90 : 28);
-    const QColor edge = ControlColors::of(colors, Theme::app() && Theme::app()->increasedContrast()).outline;
-    QPainter painter(viewport());
-    const QRect visible = viewport()->rect();
-    // Laid out as the view lays out a column fitted to the width: every page as wide as the
-    // viewport between the margins, one spacing apart.
-    const QMargins margins = documentMargins();
-    const int width = viewport()->width() - margins.left() - margins.right();
-    int top = margins.top() - verticalScrollBar()->value();
-    for (int i = 0; i < doc->pageCount() && top < visible.bottom() && width > 0; ++i) {
-        const QSizeF points = doc->pagePointSize(i);
-        if (points.width() <= 0) continue;
-        const QSize size = (points * (width / points.width())).toSize();
-        const QRect page(QPoint(margins.left() - horizontalScrollBar()->value(), top), size);
-        top += size.height() + pageSpacing();
-        if (!page.adjusted(-4, -4, 4, 4).intersects(visible)) continue;
-        // A shadow below and beside the sheet, then its hairline edge.
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(shadow);
-        painter.drawRect(QRect(page.left() + 2, page.bottom() + 1, page.width(), 3));
-        painter.drawRect(QRect(page.right() + 1, page.top() + 2, 3, page.height()));
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(edge);
-        painter.drawRect(page.adjusted(-1, -1, 0, 0));
-    }
+QAbstractScrollArea* PdfPages::view() const { return pages_ ? pages_->widget() : nullptr; }
+
+QWidget* PdfPages::viewport() const { return pages_ ? pages_->widget()->viewport() : nullptr; }
+
+QScrollBar* PdfPages::verticalScrollBar() const { return pages_ ? pages_->widget()->verticalScrollBar() : nullptr; }
+
+qreal PdfPages::zoomFactor() const { return pages_ ? pages_->zoomFactor() : 1.0; }
+
+QRect PdfPages::pageRect(int page) const { return pages_ ? pages_->pageRect(page) : QRect(); }
+
+void PdfPages::jump(int page, QPointF location) {
+    if (pages_) pages_->jump(page, location);
 }
 
 void PdfPages::go(int page, QPointF location) {
     shownPage_ = page;
     shownLocation_ = location;
-    pageNavigator()->jump(page, location, 0);
+    jump(page, location);
 }
 
-void PdfPages::showDestination(QPdfDocument* document, PreviewDestination destination, int navigation,
+void PdfPages::showDestination(PdfDocument* document, PreviewDestination destination, int navigation,
                                const std::optional<QString>& wordCountLabel) {
-    if (this->document() != document) setDocument(document);
+    if (document_ != document) {
+        document_ = document;
+        if (pages_) pages_->setDocument(document ? document->opened() : nullptr);
+    }
     if (!document) return;
     if (lastNavigation_ == navigation && lastDocument_ == document) return;
     const int pages = document->pageCount();
     if (destination.kind == PreviewDestination::Kind::ending) {
         const int last = pages - 1;
         if (last >= 0) {
-            std::optional<QPdfSelection> line;
-            if (wordCountLabel) line = lastTextLineSelection(*document, last, *wordCountLabel);
-            go(last, line ? line->boundingRectangle().topLeft() : QPointF());
+            std::optional<QRectF> line;
+            if (wordCountLabel) line = lastTextLineBounds(*document, last, *wordCountLabel);
+            go(last, line ? line->topLeft() : QPointF());
         }
     } else if (destination.page >= 0 && destination.page < pages) {
         go(destination.page, QPointF());
@@ -107,26 +103,4 @@ void PdfPages::showDestination(QPdfDocument* document, PreviewDestination destin
     if (wordCountLabel) {
         if (PreviewMeasurement* measurement = PreviewMeasurement::shared()) measurement->record(*this, *wordCountLabel);
     }
-}
-
-QRect PdfPages::pageRect(int page) const {
-    QPdfDocument* doc = document();
-    if (!doc || page < 0 || page >= doc->pageCount()) return {};
-    // The column as the view lays it out: pages at the zoom, between the margins, one
-    // spacing apart, centred in the width, shifted by the scroll position.
-    const qreal scale = logicalDpiY() / 72.0 * zoomFactor();
-    const QMargins margins = documentMargins();
-    int widest = 0;
-    int top = margins.top();
-    QSize size;
-    for (int i = 0; i <= page; ++i) {
-        const QSize s = (doc->pagePointSize(i) * scale).toSize();
-        widest = std::max(widest, s.width());
-        if (i < page) top += s.height() + pageSpacing();
-        size = s;
-    }
-    for (int i = page + 1; i < doc->pageCount(); ++i) widest = std::max(widest, (doc->pagePointSize(i) * scale).toSize().width());
-    const int contentWidth = std::max(widest + margins.left() + margins.right(), viewport()->width());
-    const int left = (contentWidth - size.width()) / 2;
-    return QRect(QPoint(left, top), size).translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
 }

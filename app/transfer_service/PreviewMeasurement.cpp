@@ -6,8 +6,6 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -48,17 +46,17 @@ void PreviewMeasurement::record(PdfPages& view, const QString& wordCountLabel) {
 void PreviewMeasurement::capture(QPointer<PdfPages> view, QString label, int lastPage, double started, int attempt) {
     if (!view || !view->document() || lastPage >= view->document()->pageCount()) return;
     if (attempt == 0 && (!view->window() || !view->window()->isVisible())) return;
-    const std::optional<QPdfSelection> line = lastTextLineSelection(*view->document(), lastPage, label);
-    const QRectF target = line ? line->boundingRectangle() : QRectF();
+    const std::optional<QRectF> line = lastTextLineBounds(*view->document(), lastPage, label);
+    const QRectF target = line ? *line : QRectF();
     if (attempt == 0) {
-        view->pageNavigator()->jump(lastPage, target.topLeft(), 0);
+        view->jump(lastPage, target.topLeft());
     } else {
         const QRect visible = view->viewport()->visibleRegion().boundingRect();
         const QRect page = view->pageRect(lastPage);
         const qreal scale = view->logicalDpiY() / 72.0 * view->zoomFactor();
         const QPoint middle = page.topLeft() + (target.center() * scale).toPoint();
         if (!target.isEmpty() && !visible.contains(middle)) {
-            view->pageNavigator()->jump(lastPage, target.topLeft(), 0);
+            view->jump(lastPage, target.topLeft());
         } else {
             const QRect drawn = page.intersected(visible);
             if (drawn.width() > 50 && drawn.height() > 50) {
@@ -84,12 +82,12 @@ void PreviewMeasurement::write(PdfPages& view, const QImage& image, int lastPage
     if (!image.save(picture, "PNG")) return report(QStringLiteral("could not write ") + picture);
     // The PDF copy is a convenience: its failure is not reported.
     QSaveFile pdf(dir.filePath(QStringLiteral("preview.pdf")));
-    const QByteArray bytes = view.document()->property("pdfBytes").toByteArray();
+    const QByteArray& bytes = view.document()->bytes();
     if (bytes.isEmpty() || !pdf.open(QIODevice::WriteOnly) || pdf.write(bytes) != bytes.size() || !pdf.commit()) return;
     const QJsonObject result{
         {QStringLiteral("seconds"), seconds},
         {QStringLiteral("pages"), view.document()->pageCount()},
-        {QStringLiteral("lastText"), view.document()->getAllText(lastPage).text()},
+        {QStringLiteral("lastText"), view.document()->pageText(lastPage)},
         {QStringLiteral("visibleLastPage"), true},
         {QStringLiteral("drawnWidth"), image.width()},
         {QStringLiteral("drawnHeight"), image.height()},

@@ -9,7 +9,6 @@
 #include <QString>
 
 class PdfPages;
-class QPdfDocument;
 
 class PreviewMeasurement {
 public:

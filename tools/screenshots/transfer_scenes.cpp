@@ -2,8 +2,6 @@
 
 #include <quenbar/bindings.h>
 
-#include <QPdfDocument>
-
 #include "Backstage.h"
 #include "planning/PlanningView.h"
 #include "scenes.h"
@@ -29,7 +27,7 @@ ManuscriptPreviewView& previewOf(Backstage& stage, quenbar::PreviewTypeface type
         preview->setStyle(style);
         waitFor([&] { return !preview->loading() && preview->result(); }, "the pages in the new typeface");
     }
-    waitFor([&] { return preview->pdf() && preview->pdf()->status() == QPdfDocument::Status::Ready; },
+    waitFor([&] { return preview->pdf() && preview->pdf()->ready(); },
             "the pages to load");
     // The first chapter's opening page, where the typeface shows best.
     preview->showChapter(0);

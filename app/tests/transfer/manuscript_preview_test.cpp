@@ -4,7 +4,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPdfDocument>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -17,7 +16,9 @@
 #include "planning/PlanningView.h"
 #include "shell/QuenbarApp.h"
 #include "support/planning_fixture.h"
+#include "platform/AppModule.h"
 #include "transfer/ManuscriptPreviewView.h"
+#include "transfer_service/PdfModuleEntry.h"
 #include "transfer_service/PreviewMeasurement.h"
 #include "transfer/ReadText.h"
 #include "transfer/ReadThroughView.h"
@@ -84,7 +85,7 @@ private slots:
         fill(30);
         auto view = shown();
         QTRY_VERIFY_WITH_TIMEOUT(settled(*view), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(view->pdf()->status(), QPdfDocument::Status::Ready, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->pdf()->ready(), 5000);
         const auto& result = *view->result();
         QVERIFY(result.pageCount > 2);
         QCOMPARE(view->pdf()->pageCount(), static_cast<int>(result.pageCount));
@@ -98,7 +99,7 @@ private slots:
         QuenbarApp::useInterfaceLanguage(QStringLiteral("ar"));
         auto view = shown();
         QTRY_VERIFY_WITH_TIMEOUT(settled(*view), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(view->pdf()->status(), QPdfDocument::Status::Ready, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(view->pdf()->ready(), 5000);
         const QString count = view->findChild<QLabel*>("preview-count")->text();
         QuenbarApp::useInterfaceLanguage(QStringLiteral("en"));
         // The page count and the core's word count share the Arabic-Indic digits.
@@ -158,9 +159,27 @@ private slots:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         QVERIFY(view->printTo(printer));
-        QPdfDocument printed;
-        QCOMPARE(printed.load(path), QPdfDocument::Error::None);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const PdfDocument printed(file.readAll());
+        QVERIFY(printed.ready());
         QCOMPARE(printed.pageCount(), static_cast<int>(view->result()->pageCount));
+    }
+
+    void withoutThePdfModuleThePagesSayWhyAndNothingPrints() {
+        fill(30);
+        pdf_entry::setModuleName("pdf_missing");
+        auto view = shown();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*view), 20000);
+        pdf_entry::setModuleName("pdf");
+        QVERIFY(view->pages()->isVisible());
+        auto* reason = view->pages()->findChild<QLabel*>("pdfPagesUnavailable");
+        QVERIFY(reason && reason->isVisible());
+        QCOMPARE(reason->text(), app_module::unavailableText());
+        QVERIFY(!view->findChild<QPushButton*>("previewPrint")->isEnabled());
+        QVERIFY(!view->findChild<QLabel*>("preview-count")->isVisible());
+        view->showLastPage();
+        QCOMPARE(view->pages()->shownPage(), -1);
     }
 
     void noMeasurementWithoutItsVariable() {

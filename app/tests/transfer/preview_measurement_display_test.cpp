@@ -5,13 +5,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPdfDocument>
 #include <QtTest>
 
 #include <memory>
 
 #include "library/LibraryModel.h"
 #include "support/planning_fixture.h"
+#include "transfer_service/PdfDocument.h"
 #include "workspace/ScreenContent.h"
 
 class PreviewMeasurementDisplayTest : public QObject {
@@ -53,8 +53,10 @@ private slots:
         QVERIFY(result["drawnWidth"].toInt() > 50 && result["drawnHeight"].toInt() > 50);
         QVERIFY(result["lastText"].toString().endsWith("400 words"));
 
-        QPdfDocument shown;
-        QCOMPARE(shown.load(results_.filePath("run/preview.pdf")), QPdfDocument::Error::None);
+        QFile copy(results_.filePath("run/preview.pdf"));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        const PdfDocument shown(copy.readAll());
+        QVERIFY(shown.ready());
         QCOMPARE(shown.pageCount(), result["pages"].toInt());
         QImage picture(results_.filePath("run/last-page.png"));
         QCOMPARE(picture.width(), result["drawnWidth"].toInt());

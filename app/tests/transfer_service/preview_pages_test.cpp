@@ -1,12 +1,15 @@
 // The preview's pages stand in one column: the second page below the first, never
-// beside it, since the view has no two-page layout.
+// beside it, since the view has no two-page layout. Without the PDF module the pages
+// say why they are missing.
 
+#include <QBuffer>
+#include <QLabel>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPdfWriter>
-#include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/AppModule.h"
+#include "transfer_service/PdfModuleEntry.h"
 #include "transfer_service/PdfPages.h"
 
 namespace {
@@ -33,26 +36,32 @@ Extent extentOf(const QImage& image, bool (*matches)(QColor)) {
 bool isRed(QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
 bool isBlue(QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; }
 
+// Two A6 pages, the first red, the second blue.
+QByteArray twoPages() {
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&out);
+        writer.setPageSize(QPageSize(QPageSize::A6));
+        QPainter painter(&writer);
+        const QRect page(QPoint(0, 0), writer.pageLayout().paintRectPixels(writer.resolution()).size());
+        painter.fillRect(page, Qt::red);
+        writer.newPage();
+        painter.fillRect(page, Qt::blue);
+    }
+    return out.data();
+}
+
 }  // namespace
 
 class PreviewPagesTest : public QObject {
     Q_OBJECT
 private slots:
     void pagesStandInOneColumn() {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("two-pages.pdf");
-        {
-            QPdfWriter writer(path);
-            writer.setPageSize(QPageSize(QPageSize::A6));
-            QPainter painter(&writer);
-            const QRect page(QPoint(0, 0), writer.pageLayout().paintRectPixels(writer.resolution()).size());
-            painter.fillRect(page, Qt::red);
-            writer.newPage();
-            painter.fillRect(page, Qt::blue);
-        }
-        QPdfDocument document;
-        QCOMPARE(document.load(path), QPdfDocument::Error::None);
+        PdfDocument document(twoPages());
+        QVERIFY(document.ready());
         QCOMPARE(document.pageCount(), 2);
+        QVERIFY(document.pagePointSize(1).width() > 290);
 
         // Wide enough for two pages side by side, tall enough for both in a column.
         PdfPages pages;
@@ -70,6 +79,23 @@ private slots:
             10000);
         QVERIFY2(blue.top > red.bottom, "the second page starts below the first");
         QVERIFY2(blue.left < red.right && red.left < blue.right, "the pages share one column");
+    }
+
+    void aMissingModuleLeavesItsReasonInPlaceOfThePages() {
+        pdf_entry::setModuleName("pdf_missing");
+        PdfDocument document(twoPages());
+        PdfPages pages;
+        pdf_entry::setModuleName("pdf");
+        QVERIFY(!document.ready());
+        QCOMPARE(document.pageCount(), 0);
+        QVERIFY(pages.view() == nullptr);
+        pages.resize(700, 400);
+        pages.show();
+        pages.showDestination(&document, PreviewDestination{PreviewDestination::Kind::ending, 0}, 1, QString("9 words"));
+        QCOMPARE(pages.shownPage(), -1);
+        auto* reason = pages.findChild<QLabel*>();
+        QVERIFY(reason && reason->isVisible());
+        QCOMPARE(reason->text(), app_module::unavailableText());
     }
 };
 
