@@ -274,7 +274,18 @@ QTextCharFormat typingFormat(const QTextDocument& document, int location, int le
         source = location;
         check = location + length - 1;
     }
+    // The format of the character at `position`, as a cursor selecting it reports it; read
+    // from the paragraph's fragments, since a cursor lays out and shapes its line to place itself.
     auto formatAt = [&](int position) {
+        const QTextBlock block = document.findBlock(position);
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (position >= fragment.position() && position < fragment.position() + fragment.length()) {
+                QTextCharFormat format = fragment.charFormat();
+                format.clearProperty(QTextFormat::ObjectIndex);
+                return format;
+            }
+        }
         QTextCursor cursor(const_cast<QTextDocument*>(&document));
         cursor.setPosition(position);
         cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
