@@ -29,6 +29,40 @@ TEST(AiReportCatalog, EntriesAndVariants) {
         EXPECT_EQ(refusal(id), "This writing report is unavailable.") << id;
 }
 
+bool required(const std::string& id) {
+    try {
+        require_entry(id);
+        return true;
+    } catch (const CoreError&) {
+        return false;
+    }
+}
+
+TEST(AiReportCatalog, RequiredIdsAreTheEntriesAndTheirVariants) {
+    std::vector<std::string> ids{"publishing:query-letter#",
+                                 "publishing:query-letter#other",
+                                 "#synopsis",
+                                 "nothing",
+                                 "",
+                                 "publishing:cover-copy#synopsis",
+                                 "publishing:query-letter#synopsis#x",
+                                 "publishing:query-letter#maxTokens"};
+    for (const char* family : {"analysis", "characters", "outline", "publishing"}) {
+        for (const auto& screen : report_catalog(family)) {
+            ids.push_back(screen.id);
+            ids.push_back(screen.id + "#label");
+            const auto& entry = catalog_entry(screen.id);
+            if (entry.contains("variants"))
+                for (const auto& [variant, body] : entry.at("variants").items())
+                    ids.push_back(screen.id + "#" + variant);
+        }
+    }
+    EXPECT_GT(ids.size(), 130u);
+    for (const auto& id : ids) EXPECT_EQ(required(id), refusal(id).empty()) << id;
+    EXPECT_TRUE(required("publishing:query-letter#synopsis"));
+    EXPECT_EQ(refusal("nothing"), "This writing report is unavailable.");
+}
+
 TEST(AiReportCatalog, LabelsAndFamilies) {
     const auto screen = report_label("publishing:cover-copy");
     ASSERT_TRUE(screen);

@@ -5,6 +5,8 @@
 #include "editorial/ai_checks.h"
 #include "localization/localization.h"
 
+#include <unordered_set>
+
 namespace quenbar::ai_reports {
 namespace {
 
@@ -27,6 +29,32 @@ const Value* find(const Value& object, const std::string& key) {
 }
 
 }  // namespace
+
+void require_entry(const std::string& id) {
+    // Only the ids are kept: a stored report is looked up on every book's opening, and the
+    // whole parsed catalogue, kept for the run, is far larger than anything that asks.
+    static const std::unordered_set<std::string> ids = [] {
+        // Read leaving out all but the entries' variants, so not even the reading holds it all.
+        const auto keep = [](int depth, Value::parse_event_t event, Value& parsed) {
+            if (event == Value::parse_event_t::key && depth == 2) return parsed == "variants";
+            return depth < 4;
+        };
+        const Value outline = Value::parse(embedded::ai_reports(), keep, false);
+        std::unordered_set<std::string> out;
+        if (!outline.is_object()) return out;
+        for (const auto& [name, entry] : outline.items()) {
+            // The part before a '#' names the entry, so such a name is never reached.
+            if (name.find('#') != std::string::npos) continue;
+            out.insert(name);
+            const Value* variants = find(entry, "variants");
+            if (!variants || !variants->is_object()) continue;
+            for (const auto& [variant, body] : variants->items())
+                if (body.is_object()) out.insert(name + "#" + variant);
+        }
+        return out;
+    }();
+    if (!ids.contains(id)) unavailable();
+}
 
 const Value& catalog_entry(const std::string& id) {
     const auto hash = id.find('#');

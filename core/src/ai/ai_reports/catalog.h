@@ -15,6 +15,9 @@ namespace quenbar::ai_reports {
 // The entry of a report id, or of "id#variant"; refused when either is unknown.
 const safe_json::Value& catalog_entry(const std::string& id);
 
+// Refuses, as catalog_entry does, an id the catalogue does not hold.
+void require_entry(const std::string& id);
+
 // The report as a screen row, for an exact catalogue id.
 std::optional<Screen> report_label(const std::string& id);
 

@@ -106,14 +106,14 @@ std::string save_report_input(store::Library& library, const std::string& book_i
 
 std::optional<std::string> cached_report(store::Library& library, const std::string& book_id,
                                          const std::string& report_id) {
-    catalog_entry(report_id);
+    require_entry(report_id);
     auto lock = library.lock();
     return store::get_setting(lock.connection(), report_key(report_id, book_id));
 }
 
 std::optional<ReportInput> report_input(store::Library& library, const std::string& book_id,
                                         const std::string& report_id) {
-    catalog_entry(report_id);
+    require_entry(report_id);
     std::optional<std::string> text;
     {
         auto lock = library.lock();
@@ -137,7 +137,7 @@ std::optional<std::string> last_report(store::Library& library, const std::strin
     }
     if (!id || !id->starts_with(family + ":")) return std::nullopt;
     try {
-        catalog_entry(*id);
+        require_entry(*id);
     } catch (const CoreError&) {
         return std::nullopt;
     }
