@@ -9,34 +9,22 @@
 #include "text/UiText.h"
 
 namespace app_module {
-namespace {
 
-struct Loaded {
-    void* handle = nullptr;
-    QString error;
-};
-
-}  // namespace
-
-void* entry(const char* module, const char* entryName, QString* error) {
+void* entry(const char* module, const char* entryName) {
     static QMutex mutex;
-    static QHash<QByteArray, Loaded> loaded;
+    static QHash<QByteArray, void*> loaded;
     QMutexLocker lock(&mutex);
     const QByteArray file = QByteArray("libquenbar_") + module + ".so";
     auto found = loaded.find(file);
     if (found == loaded.end()) {
-        Loaded result;
         // A bare name: the dynamic loader searches this program's run path only.
-        result.handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!result.handle) result.error = QString::fromLocal8Bit(dlerror());
-        found = loaded.insert(file, result);
+        void* handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) qWarning("A module of the app could not be loaded: %s", dlerror());
+        found = loaded.insert(file, handle);
     }
-    if (!found->handle) {
-        if (error) *error = found->error;
-        return nullptr;
-    }
-    void* function = dlsym(found->handle, entryName);
-    if (!function && error) *error = QString::fromLocal8Bit(dlerror());
+    if (!*found) return nullptr;
+    void* function = dlsym(*found, entryName);
+    if (!function) qWarning("A module of the app lacks its entry: %s", dlerror());
     return function;
 }
 

@@ -12,16 +12,16 @@
 namespace app_module {
 
 // The module's entry function, resolved once and kept; nullptr when the library or the
-// entry is missing, with the loader's reason in `error`.
-void* entry(const char* module, const char* entryName, QString* error = nullptr);
+// entry is missing, after the loader's reason went to the log.
+void* entry(const char* module, const char* entryName);
 
 // What a screen or service shows in place of what a module it could not load would do.
 QString unavailableText();
 
 // The entry as a function pointer of the module's declared type.
 template <typename Function>
-Function entryAs(const char* module, const char* entryName, QString* error = nullptr) {
-    return reinterpret_cast<Function>(entry(module, entryName, error));
+Function entryAs(const char* module, const char* entryName) {
+    return reinterpret_cast<Function>(entry(module, entryName));
 }
 
 }  // namespace app_module

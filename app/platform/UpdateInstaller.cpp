@@ -6,13 +6,8 @@
 namespace updateinstaller {
 
 bool install(const QString& archivePath, const QString& prefix, const char* module) {
-    QString error;
-    const auto unpack = app_module::entryAs<UpdateArchiveEntry>(module, "quenbar_archive_install", &error);
-    if (!unpack) {
-        qWarning("The update could not be unpacked: %s", qPrintable(error));
-        return false;
-    }
-    return unpack(archivePath, prefix);
+    const auto unpack = app_module::entryAs<UpdateArchiveEntry>(module, "quenbar_archive_install");
+    return unpack && unpack(archivePath, prefix);
 }
 
 }  // namespace updateinstaller

@@ -15,9 +15,7 @@ const char* chartsModule = "charts";
 
 BarCharts* barCharts() {
     using Entry = BarCharts* (*)();
-    QString error;
-    const auto entry = app_module::entryAs<Entry>(chartsModule, "quenbar_charts_bar_charts", &error);
-    if (!entry) qWarning("The charts could not be loaded: %s", qPrintable(error));
+    const auto entry = app_module::entryAs<Entry>(chartsModule, "quenbar_charts_bar_charts");
     return entry ? entry() : nullptr;
 }
 

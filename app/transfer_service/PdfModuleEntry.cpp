@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include <QtGlobal>
-
 #include "platform/AppModule.h"
 
 namespace pdf_entry {
@@ -13,10 +11,7 @@ std::atomic<const char*> moduleName{"pdf"};
 
 template <typename Function>
 Function find(const char* entryName) {
-    QString error;
-    const auto function = app_module::entryAs<Function>(moduleName.load(), entryName, &error);
-    if (!function) qWarning("The PDF module is missing: %s", qPrintable(error));
-    return function;
+    return app_module::entryAs<Function>(moduleName.load(), entryName);
 }
 
 }  // namespace

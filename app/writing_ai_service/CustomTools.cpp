@@ -39,12 +39,8 @@ void CustomTools::Task::cancel() {
 bool CustomTools::Task::cancelled() const { return state_ && state_->cancelled; }
 
 std::unique_ptr<ToolScript> CustomTools::makeToolContext(const char* module) {
-    QString error;
-    const auto engine = app_module::entryAs<ToolScriptEntry>(module, "quenbar_script_engine", &error);
-    if (!engine) {
-        qWarning("The tool script engine could not be loaded: %s", qPrintable(error));
-        throw ToolProblem(app_module::unavailableText());
-    }
+    const auto engine = app_module::entryAs<ToolScriptEntry>(module, "quenbar_script_engine");
+    if (!engine) throw ToolProblem(app_module::unavailableText());
     std::unique_ptr<ToolScript> context(engine(callLimitMs));
     const QString script = QString::fromStdString(quenbar::bindings::customToolRuntime());
     const ScriptOutcome evaluated = context->evaluate(script, QStringLiteral("custom_tools.js"));
