@@ -143,7 +143,9 @@ InlineCompletion::InlineCompletion(ProseTextView& view) : QObject(&view), view_(
     (void)accessible;
     overlay_ = new SuggestionOverlay(*this, view.viewport());
     overlay_->setObjectName(QStringLiteral("writing-suggestion"));
-    overlay_->show();
+    // Shown only while it draws a suggestion: a child over the whole text would have the
+    // whole text drawn again at each keystroke.
+    overlay_->hide();
     view.installEventFilter(this);
     view.viewport()->installEventFilter(this);
     connect(&view, &ProseTextView::textEdited, this, [this] {
@@ -174,6 +176,7 @@ void InlineCompletion::show(const CompletionDisplay& display) {
     display_ = display;
     if (report_) report_(display_);
     if (overlay_) {
+        overlay_->setVisible(!suffix_.isEmpty());
         overlay_->update();
         QAccessibleEvent changed(overlay_.data(), QAccessible::NameChanged);
         QAccessible::updateAccessibility(&changed);
@@ -321,7 +324,7 @@ void InlineCompletion::resume(const QString& rest) {
 
 void InlineCompletion::selectionDidChange() {
     if (anchor_ && view_ && !caretAt(*anchor_)) dismiss();
-    if (overlay_) overlay_->update();
+    if (overlay_ && !suffix_.isEmpty()) overlay_->update();
 }
 
 bool InlineCompletion::handleKey(QKeyEvent* event) {

@@ -204,11 +204,14 @@ private slots:
         QVERIFY(element && element->actionInterface());
         QVERIFY(element->state().invisible);
         QVERIFY(element->actionInterface()->actionNames().isEmpty());
+        // Hidden without a suggestion, so typing redraws only the changed text.
+        QVERIFY(overlay->isHidden());
 
         const QString before = f.text();
         f.completion.request(true);
         f.answer(QStringLiteral(" narrow stairs"));
         QVERIFY(!element->state().invisible);
+        QVERIFY(!overlay->isHidden());
         QCOMPARE(element->text(QAccessible::Name), QStringLiteral("Writing suggestion: narrow stairs"));
         const QString help = QStringLiteral(
             "Writing suggestion: narrow stairs\nTab to insert all, Right Arrow for one word · Esc — Dismiss suggestion");
@@ -222,6 +225,7 @@ private slots:
         element->actionInterface()->doAction(QStringLiteral("Dismiss suggestion"));
         QCOMPARE(f.text(), before + " narrow");
         QCOMPARE(f.completion.display(), CompletionDisplay::idle());
+        QVERIFY(overlay->isHidden());
         QVERIFY(f.view.accessibleDescription().isEmpty());
         QVERIFY(element->actionInterface()->actionNames().isEmpty());
 
