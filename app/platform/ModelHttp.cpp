@@ -1,144 +1,58 @@
 #include "platform/ModelHttp.h"
 
-#include <QHash>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
+#include <atomic>
+
+#include "platform/AppModule.h"
 
 namespace {
 
-// Takes every cookie a server sets and keeps none of them.
-class ForgetfulCookieJar final : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
+std::atomic<const char*> moduleName{"network"};
 
 }  // namespace
 
-struct ModelHttp::Pending {
-    QNetworkReply* reply = nullptr;
-    QTimer* total = nullptr;
-    Done done;
-    QByteArray body;
-    qint64 cap = 0;
-    bool timedOut = false;
-    bool tooLarge = false;
-    bool cancelled = false;
-};
+ModelHttp::ModelHttp(QObject* parent) : QObject(parent) {}
 
-ModelHttp::ModelHttp(QObject* parent) : QObject(parent), network_(new QNetworkAccessManager(this)) {
-    network_->setCookieJar(new ForgetfulCookieJar(network_));
-    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    network_->setCache(nullptr);
-}
-
-ModelHttp::~ModelHttp() {
-    const auto ids = pending_.keys();
-    for (const quint64 id : ids) {
-        Pending* p = pending_.take(id);
-        p->reply->disconnect(this);
-        p->reply->abort();
-        p->reply->deleteLater();
-        delete p;
-    }
-}
+// The client aborts its exchanges without replying; queued failures die with this object.
+ModelHttp::~ModelHttp() = default;
 
 quint64 ModelHttp::send(const Request& request, Done done) {
-    QNetworkRequest r(request.url);
-    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    r.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    r.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    r.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    r.setTransferTimeout(request.limits.idleTimeoutMs);
-    // Bodies come uncompressed, so the cap counts the bytes that actually arrive.
-    r.setRawHeader("Accept-Encoding", "identity");
-    for (const auto& [name, value] : request.headers) r.setRawHeader(name, value);
-
+    if (!client_) {
+        // Made on the first exchange: most sessions never talk HTTP.
+        const auto make = app_module::entryAs<QuenbarNetworkClient>(moduleName.load(), network_module::clientEntry);
+        if (make) client_.reset(make());
+    }
+    if (client_) return client_->send(request, std::move(done));
+    // Failed like an exchange that could not connect: later, never inside send.
     const quint64 id = next_++;
-    auto* p = new Pending;
-    p->done = std::move(done);
-    p->cap = request.limits.maxBodyBytes;
-    p->reply = network_->sendCustomRequest(r, request.method, request.body);
-    p->total = new QTimer(p->reply);
-    p->total->setSingleShot(true);
-    pending_.insert(id, p);
-
-    QNetworkReply* reply = p->reply;
-    const auto overCap = [p] {
-        p->tooLarge = true;
-        p->reply->abort();
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, p, overCap] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > p->cap) overCap();
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [reply, p, overCap] {
-        if (p->tooLarge) return;
-        const QByteArray chunk = reply->readAll();
-        if (p->body.size() + chunk.size() > p->cap) return overCap();
-        p->body += chunk;
-    });
-    connect(p->total, &QTimer::timeout, this, [p] {
-        p->timedOut = true;
-        p->reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, id, reply, p] {
-        Reply out;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (p->tooLarge) {
-            out.outcome = Reply::Outcome::tooLarge;
-        } else if (p->cancelled) {
-            out.outcome = Reply::Outcome::cancelled;
-        } else if (p->timedOut || reply->error() == QNetworkReply::OperationCanceledError ||
-                   reply->error() == QNetworkReply::TimeoutError) {
-            // Qt reports its own transfer timeout as a cancellation.
-            out.outcome = Reply::Outcome::timedOut;
-        } else if (status.isValid() && (reply->error() == QNetworkReply::NoError || status.toInt() >= 300)) {
-            out.outcome = Reply::Outcome::response;
-            out.status = status.toInt();
-            p->body += reply->readAll();
-            if (p->body.size() > p->cap) {
-                out.outcome = Reply::Outcome::tooLarge;
-                p->body.clear();
-            }
-            out.body = p->body;
-        } else {
-            out.error = reply->errorString();
-            const auto error = reply->error();
-            out.unreachable = error == QNetworkReply::HostNotFoundError ||
-                              error == QNetworkReply::ConnectionRefusedError ||
-                              error == QNetworkReply::TemporaryNetworkFailureError ||
-                              error == QNetworkReply::NetworkSessionFailedError;
-        }
-        finish(id, std::move(out));
-    });
-    p->total->start(request.limits.totalTimeoutMs);
+    unsent_.insert(id, {std::move(done), false});
+    QMetaObject::invokeMethod(this, [this, id] { failUnsent(id); }, Qt::QueuedConnection);
     return id;
 }
 
 void ModelHttp::cancel(quint64 id) {
-    Pending* p = pending_.value(id);
-    if (!p) return;
-    p->cancelled = true;
-    p->reply->abort();
+    const auto unsent = unsent_.find(id);
+    if (unsent != unsent_.end()) unsent->cancelled = true;
+    else if (client_) client_->cancel(id);
 }
 
 void ModelHttp::cancelAll() {
-    const auto ids = pending_.keys();
-    for (const quint64 id : ids) cancel(id);
+    for (Unsent& unsent : unsent_) unsent.cancelled = true;
+    if (client_) client_->cancelAll();
 }
 
-void ModelHttp::finish(quint64 id, Reply reply) {
-    Pending* p = pending_.take(id);
-    if (!p) return;
-    p->reply->deleteLater();
-    Done done = std::move(p->done);
-    delete p;
-    done(reply);
+void ModelHttp::failUnsent(quint64 id) {
+    const auto found = unsent_.find(id);
+    if (found == unsent_.end()) return;
+    Unsent unsent = std::move(*found);
+    unsent_.erase(found);
+    Reply reply;
+    if (unsent.cancelled) {
+        reply.outcome = Reply::Outcome::cancelled;
+    } else {
+        reply.outcome = Reply::Outcome::failed;
+        reply.error = app_module::unavailableText();
+    }
+    unsent.done(reply);
 }
+
+void ModelHttp::setModuleName(const char* name) { moduleName = name; }

@@ -1,46 +1,22 @@
 #pragma once
 // The one way the app talks HTTP to model services and their sign-in pages: no cookies
 // are kept, nothing is cached, a redirect is never followed (the 3xx is the reply), and
-// a body is capped while it arrives, so a huge or endless reply is cut off unread.
+// a body is capped while it arrives, so a huge or endless reply is cut off unread. The
+// client itself lives in the network module, loaded on the first exchange.
 
-#include <QByteArray>
 #include <QHash>
-#include <QList>
 #include <QObject>
-#include <QPair>
-#include <QString>
-#include <QUrl>
 #include <functional>
+#include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+#include "network_module/HttpClient.h"
 
 class ModelHttp : public QObject {
     Q_OBJECT
 public:
-    struct Limits {
-        // Longest wait with no data arriving, and for the whole exchange.
-        int idleTimeoutMs = 60'000;
-        int totalTimeoutMs = 600'000;
-        qint64 maxBodyBytes = 8 * 1024 * 1024;
-    };
-    struct Request {
-        QByteArray method = "GET";
-        QUrl url;
-        QList<QPair<QByteArray, QByteArray>> headers;
-        QByteArray body;
-        Limits limits;
-    };
-    struct Reply {
-        enum class Outcome { response, timedOut, cancelled, tooLarge, failed };
-        Outcome outcome = Outcome::failed;
-        // The HTTP status of a response; 0 when the answer was not HTTP.
-        int status = 0;
-        QByteArray body;
-        QString error;
-        // A failure to reach the server at all: no such host, refused, no route.
-        bool unreachable = false;
-    };
+    using Limits = network_module::HttpLimits;
+    using Request = network_module::HttpRequest;
+    using Reply = network_module::HttpReply;
     using Done = std::function<void(const Reply&)>;
 
     explicit ModelHttp(QObject* parent = nullptr);
@@ -52,11 +28,18 @@ public:
     void cancel(quint64 id);
     void cancelAll();
 
-private:
-    struct Pending;
-    void finish(quint64 id, Reply reply);
+    // The module's name; a test names one that does not exist to see the app without it.
+    static void setModuleName(const char* name);
 
-    QNetworkAccessManager* network_;
-    QHash<quint64, Pending*> pending_;
+private:
+    // An exchange that could not start, awaiting its queued failure.
+    struct Unsent {
+        Done done;
+        bool cancelled = false;
+    };
+    void failUnsent(quint64 id);
+
+    std::unique_ptr<network_module::HttpClient> client_;
+    QHash<quint64, Unsent> unsent_;
     quint64 next_ = 1;
 };
