@@ -91,6 +91,11 @@ void Connection::execute_batch(const std::string& sql) {
     }
 }
 
+void Connection::release_mapped_pages() {
+    execute_batch("PRAGMA mmap_size=0");
+    execute_batch(mapping_pragma);
+}
+
 CoreError Connection::error(int result_code) const { return error_from_sqlite(db_, result_code); }
 
 std::optional<unsigned> Connection::data_version() const {

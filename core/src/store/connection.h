@@ -32,6 +32,11 @@ public:
     bool in_transaction() const;
     // Runs statements without parameters (BEGIN, COMMIT, a schema batch).
     void execute_batch(const std::string& sql);
+    // Reads go through a mapping of the file up to this size.
+    static constexpr const char* mapping_pragma = "PRAGMA mmap_size=268435456";
+    // Drops the mapping, which SQLite makes anew on its next read. A read that walks
+    // every chapter's text touches each page of it, and the mapping keeps those resident.
+    void release_mapped_pages();
     CoreError error(int result_code) const;
     // Changes whenever the main database changes, by this connection or any other;
     // none when SQLite cannot tell.

@@ -101,7 +101,7 @@ std::shared_ptr<Library> open_library(const std::string& path) {
     connection->execute_batch("PRAGMA foreign_keys=ON");
     // Reads through a mapping skip a copy per page; totals stored after long chapter texts
     // walk every overflow page, which otherwise dominates opening a large library.
-    connection->execute_batch("PRAGMA mmap_size=268435456");
+    connection->execute_batch(Connection::mapping_pragma);
 
     upgrade_schema(*connection, in_memory ? std::nullopt : std::optional<std::string>(path));
 

@@ -86,16 +86,20 @@ ChapterSummary ChapterSummaryRow::summary() const {
 ProjectSummary project_summary(Connection& connection, const std::string& book_id) {
     auto summary = read_one(connection, std::string(project_summary_base) + "WHERE p.id = ?1 GROUP BY p.id", {book_id},
                             project_summary_row);
+    connection.release_mapped_pages();
     if (!summary) throw CoreError::not_found(localization::text(book_gone));
     return std::move(*summary);
 }
 
+// The totals are stored after each chapter's text, so these reads walk all of it.
 std::vector<ProjectSummary> list_project_summaries(Connection& connection) {
-    return collect_rows(connection,
-                        std::string(project_summary_base) +
-                            "WHERE NOT EXISTS (SELECT 1 FROM editorial_project e WHERE e.project_id=p.id) "
-                            "GROUP BY p.id ORDER BY p.updated_at DESC",
-                        {}, project_summary_row);
+    auto summaries = collect_rows(connection,
+                                  std::string(project_summary_base) +
+                                      "WHERE NOT EXISTS (SELECT 1 FROM editorial_project e WHERE e.project_id=p.id) "
+                                      "GROUP BY p.id ORDER BY p.updated_at DESC",
+                                  {}, project_summary_row);
+    connection.release_mapped_pages();
+    return summaries;
 }
 
 ChapterSummaryRow chapter_summary(Connection& connection, const std::string& chapter_id) {
@@ -107,9 +111,11 @@ ChapterSummaryRow chapter_summary(Connection& connection, const std::string& cha
 }
 
 std::vector<ChapterSummaryRow> list_chapter_summaries(Connection& connection, const std::string& book_id) {
-    return collect_rows(connection,
-                        std::string(chapter_summary_columns) + "FROM chapter WHERE project_id = ?1 ORDER BY position",
-                        {book_id}, chapter_summary_row);
+    auto rows = collect_rows(connection,
+                             std::string(chapter_summary_columns) + "FROM chapter WHERE project_id = ?1 ORDER BY position",
+                             {book_id}, chapter_summary_row);
+    connection.release_mapped_pages();
+    return rows;
 }
 
 std::vector<ChapterTextRow> chapter_texts(Connection& connection, const std::string& book_id) {
