@@ -3,6 +3,7 @@
 #include "selfcheck/SmokeRun.h"
 #include "shell/QuenbarApp.h"
 #include "theme/AppStyle.h"
+#include "theme/Icons.h"
 
 int main(int argc, char* argv[]) {
     QStringList arguments;
@@ -17,5 +18,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quenbar"));
     QApplication::setDesktopFileName(QStringLiteral("quenbar"));
     QApplication::setStyle(new AppStyle);
+    // Before any text is laid out: adding a font drops every font engine made so far.
+    icons::loadFont();
     return QuenbarApp::launch(options, std::move(start));
 }

@@ -1,6 +1,7 @@
 #include "theme/Icons.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
@@ -11,7 +12,15 @@ namespace icons {
 
 bool loadFont() {
     static const bool loaded = [] {
-        if (QFontDatabase::hasFamily(fontFamily)) return true;
+        // Asked first, as it fills the font database: the file added next then comes last,
+        // and the last registration of a face is the one drawn.
+        const bool installed = QFontDatabase::hasFamily(fontFamily);
+        // The package's TrueType file, named outright: the desktop also lists its WOFF2
+        // copy, which would otherwise be unpacked at every start.
+        const QString packaged =
+            QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+        if (QFile::exists(packaged) && QFontDatabase::addApplicationFont(packaged) >= 0) return true;
+        if (installed) return true;
         QDirIterator files(QStringLiteral("/usr/share/fonts"), {QStringLiteral("MaterialIcons-Regular.ttf")},
                            QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext())
