@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <cstring>
+
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -9,8 +12,14 @@
 #include "text/UiText.h"
 
 namespace app_module {
+namespace {
+
+std::atomic<const char*> missingModule{nullptr};
+
+}  // namespace
 
 void* entry(const char* module, const char* entryName) {
+    if (const char* missing = missingModule.load(); missing && std::strcmp(missing, module) == 0) return nullptr;
     static QMutex mutex;
     static QHash<QByteArray, void*> loaded;
     QMutexLocker lock(&mutex);
@@ -27,6 +36,8 @@ void* entry(const char* module, const char* entryName) {
     if (!function) qWarning("A module of the app lacks its entry: %s", dlerror());
     return function;
 }
+
+void treatAsMissingForTesting(const char* module) { missingModule = module; }
 
 QString unavailableText() {
     return uiText("Quenbar could not load one of its parts. Reinstalling Quenbar mends this.");

@@ -18,6 +18,10 @@ void* entry(const char* module, const char* entryName);
 // What a screen or service shows in place of what a module it could not load would do.
 QString unavailableText();
 
+// Tests: the loader finds this module missing, as a broken install would leave it;
+// nullptr finds every module again.
+void treatAsMissingForTesting(const char* module);
+
 // The entry as a function pointer of the module's declared type.
 template <typename Function>
 Function entryAs(const char* module, const char* entryName) {

@@ -1,14 +1,6 @@
 #include "platform/ModelHttp.h"
 
-#include <atomic>
-
 #include "platform/AppModule.h"
-
-namespace {
-
-std::atomic<const char*> moduleName{"network"};
-
-}  // namespace
 
 ModelHttp::ModelHttp(QObject* parent) : QObject(parent) {}
 
@@ -18,7 +10,7 @@ ModelHttp::~ModelHttp() = default;
 quint64 ModelHttp::send(const Request& request, Done done) {
     if (!client_) {
         // Made on the first exchange: most sessions never talk HTTP.
-        const auto make = app_module::entryAs<QuenbarNetworkClient>(moduleName.load(), network_module::clientEntry);
+        const auto make = app_module::entryAs<QuenbarNetworkClient>("network", network_module::clientEntry);
         if (make) client_.reset(make());
     }
     if (client_) return client_->send(request, std::move(done));
@@ -54,5 +46,3 @@ void ModelHttp::failUnsent(quint64 id) {
     }
     unsent.done(reply);
 }
-
-void ModelHttp::setModuleName(const char* name) { moduleName = name; }

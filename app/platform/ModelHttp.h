@@ -17,7 +17,7 @@ public:
     using Limits = network_module::HttpLimits;
     using Request = network_module::HttpRequest;
     using Reply = network_module::HttpReply;
-    using Done = std::function<void(const Reply&)>;
+    using Done = network_module::HttpClient::Done;
 
     explicit ModelHttp(QObject* parent = nullptr);
     ~ModelHttp() override;
@@ -27,9 +27,6 @@ public:
     quint64 send(const Request& request, Done done);
     void cancel(quint64 id);
     void cancelAll();
-
-    // The module's name; a test names one that does not exist to see the app without it.
-    static void setModuleName(const char* name);
 
 private:
     // An exchange that could not start, awaiting its queued failure.

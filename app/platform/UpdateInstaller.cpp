@@ -5,8 +5,8 @@
 
 namespace updateinstaller {
 
-bool install(const QString& archivePath, const QString& prefix, const char* module) {
-    const auto unpack = app_module::entryAs<UpdateArchiveEntry>(module, "quenbar_archive_install");
+bool install(const QString& archivePath, const QString& prefix) {
+    const auto unpack = app_module::entryAs<UpdateArchiveEntry>("archive", "quenbar_archive_install");
     return unpack && unpack(archivePath, prefix);
 }
 

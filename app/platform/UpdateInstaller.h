@@ -8,8 +8,8 @@
 
 namespace updateinstaller {
 
-// True when every entry was installed. `module` names the library that unpacks; when it
-// cannot be loaded nothing is installed.
-bool install(const QString& archivePath, const QString& prefix, const char* module = "archive");
+// True when every entry was installed; when the library that unpacks cannot be loaded,
+// nothing is installed.
+bool install(const QString& archivePath, const QString& prefix);
 
 }  // namespace updateinstaller

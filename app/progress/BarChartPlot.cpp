@@ -11,11 +11,9 @@
 
 namespace {
 
-const char* chartsModule = "charts";
-
 BarCharts* barCharts() {
     using Entry = BarCharts* (*)();
-    const auto entry = app_module::entryAs<Entry>(chartsModule, "quenbar_charts_bar_charts");
+    const auto entry = app_module::entryAs<Entry>("charts", "quenbar_charts_bar_charts");
     return entry ? entry() : nullptr;
 }
 
@@ -50,5 +48,3 @@ QRect plottedBar(QWidget& chart, QWidget& plot, int slot) {
     BarCharts* charts = barCharts();
     return charts ? charts->barRect(&plot, slot).translated(plot.mapTo(&chart, QPoint(0, 0))) : QRect();
 }
-
-void useChartsModuleForTesting(const char* module) { chartsModule = module ? module : "charts"; }

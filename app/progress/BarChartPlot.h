@@ -13,6 +13,3 @@ class QWidget;
 QWidget* plotBarChart(QWidget& chart, BarChartPlan plan);
 // Where `plot` draws the bar in `slot`, in `chart`'s own coordinates.
 QRect plottedBar(QWidget& chart, QWidget& plot, int slot);
-
-// Tests name a module that does not exist to see a chart without it; nullptr restores it.
-void useChartsModuleForTesting(const char* module);

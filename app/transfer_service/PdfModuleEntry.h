@@ -9,7 +9,4 @@ namespace pdf_entry {
 QuenbarPdfOpen open();
 QuenbarPdfPages pages();
 
-// The module's name; a test names one that does not exist to see the preview without it.
-void setModuleName(const char* name);
-
 }  // namespace pdf_entry

@@ -38,8 +38,8 @@ void CustomTools::Task::cancel() {
 
 bool CustomTools::Task::cancelled() const { return state_ && state_->cancelled; }
 
-std::unique_ptr<ToolScript> CustomTools::makeToolContext(const char* module) {
-    const auto engine = app_module::entryAs<ToolScriptEntry>(module, "quenbar_script_engine");
+std::unique_ptr<ToolScript> CustomTools::makeToolContext() {
+    const auto engine = app_module::entryAs<ToolScriptEntry>("script", "quenbar_script_engine");
     if (!engine) throw ToolProblem(app_module::unavailableText());
     std::unique_ptr<ToolScript> context(engine(callLimitMs));
     const QString script = QString::fromStdString(quenbar::bindings::customToolRuntime());

@@ -26,9 +26,8 @@ public:
     // A call that runs longer than this is interrupted.
     static constexpr int callLimitMs = 10'000;
 
-    // A fresh context with the script evaluated; ToolProblem when it cannot start. `module`
-    // names the library carrying the engine.
-    static std::unique_ptr<ToolScript> makeToolContext(const char* module = "script");
+    // A fresh context with the script evaluated; ToolProblem when it cannot start.
+    static std::unique_ptr<ToolScript> makeToolContext();
     // Calls one function of QuenbarTools with arguments as JSON texts; a script exception
     // or an interrupted call is a ToolProblem.
     static ScriptValue callToolScript(const QString& name, const QStringList& arguments, ToolScript& context);

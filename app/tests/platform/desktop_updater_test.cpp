@@ -22,6 +22,7 @@
 #include <quenbar/bindings.h>
 
 #include "library/AccountWorkspace.h"
+#include "platform/AppModule.h"
 #include "library/LibraryModel.h"
 #include "platform/DesktopUpdater.h"
 #include "platform/UpdateInstaller.h"
@@ -340,7 +341,9 @@ private slots:
         QVERIFY(archive.open(QIODevice::WriteOnly));
         archive.write(QByteArray::fromStdString(tarOf(goodUpdate)));
         archive.close();
-        QVERIFY(!updateinstaller::install(archive.fileName(), root + "/prefix", "no_such_unpacker"));
+        app_module::treatAsMissingForTesting("archive");
+        QVERIFY(!updateinstaller::install(archive.fileName(), root + "/prefix"));
+        app_module::treatAsMissingForTesting(nullptr);
         QCOMPARE(filesIn(root + "/prefix"), QStringList{});
         QVERIFY(updateinstaller::install(archive.fileName(), root + "/prefix"));
         QCOMPARE(filesIn(root + "/prefix"), (QStringList{"bin/quenbar", "share/quenbar/notes.txt"}));

@@ -43,8 +43,8 @@ private slots:
     }
 
     void withoutTheModuleAnExchangeFailsLaterOnce() {
-        ModelHttp::setModuleName("network_missing");
-        const auto restore = qScopeGuard([] { ModelHttp::setModuleName("network"); });
+        app_module::treatAsMissingForTesting("network");
+        const auto restore = qScopeGuard([] { app_module::treatAsMissingForTesting(nullptr); });
         ModelHttp::Request request;
         request.url = QUrl("http://127.0.0.1:9/");
 

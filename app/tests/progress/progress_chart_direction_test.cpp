@@ -13,7 +13,6 @@
 #include <QtTest>
 
 #include "platform/AppModule.h"
-#include "progress/BarChartPlot.h"
 #include "progress/DayBarChart.h"
 #include "progress/HeatMapView.h"
 #include "progress/HourBarChart.h"
@@ -133,8 +132,8 @@ private slots:
     }
 
     void aChartWithoutItsModuleSaysSo() {
-        useChartsModuleForTesting("missing-charts");
-        const auto restore = qScopeGuard([] { useChartsModuleForTesting(nullptr); });
+        app_module::treatAsMissingForTesting("charts");
+        const auto restore = qScopeGuard([] { app_module::treatAsMissingForTesting(nullptr); });
         DayBarChart chart({{.date = "2026-12-01", .words = 100, .tooltip = "first day"}}, 100);
         chart.resize(400, 100);
         chart.show();

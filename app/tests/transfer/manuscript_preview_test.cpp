@@ -18,7 +18,6 @@
 #include "support/planning_fixture.h"
 #include "platform/AppModule.h"
 #include "transfer/ManuscriptPreviewView.h"
-#include "transfer_service/PdfModuleEntry.h"
 #include "transfer_service/PreviewMeasurement.h"
 #include "transfer/ReadText.h"
 #include "transfer/ReadThroughView.h"
@@ -168,10 +167,10 @@ private slots:
 
     void withoutThePdfModuleThePagesSayWhyAndNothingPrints() {
         fill(30);
-        pdf_entry::setModuleName("pdf_missing");
+        app_module::treatAsMissingForTesting("pdf");
         auto view = shown();
         QTRY_VERIFY_WITH_TIMEOUT(settled(*view), 20000);
-        pdf_entry::setModuleName("pdf");
+        app_module::treatAsMissingForTesting(nullptr);
         QVERIFY(view->pages()->isVisible());
         auto* reason = view->pages()->findChild<QLabel*>("pdfPagesUnavailable");
         QVERIFY(reason && reason->isVisible());

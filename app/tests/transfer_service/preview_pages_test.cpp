@@ -9,7 +9,6 @@
 #include <QTest>
 
 #include "platform/AppModule.h"
-#include "transfer_service/PdfModuleEntry.h"
 #include "transfer_service/PdfPages.h"
 
 namespace {
@@ -82,10 +81,10 @@ private slots:
     }
 
     void aMissingModuleLeavesItsReasonInPlaceOfThePages() {
-        pdf_entry::setModuleName("pdf_missing");
+        app_module::treatAsMissingForTesting("pdf");
         PdfDocument document(twoPages());
         PdfPages pages;
-        pdf_entry::setModuleName("pdf");
+        app_module::treatAsMissingForTesting(nullptr);
         QVERIFY(!document.ready());
         QCOMPARE(document.pageCount(), 0);
         QVERIFY(pages.view() == nullptr);

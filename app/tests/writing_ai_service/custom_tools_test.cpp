@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -225,8 +226,10 @@ void CustomToolsTest::theEngineIsBareAndStopsARunawayCall() {
 }
 
 void CustomToolsTest::aMissingEngineSaysSo() {
+    app_module::treatAsMissingForTesting("script");
+    const auto restore = qScopeGuard([] { app_module::treatAsMissingForTesting(nullptr); });
     try {
-        CustomTools::makeToolContext("no_such_engine");
+        CustomTools::makeToolContext();
         QFAIL("a context came without its engine");
     } catch (const ToolProblem& p) {
         QCOMPARE(p.message, app_module::unavailableText());
