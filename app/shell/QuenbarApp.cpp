@@ -3,6 +3,7 @@
 #include "selfcheck/SmokeRun.h"
 #include "shell/QuenbarApp.h"
 #include "theme/AppStyle.h"
+#include "theme/FontWarmUp.h"
 #include "theme/Icons.h"
 
 int main(int argc, char* argv[]) {
@@ -12,7 +13,8 @@ int main(int argc, char* argv[]) {
     if (options.mode == StartupOptions::Mode::measurementNoArgument) return 2;
     if (options.mode == StartupOptions::Mode::selfCheck) smoke::chooseOffscreenWithoutDisplay();
 
-    // The library opens while the toolkit starts.
+    // The library and the font configuration load while the toolkit starts.
+    fontwarmup::start();
     QuenbarApp::Start start = QuenbarApp::prepare(options);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenbar"));
