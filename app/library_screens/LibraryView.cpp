@@ -78,13 +78,17 @@ QPushButton* linkButton(const QString& text, const QFont& font, QWidget* parent)
 }
 
 // Adaptive columns at least 280 wide, 16 apart; each row as tall as its tallest card.
-// Only the cards of the first screens are made at once; the others follow the
-// grid's first paint, so a large library opens as quickly as a small one.
+// Only the cards of the rows the window shows are made before the first frame: two rows
+// with the grid, more once its place shows more. The others follow the grid's first
+// paint, so a large library opens as quickly as a small one.
 class BookGrid : public QWidget {
 public:
     static constexpr int minimumColumn = 280;
     static constexpr int spacing = 16;
-    static constexpr int eagerCards = 12;
+    // Made with the grid: two rows of three, as the window first shows them.
+    static constexpr int firstCards = 6;
+    // No card is shorter: its title row alone is 64 high within margins of 16.
+    static constexpr int shortestCard = 160;
     using MakeCard = std::function<QWidget*(const quenbar::BookCard&)>;
 
     // Keeps its own copy of the records: the model's may change before the rest are made.
@@ -93,7 +97,7 @@ public:
         layout_ = new QGridLayout(this);
         layout_->setContentsMargins(0, 0, 0, 0);
         layout_->setSpacing(spacing);
-        addCards(std::min<int>(static_cast<int>(records_.size()), eagerCards));
+        addCards(std::min<int>(static_cast<int>(records_.size()), firstCards));
         arrange(1);
     }
 
@@ -108,6 +112,7 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override {
         arrange(std::max(1, (event->size().width() + spacing) / (minimumColumn + spacing)));
+        addCards(std::min<int>(static_cast<int>(records_.size()), shownCards()));
         QWidget::resizeEvent(event);
     }
 
@@ -119,6 +124,14 @@ private:
             cards_.append(card);
             if (columns_ > 0) layout_->addWidget(card, i / columns_, i % columns_);
         }
+    }
+
+    // The cards of every row between the grid's top and the window's bottom, counting
+    // rows at the shortest a card can be; one row at least.
+    int shownCards() const {
+        const int below = window()->height() - mapTo(window(), QPoint()).y();
+        const int rows = std::max(1, (below + shortestCard + spacing - 1) / (shortestCard + spacing));
+        return rows * columns_;
     }
 
     void arrange(int columns) {

@@ -197,6 +197,20 @@ private slots:
             QVERIFY(named<SymbolLabel>(card, "backup")->text().startsWith(QStringLiteral("Backup copy · ")));
     }
 
+    void aTallWindowHasTheCardsOfItsRowsBeforeItsFirstFrame() {
+        auto model = makeModel();
+        for (int i = 0; i < 60; ++i) model->library()->booksCreate({"Book " + std::to_string(i + 1), "en"});
+        model->reloadBooks();
+
+        LibraryView view(*model);
+        const auto made = [&] { return view.findChildren<LibraryBookCard*>().size(); };
+        QCOMPARE(made(), 6);
+        view.resize(1240, 2400);
+        // Nothing is painted before the event loop runs: what show() made is the first frame's.
+        view.show();
+        QVERIFY2(made() > 6 * 3 && made() < 60, qPrintable(QString::number(made())));
+    }
+
     void manyBooksGetEveryCardInOrderOnceShown() {
         auto model = makeModel();
         for (int i = 0; i < 40; ++i) model->library()->booksCreate({"Book " + std::to_string(i + 1), "en"});
