@@ -1,5 +1,6 @@
 #include "theme/AppStyle.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -7,6 +8,7 @@
 #include <algorithm>
 
 #include "theme/ControlColors.h"
+#include "theme/Icons.h"
 #include "theme/Theme.h"
 
 namespace {
@@ -515,4 +517,16 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
         case PM_ScrollBarSliderMin: return 28;
         default: return QProxyStyle::pixelMetric(metric, option, widget);
     }
+}
+
+QIcon AppStyle::standardIcon(StandardPixmap pixmap, const QStyleOption* option, const QWidget* widget) const {
+    // Every menu bar asks for its overflow arrow when it is made. Fusion's is an image file,
+    // whose format is found by loading every image-format plugin; the icon font draws it.
+    if (pixmap == SP_ToolBarHorizontalExtensionButton || pixmap == SP_ToolBarVerticalExtensionButton) {
+        const QPalette& palette = option ? option->palette : widget ? widget->palette() : QGuiApplication::palette();
+        return icons::icon(pixmap == SP_ToolBarHorizontalExtensionButton ? QStringLiteral("chevron.right")
+                                                                        : QStringLiteral("chevron.down"),
+                           palette.color(QPalette::ButtonText), 16);
+    }
+    return QProxyStyle::standardIcon(pixmap, option, widget);
 }

@@ -21,6 +21,17 @@ class AppStyleTest : public QObject {
 private slots:
     void initTestCase() { QApplication::setStyle(new AppStyle); }
 
+    // First, while nothing else in this process has read an image.
+    void aMenuBarIsMadeWithoutImagePlugins() {
+        QMainWindow window;
+        QMenuBar* bar = window.menuBar();
+        const QIcon overflow = bar->style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, bar);
+        QVERIFY(!overflow.pixmap(16, 16).isNull());
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("/imageformats/"));
+    }
+
     void darkOutlinesAndTracksStandOffTheirBackground() {
         const Palette& p = Palette::dark();
         for (bool increased : {false, true}) {
