@@ -31,7 +31,9 @@ Theme::~Theme() {
 }
 
 void Theme::setChoice(ThemeChoice choice) {
-    preferences_.setValue(themeKey, themechoice::rawValue(choice));
+    // Written only when it differs, as every start confirms the library's choice.
+    const QString raw = themechoice::rawValue(choice);
+    if (preferences_.value(themeKey).toString() != raw) preferences_.setValue(themeKey, raw);
     if (choice == choice_) return;
     choice_ = choice;
     install();

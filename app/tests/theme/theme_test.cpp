@@ -156,8 +156,13 @@ private slots:
         QCOMPARE(theme.colorScheme(), ColorScheme::light);
         QCOMPARE(qApp->palette().color(QPalette::Window), Palette::sepia().bg);
         QCOMPARE(qApp->palette().color(QPalette::Highlight), Palette::sepia().accent);
+        preferences.sync();
+        QVERIFY(QFile::remove(preferences.fileName()));
         theme.setChoice(ThemeChoice::sepia);
         QCOMPARE(changed.count(), 1);
+        // Confirming the stored choice writes nothing.
+        preferences.sync();
+        QVERIFY(!QFile::exists(preferences.fileName()));
     }
 
     void themeMenuListsTheFourChoicesAndStoresThePickedOne() {
