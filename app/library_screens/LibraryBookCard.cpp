@@ -91,6 +91,11 @@ public:
     QSize minimumSizeHint() const override { return {0, QFontMetrics(font()).height()}; }
 
 protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange) laid_.reset();
+        QWidget::changeEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setPen(color_);
@@ -109,7 +114,16 @@ private:
         std::vector<std::pair<QPointF, QString>> texts;
         qreal height = 0;
     };
-    Laid lines(int width) const {
+    // Laid out once per width: layouts ask the height for the same width many times over.
+    const Laid& lines(int width) const {
+        if (!laid_ || laidWidth_ != width) {
+            laid_ = layOut(width);
+            laidWidth_ = width;
+        }
+        return *laid_;
+    }
+
+    Laid layOut(int width) const {
         Laid laid;
         const QFontMetricsF metrics(font());
         QTextLayout layout(text_, font());
@@ -138,6 +152,8 @@ private:
     QString text_;
     int maxLines_;
     QColor color_;
+    mutable std::optional<Laid> laid_;
+    mutable int laidWidth_ = 0;
 };
 
 // A rounded fill behind its content, in a palette colour.
