@@ -418,7 +418,7 @@ signals:
     void pinsRevisionChanged();
 
 private:
-    std::vector<quenbar::StageLayout> layouts_ = quenbar::bindings::stageLayouts();
+    std::vector<quenbar::StageLayout> layouts_;
     std::string screenId_;
     int64_t pinsRevision_ = 0;
 

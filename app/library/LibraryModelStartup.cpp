@@ -54,6 +54,7 @@ LibraryModel::LibraryModel(std::string databasePath, QSettings& defaults, std::o
     readStoredBackupCheck();
 
     std::optional<LibraryOpening::Opened> opened = LibraryOpening::take(databasePath_);
+    layouts_ = opened && !opened->layouts.empty() ? std::move(opened->layouts) : quenbar::bindings::stageLayouts();
     try {
         if (!opened) setLibrary(std::make_shared<Library>(databasePath_));
         else if (opened->library) setLibrary(opened->library);

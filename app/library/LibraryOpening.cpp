@@ -15,6 +15,11 @@ std::optional<Pending> pending;
 LibraryOpening::Opened open(const std::string& path) {
     LibraryOpening::Opened opened;
     try {
+        opened.layouts = quenbar::bindings::stageLayouts();
+    } catch (...) {
+        // The model asks again and meets the fault itself.
+    }
+    try {
         opened.library = std::make_shared<quenbar::bindings::BookLibrary>(path);
     } catch (...) {
         opened.openError = std::current_exception();

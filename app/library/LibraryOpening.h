@@ -1,13 +1,14 @@
 #pragma once
-// Opens the library and reads its home record on a thread of its own, started
-// before the toolkit is up, so the two overlap; the model made later takes the
-// result instead of opening the file again.
+// Opens the library and reads its home record and the stage layouts on a thread of
+// its own, started before the toolkit is up, so the two overlap; the model made later
+// takes the result instead of opening the file and reading them again.
 
 #include <exception>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <quenbar/bindings.h>
 #include <quenbar/records.h>
@@ -18,6 +19,7 @@ public:
         std::shared_ptr<quenbar::bindings::BookLibrary> library;  // absent when the open failed
         std::exception_ptr openError;
         std::optional<quenbar::LibraryHome> home;  // absent when the read failed: the model reads again
+        std::vector<quenbar::StageLayout> layouts;  // empty when the read failed: the model reads again
     };
 
     // Call once the instance lock is held, with the interface language fixed.
