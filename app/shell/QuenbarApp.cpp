@@ -5,6 +5,7 @@
 #include "theme/AppStyle.h"
 #include "theme/FontWarmUp.h"
 #include "theme/Icons.h"
+#include "theme/SystemColorScheme.h"
 
 int main(int argc, char* argv[]) {
     QStringList arguments;
@@ -17,6 +18,8 @@ int main(int argc, char* argv[]) {
     fontwarmup::start();
     QuenbarApp::Start start = QuenbarApp::prepare(options);
     QApplication application(argc, argv);
+    // The desktop's colour scheme is asked for while the fonts load; the window takes it.
+    if (options.mode == StartupOptions::Mode::app && start.lock) SystemColorScheme::readAhead();
     QApplication::setApplicationName(QStringLiteral("Quenbar"));
     QApplication::setDesktopFileName(QStringLiteral("quenbar"));
     QApplication::setStyle(new AppStyle);

@@ -6,6 +6,8 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
+#include <future>
+#include <mutex>
 
 namespace {
 
@@ -35,16 +37,41 @@ std::optional<uint> readPortal(const QString& key) {
     return value;
 }
 
+struct PortalValues {
+    std::optional<uint> scheme;
+    std::optional<uint> contrast;
+};
+
+PortalValues readPortalValues() { return {readPortal(QStringLiteral("color-scheme")), readPortal(QStringLiteral("contrast"))}; }
+
+std::mutex aheadLock;
+std::optional<std::future<PortalValues>> ahead;
+
+PortalValues takeOrRead() {
+    std::optional<std::future<PortalValues>> taken;
+    {
+        const std::lock_guard guard(aheadLock);
+        taken.swap(ahead);
+    }
+    return taken ? taken->get() : readPortalValues();
+}
+
 }  // namespace
+
+void SystemColorScheme::readAhead() {
+    const std::lock_guard guard(aheadLock);
+    if (!ahead) ahead = std::async(std::launch::async, readPortalValues);
+}
 
 SystemColorScheme::SystemColorScheme(QObject* parent)
     : QObject(parent),
       windowScheme_(fromWindowColor(QGuiApplication::palette().color(QPalette::Window))),
       scheme_(windowScheme_) {
+    const PortalValues values = takeOrRead();
     std::optional<ColorScheme> portal;
-    if (auto value = readPortal(QStringLiteral("color-scheme"))) portal = fromPortalValue(*value);
+    if (values.scheme) portal = fromPortalValue(*values.scheme);
     std::optional<bool> contrast;
-    if (auto value = readPortal(QStringLiteral("contrast"))) contrast = *value == 1;
+    if (values.contrast) contrast = *values.contrast == 1;
     apply(portal, contrast);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected())

@@ -12,7 +12,12 @@ class SystemColorScheme : public QObject {
     Q_OBJECT
 public:
     // Reads the window colour at once, before the app installs a palette of its own.
+    // Takes the portal's answer that readAhead asked for, or asks the portal itself.
     explicit SystemColorScheme(QObject* parent = nullptr);
+
+    // Asks the portal on a thread of its own, once the application object exists, so
+    // the next scheme made need not wait for the session bus.
+    static void readAhead();
 
     ColorScheme scheme() const { return scheme_; }
     bool increasedContrast() const { return increasedContrast_; }
