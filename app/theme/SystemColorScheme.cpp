@@ -42,7 +42,9 @@ struct PortalValues {
     std::optional<uint> contrast;
 };
 
-PortalValues readPortalValues() { return {readPortal(QStringLiteral("color-scheme")), readPortal(QStringLiteral("contrast"))}; }
+PortalValues readPortalValues() {
+    return {readPortal(QStringLiteral("color-scheme")), readPortal(QStringLiteral("contrast"))};
+}
 
 std::mutex aheadLock;
 std::optional<std::future<PortalValues>> ahead;
